@@ -1,0 +1,36 @@
+# The two commands a developer needs: `make play` and `make test`.
+BUILD ?= build/default
+JOBS ?= $(shell nproc)
+
+.PHONY: play test build bench asan tsan bootstrap clean
+
+bootstrap:
+	@bash tools/bootstrap.sh
+
+build: bootstrap
+	@cmake --preset default > /dev/null
+	@cmake --build --preset default -j $(JOBS)
+
+play: build
+	@bash tools/play.sh $(BUILD)/src/app/mixstage
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: bootstrap
+	@cmake --preset default -DCMAKE_BUILD_TYPE=Release > /dev/null
+	@cmake --build --preset default -j $(JOBS)
+	@bash bench/run.sh $(BUILD)
+
+asan: bootstrap
+	@cmake --preset asan > /dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@cd build/asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600
+
+tsan: bootstrap
+	@cmake --preset tsan > /dev/null
+	@cmake --build --preset tsan -j $(JOBS)
+	@cd build/tsan && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+clean:
+	@rm -rf build

@@ -1,0 +1,24 @@
+// What a posed skeleton hands the renderer: triangles in the owning node's local space (world units),
+// grouped by picture. An empty sprite means flat colour.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct MeshVertex {
+  Vec2 position;
+  Color color;
+  Vec2 uv;  // 0..1 across the sprite; ignored for flat colour
+};
+
+struct MeshBatch {
+  std::string sprite;  // resource path of the picture, or "" for flat colour
+  std::vector<MeshVertex> vertices;
+  std::vector<int> indices;  // triangles
+};
+
+}  // namespace engine

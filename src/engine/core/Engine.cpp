@@ -1,0 +1,120 @@
+#include "engine/core/Engine.h"
+
+#include "engine/core/Lifecycle.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Resources.h"
+#include "engine/tween/TweenManager.h"
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+
+// Every active-and-enabled component of the loaded scenes, in scene and tree order.
+std::vector<Handle<Component>> ActiveComponents(SceneManager& scenes) {
+  std::vector<Handle<Component>> all, active;
+  for (Scene* s : scenes.LoadedScenes()) Lifecycle::Collect(s->holder(), all);
+  for (auto& h : all)
+    if (h && h->IsActiveAndEnabled()) active.push_back(h);
+  return active;
+}
+}  // namespace
+
+void Application::NotifyPause(bool paused) {
+  DispatchScope scope(engine_);
+  for (auto& h : ActiveComponents(engine_.scenes()))
+    if (Component* c = h.get()) c->OnApplicationPause(paused);
+  on_pause.Raise(paused);
+}
+
+void Application::NotifyQuit() {
+  if (quitting_) return;
+  quitting_ = true;
+  DispatchScope scope(engine_);
+  for (auto& h : ActiveComponents(engine_.scenes()))
+    if (Component* c = h.get()) c->OnApplicationQuit();
+  on_quit.Raise();
+}
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      tasks_(time_),
+      tweens_(std::make_unique<TweenManager>()),
+      scenes_(std::make_unique<SceneManager>(time_)),
+      loop_(*this),
+      app_(*this),
+      resources_(std::make_unique<Resources>()),
+      paths_(std::make_unique<Paths>(config_.data_dir)),
+      device_(std::make_unique<Device>(config_.device_id)) {
+  previous_ = g_current;
+  g_current = this;
+}
+
+Engine::~Engine() {
+  {
+    DispatchScope scope(*this);
+    for (Scene* s : scenes_->LoadedScenes()) {
+      if (s == scenes_->keep_scene()) {
+        while (s->root_count() > 0) Lifecycle::DestroyNow(s->root(0));
+      } else {
+        scenes_->UnloadScene(s);
+      }
+    }
+  }
+  tasks_.StopAll();
+  graveyard_.clear();
+  resources_.reset();
+  g_current = previous_;
+}
+
+Engine& Engine::Current() { return *g_current; }
+Engine* Engine::TryCurrent() { return g_current; }
+
+Prefs& Engine::prefs() {
+  if (!prefs_) prefs_ = std::make_unique<Prefs>(paths_->persistent_data() / "prefs.sqlite");
+  return *prefs_;
+}
+
+void Engine::QueueDestroy(Object* object) { destroy_queue_.emplace_back(object); }
+
+void Engine::QueueStart(Component* component) {
+  if (component->start_queued_) return;
+  component->start_queued_ = true;
+  start_queue_.emplace_back(component);
+}
+
+std::vector<Handle<Component>> Engine::TakeStartQueue() {
+  std::vector<Handle<Component>> out;
+  out.swap(start_queue_);
+  return out;
+}
+
+void Engine::Bury(std::unique_ptr<Object> object) {
+  graveyard_.push_back(std::move(object));
+  MarkStructureChanged();
+  if (dispatch_depth_ == 0) graveyard_.clear();
+}
+
+void Engine::LeaveDispatch() {
+  if (--dispatch_depth_ == 0 && !graveyard_.empty()) {
+    // Destructors may bury more; clear until empty.
+    while (!graveyard_.empty()) {
+      auto batch = std::move(graveyard_);
+      graveyard_.clear();
+      batch.clear();
+    }
+  }
+}
+
+void Engine::RunDeferredDestroys() {
+  while (!destroy_queue_.empty()) {
+    auto batch = std::move(destroy_queue_);
+    destroy_queue_.clear();
+    for (auto& h : batch)
+      if (Object* o = h.get()) Lifecycle::DestroyNow(o);
+  }
+}
+
+}  // namespace engine

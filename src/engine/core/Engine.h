@@ -1,0 +1,127 @@
+// The engine context: clocks, tasks, tweens, scenes, resources, the frame loop, the application's
+// notifications and the platform services. One engine is current at a time (the program's, or a
+// test fixture's); scene objects reach it through Engine::Current(). Frame-loop thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/FrameLoop.h"
+#include "engine/core/Input.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Task.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class TweenManager;
+class Resources;
+class Prefs;
+class Device;
+class Paths;
+
+struct EngineConfig {
+  std::string data_dir;   // persistent data folder; empty: the platform default
+  std::string device_id;  // unique identifier override; empty: derived from the machine
+};
+
+// Application-level state and notifications.
+class Application {
+ public:
+  explicit Application(Engine& engine) : engine_(engine) {}
+  int target_frame_rate = 60;
+  int vsync_count = 1;
+  // Calls OnApplicationPause(paused) on every active component, then raises on_pause.
+  void NotifyPause(bool paused);
+  // Calls OnApplicationQuit on every active component, then raises on_quit (once).
+  void NotifyQuit();
+  // Asks the program to end after this frame (the quit notification runs then).
+  void Quit() { quit_requested_ = true; }
+  bool quit_requested() const { return quit_requested_; }
+  bool quitting() const { return quitting_; }
+  Event<bool> on_pause;
+  Event<> on_quit;
+
+ private:
+  Engine& engine_;
+  bool quit_requested_ = false;
+  bool quitting_ = false;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static Engine* TryCurrent();
+
+  const EngineConfig& config() const { return config_; }
+  Time& time() { return time_; }
+  Scheduler& tasks() { return tasks_; }
+  TweenManager& tweens() { return *tweens_; }
+  SceneManager& scenes() { return *scenes_; }
+  FrameLoop& loop() { return loop_; }
+  Application& app() { return app_; }
+  Input& input() { return input_; }
+  Resources& resources() { return *resources_; }
+  Paths& paths() { return *paths_; }
+  Prefs& prefs();  // opened on first use, under the data folder
+  Device& device() { return *device_; }
+
+  // Steps one simulated frame of exactly 1/60 s.
+  void StepSimFrame() { loop_.Step(kSimFrameSeconds); }
+  void StepSimFrames(int n) {
+    for (int i = 0; i < n; ++i) StepSimFrame();
+  }
+
+  // --- used by the scene tree; not for game code ---
+  void QueueDestroy(Object* object);
+  void QueueStart(Component* component);
+  void Bury(std::unique_ptr<Object> object);
+  void MarkStructureChanged() { ++structure_version_; }
+  uint64_t structure_version() const { return structure_version_; }
+  // While a phase walks the tree, buried objects are kept; freed when the outermost walk ends.
+  void EnterDispatch() { ++dispatch_depth_; }
+  void LeaveDispatch();
+  void RunDeferredDestroys();
+  std::vector<Handle<Component>> TakeStartQueue();
+
+ private:
+  EngineConfig config_;
+  Time time_;
+  Scheduler tasks_;
+  std::unique_ptr<TweenManager> tweens_;
+  std::unique_ptr<SceneManager> scenes_;
+  FrameLoop loop_;
+  Application app_;
+  Input input_;
+  std::unique_ptr<Resources> resources_;
+  std::unique_ptr<Paths> paths_;
+  std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<Device> device_;
+  std::vector<Handle<Object>> destroy_queue_;
+  std::vector<Handle<Component>> start_queue_;
+  std::vector<std::unique_ptr<Object>> graveyard_;
+  uint64_t structure_version_ = 0;
+  int dispatch_depth_ = 0;
+  Engine* previous_ = nullptr;
+};
+
+// Keeps buried objects alive while a phase walks the tree.
+class DispatchScope {
+ public:
+  explicit DispatchScope(Engine& e) : e_(e) { e_.EnterDispatch(); }
+  ~DispatchScope() { e_.LeaveDispatch(); }
+  DispatchScope(const DispatchScope&) = delete;
+  DispatchScope& operator=(const DispatchScope&) = delete;
+
+ private:
+  Engine& e_;
+};
+
+}  // namespace engine

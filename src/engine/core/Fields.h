@@ -1,0 +1,187 @@
+// Reflection of designer fields. Each component lists its fields once in Fields(visitor); the same
+// list serves cloning a template (with reference remapping), state dumps and binding from JSON.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+using Json = nlohmann::ordered_json;
+
+class Node;
+class Component;
+
+// Type-erased access to one reference field (a Handle to a node or a component).
+class RefField {
+ public:
+  virtual ~RefField() = default;
+  virtual Object* Get() const = 0;
+  // Points the field at target; false (and unchanged) when target is not of the field's type.
+  virtual bool Set(Object* target) = 0;
+};
+
+// Type-erased access to a list of references.
+class RefListField {
+ public:
+  virtual ~RefListField() = default;
+  virtual size_t Size() const = 0;
+  virtual Object* Get(size_t i) const = 0;
+  virtual void Resize(size_t n) = 0;
+  virtual bool Set(size_t i, Object* target) = 0;
+};
+
+// Any other field, carried as JSON (lists of values, records, enumerations by number).
+class JsonField {
+ public:
+  virtual ~JsonField() = default;
+  virtual Json Get() const = 0;
+  // Throws nlohmann::json::exception when the JSON does not fit the field.
+  virtual void Set(const Json& value) = 0;
+};
+
+class FieldVisitor {
+ public:
+  virtual ~FieldVisitor() = default;
+  virtual void Visit(std::string_view name, bool& value) = 0;
+  virtual void Visit(std::string_view name, int& value) = 0;
+  virtual void Visit(std::string_view name, int64_t& value) = 0;
+  virtual void Visit(std::string_view name, float& value) = 0;
+  virtual void Visit(std::string_view name, double& value) = 0;
+  virtual void Visit(std::string_view name, std::string& value) = 0;
+  virtual void Visit(std::string_view name, Vec2& value) = 0;
+  virtual void Visit(std::string_view name, Vec3& value) = 0;
+  virtual void Visit(std::string_view name, Color& value) = 0;
+  virtual void VisitRef(std::string_view name, RefField& ref) = 0;
+  virtual void VisitRefList(std::string_view name, RefListField& list) = 0;
+  virtual void VisitJson(std::string_view name, JsonField& field) = 0;
+
+  // The one entry point components call: picks the right visit for the field's type.
+  template <class T>
+  void Field(std::string_view name, T& value);
+};
+
+namespace fields_detail {
+
+template <class T>
+struct IsHandle : std::false_type {};
+template <class T>
+struct IsHandle<Handle<T>> : std::true_type {
+  using Target = T;
+};
+template <class T>
+struct IsHandleList : std::false_type {};
+template <class T>
+struct IsHandleList<std::vector<Handle<T>>> : std::true_type {
+  using Target = T;
+};
+
+template <class T>
+class HandleRef final : public RefField {
+ public:
+  explicit HandleRef(Handle<T>& h) : h_(h) {}
+  Object* Get() const override { return h_.get(); }
+  bool Set(Object* target) override {
+    if (!target) return h_ = Handle<T>(), true;
+    auto* t = dynamic_cast<T*>(target);
+    if (!t) return false;
+    h_ = Handle<T>(t);
+    return true;
+  }
+
+ private:
+  Handle<T>& h_;
+};
+
+template <class T>
+class HandleListRef final : public RefListField {
+ public:
+  explicit HandleListRef(std::vector<Handle<T>>& l) : l_(l) {}
+  size_t Size() const override { return l_.size(); }
+  Object* Get(size_t i) const override { return l_[i].get(); }
+  void Resize(size_t n) override { l_.resize(n); }
+  bool Set(size_t i, Object* target) override {
+    if (!target) return l_[i] = Handle<T>(), true;
+    auto* t = dynamic_cast<T*>(target);
+    if (!t) return false;
+    l_[i] = Handle<T>(t);
+    return true;
+  }
+
+ private:
+  std::vector<Handle<T>>& l_;
+};
+
+template <class T>
+class ValueJson final : public JsonField {
+ public:
+  explicit ValueJson(T& v) : v_(v) {}
+  Json Get() const override {
+    if constexpr (std::is_enum_v<T>)
+      return static_cast<int64_t>(v_);
+    else
+      return Json(v_);
+  }
+  void Set(const Json& value) override {
+    if constexpr (std::is_enum_v<T>)
+      v_ = static_cast<T>(value.get<int64_t>());
+    else
+      v_ = value.get<T>();
+  }
+
+ private:
+  T& v_;
+};
+
+}  // namespace fields_detail
+
+template <class T>
+void FieldVisitor::Field(std::string_view name, T& value) {
+  using fields_detail::IsHandle;
+  using fields_detail::IsHandleList;
+  if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, int64_t> ||
+                std::is_same_v<T, float> || std::is_same_v<T, double> || std::is_same_v<T, std::string> ||
+                std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> || std::is_same_v<T, Color>) {
+    Visit(name, value);
+  } else if constexpr (IsHandle<T>::value) {
+    fields_detail::HandleRef<typename IsHandle<T>::Target> ref(value);
+    VisitRef(name, ref);
+  } else if constexpr (IsHandleList<T>::value) {
+    fields_detail::HandleListRef<typename IsHandleList<T>::Target> list(value);
+    VisitRefList(name, list);
+  } else {
+    fields_detail::ValueJson<T> json(value);
+    VisitJson(name, json);
+  }
+}
+
+// JSON conversions of the value types, for dumps and designer data.
+void to_json(Json& j, const Vec2& v);
+void from_json(const Json& j, Vec2& v);
+void to_json(Json& j, const Vec3& v);
+void from_json(const Json& j, Vec3& v);
+void to_json(Json& j, const Color& c);
+void from_json(const Json& j, Color& c);
+
+// Copies every field of `from` onto `to` (same dynamic type). References to objects inside the copied
+// tree are remapped through `remap` (original -> copy); references outside it are kept as they are.
+void CopyFields(Component& from, Component& to, const std::function<Object*(Object*)>& remap);
+
+// Every field of a component as JSON; references as the referenced node's path (or null).
+Json DumpFields(Component& component);
+
+// Sets fields from a JSON object; unknown members are ignored, missing members keep their values.
+// References are given as node paths and resolved with `resolve`. Returns the errors, one line each
+// (a member of the wrong type or an unresolved reference); an empty list means all was bound.
+std::vector<std::string> BindFields(Component& component, const Json& values,
+                                    const std::function<Object*(std::string_view path, const Json& ref)>& resolve);
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#include "engine/core/FrameLoop.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Lifecycle.h"
+#include "engine/tween/TweenManager.h"
+
+namespace engine {
+
+void FrameLoop::AddHook(FramePhase phase, const void* owner, std::function<void()> hook) {
+  hooks_.push_back({phase, owner, std::move(hook)});
+}
+
+void FrameLoop::RemoveHooks(const void* owner) {
+  std::erase_if(hooks_, [owner](const Hook& h) { return h.owner == owner; });
+}
+
+void FrameLoop::RunHooks(FramePhase phase) {
+  for (size_t i = 0; i < hooks_.size(); ++i)
+    if (hooks_[i].phase == phase) {
+      auto fn = hooks_[i].fn;  // a hook may remove hooks
+      fn();
+    }
+}
+
+void FrameLoop::RunStarts() {
+  for (auto& h : engine_.TakeStartQueue()) {
+    Component* c = h.get();
+    if (!c) continue;
+    c->start_queued_ = false;
+    if (c->started_ || !c->enabled_state_) continue;
+    c->started_ = true;
+    c->Start();
+  }
+}
+
+void FrameLoop::RefreshUpdateList() {
+  if (update_list_version_ == engine_.structure_version()) return;
+  std::vector<Handle<Component>> all;
+  for (Scene* s : engine_.scenes().LoadedScenes()) Lifecycle::Collect(s->holder(), all);
+  update_list_.clear();
+  for (auto& h : all)
+    if (Component* c = h.get(); c && c->enabled_state_) update_list_.push_back(c);
+  update_list_version_ = engine_.structure_version();
+}
+
+void FrameLoop::Step(double real_delta) {
+  Time& t = engine_.time();
+  ++t.frame_count;
+  t.unscaled_delta_time = real_delta;
+  t.delta_time = real_delta * t.time_scale;
+  t.time += t.delta_time;
+  t.unscaled_time += real_delta;
+
+  DispatchScope scope(engine_);
+  RunHooks(FramePhase::Input);
+  RunStarts();
+  RefreshUpdateList();
+  // update_list_ holds raw pointers: destroyed components stay in memory until the scope ends, and
+  // IsAlive tells them apart. Components enabled during the walk are not in it.
+  for (size_t i = 0; i < update_list_.size(); ++i) {
+    Component* c = update_list_[i];
+    if (c->IsAlive() && c->enabled_state_ && c->started_) c->Update();
+  }
+  engine_.tasks().RunDue();
+  engine_.tweens().Update(t.delta_time, t.unscaled_delta_time);
+  RefreshUpdateList();
+  for (size_t i = 0; i < update_list_.size(); ++i) {
+    Component* c = update_list_[i];
+    if (c->IsAlive() && c->enabled_state_ && c->started_) c->LateUpdate();
+  }
+  engine_.RunDeferredDestroys();
+  engine_.scenes().Advance();
+  RunHooks(FramePhase::Audio);
+  RunHooks(FramePhase::Render);
+}
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+// One frame, in this fixed order:
+//   advance clocks -> Input hooks (pointer events, clicks) -> Start of new components -> Update (tree
+//   order) -> due tasks (start order) -> tweens (scaled, then real-time) -> LateUpdate -> deferred
+//   destroys -> background scene loads -> Audio hooks (commit) -> Render hooks.
+// Components added during a phase join from the next frame on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+class Component;
+
+enum class FramePhase { Input, Audio, Render };
+
+class FrameLoop {
+ public:
+  explicit FrameLoop(Engine& engine) : engine_(engine) {}
+
+  // Adds a per-frame hook of a subsystem (event system, mixer, renderer), identified by owner.
+  void AddHook(FramePhase phase, const void* owner, std::function<void()> hook);
+  void RemoveHooks(const void* owner);
+
+  // Steps one frame of `real_delta` seconds of real time (scaled by the time scale for game time).
+  void Step(double real_delta);
+
+ private:
+  struct Hook {
+    FramePhase phase;
+    const void* owner;
+    std::function<void()> fn;
+  };
+  void RunHooks(FramePhase phase);
+  void RunStarts();
+  void RefreshUpdateList();
+
+  Engine& engine_;
+  std::vector<Hook> hooks_;
+  std::vector<Component*> update_list_;
+  uint64_t update_list_version_ = ~0ull;
+};
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+// Base of every scene object (nodes and components) and the handle that knows when its object is gone.
+#pragma once
+
+#include <memory>
+#include <cstddef>
+#include <type_traits>
+
+namespace engine {
+
+// An Object carries a life token. Destroying the object drops the token at once, so every Handle to
+// it reads as gone from then on, even while the memory is still kept until the end of the frame.
+class Object {
+ public:
+  Object() : life_(std::make_shared<char>(0)) {}
+  virtual ~Object() = default;
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  // False once the object has been destroyed (immediately or at the end of the frame).
+  bool IsAlive() const { return life_ != nullptr; }
+  std::weak_ptr<char> Life() const { return life_; }
+
+ protected:
+  friend class Lifecycle;
+  void MarkDestroyed() { life_.reset(); }
+
+ private:
+  std::shared_ptr<char> life_;
+};
+
+// A weak reference to an Object: reads as null once the object is destroyed; never dangles.
+template <class T>
+class Handle {
+ public:
+  Handle() = default;
+  Handle(std::nullptr_t) {}
+  Handle(T* object) : ptr_(object) {
+    if (object) life_ = object->Life();
+  }
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  Handle(const Handle<U>& other) : Handle(other.get()) {}
+
+  T* get() const { return (ptr_ && !life_.expired()) ? ptr_ : nullptr; }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  // The address the handle was made from, alive or not; for identity only.
+  T* address() const { return ptr_; }
+  void reset() { *this = Handle(); }
+
+  friend bool operator==(const Handle& a, const Handle& b) { return a.get() == b.get(); }
+  friend bool operator==(const Handle& a, const T* b) { return a.get() == b; }
+
+ private:
+  T* ptr_ = nullptr;
+  std::weak_ptr<char> life_;
+};
+
+}  // namespace engine

@@ -1,0 +1,197 @@
+#include "engine/core/SceneManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Lifecycle.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+SceneManager::SceneManager(const Time& time) : time_(time) {}
+
+SceneManager::~SceneManager() = default;
+
+void SceneManager::Register(std::string name, Builder builder) {
+  for (auto& r : registry_)
+    if (r.name == name) {
+      r.builder = std::move(builder);
+      return;
+    }
+  registry_.push_back({std::move(name), std::move(builder)});
+}
+
+bool SceneManager::IsRegistered(std::string_view name) const { return BuildIndexOf(name) >= 0; }
+
+int SceneManager::BuildIndexOf(std::string_view name) const {
+  for (size_t i = 0; i < registry_.size(); ++i)
+    if (registry_[i].name == name) return int(i);
+  return -1;
+}
+
+std::string SceneManager::NameOf(int build_index) const {
+  if (build_index < 0 || build_index >= int(registry_.size())) return "";
+  return registry_[build_index].name;
+}
+
+Scene* SceneManager::CreateScene(std::string name) {
+  auto scene = std::make_unique<Scene>(std::move(name), -1);
+  return Install(std::move(scene), LoadMode::Additive);
+}
+
+std::unique_ptr<Scene> SceneManager::Build(std::string_view name) {
+  int index = BuildIndexOf(name);
+  if (index < 0) return nullptr;
+  auto scene = std::make_unique<Scene>(std::string(name), index);
+  registry_[index].builder(*scene);
+  return scene;
+}
+
+Scene* SceneManager::Install(std::unique_ptr<Scene> scene, LoadMode mode) {
+  if (mode == LoadMode::Single) {
+    while (!loaded_.empty()) UnloadScene(loaded_.front().get());
+  }
+  Scene* raw = scene.get();
+  loaded_.push_back(std::move(scene));
+  if (mode == LoadMode::Single || !active_) active_ = raw;
+  raw->Activate();
+  return raw;
+}
+
+Scene* SceneManager::LoadScene(std::string_view name, LoadMode mode) {
+  auto scene = Build(name);
+  if (!scene) {
+    Log::Error("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered");
+    return nullptr;
+  }
+  return Install(std::move(scene), mode);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name, LoadMode mode) {
+  if (!IsRegistered(name)) {
+    Log::Error("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered");
+    return nullptr;
+  }
+  Pending p;
+  p.op = std::make_shared<AsyncOperation>();
+  p.name = std::string(name);
+  p.mode = mode;
+  p.started_at = time_.time;
+  pending_.push_back(std::move(p));
+  return pending_.back().op;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(std::string_view name) {
+  if (!GetSceneByName(name)) return nullptr;
+  Pending p;
+  p.op = std::make_shared<AsyncOperation>();
+  p.name = std::string(name);
+  p.unload = true;
+  pending_.push_back(std::move(p));
+  return pending_.back().op;
+}
+
+void SceneManager::UnloadScene(Scene* scene) {
+  auto it = std::find_if(loaded_.begin(), loaded_.end(), [scene](auto& s) { return s.get() == scene; });
+  if (it == loaded_.end()) return;
+  Engine& e = Engine::Current();
+  DispatchScope dispatch(e);
+  // Destroy every root (callbacks run), then the scene itself.
+  while (scene->holder_->child_count() > 0) Lifecycle::DestroyNow(scene->holder_->child(0));
+  it = std::find_if(loaded_.begin(), loaded_.end(), [scene](auto& s) { return s.get() == scene; });
+  std::unique_ptr<Scene> owned = std::move(*it);
+  loaded_.erase(it);
+  if (active_ == scene) active_ = loaded_.empty() ? nullptr : loaded_.front().get();
+  e.Bury(std::move(owned->holder_));
+}
+
+Scene* SceneManager::GetSceneByName(std::string_view name) const {
+  for (auto& s : loaded_)
+    if (s->name() == name) return s.get();
+  if (keep_ && keep_->name() == name) return keep_.get();
+  return nullptr;
+}
+
+Scene* SceneManager::GetSceneByBuildIndex(int build_index) const {
+  if (build_index < 0) return nullptr;
+  for (auto& s : loaded_)
+    if (s->build_index() == build_index) return s.get();
+  return nullptr;
+}
+
+std::vector<Scene*> SceneManager::LoadedScenes() const {
+  std::vector<Scene*> out;
+  out.reserve(loaded_.size() + 1);
+  for (auto& s : loaded_) out.push_back(s.get());
+  if (keep_) out.push_back(keep_.get());
+  return out;
+}
+
+bool SceneManager::SetActiveScene(Scene* scene) {
+  for (auto& s : loaded_)
+    if (s.get() == scene) {
+      active_ = scene;
+      return true;
+    }
+  return false;
+}
+
+Scene* SceneManager::keep_scene() {
+  if (!keep_) {
+    keep_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
+    keep_->activated_ = true;
+  }
+  return keep_.get();
+}
+
+void SceneManager::DontDestroyOnLoad(Node* node) {
+  if (!node || !node->IsAlive() || !node->scene()) return;
+  Node* root = node;
+  while (root->parent()) root = root->parent();
+  Scene* keep = keep_scene();
+  if (root->scene() == keep) return;
+  auto owned = Lifecycle::Detach(root);
+  if (!owned) return;
+  // Stays live and active: only its scene changes, so no callbacks run.
+  owned->parent_ = keep->holder_.get();
+  keep->holder_->children_.push_back(std::move(owned));
+  root->RefreshHierarchy();
+}
+
+void SceneManager::Advance() {
+  if (pending_.empty()) return;
+  // Operations started by completion callbacks run from the next frame.
+  auto work = std::move(pending_);
+  pending_.clear();
+  std::vector<Pending> keep;
+  for (auto& p : work) {
+    if (p.unload) {
+      if (Scene* s = GetSceneByName(p.name)) UnloadScene(s);
+      p.op->progress = 1;
+      p.op->is_done = true;
+      if (p.op->completed) p.op->completed();
+      continue;
+    }
+    if (!p.built) {
+      double elapsed = time_.time - p.started_at;
+      if (elapsed + kTimeTolerance < load_seconds) {
+        p.op->progress = std::min(0.89f, float(0.9 * elapsed / load_seconds));
+        keep.push_back(std::move(p));
+        continue;
+      }
+      p.built = Build(p.name);
+      p.op->progress = 0.9f;
+    }
+    if (!p.op->allow_scene_activation) {
+      keep.push_back(std::move(p));
+      continue;
+    }
+    Install(std::move(p.built), p.mode);
+    p.op->progress = 1;
+    p.op->is_done = true;
+    if (p.op->completed) p.op->completed();
+  }
+  for (auto& p : keep) pending_.push_back(std::move(p));
+}
+
+}  // namespace engine

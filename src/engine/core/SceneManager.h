@@ -1,0 +1,102 @@
+// Loaded scenes, background loads with held-back activation, additive loads, unloads and the
+// keep-across-loads scene. Scenes are made by registered builders, in registration (build) order.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+enum class LoadMode { Single, Additive };
+
+// A running load or unload. progress reaches exactly 0.9 when a loaded scene waits for activation,
+// and 1 when done.
+class AsyncOperation {
+ public:
+  float progress = 0;
+  bool is_done = false;
+  bool allow_scene_activation = true;
+  // Called once, on the frame the operation completes.
+  std::function<void()> completed;
+};
+
+class SceneManager {
+ public:
+  using Builder = std::function<void(Scene&)>;
+
+  explicit SceneManager(const Time& time);
+  ~SceneManager();
+
+  // Registers a scene that can be loaded by name; its build index is the registration order.
+  void Register(std::string name, Builder builder);
+  bool IsRegistered(std::string_view name) const;
+  int BuildIndexOf(std::string_view name) const;  // -1 if unknown
+  std::string NameOf(int build_index) const;      // "" if unknown
+
+  // Creates an empty, activated scene (for tests and programs without registered scenes).
+  Scene* CreateScene(std::string name);
+  // Loads a registered scene now: builds it, unloads the others (Single) and activates it.
+  Scene* LoadScene(std::string_view name, LoadMode mode = LoadMode::Single);
+  // Starts a load that completes over simulated frames (see load_seconds). Null for unknown names.
+  std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name, LoadMode mode = LoadMode::Single);
+  // Unloads a loaded scene at the next advance. Null if the scene is not loaded.
+  std::shared_ptr<AsyncOperation> UnloadSceneAsync(std::string_view name);
+  // Unloads now: every component is disabled and destroyed.
+  void UnloadScene(Scene* scene);
+
+  Scene* GetSceneByName(std::string_view name) const;
+  Scene* GetSceneByBuildIndex(int build_index) const;
+  // Loaded (activated) scenes in load order, the keep-across-loads scene last.
+  std::vector<Scene*> LoadedScenes() const;
+  Scene* active_scene() const { return active_; }
+  bool SetActiveScene(Scene* scene);
+  // The scene that survives single loads ("DontDestroyOnLoad").
+  Scene* keep_scene();
+  // Moves a root node (or the root of the node's tree) into the keep-across-loads scene.
+  void DontDestroyOnLoad(Node* node);
+
+  // First component of class T on an active node of any loaded scene, in scene and tree order.
+  template <class T>
+  T* FindActiveComponent() const {
+    for (Scene* s : LoadedScenes())
+      if (auto* t = s->holder()->GetComponentInChildren<T>(false)) return t;
+    return nullptr;
+  }
+
+  // How long a background load takes, in scaled seconds; progress rises linearly to 0.9 over it.
+  double load_seconds = 0.1;
+
+  // Advances background operations; called by the frame loop once a frame.
+  void Advance();
+
+ private:
+  struct Registration {
+    std::string name;
+    Builder builder;
+  };
+  struct Pending {
+    std::shared_ptr<AsyncOperation> op;
+    std::string name;
+    LoadMode mode;
+    bool unload = false;
+    double started_at = 0;
+    std::unique_ptr<Scene> built;  // built, waiting for activation
+  };
+  std::unique_ptr<Scene> Build(std::string_view name);
+  Scene* Install(std::unique_ptr<Scene> scene, LoadMode mode);
+
+  std::vector<Registration> registry_;
+  std::vector<std::unique_ptr<Scene>> loaded_;
+  std::unique_ptr<Scene> keep_;
+  std::vector<Pending> pending_;
+  Scene* active_ = nullptr;
+  const Time& time_;
+};
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#include "engine/platform/Device.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+namespace {
+
+// FNV-1a, 64 bit: a stable, non-reversible digest of the machine id.
+std::string Digest(const std::string& text) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char ch : text) {
+    h ^= ch;
+    h *= 1099511628211ull;
+  }
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+std::string MachineId() {
+  for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+    std::ifstream in(file);
+    std::string id;
+    if (in >> id && !id.empty()) return Digest(id) + Digest("mixstage:" + id);
+  }
+  return "";
+}
+
+}  // namespace
+
+Device::Device(std::string id_override) : id_(id_override.empty() ? MachineId() : std::move(id_override)) {}
+
+Reachability Device::reachability() const {
+  if (reachability_override_) return *reachability_override_;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return Reachability::NotReachable;
+  bool up = false;
+  for (ifaddrs* a = list; a; a = a->ifa_next) {
+    if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP)) continue;
+    if (a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6) up = true;
+  }
+  freeifaddrs(list);
+  return up ? Reachability::ReachableViaLocalAreaNetwork : Reachability::NotReachable;
+}
+
+void Device::set_screen_size(int width, int height) {
+  width_ = width;
+  height_ = height;
+}
+
+Orientation Device::orientation() const {
+  if (orientation_override_) return *orientation_override_;
+  return height_ > width_ ? Orientation::Portrait : Orientation::Landscape;
+}
+
+void Device::Vibrate(int milliseconds, int amplitude) {
+  VibrationPulse p{milliseconds, amplitude};
+  pulses_.push_back(p);
+  on_vibrate.Raise(p);
+}
+
+std::string_view ReachabilityName(Reachability r) {
+  switch (r) {
+    case Reachability::NotReachable: return "NotReachable";
+    case Reachability::ReachableViaCarrierDataNetwork: return "ReachableViaCarrierDataNetwork";
+    case Reachability::ReachableViaLocalAreaNetwork: return "ReachableViaLocalAreaNetwork";
+  }
+  return "NotReachable";
+}
+
+}  // namespace engine

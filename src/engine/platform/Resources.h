@@ -1,0 +1,54 @@
+// Resources by path: node templates (instantiated with engine::Instantiate) and shared assets.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+
+#include "engine/core/Node.h"
+
+namespace engine {
+
+class Resources {
+ public:
+  Resources();
+  ~Resources();
+
+  // Registers a template built on first load by `build` under a detached root node named after the
+  // last part of the path. The template is never live: its components get no callbacks.
+  void RegisterTemplate(std::string path, std::function<void(Node& root)> build);
+  // The template's root, or null when no template has that path.
+  Node* LoadTemplate(std::string_view path);
+
+  // Shared read-only assets of any type.
+  template <class T>
+  void AddAsset(std::string path, std::shared_ptr<T> asset) {
+    assets_[{std::move(path), typeid(T)}] = std::move(asset);
+  }
+  // A loader called for paths of type T that were not added; its result is kept.
+  template <class T>
+  void SetLoader(std::function<std::shared_ptr<T>(std::string_view path)> loader) {
+    loaders_[typeid(T)] = [loader](std::string_view p) -> std::shared_ptr<void> { return loader(p); };
+  }
+  // The asset, or null when neither added nor loadable.
+  template <class T>
+  std::shared_ptr<T> Load(std::string_view path) {
+    return std::static_pointer_cast<T>(LoadAny(path, typeid(T)));
+  }
+
+ private:
+  std::shared_ptr<void> LoadAny(std::string_view path, std::type_index type);
+
+  struct TemplateEntry {
+    std::function<void(Node&)> build;
+    std::unique_ptr<Node> holder;
+  };
+  std::map<std::string, TemplateEntry, std::less<>> templates_;
+  std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>> assets_;
+  std::map<std::type_index, std::function<std::shared_ptr<void>(std::string_view)>> loaders_;
+};
+
+}  // namespace engine
