@@ -1,1 +1,37 @@
-int main() { return 0; }
+// MixStage: the desktop program (`mixstage`) and the headless simulator (`mixstage sim`).
+#include <CLI/CLI.hpp>
+
+#include "app/Commands.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"MixStage: a music-mixing game"};
+  app.require_subcommand(0, 1);
+
+  mixstage::PlayOptions play;
+  app.add_option("--data-dir", play.data_dir, "Folder for saved data");
+  app.add_option("--device-id", play.device_id, "Device identifier override");
+  app.add_option("--scene", play.scene, "Scene to run instead of the game (test)");
+  app.add_option("--set", play.settings, "Designer setting override, key=value");
+  app.add_flag("--headless", play.headless, "Run without a window");
+  app.add_option("--seconds", play.seconds, "Quit after this many seconds");
+  app.add_option("--snapshot", play.snapshot, "Write a PNG of the last frame");
+
+  mixstage::SimOptions sim;
+  CLI::App* sim_cmd = app.add_subcommand("sim", "Run a script headless with a simulated clock");
+  sim_cmd->add_option("--script", sim.script, "JSON array of steps")->required();
+  sim_cmd->add_option("--trace", sim.trace, "JSON-lines trace to write")->required();
+  sim_cmd->add_option("--data-dir", sim.data_dir, "Folder for saved data");
+  sim_cmd->add_option("--device-id", sim.device_id, "Device identifier override");
+  sim_cmd->add_option("--seed", sim.seed, "Random seed");
+  sim_cmd->add_option("--wav", sim.wav, "Write the mixed audio here");
+  sim_cmd->add_option("--shots", sim.shots, "Folder for screenshots");
+  sim_cmd->add_option("--set", sim.settings, "Designer setting override, key=value");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;
+  }
+  if (*sim_cmd) return mixstage::RunSim(sim);
+  return mixstage::RunPlay(play);
+}

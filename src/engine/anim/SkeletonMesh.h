@@ -22,3 +22,15 @@ struct MeshBatch {
 };
 
 }  // namespace engine
+
+namespace engine {
+
+// Implemented by components that draw triangles (posed skeletons); the renderer asks each visible one.
+class MeshProvider {
+ public:
+  virtual ~MeshProvider() = default;
+  // Appends this frame's triangles, in the owning node's local space.
+  virtual void BuildMesh(std::vector<MeshBatch>& out) const = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+// The program's commands; main() parses the command line and calls one of these.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace mixstage {
+
+struct PlayOptions {
+  std::string data_dir;
+  std::string device_id;
+  std::string scene;  // "" for the game; "test" for the window smoke-test scene
+  std::vector<std::string> settings;  // key=value overrides
+  bool headless = false;              // no window even when a display is there
+  double seconds = 0;                 // stop after this long (0: run until closed)
+  std::string snapshot;               // write a PNG of the last frame here
+};
+
+struct SimOptions {
+  std::string script;
+  std::string trace;
+  std::string data_dir;
+  std::string device_id;
+  unsigned long long seed = 1;
+  std::string wav;
+  std::string shots;
+  std::vector<std::string> settings;  // key=value overrides
+};
+
+int RunPlay(const PlayOptions& options);
+int RunSim(const SimOptions& options);
+
+}  // namespace mixstage
