@@ -6,6 +6,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
+#include "engine/platform/Settings.h"
 #include "engine/tween/TweenManager.h"
 
 namespace engine {
@@ -47,7 +48,8 @@ Engine::Engine(EngineConfig config)
       app_(*this),
       resources_(std::make_unique<Resources>()),
       paths_(std::make_unique<Paths>(config_.data_dir)),
-      device_(std::make_unique<Device>(config_.device_id)) {
+      device_(std::make_unique<Device>(config_.device_id)),
+      settings_(std::make_unique<Settings>()) {
   previous_ = g_current;
   g_current = this;
 }

@@ -21,6 +21,7 @@ class Resources;
 class Prefs;
 class Device;
 class Paths;
+class Settings;
 
 struct EngineConfig {
   std::string data_dir;   // persistent data folder; empty: the platform default
@@ -72,6 +73,7 @@ class Engine {
   Paths& paths() { return *paths_; }
   Prefs& prefs();  // opened on first use, under the data folder
   Device& device() { return *device_; }
+  Settings& settings() { return *settings_; }
 
   // Steps one simulated frame of exactly 1/60 s.
   void StepSimFrame() { loop_.Step(kSimFrameSeconds); }
@@ -104,6 +106,7 @@ class Engine {
   std::unique_ptr<Paths> paths_;
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<Device> device_;
+  std::unique_ptr<Settings> settings_;
   std::vector<Handle<Object>> destroy_queue_;
   std::vector<Handle<Component>> start_queue_;
   std::vector<std::unique_ptr<Object>> graveyard_;

@@ -1,6 +1,9 @@
 #include "engine/core/Scene.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Lifecycle.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Settings.h"
 
 namespace engine {
 
@@ -17,6 +20,14 @@ Node* Scene::Find(std::string_view path) const { return holder_->Find(path); }
 
 void Scene::Activate() {
   if (activated_) return;
+  // Designer overrides of this run land before any component wakes.
+  const Settings& settings = Engine::Current().settings();
+  if (!settings.values().empty()) {
+    std::vector<Handle<Component>> all;
+    Lifecycle::Collect(holder_.get(), all);
+    for (auto& h : all)
+      for (auto& e : settings.ApplyTo(*h)) Log::Error("Setting not applied: " + e);
+  }
   activated_ = true;
   Lifecycle::Sync(holder_.get());
 }
