@@ -1,0 +1,72 @@
+// The fixed order of one frame, and the clocks.
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+struct Phases : Component {
+  MIXSTAGE_COMPONENT(Phases, "Phases")
+ public:
+  std::vector<std::string>* log = nullptr;
+  bool started_task = false;
+
+ protected:
+  void Start() override { log->push_back("Start"); }
+  void Update() override {
+    log->push_back("Update");
+    if (started_task) return;
+    started_task = true;
+    StartTask([](std::vector<std::string>* log) -> Task {
+      while (true) {
+        co_await NextFrame();
+        log->push_back("Task");
+      }
+    }(log));
+  }
+  void LateUpdate() override { log->push_back("LateUpdate"); }
+  void OnDestroy() override { log->push_back("Destroy"); }
+};
+
+class FrameOrderTest : public testing_support::EngineTest {};
+
+TEST_F(FrameOrderTest, OneFrameRunsItsPhasesInTheWrittenOrder) {
+  std::vector<std::string> log;
+  engine.loop().AddHook(FramePhase::Input, this, [&] { log.push_back("Input"); });
+  engine.loop().AddHook(FramePhase::Audio, this, [&] { log.push_back("Audio"); });
+  engine.loop().AddHook(FramePhase::Render, this, [&] { log.push_back("Render"); });
+  auto* p = scene->CreateRoot("P")->AddComponent<Phases>();
+  p->log = &log;
+  Step();  // first frame: Start, Update starts the task
+  log.clear();
+  Destroy(p->node());
+  Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"Input", "Update", "Task", "LateUpdate", "Destroy", "Audio", "Render"}));
+}
+
+TEST_F(FrameOrderTest, ClocksAdvanceByTheFrameAndTheTimeScale) {
+  Step(60);
+  EXPECT_EQ(time.frame_count, 60);
+  EXPECT_NEAR(time.time, 1.0, 1e-9);
+  time.time_scale = 0.5;
+  Step(60);
+  EXPECT_NEAR(time.time, 1.5, 1e-9);
+  EXPECT_NEAR(time.unscaled_time, 2.0, 1e-9);
+  EXPECT_NEAR(time.delta_time, 0.5 / 60, 1e-12);
+  EXPECT_NEAR(time.unscaled_delta_time, 1.0 / 60, 1e-12);
+}
+
+TEST_F(FrameOrderTest, RemovedHooksStopRunning) {
+  int n = 0;
+  engine.loop().AddHook(FramePhase::Render, &n, [&] { ++n; });
+  Step();
+  engine.loop().RemoveHooks(&n);
+  Step();
+  EXPECT_EQ(n, 1);
+}
+
+}  // namespace
