@@ -1,0 +1,11 @@
+#include "game/app/SceneComponents.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+
+void DDOL::Awake() { engine().scenes().DontDestroyOnLoad(node()); }
+
+void LitmitFps::Start() {
+  engine().app().vsync_count = 0;
+  engine().app().target_frame_rate = targetFrameRate;
+}
