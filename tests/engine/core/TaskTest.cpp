@@ -124,6 +124,20 @@ TEST_F(TaskTest, WaitFramesAndWaitUntil) {
   EXPECT_EQ(frames, (std::vector<int64_t>{3, 6}));
 }
 
+TEST_F(TaskTest, AwaitedConditionOwningItsStateIsDestroyedOnce) {
+  // The predicate owns a shared_ptr: the awaiter temporary must be destroyed exactly once (ASan).
+  auto flag = std::make_shared<bool>(false);
+  std::weak_ptr<bool> watch = flag;
+  host->StartTask([](std::shared_ptr<bool> f) -> Task {
+    co_await WaitUntil([f] { return *f; });
+  }(flag));
+  *flag = true;
+  flag.reset();
+  Step(2);
+  EXPECT_TRUE(watch.expired()) << "task ended and released its state";
+  EXPECT_EQ(engine.tasks().running_count(), 0u);
+}
+
 TEST_F(TaskTest, DeactivatingTheNodeStopsItsTasksAndReactivatingDoesNotResume) {
   int ticks = 0;
   TaskHandle h = host->StartTask([](int& n) -> Task {
