@@ -31,7 +31,9 @@ struct TweenId {
 // frame after its creation) so the whole run follows them.
 class TweenHandle {
  public:
+  // An empty handle: inactive, and every call on it does nothing.
   TweenHandle() = default;
+  // Made by the manager for the tween it has just created.
   TweenHandle(TweenManager* manager, TweenId id) : manager_(manager), id_(id) {}
 
   // True until the tween completes or is killed or dropped.
@@ -56,10 +58,13 @@ class TweenHandle {
   TweenHandle SetUpdate(bool realtime) const;
   // Runs once after the last loop, or when killed with complete=true.
   TweenHandle OnComplete(std::function<void()> callback) const;
-  // Runs after every step that set the value, the last one included.
+  // Runs after every step that set the value, the last one included. A callback may create and
+  // kill tweens, but must not replace itself (the function would be destroyed while it runs).
   TweenHandle OnUpdate(std::function<void()> callback) const;
 
+  // The slot and generation this handle refers to.
   TweenId id() const { return id_; }
+  // Same as IsActive.
   explicit operator bool() const { return IsActive(); }
 
  private:
