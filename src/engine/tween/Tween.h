@@ -26,7 +26,8 @@ struct TweenId {
 };
 
 // Refers to a tween without owning it. Once the tween has completed, been killed or dropped, the
-// handle reads as inactive and every call on it does nothing, even after its slot is reused.
+// handle reads as inactive and every call on it does nothing, even after its slot is reused. A handle
+// must not outlive the engine whose manager made it.
 // The setters return the handle so options chain; set them before the tween's first step (the
 // frame after its creation) so the whole run follows them.
 class TweenHandle {
