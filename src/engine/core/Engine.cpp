@@ -42,7 +42,7 @@ void Application::NotifyQuit() {
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
       tasks_(time_),
-      tweens_(std::make_unique<TweenManager>()),
+      tweens_(std::make_unique<TweenManager>(time_)),
       scenes_(std::make_unique<SceneManager>(time_)),
       loop_(*this),
       app_(*this),
