@@ -105,8 +105,10 @@ void MixRenderer::MixVoice(Voice& v, float* out, int frames, int64_t at) {
     if (ramping) {
       float g = v.gain;
       const float s = v.step;
+      // The ramp's last frame uses the target itself, so the new gain is exact once the ramp is over.
+      const int64_t last = v.ramp_left == n ? n - 1 : -1;
       for (int64_t k = 0; k < n; ++k) {
-        g += s;
+        g = k == last ? v.target : g + s;
         dst[2 * k] += src[stereo ? 2 * k : k] * g;
         dst[2 * k + 1] += src[stereo ? 2 * k + 1 : k] * g;
       }
