@@ -63,7 +63,8 @@ TEST_P(DelayedStart, BeginsExactlyTheRoundedDelayAfterTheCommit) {
 
 INSTANTIATE_TEST_SUITE_P(Delays, DelayedStart,
                          ::testing::Values(DelayCase{0, 0}, DelayCase{0.0123, 590}, DelayCase{1.0 / 60, 800},
-                                           DelayCase{0.5, 24000}, DelayCase{1.23456, 59259}));
+                                           DelayCase{0.5, 24000}, DelayCase{1.23456, 59259}),
+                         [](const auto& info) { return "Offset" + std::to_string(info.param.expected_offset); });
 
 TEST_F(AudioTest, DelayedStartsFromDifferentFramesStayOnTheBeatGrid) {
   // Two performers asked at different frames to start on the same beat land on the same sample.
