@@ -89,7 +89,7 @@ std::shared_ptr<AudioClip> AudioClip::FromWavBytes(std::string name, std::span<c
   return FromSamples(std::move(name), std::move(wav.samples), wav.channels, wav.sample_rate, error);
 }
 
-std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path, std::string* error) {
+std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path, std::string* error, std::string name) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     SetError(error, "Audio clip '" + path.string() + "': cannot open the file");
@@ -102,7 +102,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path,
     SetError(error, "Audio clip '" + path.string() + "': " + why);
     return nullptr;
   }
-  return FromSamples(path.stem().string(), std::move(wav.samples), wav.channels, wav.sample_rate, error);
+  if (name.empty()) name = path.stem().string();
+  return FromSamples(std::move(name), std::move(wav.samples), wav.channels, wav.sample_rate, error);
 }
 
 float AudioClip::Sample(int64_t frame, int channel) const {

@@ -37,8 +37,10 @@ class AudioClip {
   // *error to a line naming the clip and the fault on a malformed or unsupported file.
   static std::shared_ptr<AudioClip> FromWavBytes(std::string name, std::span<const uint8_t> bytes,
                                                  std::string* error = nullptr);
-  // Reads and parses a WAV file; the clip is named after the file's stem.
-  static std::shared_ptr<AudioClip> LoadWav(const std::filesystem::path& path, std::string* error = nullptr);
+  // Reads and parses a WAV file; the clip is named `name`, or after the file's stem when it is empty.
+  // Errors name the file's path.
+  static std::shared_ptr<AudioClip> LoadWav(const std::filesystem::path& path, std::string* error = nullptr,
+                                            std::string name = {});
 
   const std::string& name() const { return name_; }
   // Number of frames (one sample per channel each).

@@ -1,6 +1,8 @@
 // A component that plays one clip through the engine's mixer: clip, loop, mute, volume, output group,
 // Play / PlayDelayed / Stop, whether it is playing and where. Disabling or destroying it stops its voice.
 // Commands take effect at the frame's audio commit, so sources played in one frame are sample-locked.
+// The setters reach a playing voice; fields written through reflection (BindFields, --set) apply from
+// the next Play.
 #pragma once
 
 #include <memory>

@@ -118,11 +118,9 @@ bool Mixer::Stop(VoiceHandle voice) {
     c.kind = MixCommand::Kind::Stop;
     c.voice = VoiceId(voice.slot);
     outgoing_.push_back(std::move(c));
-    if (s->start_reported) {
-      VoiceEvent e{VoiceEventKind::Stop, s->request.source, s->request.clip->name(), s->request.group->name(), 0,
-                   s->request.volume, s->request.mute, s->request.loop};
-      stop_events_.push_back(std::move(e));
-    }
+    VoiceEvent e{VoiceEventKind::Stop, s->request.source, s->request.clip->name(), s->request.group->name(), 0,
+                 s->request.volume, s->request.mute, s->request.loop};
+    stop_events_.push_back({std::move(e), s->start_frame, s->start_reported});
   }
   Release(*s);
   return true;
@@ -180,9 +178,18 @@ void Mixer::Commit(int64_t frame) {
   frame = std::max(frame, commit_frame_);
   commit_frame_ = frame;
   for (MixCommand& c : outgoing_) c.frame = frame;  // the stops issued this frame
-  for (VoiceEvent& e : stop_events_) {
-    e.frame = frame;
-    events_.push_back(std::move(e));
+  // A delayed voice stopped before this commit sounded only if it began before it (the render side
+  // drops the rest silently), so only then does it get its start and stop events.
+  for (PendingStop& stop : stop_events_) {
+    if (!stop.start_reported && stop.start_frame >= frame) continue;
+    if (!stop.start_reported) {
+      VoiceEvent start = stop.event;
+      start.kind = VoiceEventKind::Start;
+      start.frame = stop.start_frame;
+      events_.push_back(std::move(start));
+    }
+    stop.event.frame = frame;
+    events_.push_back(std::move(stop.event));
   }
   stop_events_.clear();
 

@@ -156,7 +156,12 @@ class Mixer {
   std::vector<std::shared_ptr<const AudioClip>> to_free_;
   int64_t commit_frame_ = 0;
   int64_t dropped_reported_ = 0;
-  std::vector<VoiceEvent> stop_events_;  // stops issued this frame, raised with the commit's frame
+  struct PendingStop {
+    VoiceEvent event;
+    int64_t start_frame;
+    bool start_reported;
+  };
+  std::vector<PendingStop> stop_events_;  // stops issued this frame, raised with the commit's frame
   std::vector<VoiceEvent> events_;       // waiting to be raised once the voice table is consistent
 
   // Shared, under mailbox_mutex_.

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "AudioFixture.h"
+#include "engine/audio/ClipLoader.h"
 #include "engine/audio/Wav.h"
 
 namespace engine::testing_audio {
@@ -156,6 +157,36 @@ TEST(AudioClipSamples, StatsGivePeakAndRms) {
   EXPECT_TRUE(std::isinf(silent->stats().rms_dbfs()));
   auto bad = AudioClip::FromSamples("nan", {std::nanf(""), 0.25f}, 1, 48000);
   EXPECT_EQ(bad->Sample(0, 0), 0.0f) << "non-finite samples become silence";
+}
+
+}  // namespace
+}  // namespace engine::testing_audio
+
+namespace engine::testing_audio {
+namespace {
+
+TEST_F(AudioTest, WavLoaderNamesClipsByResourcePathAndLogsBrokenFiles) {
+  const auto folder = std::filesystem::path(::testing::TempDir()) / "mixstage_clips";
+  std::filesystem::create_directories(folder / "verses");
+  std::string error;
+  ASSERT_TRUE(WriteWavFile(folder / "verses/beat.wav", std::vector<float>{0.5f, 0.25f}, 1, 48000, WavFormat::Int16, error));
+  std::ofstream(folder / "verses/broken.wav", std::ios::binary) << "RIFF";
+  InstallWavClipLoader(engine.resources(), folder);
+
+  auto clip = engine.resources().Load<AudioClip>("verses/beat");
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->name(), "verses/beat");
+  EXPECT_EQ(engine.resources().Load<AudioClip>("verses/broken"), nullptr);
+  EXPECT_TRUE(log.HasContaining(LogLevel::Error, "verses/broken.wav': not a RIFF/WAVE file"));
+  EXPECT_EQ(engine.resources().Load<AudioClip>("verses/missing"), nullptr);
+  EXPECT_TRUE(log.HasContaining(LogLevel::Error, "verses/missing.wav': cannot open the file"));
+
+  // A source given only the path plays the loaded clip.
+  auto* source = AddSource("Performer", nullptr);
+  std::vector<std::string> errors = BindFields(*source, Json{{"clip", "verses/beat"}}, nullptr);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(source->clip(), clip);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

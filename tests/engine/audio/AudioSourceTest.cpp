@@ -255,6 +255,27 @@ TEST_F(AudioTest, VoiceEventsCarryTheOutputFrames) {
   EXPECT_TRUE(events[2].mute);
 }
 
+TEST_F(AudioTest, DelayedVoiceStoppedBetweenCommitsReportsOnlyWhatSounded) {
+  std::vector<VoiceEvent> events;
+  mixer().on_voice_event.Subscribe(this, [&](const VoiceEvent& e) { events.push_back(e); });
+  auto* began = AddSource("Began", ConstantClip("a", 0.1f, 48000));
+  auto* never = AddSource("Never", ConstantClip("b", 0.1f, 48000));
+  began->PlayDelayed(0.01);  // begins at 1280, between the commits at 800 and 1600
+  never->PlayDelayed(0.1);   // would begin at 5600
+  engine.StepSimFrame();
+  began->Stop();
+  never->Stop();
+  engine.StepSimFrames(10);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, VoiceEventKind::Start);
+  EXPECT_EQ(events[0].frame, 1280);
+  EXPECT_EQ(events[1].kind, VoiceEventKind::Stop);
+  EXPECT_EQ(events[1].frame, 1600);
+  EXPECT_EQ(events[1].source, "Began");
+  EXPECT_EQ(NonZeroFrames().front(), 1280);
+  EXPECT_EQ(NonZeroFrames().back(), 1600 + Mixer::kStopRampFrames - 2);
+}
+
 TEST_F(AudioTest, PlayWithoutAClipOrOnADisabledSourceWarns) {
   auto* empty = AddSource("Empty", nullptr);
   empty->Play();
