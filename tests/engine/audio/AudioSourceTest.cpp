@@ -276,6 +276,20 @@ TEST_F(AudioTest, DelayedVoiceStoppedBetweenCommitsReportsOnlyWhatSounded) {
   EXPECT_EQ(NonZeroFrames().back(), 1600 + Mixer::kStopRampFrames - 2);
 }
 
+TEST_F(AudioTest, PlayOnAwakeStartsWhenTheNodeIsEnabled) {
+  Node* node = scene->CreateRoot("Ambience");
+  node->SetActive(false);
+  auto* source = node->AddComponent<AudioSource>();
+  source->set_clip(ImpulseClip("wind", 0.5f));
+  source->set_play_on_awake(true);
+  engine.StepSimFrame();
+  EXPECT_FALSE(source->IsPlaying());
+  node->SetActive(true);
+  EXPECT_TRUE(source->IsPlaying());
+  engine.StepSimFrames(2);
+  EXPECT_EQ(NonZeroFrames(), std::vector<int64_t>{CommitOf(2)});
+}
+
 TEST_F(AudioTest, PlayWithoutAClipOrOnADisabledSourceWarns) {
   auto* empty = AddSource("Empty", nullptr);
   empty->Play();
