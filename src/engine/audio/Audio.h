@@ -31,7 +31,9 @@ class Audio {
   // The audio registered with this engine, or null.
   static Audio* Find(Engine& engine);
 
+  // The mixer sources play through.
   Mixer& mixer() { return mixer_; }
+  // The output chosen at construction.
   AudioBackend& backend() { return *backend_; }
   // The back-end when it is the offline one, else null.
   OfflineAudioBackend* offline();

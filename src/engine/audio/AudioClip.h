@@ -42,16 +42,21 @@ class AudioClip {
   static std::shared_ptr<AudioClip> LoadWav(const std::filesystem::path& path, std::string* error = nullptr,
                                             std::string name = {});
 
+  // The clip's name (its resource path when loaded through the resources).
   const std::string& name() const { return name_; }
   // Number of frames (one sample per channel each).
   int64_t frames() const { return frames_; }
+  // Always 48000: other rates were resampled when the clip was made.
   int sample_rate() const { return kAudioSampleRate; }
+  // 1 (mono) or 2 (stereo).
   int channels() const { return channels_; }
+  // frames() / 48000.
   double length_seconds() const { return static_cast<double>(frames_) / kAudioSampleRate; }
   // Interleaved samples, frames() * channels() of them.
   std::span<const float> samples() const { return samples_; }
   // The sample of one channel at a frame; 0 outside the clip.
   float Sample(int64_t frame, int channel) const;
+  // Peak and RMS of the whole clip, measured when it was made.
   const ClipStats& stats() const { return stats_; }
 
  private:

@@ -24,12 +24,15 @@ class AudioSource : public Component {
   std::shared_ptr<AudioClip> clip();
   void set_clip(std::shared_ptr<AudioClip> clip);
 
+  // Whether the clip starts over when it ends.
   bool loop() const { return loop_; }
   // Takes effect on a playing voice too (turning it off lets the current lap finish).
   void set_loop(bool loop);
+  // Whether the source is muted.
   bool mute() const { return mute_; }
   // Muting silences the voice but keeps it playing; unmuting resumes where the clip has got to.
   void set_mute(bool mute);
+  // The source's volume in [0, 1], before its groups'.
   float volume() const { return volume_; }
   // Clamped to [0, 1]; a playing voice glides to it within one mix block.
   void set_volume(float volume);

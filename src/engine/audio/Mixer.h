@@ -64,10 +64,12 @@ std::string_view VoiceEventKindName(VoiceEventKind kind);
 
 class Mixer {
  public:
+  // The output format: 48 kHz, interleaved stereo float.
   static constexpr int kSampleRate = kAudioSampleRate;
   static constexpr int kChannels = 2;
   // At most this many voices play at once; Play beyond it logs a warning and returns no voice.
   static constexpr int kMaxVoices = 128;
+  // Frames a volume or mute change glides over, and a stop fades over (5 ms).
   static constexpr int kGainRampFrames = MixRenderer::kGainRampFrames;
   static constexpr int kStopRampFrames = MixRenderer::kStopRampFrames;
 
@@ -95,6 +97,7 @@ class Mixer {
   bool IsPlaying(VoiceHandle voice) const;
   // The voice's position in its clip in seconds at the play head; 0 before it begins or when stale.
   double Position(VoiceHandle voice) const;
+  // Voices with live handles (playing or pending).
   int active_voices() const;
 
   // The master group; every other group feeds into it.

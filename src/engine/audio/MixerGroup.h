@@ -10,12 +10,15 @@ class Mixer;
 
 class MixerGroup {
  public:
+  // The name sources route by.
   const std::string& name() const { return name_; }
   // The group this one feeds into; null only for the master group.
   MixerGroup* parent() const { return parent_; }
+  // The group's own volume, before its parents'.
   float volume() const { return volume_; }
   // Sets the group's volume, clamped to [0, 1]; playing voices follow at the next commit.
   void SetVolume(float volume);
+  // Whether the group itself is muted.
   bool mute() const { return mute_; }
   // Mutes the group; its voices keep playing silently (their position keeps advancing).
   void SetMute(bool mute);

@@ -16,6 +16,7 @@ namespace engine {
 
 class OfflineAudioBackend final : public AudioBackend {
  public:
+  // Nothing to open: rendering happens in AfterCommit, on the frame-loop thread.
   void Open(Mixer& mixer) override { mixer_ = &mixer; }
   void Close() override { mixer_ = nullptr; }
   // round(real_time x 48000): frame n of the simulator commits at output frame 800 n.

@@ -17,6 +17,7 @@ class SdlAudioBackend final : public AudioBackend {
   explicit SdlAudioBackend(int buffer_frames = 512) : buffer_frames_(buffer_frames) {}
   ~SdlAudioBackend() override { Close(); }
 
+  // Opens the default device, or logs one warning line and goes silent.
   void Open(Mixer& mixer) override;
   void Close() override;
   // With a device: the frame rendered so far plus the latency, never earlier than the last commit.
