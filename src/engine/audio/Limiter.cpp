@@ -15,7 +15,7 @@ void Limiter::Process(float* stereo, int frames) {
     float& r = stereo[2 * i + 1];
     if (gain_ < 1) {
       gain_ += (1 - gain_) * release_;
-      if (gain_ > 0.9999999f) gain_ = 1;  // back to exact unity, so quiet material is untouched
+      if (gain_ > 0.9999999f) gain_ = 1;  // back to a gain of exactly 1, so quiet material is untouched
     }
     float peak = std::fmax(std::fabs(l), std::fabs(r));
     if (peak * gain_ > kCeiling) gain_ = kCeiling / peak;
