@@ -49,11 +49,11 @@ void AudioSource::set_volume(float volume) {
   if (Mixer* mixer = FindMixer()) mixer->SetVolume(voice_, volume_);
 }
 
-void AudioSource::Play() { Start(0); }
+void AudioSource::Play() { Launch(0); }
 
-void AudioSource::PlayDelayed(double seconds) { Start(seconds); }
+void AudioSource::PlayDelayed(double seconds) { Launch(seconds); }
 
-void AudioSource::Start(double delay_seconds) {
+void AudioSource::Launch(double delay_seconds) {
   const std::string path = node() ? node()->Path() : std::string("?");
   if (!IsActiveAndEnabled()) {
     Log::Warning("AudioSource on '" + path + "': cannot play a disabled audio source");

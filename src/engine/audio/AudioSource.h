@@ -67,7 +67,8 @@ class AudioSource : public Component {
 
  private:
   Mixer* FindMixer() const;
-  void Start(double delay_seconds);
+  // Queues a play after the delay (not the lifecycle Start hook).
+  void Launch(double delay_seconds);
 
   std::string clip_path_;
   std::shared_ptr<AudioClip> clip_;
