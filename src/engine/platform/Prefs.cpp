@@ -1,3 +1,4 @@
+// The SQLite-backed preference store.
 #include "engine/platform/Prefs.h"
 
 #include <sqlite3.h>
