@@ -83,12 +83,15 @@ class TraceRecorder {
   int log_sink_ = 0;
 };
 
-void RunSteps(SimRun& run, const std::vector<ScriptStep>& steps) {
+// Runs the steps until the script ends or a step ends the run; returns the failed step's message.
+std::string RunSteps(SimRun& run, const std::vector<ScriptStep>& steps) {
   for (const ScriptStep& step : steps) {
-    if (run.end != SimRun::End::None) return;
     run.trace.Event("step", {{"index", step.index}, {"step", step.kind->name}});
     step.kind->run(run, step.argument);
+    if (run.end == SimRun::End::Failed) return "step " + std::to_string(step.index) + " " + step.text + ": " + run.failure;
+    if (run.end != SimRun::End::None) return "";
   }
+  return "";
 }
 
 }  // namespace
@@ -130,8 +133,12 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
     SimRun run{engine, trace};
     try {
       start(engine);
-      RunSteps(run, steps);
-      run.Quit();  // the end of the script ends the run like a quit
+      if (std::string failed = RunSteps(run, steps); !failed.empty()) {
+        engine::Log::Error("Sim: " + failed);
+        errors << "sim: " << options.script << ": " << failed << "\n";
+        status = 2;
+      }
+      run.Quit();  // the end of the script ends the run like a quit; a no-op after kill or failure
     } catch (const std::exception& e) {
       engine::Log::Exception(std::string("Sim: the program failed: ") + e.what());
       errors << "sim: the program failed: " << e.what() << "\n";

@@ -16,8 +16,8 @@ namespace mixstage {
 using ProgramStart = std::function<void(engine::Engine&)>;
 
 // Runs `options.script` against the program `start` builds. Exit status: 0 when the run ended (script
-// done, quit or kill), 2 for bad input (options, script, trace file), 1 when the program failed. Every
-// message goes to `errors`.
+// done, quit or kill), 2 for bad input (options, script, trace file, a step impossible at run time), 1 when
+// the program failed. Every message goes to `errors`.
 int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ostream& errors);
 
 }  // namespace mixstage

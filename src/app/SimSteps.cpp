@@ -109,6 +109,12 @@ void SimRun::StepFrame() {
   if (end == End::None && engine.app().quit_requested()) Quit();
 }
 
+void SimRun::Fail(std::string why) {
+  if (end != End::None) return;
+  failure = std::move(why);
+  end = End::Failed;
+}
+
 void SimRun::Quit() {
   if (end != End::None) return;
   engine.app().NotifyQuit();

@@ -18,10 +18,15 @@ class Trace;
 
 // The state of one simulator run that steps act on.
 struct SimRun {
-  enum class End { None, Quit, Kill };
+  enum class End { None, Quit, Kill, Failed };
   engine::Engine& engine;
   Trace& trace;
   End end = End::None;
+  std::string failure;  // why the run failed, when end is Failed
+
+  // For runners that find their step impossible on the live program (a node path that names no
+  // node): the run stops without quit handling and the driver reports the step with `why`.
+  void Fail(std::string why);
 
   // Steps one simulated frame; a quit the program asked for is honoured (orderly) after it.
   void StepFrame();
