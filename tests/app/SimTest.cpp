@@ -363,3 +363,30 @@ TEST_F(SimTest, SameScriptAndSeedGiveTheSameTraceByteForByte) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimFailureTest, AProgramThatThrowsEndsWithStatusOneAndATracedException) {
+  engine::Log::SetPrintToStderr(false);
+  testutil::TempDir dir;
+  std::ofstream(dir / "script.json") << R"([{"wait": 1}])";
+  mixstage::SimOptions options;
+  options.script = (dir / "script.json").string();
+  options.trace = (dir / "trace.jsonl").string();
+  options.data_dir = (dir / "data").string();
+  std::ostringstream errors;
+  auto start = [](engine::Engine& e) {
+    e.scenes().CreateScene("Broken");
+    throw std::runtime_error("content is missing");
+  };
+  EXPECT_EQ(mixstage::RunSimProgram(options, start, errors), 1);
+  EXPECT_NE(errors.str().find("the program failed: content is missing"), std::string::npos) << errors.str();
+  std::ifstream in(options.trace);
+  std::string line, last;
+  while (std::getline(in, line)) last = line;
+  Json j = Json::parse(last);
+  EXPECT_EQ(j["type"], "log");
+  EXPECT_EQ(j["level"], "exception");
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // Runs the built program's simulator on the committed scripts and checks the traces it writes.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -41,10 +42,10 @@ std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 class ScenarioTest : public ::testing::Test {
  protected:
   ScenarioTest() {
-    work_ = fs::temp_directory_path() /
-            ("mixstage-scenario-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(work_);
-    fs::create_directories(work_);
+    // Unique per test process: other build trees may run the same tests at the same time.
+    std::string pattern = (fs::temp_directory_path() / "mixstage-scenario-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot create a temporary folder";
+    work_ = pattern;
   }
   ~ScenarioTest() override { fs::remove_all(work_); }
 
