@@ -29,6 +29,7 @@ class Probe final : public engine::Component {
  public:
   int updates = 0;
   int quit_at_frame = -1;  // asks the program to quit on this update, when not -1
+  int vibrate_at_frame = -1;  // pulses the vibrator on this update, when not -1
   std::string label = "plain";
   int reachability = -1;
   int orientation = -1;
@@ -40,6 +41,7 @@ class Probe final : public engine::Component {
   void Fields(engine::FieldVisitor& v) override {
     v.Field("updates", updates);
     v.Field("quit_at_frame", quit_at_frame);
+    v.Field("vibrate_at_frame", vibrate_at_frame);
     v.Field("label", label);
     v.Field("reachability", reachability);
     v.Field("orientation", orientation);
@@ -63,6 +65,7 @@ class Probe final : public engine::Component {
     last_roll = engine::Random::Shared().Range(0, 1000000);
     if (updates % 20 == 0) engine::Log::Info("roll " + std::to_string(last_roll));
     if (updates == quit_at_frame) engine().app().Quit();
+    if (updates == vibrate_at_frame) device.Vibrate(30, 128);
   }
   void OnApplicationPause(bool paused) override { engine::Log::Info(paused ? "probe paused" : "probe resumed"); }
   void OnApplicationQuit() override { engine().prefs().SetInt("probe.updates", updates); }
@@ -347,6 +350,16 @@ TEST_F(SimTest, DeviceAndPointerStepsReachTheProgram) {
     Json fields = RootProbeFields(r);
     EXPECT_EQ(fields[c.field], c.value) << fields.dump();
   }
+}
+
+TEST_F(SimTest, HapticPulsesArePartOfTheTrace) {
+  SimResult r = Run(R"([{"wait": 0.1}])", {"Probe.vibrate_at_frame=4"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  auto pulses = r.OfType("haptic");
+  ASSERT_EQ(pulses.size(), 1u);
+  EXPECT_EQ(pulses[0]["frame"], 4);
+  EXPECT_EQ(pulses[0]["milliseconds"], 30);
+  EXPECT_EQ(pulses[0]["amplitude"], 128);
 }
 
 TEST_F(SimTest, SameScriptAndSeedGiveTheSameTraceByteForByte) {
