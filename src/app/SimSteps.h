@@ -34,6 +34,7 @@ struct SimRun {
   void Quit();
 };
 
+// A kind of step: {"name": argument}. The validator never touches the program; the runner does.
 struct StepKind {
   std::string_view name;
   // Returns "" when the argument is usable, otherwise what is wrong with it.

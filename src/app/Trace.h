@@ -14,6 +14,7 @@ class Engine;
 
 namespace mixstage {
 
+// The trace file of one run. Closing (or destroying) it flushes.
 class Trace {
  public:
   Trace() = default;
@@ -33,6 +34,7 @@ class Trace {
   void Flush();
   // Flushes and closes; later events are dropped. False when any write failed.
   bool Close();
+  // Whether events are being written.
   bool is_open() const { return file_ != nullptr; }
 
  private:
