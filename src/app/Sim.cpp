@@ -130,7 +130,7 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
     engine::Random::Shared().Seed(options.seed);
     if (!options.wav.empty()) engine::Log::Warning("Sim: --wav is not available yet; no audio is written");
     if (!options.shots.empty()) engine::Log::Warning("Sim: --shots is not available yet; no pictures are written");
-    SimRun run{engine, trace};
+    SimRun run{engine, trace, SimRun::End::None, {}};
     try {
       start(engine);
       if (std::string failed = RunSteps(run, steps); !failed.empty()) {
