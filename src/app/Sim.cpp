@@ -1,12 +1,158 @@
-#include <cstdio>
+// `mixstage sim`: runs the program headless on a simulated 60 fps clock, driven by a script of steps,
+// and writes everything observable to a JSON-lines trace.
+#include "app/Sim.h"
 
-#include "app/Commands.h"
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/Program.h"
+#include "app/SimSteps.h"
+#include "app/Trace.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Settings.h"
 
 namespace mixstage {
+namespace {
 
-int RunSim(const SimOptions& options) {
-  std::fprintf(stderr, "sim: not built yet\n");
-  return 2;
+using engine::Json;
+
+bool ReadScript(const std::string& path, Json& script, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read the script " + path;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    script = Json::parse(text.str());
+  } catch (const Json::parse_error& e) {
+    error = "the script " + path + " is not valid JSON: " + e.what();
+    return false;
+  }
+  return true;
 }
+
+std::string_view PrefsKindName(engine::PrefsWrite::Kind kind) {
+  switch (kind) {
+    case engine::PrefsWrite::Kind::Int: return "int";
+    case engine::PrefsWrite::Kind::Float: return "float";
+    case engine::PrefsWrite::Kind::String: return "string";
+    case engine::PrefsWrite::Kind::Delete: return "delete";
+    case engine::PrefsWrite::Kind::DeleteAll: return "delete_all";
+  }
+  return "int";
+}
+
+// Feeds the engine's observable events into the trace while it lives; detaches before the engine goes.
+class TraceRecorder {
+ public:
+  TraceRecorder(engine::Engine& engine, Trace& trace) : engine_(engine), trace_(trace) {
+    trace_.set_clock(&engine_);
+    log_sink_ = engine::Log::AddSink([this](const engine::LogLine& line) {
+      trace_.Event("log", {{"level", engine::LogLevelName(line.level)}, {"text", line.text}});
+    });
+    engine_.app().on_pause.Subscribe(this, [this](bool paused) { trace_.Event("pause", {{"paused", paused}}); });
+    engine_.app().on_quit.Subscribe(this, [this] { trace_.Event("quit"); });
+    engine_.device().on_vibrate.Subscribe(this, [this](const engine::VibrationPulse& p) {
+      trace_.Event("haptic", {{"milliseconds", p.milliseconds}, {"amplitude", p.amplitude}});
+    });
+    engine_.prefs().on_write.Subscribe(this, [this](const engine::PrefsWrite& w) {
+      trace_.Event("pref", {{"kind", PrefsKindName(w.kind)}, {"key", w.key}, {"value", w.value}});
+    });
+  }
+  ~TraceRecorder() {
+    engine::Log::RemoveSink(log_sink_);
+    engine_.app().on_pause.Unsubscribe(this);
+    engine_.app().on_quit.Unsubscribe(this);
+    engine_.device().on_vibrate.Unsubscribe(this);
+    engine_.prefs().on_write.Unsubscribe(this);
+    trace_.set_clock(nullptr);
+  }
+  TraceRecorder(const TraceRecorder&) = delete;
+  TraceRecorder& operator=(const TraceRecorder&) = delete;
+
+ private:
+  engine::Engine& engine_;
+  Trace& trace_;
+  int log_sink_ = 0;
+};
+
+// Runs the steps until the script ends or a step ends the run; returns the failed step's message.
+std::string RunSteps(SimRun& run, const std::vector<ScriptStep>& steps) {
+  for (const ScriptStep& step : steps) {
+    run.trace.Event("step", {{"index", step.index}, {"step", step.kind->name}});
+    step.kind->run(run, step.argument);
+    if (run.end == SimRun::End::Failed) return "step " + std::to_string(step.index) + " " + step.text + ": " + run.failure;
+    if (run.end != SimRun::End::None) return "";
+  }
+  return "";
+}
+
+}  // namespace
+
+int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ostream& errors) {
+  engine::Settings overrides;
+  for (const std::string& assignment : options.settings) {
+    if (!overrides.Parse(assignment)) {
+      errors << "sim: --set \"" << assignment << "\" is not a key=value assignment\n";
+      return 2;
+    }
+  }
+  Json script;
+  std::string error;
+  if (!ReadScript(options.script, script, error)) {
+    errors << "sim: " << error << "\n";
+    return 2;
+  }
+  std::vector<ScriptStep> steps = ValidateScript(script, error);
+  if (!error.empty()) {
+    errors << "sim: " << options.script << ": " << error << "\n";
+    return 2;
+  }
+  Trace trace;
+  if (!trace.Open(options.trace, error)) {
+    errors << "sim: " << error << "\n";
+    return 2;
+  }
+
+  engine::Log::SetPrintToStderr(false);
+  int status = 0;
+  {
+    engine::Engine engine({options.data_dir, options.device_id});
+    TraceRecorder recorder(engine, trace);
+    for (auto& [key, value] : overrides.values()) engine.settings().Set(key, value);
+    engine::Random::Shared().Seed(options.seed);
+    if (!options.wav.empty()) engine::Log::Warning("Sim: --wav is not available yet; no audio is written");
+    if (!options.shots.empty()) engine::Log::Warning("Sim: --shots is not available yet; no pictures are written");
+    SimRun run{engine, trace, SimRun::End::None, {}};
+    try {
+      start(engine);
+      if (std::string failed = RunSteps(run, steps); !failed.empty()) {
+        engine::Log::Error("Sim: " + failed);
+        errors << "sim: " << options.script << ": " << failed << "\n";
+        status = 2;
+      }
+      run.Quit();  // the end of the script ends the run like a quit; a no-op after kill or failure
+    } catch (const std::exception& e) {
+      engine::Log::Exception(std::string("Sim: the program failed: ") + e.what());
+      errors << "sim: the program failed: " << e.what() << "\n";
+      status = 1;
+    }
+    // A kill flushes what was written and records nothing of the teardown.
+  }
+  if (!trace.Close()) {
+    errors << "sim: writing the trace " << options.trace << " failed\n";
+    return 1;
+  }
+  return status;
+}
+
+int RunSim(const SimOptions& options) { return RunSimProgram(options, StartProgram, std::cerr); }
 
 }  // namespace mixstage

@@ -1,7 +1,9 @@
+// Device facts on a desktop machine: machine-id digest, network interfaces, window shape.
 #include "engine/platform/Device.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -28,7 +30,11 @@ std::string MachineId() {
     std::string id;
     if (in >> id && !id.empty()) return Digest(id) + Digest("mixstage:" + id);
   }
-  return "";
+  // Containers may lack a machine id; the host name is stable there, and an id is never empty.
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0 || host[0] == 0) std::snprintf(host, sizeof host, "unknown-host");
+  std::string name = std::string("host:") + host;
+  return Digest(name) + Digest("mixstage:" + name);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ class Device {
   // `id_override` replaces the machine-derived identifier when not empty.
   explicit Device(std::string id_override = "");
 
-  // A stable identifier of this machine (hex), from /etc/machine-id unless overridden.
+  // A stable identifier of this machine (32 hex digits), a digest of /etc/machine-id (of the host
+  // name where there is none) unless overridden; never empty.
   const std::string& unique_identifier() const { return id_; }
   void set_unique_identifier(std::string id) { id_ = std::move(id); }
 

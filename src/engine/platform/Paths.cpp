@@ -1,3 +1,4 @@
+// Picking and creating the persistent data folder.
 #include "engine/platform/Paths.h"
 
 #include <cstdlib>
@@ -16,7 +17,9 @@ Paths::Paths(std::string data_dir_override) {
   } else if (const char* home = std::getenv("HOME"); home && *home) {
     dir_ = std::filesystem::path(home) / ".local" / "share" / "mixstage";
   } else {
-    dir_ = std::filesystem::current_path() / "mixstage-data";
+    // No home at all (a bare service account): keep data beside the working folder.
+    std::error_code ec;
+    dir_ = std::filesystem::current_path(ec) / "mixstage-data";
   }
 }
 

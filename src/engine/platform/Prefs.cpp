@@ -1,3 +1,4 @@
+// The SQLite-backed preference store.
 #include "engine/platform/Prefs.h"
 
 #include <sqlite3.h>
@@ -46,14 +47,28 @@ struct Prefs::Impl {
       db = nullptr;
       return false;
     }
-    sqlite3_prepare_v2(db, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-                           "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value;",
-                       -1, &upsert, nullptr);
-    sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1;", -1, &remove, nullptr);
     sqlite3_stmt* read = nullptr;
-    sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs;", -1, &read, nullptr);
+    bool prepared =
+        sqlite3_prepare_v2(db, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+                               "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value;",
+                           -1, &upsert, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1;", -1, &remove, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs;", -1, &read, nullptr) == SQLITE_OK;
+    if (!prepared) {
+      // A table of that name with other columns, for example.
+      Log::Error("Preference store " + file.string() + " is unusable: " + sqlite3_errmsg(db));
+      sqlite3_finalize(read);
+      sqlite3_finalize(upsert);
+      sqlite3_finalize(remove);
+      upsert = remove = nullptr;
+      sqlite3_close(db);
+      db = nullptr;
+      return false;
+    }
     while (sqlite3_step(read) == SQLITE_ROW) {
-      std::string key(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)));
+      const unsigned char* key_text = sqlite3_column_text(read, 0);
+      if (!key_text) continue;  // a row written by something else without a key
+      std::string key(reinterpret_cast<const char*>(key_text));
       switch (sqlite3_column_int(read, 1)) {
         case 0: values[key] = int64_t(sqlite3_column_int64(read, 2)); break;
         case 1: values[key] = sqlite3_column_double(read, 2); break;
@@ -78,6 +93,8 @@ struct Prefs::Impl {
     if (auto* s = std::get_if<std::string>(&v)) sqlite3_bind_text(upsert, 3, s->data(), int(s->size()), SQLITE_TRANSIENT);
     if (sqlite3_step(upsert) != SQLITE_DONE)
       Log::Error("Preference store: cannot write " + std::string(key) + ": " + sqlite3_errmsg(db));
+    // SQLite only promises the autocommit happens once the statement is reset; do it before returning.
+    sqlite3_reset(upsert);
   }
 
   void Erase(std::string_view key) {
@@ -87,6 +104,7 @@ struct Prefs::Impl {
     sqlite3_bind_text(remove, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(remove) != SQLITE_DONE)
       Log::Error("Preference store: cannot delete " + std::string(key) + ": " + sqlite3_errmsg(db));
+    sqlite3_reset(remove);
   }
 };
 

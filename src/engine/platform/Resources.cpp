@@ -1,3 +1,4 @@
+// Template building and asset lookup by path.
 #include "engine/platform/Resources.h"
 
 namespace engine {

@@ -1,8 +1,48 @@
+// Parsing and binding of designer setting overrides.
 #include "engine/platform/Settings.h"
+
+#include <set>
 
 #include "engine/core/Component.h"
 
 namespace engine {
+namespace {
+
+// Collects the names of a component's designer fields, so a mistyped override is reported.
+class FieldNames final : public FieldVisitor {
+ public:
+  std::set<std::string, std::less<>> names;
+  void Visit(std::string_view n, bool&) override { Add(n); }
+  void Visit(std::string_view n, int&) override { Add(n); }
+  void Visit(std::string_view n, int64_t&) override { Add(n); }
+  void Visit(std::string_view n, float&) override { Add(n); }
+  void Visit(std::string_view n, double&) override { Add(n); }
+  void Visit(std::string_view n, std::string&) override { Add(n); }
+  void Visit(std::string_view n, Vec2&) override { Add(n); }
+  void Visit(std::string_view n, Vec3&) override { Add(n); }
+  void Visit(std::string_view n, Color&) override { Add(n); }
+  void VisitRef(std::string_view n, RefField&) override { Add(n); }
+  void VisitRefList(std::string_view n, RefListField&) override { Add(n); }
+  void VisitJson(std::string_view n, JsonField&) override { Add(n); }
+
+ private:
+  void Add(std::string_view n) { names.emplace(n); }
+};
+
+Object* NoReferences(std::string_view, const Json&) { return nullptr; }
+
+// Binds one field; a value that reads as JSON but does not fit is tried once more as plain text, so
+// "Class.title=123" still sets a text field.
+std::vector<std::string> BindOne(Component& component, const std::string& field, const std::string& value) {
+  Json parsed = Json::parse(value, nullptr, false);
+  if (parsed.is_discarded()) return BindFields(component, Json{{field, value}}, NoReferences);
+  std::vector<std::string> errors = BindFields(component, Json{{field, parsed}}, NoReferences);
+  if (errors.empty() || parsed.is_string()) return errors;
+  if (BindFields(component, Json{{field, value}}, NoReferences).empty()) return {};
+  return errors;
+}
+
+}  // namespace
 
 bool Settings::Parse(std::string_view assignment) {
   size_t eq = assignment.find('=');
@@ -21,18 +61,24 @@ std::vector<std::string> Settings::ApplyTo(Component& component) const {
   if (values_.empty()) return errors;
   std::string_view full = component.TypeName();
   std::string_view shortname = full.substr(full.rfind('.') == std::string_view::npos ? 0 : full.rfind('.') + 1);
-  Json bound = Json::object();
+  FieldNames fields;
+  bool listed = false;
   for (auto& [key, value] : values_) {
     size_t dot = key.rfind('.');
     if (dot == std::string::npos) continue;
     std::string_view cls = std::string_view(key).substr(0, dot);
     if (cls != full && cls != shortname) continue;
-    Json v = Json::parse(value, nullptr, false);
-    bound[key.substr(dot + 1)] = v.is_discarded() ? Json(value) : v;
+    if (!listed) {
+      component.Fields(fields);
+      listed = true;
+    }
+    std::string field = key.substr(dot + 1);
+    if (!fields.names.contains(field)) {
+      errors.push_back(std::string(full) + "." + field + ": no such field");
+      continue;
+    }
+    for (auto& e : BindOne(component, field, value)) errors.push_back(std::string(full) + "." + e);
   }
-  if (bound.empty()) return errors;
-  auto no_refs = [](std::string_view, const Json&) -> Object* { return nullptr; };
-  for (auto& e : BindFields(component, bound, no_refs)) errors.push_back(std::string(full) + "." + e);
   return errors;
 }
 

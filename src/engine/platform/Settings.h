@@ -23,8 +23,9 @@ class Settings {
   const std::map<std::string, std::string, std::less<>>& values() const { return values_; }
 
   // Binds every "Class.field" override whose class is the component's design name (or its name
-  // without a namespace). A value that parses as JSON is bound as such, otherwise as a string.
-  // Returns the errors, one line each.
+  // without a namespace). A value that parses as JSON is bound as such; one that does not (or that
+  // does not fit the field) is bound as text. Returns the errors, one line each ("Class.field: why"),
+  // including fields the class does not have.
   std::vector<std::string> ApplyTo(Component& component) const;
 
  private:

@@ -1,0 +1,23 @@
+// The simulator's driver, split from RunSim so tests can run it on a program of their own.
+#pragma once
+
+#include <functional>
+#include <ostream>
+
+#include "app/Commands.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace mixstage {
+
+// Registers and loads a program's scenes on a fresh engine (StartProgram for the game).
+using ProgramStart = std::function<void(engine::Engine&)>;
+
+// Runs `options.script` against the program `start` builds. Exit status: 0 when the run ended (script
+// done, quit or kill), 2 for bad input (options, script, trace file, a step impossible at run time), 1 when
+// the program failed. Every message goes to `errors`.
+int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ostream& errors);
+
+}  // namespace mixstage

@@ -1,0 +1,172 @@
+// The step table of the simulator: validation of a script and what each step does.
+#include "app/SimSteps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/SimDump.h"
+#include "app/Trace.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Device.h"
+
+namespace mixstage {
+namespace {
+
+using engine::Json;
+
+// A wait longer than a day of simulated time is a typo, not a test.
+constexpr double kLongestWait = 86400;
+
+bool IsFiniteNumber(const Json& j) { return j.is_number() && std::isfinite(j.get<double>()); }
+
+std::string ValidateWait(const Json& a) {
+  if (!IsFiniteNumber(a)) return "\"wait\" takes a number of seconds";
+  double seconds = a.get<double>();
+  if (seconds < 0) return "\"wait\" cannot be negative";
+  if (seconds > kLongestWait) return "\"wait\" is longer than a day";
+  return "";
+}
+
+void RunWait(SimRun& run, const Json& a) {
+  for (long long n = WaitFrames(a.get<double>()); n > 0 && run.end == SimRun::End::None; --n) run.StepFrame();
+}
+
+// {"down" | "move" | "up": [x, y]} in window pixels.
+std::string ValidatePointer(const Json& a) {
+  if (!a.is_object() || a.size() != 1) return "\"pointer\" takes one of {\"down\": [x, y]}, {\"move\": ...}, {\"up\": ...}";
+  const std::string& action = a.begin().key();
+  if (action != "down" && action != "move" && action != "up")
+    return "unknown pointer action \"" + action + "\" (down, move or up)";
+  const Json& at = a.begin().value();
+  if (!at.is_array() || at.size() != 2 || !IsFiniteNumber(at[0]) || !IsFiniteNumber(at[1]))
+    return "pointer \"" + action + "\" takes a position [x, y] in window pixels";
+  return "";
+}
+
+void RunPointer(SimRun& run, const Json& a) {
+  const std::string& action = a.begin().key();
+  const Json& at = a.begin().value();
+  engine::PointerAction kind = action == "down"   ? engine::PointerAction::Down
+                               : action == "move" ? engine::PointerAction::Move
+                                                  : engine::PointerAction::Up;
+  run.engine.input().Push({kind, engine::Vec2(at[0].get<float>(), at[1].get<float>())});
+}
+
+std::string ValidateNet(const Json& a) {
+  if (a == "none" || a == "wifi" || a == "carrier") return "";
+  return "\"net\" takes \"none\", \"wifi\" or \"carrier\"";
+}
+
+void RunNet(SimRun& run, const Json& a) {
+  engine::Reachability r = a == "none"   ? engine::Reachability::NotReachable
+                           : a == "wifi" ? engine::Reachability::ReachableViaLocalAreaNetwork
+                                         : engine::Reachability::ReachableViaCarrierDataNetwork;
+  run.engine.device().set_reachability_override(r);
+}
+
+std::string ValidateOrientation(const Json& a) {
+  if (a == "portrait" || a == "landscape") return "";
+  return "\"orientation\" takes \"portrait\" or \"landscape\"";
+}
+
+// Turning the device swaps the screen's sides, so the window's shape agrees with the orientation.
+void RunOrientation(SimRun& run, const Json& a) {
+  engine::Device& device = run.engine.device();
+  int short_side = std::min(device.screen_width(), device.screen_height());
+  int long_side = std::max(device.screen_width(), device.screen_height());
+  if (a == "portrait") {
+    device.set_orientation_override(engine::Orientation::Portrait);
+    device.set_screen_size(short_side, long_side);
+  } else {
+    device.set_orientation_override(engine::Orientation::Landscape);
+    device.set_screen_size(long_side, short_side);
+  }
+}
+
+std::string ValidatePause(const Json& a) { return a.is_boolean() ? "" : "\"pause\" takes true or false"; }
+
+void RunPause(SimRun& run, const Json& a) { run.engine.app().NotifyPause(a.get<bool>()); }
+
+std::string ValidateQuit(const Json& a) { return a == true ? "" : "\"quit\" takes true"; }
+
+void RunQuit(SimRun& run, const Json&) { run.Quit(); }
+
+std::string ValidateKill(const Json& a) { return a == true ? "" : "\"kill\" takes true"; }
+
+// No quit or pause handling at all, as when the system kills the process.
+void RunKill(SimRun& run, const Json&) { run.end = SimRun::End::Kill; }
+
+std::string ValidateDump(const Json& a) { return a.is_string() ? "" : "\"dump\" takes a label (text)"; }
+
+void RunDump(SimRun& run, const Json& a) {
+  run.trace.Event("dump", {{"label", a}, {"scenes", DumpScenes(run.engine)}});
+}
+
+}  // namespace
+
+void SimRun::StepFrame() {
+  engine.StepSimFrame();
+  if (end == End::None && engine.app().quit_requested()) Quit();
+}
+
+void SimRun::Fail(std::string why) {
+  if (end != End::None) return;
+  failure = std::move(why);
+  end = End::Failed;
+}
+
+void SimRun::Quit() {
+  if (end != End::None) return;
+  engine.app().NotifyQuit();
+  end = End::Quit;
+}
+
+const std::vector<StepKind>& StepKinds() {
+  static const std::vector<StepKind> kinds = {
+      {"wait", ValidateWait, RunWait},
+      {"pointer", ValidatePointer, RunPointer},
+      {"net", ValidateNet, RunNet},
+      {"orientation", ValidateOrientation, RunOrientation},
+      {"pause", ValidatePause, RunPause},
+      {"quit", ValidateQuit, RunQuit},
+      {"kill", ValidateKill, RunKill},
+      {"dump", ValidateDump, RunDump},
+  };
+  return kinds;
+}
+
+const StepKind* FindStepKind(std::string_view name) {
+  for (const StepKind& k : StepKinds())
+    if (k.name == name) return &k;
+  return nullptr;
+}
+
+std::vector<ScriptStep> ValidateScript(const Json& script, std::string& error) {
+  if (!script.is_array()) {
+    error = "the script must be a JSON array of steps";
+    return {};
+  }
+  std::vector<ScriptStep> steps;
+  for (size_t i = 0; i < script.size(); ++i) {
+    const Json& step = script[i];
+    std::string text = step.dump(-1, ' ', false, Json::error_handler_t::replace);
+    auto fail = [&](const std::string& why) {
+      error = "step " + std::to_string(i) + " " + text + ": " + why;
+      return std::vector<ScriptStep>{};
+    };
+    if (!step.is_object() || step.size() != 1) return fail("a step is an object with exactly one member");
+    const StepKind* kind = FindStepKind(step.begin().key());
+    if (!kind) return fail("unknown step \"" + step.begin().key() + "\"");
+    if (std::string why = kind->validate(step.begin().value()); !why.empty()) return fail(why);
+    steps.push_back({i, kind, step.begin().value(), std::move(text)});
+  }
+  return steps;
+}
+
+long long WaitFrames(double seconds) {
+  // The tolerance keeps 0.5 s at 30 frames even though 30 * (1/60) rounds a hair short.
+  double frames = (seconds - engine::kTimeTolerance) / engine::kSimFrameSeconds;
+  return frames <= 0 ? 0 : static_cast<long long>(std::ceil(frames));
+}
+
+}  // namespace mixstage

@@ -1,0 +1,45 @@
+// The audio system's registration lives in the engine's resources under a fixed path, so each engine
+// (the program's, or one test's) has its own and no global is needed.
+#include "engine/audio/Audio.h"
+
+#include "engine/audio/OfflineAudioBackend.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Resources.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kRegistrationPath = "engine/audio/current";
+
+void Register(Engine& engine, Audio* audio) {
+  // The resources never own the audio system: the deleter does nothing.
+  engine.resources().AddAsset<Audio>(kRegistrationPath, std::shared_ptr<Audio>(audio, [](Audio*) {}));
+}
+
+}  // namespace
+
+Audio::Audio(Engine& engine, std::unique_ptr<AudioBackend> backend) : engine_(engine), backend_(std::move(backend)) {
+  previous_ = Find(engine_);
+  Register(engine_, this);
+  backend_->Open(mixer_);
+  engine_.loop().AddHook(FramePhase::Audio, this, [this] { CommitFrame(); });
+}
+
+Audio::~Audio() {
+  engine_.loop().RemoveHooks(this);
+  backend_->Close();
+  if (Find(engine_) == this) Register(engine_, previous_);
+}
+
+Audio* Audio::Find(Engine& engine) { return engine.resources().Load<Audio>(kRegistrationPath).get(); }
+
+OfflineAudioBackend* Audio::offline() { return dynamic_cast<OfflineAudioBackend*>(backend_.get()); }
+
+void Audio::CommitFrame() {
+  const int64_t frame = backend_->CommitFrame(engine_.time().unscaled_time);
+  mixer_.Commit(frame);
+  backend_->AfterCommit(mixer_.commit_frame());
+  mixer_.Collect();
+}
+
+}  // namespace engine

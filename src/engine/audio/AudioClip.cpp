@@ -1,0 +1,114 @@
+// Clip construction: validation, resampling to the mixer rate and the loudness measurement.
+#include "engine/audio/AudioClip.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include "engine/audio/Wav.h"
+
+namespace engine {
+namespace {
+
+void SetError(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+// Linear interpolation is enough for the occasional odd-rate asset; content is authored at 48 kHz.
+std::vector<float> Resample(const std::vector<float>& in, int channels, int rate) {
+  const int64_t in_frames = static_cast<int64_t>(in.size()) / channels;
+  const int64_t out_frames = std::llround(static_cast<double>(in_frames) * kAudioSampleRate / rate);
+  std::vector<float> out(static_cast<size_t>(out_frames * channels));
+  const double step = static_cast<double>(rate) / kAudioSampleRate;
+  for (int64_t f = 0; f < out_frames; ++f) {
+    double src = f * step;
+    int64_t i0 = static_cast<int64_t>(src);
+    int64_t i1 = std::min(i0 + 1, in_frames - 1);
+    float t = static_cast<float>(src - static_cast<double>(i0));
+    for (int c = 0; c < channels; ++c) {
+      float a = in[i0 * channels + c], b = in[i1 * channels + c];
+      out[f * channels + c] = a + (b - a) * t;
+    }
+  }
+  return out;
+}
+
+double ToDbfs(float value) {
+  if (value <= 0) return -std::numeric_limits<double>::infinity();
+  return 20.0 * std::log10(static_cast<double>(value));
+}
+
+}  // namespace
+
+double ClipStats::peak_dbfs() const { return ToDbfs(peak); }
+double ClipStats::rms_dbfs() const { return ToDbfs(rms); }
+
+ClipStats MeasureSamples(std::span<const float> samples) {
+  ClipStats stats;
+  if (samples.empty()) return stats;
+  double sum = 0;
+  for (float s : samples) {
+    stats.peak = std::max(stats.peak, std::fabs(s));
+    sum += static_cast<double>(s) * s;
+  }
+  stats.rms = static_cast<float>(std::sqrt(sum / static_cast<double>(samples.size())));
+  return stats;
+}
+
+AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels)
+    : name_(std::move(name)), samples_(std::move(samples)), channels_(channels) {
+  frames_ = static_cast<int64_t>(samples_.size()) / channels_;
+  stats_ = MeasureSamples(samples_);
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> interleaved, int channels,
+                                                  int sample_rate, std::string* error) {
+  if (channels != 1 && channels != 2) {
+    SetError(error, "Audio clip '" + name + "': " + std::to_string(channels) + " channels (only mono and stereo)");
+    return nullptr;
+  }
+  if (sample_rate <= 0) {
+    SetError(error, "Audio clip '" + name + "': bad sample rate " + std::to_string(sample_rate));
+    return nullptr;
+  }
+  interleaved.resize(interleaved.size() - interleaved.size() % channels);
+  for (float& s : interleaved)
+    if (!std::isfinite(s)) s = 0;
+  if (sample_rate != kAudioSampleRate && !interleaved.empty()) interleaved = Resample(interleaved, channels, sample_rate);
+  return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), std::move(interleaved), channels));
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromWavBytes(std::string name, std::span<const uint8_t> bytes, std::string* error) {
+  WavData wav;
+  std::string why;
+  if (!ParseWav(bytes, wav, why)) {
+    SetError(error, "Audio clip '" + name + "': " + why);
+    return nullptr;
+  }
+  return FromSamples(std::move(name), std::move(wav.samples), wav.channels, wav.sample_rate, error);
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path, std::string* error, std::string name) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    SetError(error, "Audio clip '" + path.string() + "': cannot open the file");
+    return nullptr;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  WavData wav;
+  std::string why;
+  if (!ParseWav(bytes, wav, why)) {
+    SetError(error, "Audio clip '" + path.string() + "': " + why);
+    return nullptr;
+  }
+  if (name.empty()) name = path.stem().string();
+  return FromSamples(std::move(name), std::move(wav.samples), wav.channels, wav.sample_rate, error);
+}
+
+float AudioClip::Sample(int64_t frame, int channel) const {
+  if (frame < 0 || frame >= frames_ || channel < 0 || channel >= channels_) return 0;
+  return samples_[static_cast<size_t>(frame * channels_ + channel)];
+}
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+// A clip of PCM audio held in memory as interleaved float frames at the mixer's rate (48 kHz),
+// mono or stereo, with its peak and RMS measured once when it is made.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The one sample rate the mixer runs at; clips at other rates are resampled to it when made.
+constexpr int kAudioSampleRate = 48000;
+
+// Loudness figures of a run of samples, for content checks (a verse that is silent, or too hot).
+struct ClipStats {
+  float peak = 0;  // largest absolute sample value
+  float rms = 0;   // root mean square over every sample of every channel
+  // The figures in dB relative to full scale; -inf for silence.
+  double peak_dbfs() const;
+  double rms_dbfs() const;
+};
+
+// Measures interleaved samples (any channel count); an empty span gives zeros.
+ClipStats MeasureSamples(std::span<const float> samples);
+
+class AudioClip {
+ public:
+  // Makes a clip from interleaved samples. Channels must be 1 or 2 and the rate positive; a rate
+  // other than 48 kHz is resampled (linear interpolation). Non-finite samples become 0.
+  // Returns null and sets *error (when given) on bad arguments.
+  static std::shared_ptr<AudioClip> FromSamples(std::string name, std::vector<float> interleaved, int channels,
+                                                int sample_rate, std::string* error = nullptr);
+  // Parses a WAV file image (16-bit PCM or 32-bit float, mono or stereo). Returns null and sets
+  // *error to a line naming the clip and the fault on a malformed or unsupported file.
+  static std::shared_ptr<AudioClip> FromWavBytes(std::string name, std::span<const uint8_t> bytes,
+                                                 std::string* error = nullptr);
+  // Reads and parses a WAV file; the clip is named `name`, or after the file's stem when it is empty.
+  // Errors name the file's path.
+  static std::shared_ptr<AudioClip> LoadWav(const std::filesystem::path& path, std::string* error = nullptr,
+                                            std::string name = {});
+
+  // The clip's name (its resource path when loaded through the resources).
+  const std::string& name() const { return name_; }
+  // Number of frames (one sample per channel each).
+  int64_t frames() const { return frames_; }
+  // Always 48000: other rates were resampled when the clip was made.
+  int sample_rate() const { return kAudioSampleRate; }
+  // 1 (mono) or 2 (stereo).
+  int channels() const { return channels_; }
+  // frames() / 48000.
+  double length_seconds() const { return static_cast<double>(frames_) / kAudioSampleRate; }
+  // Interleaved samples, frames() * channels() of them.
+  std::span<const float> samples() const { return samples_; }
+  // The sample of one channel at a frame; 0 outside the clip.
+  float Sample(int64_t frame, int channel) const;
+  // Peak and RMS of the whole clip, measured when it was made.
+  const ClipStats& stats() const { return stats_; }
+
+ private:
+  AudioClip(std::string name, std::vector<float> samples, int channels);
+
+  std::string name_;
+  std::vector<float> samples_;
+  int channels_ = 1;
+  int64_t frames_ = 0;
+  ClipStats stats_;
+};
+
+}  // namespace engine

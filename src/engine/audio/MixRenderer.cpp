@@ -1,0 +1,174 @@
+// Mixing: commands split a render call into runs at their exact frames, and each voice begins at
+// start_frame - run_start inside the run, so starts, stops and gain changes land on their sample.
+#include "engine/audio/MixRenderer.h"
+
+#include <algorithm>
+
+#include "engine/audio/AudioClip.h"
+
+namespace engine {
+
+MixRenderer::MixRenderer() {
+  voices_.reserve(kCapacity);
+  waiting_.reserve(4 * kCapacity);
+  retired_.reserve(2 * kCapacity);
+}
+
+void MixRenderer::Receive(std::vector<MixCommand>& batch) {
+  for (MixCommand& c : batch) {
+    if (c.kind != MixCommand::Kind::Start) {
+      waiting_.push_back(std::move(c));
+      continue;
+    }
+    if (voices_.size() >= kCapacity || !c.clip || c.clip->frames() == 0) {
+      if (c.clip && c.clip->frames() > 0) ++dropped_;
+      retired_.push_back(std::move(c.clip));
+      continue;
+    }
+    Voice v;
+    v.id = c.voice;
+    v.data = c.clip->samples().data();
+    v.frames = c.clip->frames();
+    v.channels = c.clip->channels();
+    v.clip = std::move(c.clip);
+    v.start_frame = c.frame;
+    v.loop = c.loop;
+    v.gain = v.target = c.gain;
+    voices_.push_back(std::move(v));
+  }
+  batch.clear();
+}
+
+MixRenderer::Voice* MixRenderer::FindVoice(uint64_t id) {
+  for (Voice& v : voices_)
+    if (v.id == id && !v.done) return &v;
+  return nullptr;
+}
+
+void MixRenderer::GlideTo(Voice& v, float target, int frames) {
+  v.target = target;
+  v.step = (target - v.gain) / static_cast<float>(frames);
+  v.ramp_left = frames;
+}
+
+void MixRenderer::Apply(const MixCommand& c) {
+  Voice* v = FindVoice(c.voice);
+  if (!v) return;
+  const bool begun = v->cursor >= 0;
+  switch (c.kind) {
+    case MixCommand::Kind::Stop:
+      if (!begun && v->start_frame >= c.frame) {
+        v->done = true;  // a delayed start that never began: nothing to fade
+        return;
+      }
+      v->stopping = true;
+      GlideTo(*v, 0, kStopRampFrames);
+      return;
+    case MixCommand::Kind::SetGain:
+      if (v->stopping) return;
+      if (!begun) {
+        v->gain = v->target = c.gain;
+        v->ramp_left = 0;
+        return;
+      }
+      GlideTo(*v, c.gain, kGainRampFrames);
+      return;
+    case MixCommand::Kind::SetLoop:
+      v->loop = c.loop;
+      return;
+    case MixCommand::Kind::Start:
+      return;
+  }
+}
+
+void MixRenderer::MixVoice(Voice& v, float* out, int frames, int64_t at) {
+  int64_t i = 0;
+  if (v.cursor < 0) {
+    if (v.start_frame >= at + frames) return;
+    i = std::max<int64_t>(0, v.start_frame - at);
+    // A start that arrived late (after its frame) skips into the clip, so it stays locked to the clock.
+    int64_t cursor = at + i - v.start_frame;
+    if (v.loop) cursor %= v.frames;
+    if (cursor >= v.frames) {
+      v.done = true;
+      return;
+    }
+    v.cursor = cursor;
+  }
+  const bool stereo = v.channels == 2;
+  while (i < frames && !v.done) {
+    int64_t n = std::min<int64_t>(frames - i, v.frames - v.cursor);
+    const bool ramping = v.ramp_left > 0;
+    if (ramping) n = std::min<int64_t>(n, v.ramp_left);
+    const float* src = v.data + v.cursor * v.channels;
+    float* dst = out + 2 * i;
+    if (ramping) {
+      float g = v.gain;
+      const float s = v.step;
+      // The ramp's last frame uses the target itself, so the new gain is exact once the ramp is over.
+      const int64_t last = v.ramp_left == n ? n - 1 : -1;
+      for (int64_t k = 0; k < n; ++k) {
+        g = k == last ? v.target : g + s;
+        dst[2 * k] += src[stereo ? 2 * k : k] * g;
+        dst[2 * k + 1] += src[stereo ? 2 * k + 1 : k] * g;
+      }
+      v.ramp_left -= static_cast<int>(n);
+      v.gain = v.ramp_left == 0 ? v.target : g;
+    } else if (v.gain != 0) {
+      const float g = v.gain;
+      if (stereo) {
+        for (int64_t k = 0; k < 2 * n; ++k) dst[k] += src[k] * g;
+      } else {
+        for (int64_t k = 0; k < n; ++k) {
+          dst[2 * k] += src[k] * g;
+          dst[2 * k + 1] += src[k] * g;
+        }
+      }
+    }
+    v.cursor += n;
+    i += n;
+    if (v.cursor == v.frames) {
+      if (v.loop)
+        v.cursor = 0;
+      else
+        v.done = true;
+    }
+    if (v.stopping && v.ramp_left == 0) v.done = true;
+  }
+}
+
+void MixRenderer::RemoveDone() {
+  size_t kept = 0;
+  for (size_t i = 0; i < voices_.size(); ++i) {
+    if (voices_[i].done) {
+      retired_.push_back(std::move(voices_[i].clip));
+      continue;
+    }
+    if (kept != i) voices_[kept] = std::move(voices_[i]);
+    ++kept;
+  }
+  voices_.resize(kept);
+}
+
+void MixRenderer::Render(float* out, int frames) {
+  std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
+  int pos = 0;
+  while (pos < frames) {
+    const int64_t now = clock_ + pos;
+    while (waiting_head_ < waiting_.size() && waiting_[waiting_head_].frame <= now) Apply(waiting_[waiting_head_++]);
+    int end = frames;
+    if (waiting_head_ < waiting_.size())
+      end = static_cast<int>(std::min<int64_t>(frames, waiting_[waiting_head_].frame - clock_));
+    for (Voice& v : voices_)
+      if (!v.done) MixVoice(v, out + 2 * pos, end - pos, now);
+    pos = end;
+  }
+  // Moving the few waiting commands forward keeps the buffer's size bounded without allocating.
+  waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(waiting_head_));
+  waiting_head_ = 0;
+  RemoveDone();
+  limiter_.Process(out, frames);
+  clock_ += frames;
+}
+
+}  // namespace engine

@@ -1,0 +1,195 @@
+// RIFF/WAVE parsing is done by hand so every fault gets its own message and nothing reads past the end.
+#include "engine/audio/Wav.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+namespace engine {
+namespace {
+
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatFloat = 3;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+
+uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Read32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+bool IsTag(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
+
+void Put16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void PutTag(std::vector<uint8_t>& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
+}
+
+struct Format {
+  uint16_t tag = 0;
+  int channels = 0;
+  int sample_rate = 0;
+  int block_align = 0;
+  int bits = 0;
+};
+
+bool ParseFormat(const uint8_t* p, uint32_t size, Format& f, std::string& error) {
+  if (size < 16) {
+    error = "the fmt chunk is too short (" + std::to_string(size) + " bytes)";
+    return false;
+  }
+  f.tag = Read16(p);
+  f.channels = Read16(p + 2);
+  f.sample_rate = static_cast<int>(Read32(p + 4));
+  f.block_align = Read16(p + 12);
+  f.bits = Read16(p + 14);
+  if (f.tag == kFormatExtensible) {
+    if (size < 40) {
+      error = "the extensible fmt chunk is too short (" + std::to_string(size) + " bytes)";
+      return false;
+    }
+    f.tag = Read16(p + 24);  // the first two bytes of the sub-format GUID are the plain format tag
+  }
+  return true;
+}
+
+bool CheckFormat(const Format& f, std::string& error) {
+  if (f.tag == kFormatPcm && f.bits != 16) {
+    error = "unsupported format: " + std::to_string(f.bits) + "-bit PCM (only 16-bit PCM and 32-bit float are read)";
+    return false;
+  }
+  if (f.tag == kFormatFloat && f.bits != 32) {
+    error = "unsupported format: " + std::to_string(f.bits) + "-bit float (only 16-bit PCM and 32-bit float are read)";
+    return false;
+  }
+  if (f.tag != kFormatPcm && f.tag != kFormatFloat) {
+    error = "unsupported format tag " + std::to_string(f.tag) + " (only 16-bit PCM and 32-bit float are read)";
+    return false;
+  }
+  if (f.channels != 1 && f.channels != 2) {
+    error = "unsupported channel count " + std::to_string(f.channels) + " (only mono and stereo)";
+    return false;
+  }
+  if (f.sample_rate <= 0 || f.sample_rate > 768000) {
+    error = "bad sample rate " + std::to_string(f.sample_rate);
+    return false;
+  }
+  if (f.block_align != f.channels * f.bits / 8) {
+    error = "block align " + std::to_string(f.block_align) + " does not match " + std::to_string(f.channels) +
+            " channels of " + std::to_string(f.bits) + " bits";
+    return false;
+  }
+  return true;
+}
+
+void Decode(const uint8_t* p, uint32_t size, const Format& f, std::vector<float>& out) {
+  size_t count = size / (f.bits / 8);
+  count -= count % f.channels;  // a trailing partial frame is dropped
+  out.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (f.tag == kFormatPcm) {
+      out[i] = static_cast<int16_t>(Read16(p + 2 * i)) / 32768.0f;
+    } else {
+      uint32_t bits = Read32(p + 4 * i);
+      float v;
+      std::memcpy(&v, &bits, 4);
+      out[i] = std::isfinite(v) ? v : 0.0f;
+    }
+  }
+}
+
+}  // namespace
+
+bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error) {
+  const uint8_t* data = bytes.data();
+  const size_t size = bytes.size();
+  if (size < 12 || !IsTag(data, "RIFF") || !IsTag(data + 8, "WAVE")) {
+    error = "not a RIFF/WAVE file";
+    return false;
+  }
+  Format format;
+  bool have_format = false;
+  size_t pos = 12;
+  while (pos + 8 <= size) {
+    const uint8_t* chunk = data + pos;
+    uint32_t chunk_size = Read32(chunk + 4);
+    size_t body = pos + 8;
+    if (chunk_size > size - body) {
+      error = "the '" + std::string(reinterpret_cast<const char*>(chunk), 4) + "' chunk runs past the end of the file (" +
+              std::to_string(chunk_size) + " bytes declared, " + std::to_string(size - body) + " present): truncated";
+      return false;
+    }
+    if (IsTag(chunk, "fmt ")) {
+      if (!ParseFormat(data + body, chunk_size, format, error)) return false;
+      if (!CheckFormat(format, error)) return false;
+      have_format = true;
+    } else if (IsTag(chunk, "data")) {
+      if (!have_format) {
+        error = "the data chunk comes before any fmt chunk";
+        return false;
+      }
+      out.channels = format.channels;
+      out.sample_rate = format.sample_rate;
+      Decode(data + body, chunk_size, format, out.samples);
+      return true;
+    }
+    pos = body + chunk_size + (chunk_size & 1);  // chunks are padded to an even length
+  }
+  error = have_format ? "no data chunk (truncated?)" : "no fmt chunk (truncated?)";
+  return false;
+}
+
+std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int sample_rate, WavFormat format) {
+  const int bytes_per_sample = format == WavFormat::Int16 ? 2 : 4;
+  const uint32_t data_size = static_cast<uint32_t>(samples.size() * bytes_per_sample);
+  std::vector<uint8_t> out;
+  out.reserve(44 + data_size);
+  PutTag(out, "RIFF");
+  Put32(out, 36 + data_size);
+  PutTag(out, "WAVE");
+  PutTag(out, "fmt ");
+  Put32(out, 16);
+  Put16(out, format == WavFormat::Int16 ? kFormatPcm : kFormatFloat);
+  Put16(out, static_cast<uint16_t>(channels));
+  Put32(out, static_cast<uint32_t>(sample_rate));
+  Put32(out, static_cast<uint32_t>(sample_rate * channels * bytes_per_sample));
+  Put16(out, static_cast<uint16_t>(channels * bytes_per_sample));
+  Put16(out, static_cast<uint16_t>(bytes_per_sample * 8));
+  PutTag(out, "data");
+  Put32(out, data_size);
+  for (float s : samples) {
+    if (format == WavFormat::Int16) {
+      float clamped = std::clamp(s, -1.0f, 1.0f);
+      Put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(clamped * 32767.0f))));
+    } else {
+      uint32_t bits;
+      std::memcpy(&bits, &s, 4);
+      Put32(out, bits);
+    }
+  }
+  return out;
+}
+
+bool WriteWavFile(const std::filesystem::path& path, std::span<const float> samples, int channels, int sample_rate,
+                  WavFormat format, std::string& error) {
+  std::vector<uint8_t> image = EncodeWav(samples, channels, sample_rate, format);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) {
+    error = "cannot open '" + path.string() + "' for writing";
+    return false;
+  }
+  file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  if (!file) {
+    error = "cannot write '" + path.string() + "'";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

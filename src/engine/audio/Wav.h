@@ -1,0 +1,32 @@
+// Reading and writing RIFF/WAVE images: 16-bit PCM and 32-bit float, mono or stereo.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class WavFormat { Int16, Float32 };
+
+// The decoded contents of a WAV image, samples interleaved and scaled to [-1, 1].
+struct WavData {
+  int channels = 0;
+  int sample_rate = 0;
+  std::vector<float> samples;
+};
+
+// Parses a WAV image. On a malformed or unsupported image returns false and sets *error to one line
+// saying what is wrong (never reads past the end of `bytes`).
+bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error);
+
+// Encodes interleaved samples as a WAV image; Int16 clamps to [-1, 1] and rounds.
+std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int sample_rate, WavFormat format);
+
+// Writes an encoded image to a file; false and *error set when the file cannot be written.
+bool WriteWavFile(const std::filesystem::path& path, std::span<const float> samples, int channels, int sample_rate,
+                  WavFormat format, std::string& error);
+
+}  // namespace engine

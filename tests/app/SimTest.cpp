@@ -1,0 +1,405 @@
+// The simulator driver on a small test program: script validation, wait timing, dumps, the pause,
+// quit and kill endings, the device steps and determinism of the trace.
+#include "app/Sim.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Random.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/TempDir.h"
+
+namespace {
+
+using engine::Json;
+
+// Records what the program can observe each frame into its fields, so dumps show it.
+class Probe final : public engine::Component {
+  MIXSTAGE_COMPONENT(Probe, "Test.Probe")
+
+ public:
+  int updates = 0;
+  int quit_at_frame = -1;  // asks the program to quit on this update, when not -1
+  int vibrate_at_frame = -1;  // pulses the vibrator on this update, when not -1
+  std::string label = "plain";
+  int reachability = -1;
+  int orientation = -1;
+  int width = 0, height = 0;
+  bool pressed = false;
+  engine::Vec2 pointer;
+  int last_roll = 0;
+
+  void Fields(engine::FieldVisitor& v) override {
+    v.Field("updates", updates);
+    v.Field("quit_at_frame", quit_at_frame);
+    v.Field("vibrate_at_frame", vibrate_at_frame);
+    v.Field("label", label);
+    v.Field("reachability", reachability);
+    v.Field("orientation", orientation);
+    v.Field("width", width);
+    v.Field("height", height);
+    v.Field("pressed", pressed);
+    v.Field("pointer", pointer);
+    v.Field("last_roll", last_roll);
+  }
+
+ protected:
+  void Update() override {
+    ++updates;
+    engine::Device& device = engine().device();
+    reachability = int(device.reachability());
+    orientation = int(device.orientation());
+    width = device.screen_width();
+    height = device.screen_height();
+    pressed = engine().input().pressed();
+    pointer = engine().input().position();
+    last_roll = engine::Random::Shared().Range(0, 1000000);
+    if (updates % 20 == 0) engine::Log::Info("roll " + std::to_string(last_roll));
+    if (updates == quit_at_frame) engine().app().Quit();
+    if (updates == vibrate_at_frame) device.Vibrate(30, 128);
+  }
+  void OnApplicationPause(bool paused) override { engine::Log::Info(paused ? "probe paused" : "probe resumed"); }
+  void OnApplicationQuit() override { engine().prefs().SetInt("probe.updates", updates); }
+};
+
+// Root (Probe) with an inactive child holding a disabled Probe.
+void StartTestProgram(engine::Engine& e) {
+  e.scenes().Register("Stage", [](engine::Scene& scene) {
+    engine::Node* root = scene.CreateRoot("Root");
+    root->AddComponent<Probe>();
+    engine::Node* hidden = root->AddChild("Hidden");
+    hidden->SetActive(false);
+    hidden->AddComponent<Probe>()->SetEnabled(false);
+  });
+  e.scenes().LoadScene("Stage");
+}
+
+struct SimResult {
+  int status = -1;
+  std::string errors;
+  std::string trace_text;
+  std::vector<Json> lines;
+  bool started = false;  // whether the program was started at all
+
+  // Lines of one type, in order.
+  std::vector<Json> OfType(std::string_view type) const {
+    std::vector<Json> out;
+    for (auto& l : lines)
+      if (l["type"] == type) out.push_back(l);
+    return out;
+  }
+};
+
+class SimTest : public ::testing::Test {
+ protected:
+  SimTest() { engine::Log::SetPrintToStderr(false); }
+
+  // Writes `script_text` as the script and runs the test program on it.
+  SimResult Run(const std::string& script_text, std::vector<std::string> settings = {}, unsigned long long seed = 1) {
+    std::ofstream(dir / "script.json") << script_text;
+    mixstage::SimOptions options;
+    options.script = (dir / "script.json").string();
+    options.trace = (dir / "trace.jsonl").string();
+    options.data_dir = (dir / "data").string();
+    options.device_id = "test-device";
+    options.seed = seed;
+    options.settings = std::move(settings);
+    return RunWith(options);
+  }
+
+  SimResult RunWith(const mixstage::SimOptions& options) {
+    SimResult result;
+    std::ostringstream errors;
+    auto start = [&result](engine::Engine& e) {
+      result.started = true;
+      StartTestProgram(e);
+    };
+    result.status = mixstage::RunSimProgram(options, start, errors);
+    result.errors = errors.str();
+    std::ifstream in(options.trace, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    result.trace_text = text.str();
+    std::istringstream lines(result.trace_text);
+    for (std::string line; std::getline(lines, line);) {
+      Json j = Json::parse(line, nullptr, false);
+      EXPECT_FALSE(j.is_discarded()) << "not a JSON line: " << line;
+      EXPECT_TRUE(j.contains("frame") && j.contains("t") && j.contains("rt") && j.contains("type")) << line;
+      result.lines.push_back(j);
+    }
+    return result;
+  }
+
+  testutil::TempDir dir;
+};
+
+// The root Probe's fields in the last dump of the run.
+Json RootProbeFields(const SimResult& r) {
+  auto dumps = r.OfType("dump");
+  if (dumps.empty()) return nullptr;
+  return dumps.back()["scenes"][0]["roots"][0]["components"][0]["fields"];
+}
+
+TEST_F(SimTest, MalformedScriptsExitTwoNamingTheStepBeforeAnythingRuns) {
+  struct Case {
+    const char* script;
+    const char* message;  // a fragment of the message on stderr
+  };
+  const Case cases[] = {
+      {R"({"wait": 1})", "the script must be a JSON array of steps"},
+      {R"([{"wait": 1}, ])", "is not valid JSON"},
+      {R"([{"wait": 1}, {"wiat": 2}])", R"(step 1 {"wiat":2}: unknown step "wiat")"},
+      {R"([{"tap": "Root"}])", R"(step 0 {"tap":"Root"}: unknown step "tap")"},
+      {R"([{"dump": "a"}, {"wait": "1"}])", R"(step 1 {"wait":"1"}: "wait" takes a number of seconds)"},
+      {R"([{"wait": true}])", R"(step 0 {"wait":true}: "wait" takes a number of seconds)"},
+      {R"([{"wait": -0.5}])", R"(step 0 {"wait":-0.5}: "wait" cannot be negative)"},
+      {R"([{"wait": 1e9}])", "\"wait\" is longer than a day"},
+      {R"([{"pointer": {"down": [1]}}])", R"(step 0 {"pointer":{"down":[1]}}: pointer "down" takes a position)"},
+      {R"([{"pointer": {"down": [1, "2"]}}])", "pointer \"down\" takes a position"},
+      {R"([{"pointer": {"press": [1, 2]}}])", "unknown pointer action \"press\""},
+      {R"([{"pointer": {"down": [1, 2], "up": [1, 2]}}])", "\"pointer\" takes one of"},
+      {R"([{"pointer": [1, 2]}])", "\"pointer\" takes one of"},
+      {R"([{"net": "5g"}])", R"(step 0 {"net":"5g"}: "net" takes "none", "wifi" or "carrier")"},
+      {R"([{"orientation": 90}])", "\"orientation\" takes \"portrait\" or \"landscape\""},
+      {R"([{"pause": "yes"}])", "\"pause\" takes true or false"},
+      {R"([{"quit": false}])", "\"quit\" takes true"},
+      {R"([{"kill": 1}])", "\"kill\" takes true"},
+      {R"([{"dump": 3}])", "\"dump\" takes a label"},
+      {R"([{}])", "step 0 {}: a step is an object with exactly one member"},
+      {R"([{"wait": 1, "dump": "x"}])", "a step is an object with exactly one member"},
+      {R"([{"wait": 1}, 7])", "step 1 7: a step is an object with exactly one member"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    SimResult r = Run(c.script);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+    EXPECT_FALSE(r.started) << "the script must be checked whole before the program starts";
+  }
+}
+
+TEST_F(SimTest, BadOptionsExitTwo) {
+  SimResult bad_set = Run("[]", {"NoEqualsSign"});
+  EXPECT_EQ(bad_set.status, 2);
+  EXPECT_NE(bad_set.errors.find("--set \"NoEqualsSign\" is not a key=value assignment"), std::string::npos);
+
+  mixstage::SimOptions missing_script;
+  missing_script.script = (dir / "absent.json").string();
+  missing_script.trace = (dir / "trace.jsonl").string();
+  SimResult r = RunWith(missing_script);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.errors.find("cannot read the script"), std::string::npos);
+
+  std::ofstream(dir / "ok.json") << "[]";
+  mixstage::SimOptions bad_trace;
+  bad_trace.script = (dir / "ok.json").string();
+  bad_trace.trace = (dir / "no/such/folder/trace.jsonl").string();
+  r = RunWith(bad_trace);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.errors.find("cannot write the trace"), std::string::npos);
+  EXPECT_FALSE(r.started);
+}
+
+TEST_F(SimTest, WaitsEndOnTheFirstFrameThatReachesThem) {
+  struct Case {
+    const char* waits;
+    int frames;
+  };
+  const Case cases[] = {
+      {"[0]", 0},          {"[1e-7]", 0},     {"[0.0166666666667]", 1}, {"[0.01]", 1},
+      {"[0.5]", 30},       {"[2.5]", 150},    {"[0.1, 0.1, 0.1]", 18},  {"[0.5, 0, 0.5]", 60},
+      {"[0.02, 0.02]", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.waits);
+    std::string script = "[";
+    for (auto& w : Json::parse(c.waits)) script += R"({"wait": )" + w.dump() + "},";
+    script += R"({"dump": "end"}])";
+    SimResult r = Run(script);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    auto dumps = r.OfType("dump");
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0]["frame"], c.frames);
+    EXPECT_NEAR(dumps[0]["t"].get<double>(), c.frames / 60.0, 1e-9);
+    EXPECT_EQ(RootProbeFields(r)["updates"], c.frames);
+  }
+}
+
+TEST_F(SimTest, DumpShowsTheTreeFlagsAndLiveFields) {
+  SimResult r = Run(R"([{"wait": 0.05}, {"dump": "after three frames"}])", {"Test.Probe.label=from settings"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  auto dumps = r.OfType("dump");
+  ASSERT_EQ(dumps.size(), 1u);
+  const Json& d = dumps[0];
+  EXPECT_EQ(d["label"], "after three frames");
+  ASSERT_EQ(d["scenes"].size(), 1u);
+  EXPECT_EQ(d["scenes"][0]["scene"], "Stage");
+  const Json& root = d["scenes"][0]["roots"][0];
+  EXPECT_EQ(root["name"], "Root");
+  EXPECT_EQ(root["active"], true);
+  EXPECT_EQ(root["active_in_hierarchy"], true);
+  ASSERT_EQ(root["components"].size(), 1u);
+  EXPECT_EQ(root["components"][0]["type"], "Test.Probe");
+  EXPECT_EQ(root["components"][0]["enabled"], true);
+  const Json& fields = root["components"][0]["fields"];
+  EXPECT_EQ(fields["updates"], 3);
+  EXPECT_EQ(fields["label"], "from settings");
+  EXPECT_EQ(fields["width"], 1080);
+
+  ASSERT_EQ(root["children"].size(), 1u);
+  const Json& hidden = root["children"][0];
+  EXPECT_EQ(hidden["name"], "Hidden");
+  EXPECT_EQ(hidden["active"], false);
+  EXPECT_EQ(hidden["active_in_hierarchy"], false);
+  EXPECT_EQ(hidden["components"][0]["enabled"], false);
+  EXPECT_EQ(hidden["components"][0]["fields"]["updates"], 0);
+  EXPECT_EQ(hidden["children"], Json::array());
+}
+
+TEST_F(SimTest, PauseAndQuitAreTracedInOrderAndNothingRunsAfterQuit) {
+  SimResult r = Run(R"([{"pause": true}, {"wait": 0.1}, {"pause": false}, {"quit": true}, {"wait": 1}, {"dump": "never"}])");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  std::vector<std::string> seen;
+  for (auto& l : r.lines) {
+    if (l["type"] == "step") continue;
+    std::string what = l["type"].get<std::string>() + "@" + std::to_string(l["frame"].get<int>());
+    if (l["type"] == "log") what += " " + l["text"].get<std::string>();
+    if (l["type"] == "pause") what += l["paused"] == true ? " true" : " false";
+    if (l["type"] == "pref") what += " " + l["key"].get<std::string>() + "=" + l["value"].dump();
+    seen.push_back(what);
+  }
+  const std::vector<std::string> expected = {
+      "log@0 probe paused", "pause@0 true", "log@6 probe resumed", "pause@6 false", "pref@6 probe.updates=6", "quit@6",
+  };
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(r.lines.back()["type"], "quit");
+  EXPECT_EQ(r.lines[0]["type"], "step");
+  EXPECT_EQ(r.lines[0]["step"], "pause");
+}
+
+TEST_F(SimTest, KillFlushesTheTraceWithoutQuitHandling) {
+  SimResult r = Run(R"([{"wait": 0.5}, {"kill": true}, {"wait": 1}, {"dump": "never"}])");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_TRUE(r.OfType("quit").empty());
+  EXPECT_TRUE(r.OfType("pref").empty()) << "OnApplicationQuit must not run on a kill";
+  EXPECT_TRUE(r.OfType("dump").empty());
+  EXPECT_EQ(r.lines.back()["type"], "step");
+  EXPECT_EQ(r.lines.back()["step"], "kill");
+  EXPECT_EQ(r.lines.back()["frame"], 30);
+  // The log line of update 20 was written before the kill and is in the file.
+  auto logs = r.OfType("log");
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0]["frame"], 20);
+  EXPECT_EQ(r.trace_text.back(), '\n');
+}
+
+TEST_F(SimTest, TheEndOfTheScriptAndAProgramQuitEndLikeQuit) {
+  SimResult end_of_script = Run(R"([{"wait": 0.2}])");
+  ASSERT_EQ(end_of_script.status, 0);
+  ASSERT_EQ(end_of_script.OfType("quit").size(), 1u);
+  EXPECT_EQ(end_of_script.lines.back()["type"], "quit");
+  EXPECT_EQ(end_of_script.lines.back()["frame"], 12);
+  EXPECT_EQ(end_of_script.OfType("pref").size(), 1u);
+
+  // The program asks to quit on its fifth update; the rest of the wait and the dump never run.
+  SimResult program_quit = Run(R"([{"wait": 10}, {"dump": "never"}])", {"Probe.quit_at_frame=5"});
+  ASSERT_EQ(program_quit.status, 0);
+  ASSERT_EQ(program_quit.OfType("quit").size(), 1u);
+  EXPECT_EQ(program_quit.lines.back()["type"], "quit");
+  EXPECT_EQ(program_quit.lines.back()["frame"], 5);
+  EXPECT_TRUE(program_quit.OfType("dump").empty());
+}
+
+TEST_F(SimTest, DeviceAndPointerStepsReachTheProgram) {
+  using engine::Orientation;
+  using engine::Reachability;
+  struct Case {
+    const char* steps;
+    const char* field;
+    Json value;
+  };
+  const Case cases[] = {
+      {R"({"net": "none"})", "reachability", int(Reachability::NotReachable)},
+      {R"({"net": "wifi"})", "reachability", int(Reachability::ReachableViaLocalAreaNetwork)},
+      {R"({"net": "carrier"})", "reachability", int(Reachability::ReachableViaCarrierDataNetwork)},
+      {R"({"orientation": "landscape"})", "orientation", int(Orientation::Landscape)},
+      {R"({"orientation": "landscape"})", "width", 1920},
+      {R"({"orientation": "landscape"}, {"orientation": "portrait"})", "height", 1920},
+      {R"({"orientation": "landscape"}, {"orientation": "portrait"})", "orientation", int(Orientation::Portrait)},
+      {R"({"pointer": {"down": [100, 250.5]}})", "pressed", true},
+      {R"({"pointer": {"down": [100, 250.5]}})", "pointer", Json::parse("[100.0, 250.5]")},
+      {R"({"pointer": {"down": [1, 2]}}, {"pointer": {"move": [30, 40]}}, {"pointer": {"up": [31, 41]}})", "pressed",
+       false},
+      {R"({"pointer": {"down": [1, 2]}}, {"pointer": {"move": [30, 40]}})", "pointer",
+       Json::parse("[30.0, 40.0]")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    SimResult r = Run(std::string("[") + c.steps + R"(, {"wait": 0}, {"wait": 0.02}, {"dump": "d"}])");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    Json fields = RootProbeFields(r);
+    EXPECT_EQ(fields[c.field], c.value) << fields.dump();
+  }
+}
+
+TEST_F(SimTest, HapticPulsesArePartOfTheTrace) {
+  SimResult r = Run(R"([{"wait": 0.1}])", {"Probe.vibrate_at_frame=4"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  auto pulses = r.OfType("haptic");
+  ASSERT_EQ(pulses.size(), 1u);
+  EXPECT_EQ(pulses[0]["frame"], 4);
+  EXPECT_EQ(pulses[0]["milliseconds"], 30);
+  EXPECT_EQ(pulses[0]["amplitude"], 128);
+}
+
+TEST_F(SimTest, SameScriptAndSeedGiveTheSameTraceByteForByte) {
+  const char* script = R"([{"wait": 0.5}, {"pause": true}, {"pause": false}, {"dump": "mid"}, {"wait": 0.5}])";
+  SimResult first = Run(script, {}, 7);
+  std::filesystem::remove_all(dir / "data");
+  SimResult second = Run(script, {}, 7);
+  ASSERT_EQ(first.status, 0);
+  EXPECT_FALSE(first.trace_text.empty());
+  EXPECT_EQ(first.trace_text, second.trace_text);
+  std::filesystem::remove_all(dir / "data");
+  SimResult other_seed = Run(script, {}, 8);
+  EXPECT_NE(first.trace_text, other_seed.trace_text) << "the seed must reach the shared random generator";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimFailureTest, AProgramThatThrowsEndsWithStatusOneAndATracedException) {
+  engine::Log::SetPrintToStderr(false);
+  testutil::TempDir dir;
+  std::ofstream(dir / "script.json") << R"([{"wait": 1}])";
+  mixstage::SimOptions options;
+  options.script = (dir / "script.json").string();
+  options.trace = (dir / "trace.jsonl").string();
+  options.data_dir = (dir / "data").string();
+  std::ostringstream errors;
+  auto start = [](engine::Engine& e) {
+    e.scenes().CreateScene("Broken");
+    throw std::runtime_error("content is missing");
+  };
+  EXPECT_EQ(mixstage::RunSimProgram(options, start, errors), 1);
+  EXPECT_NE(errors.str().find("the program failed: content is missing"), std::string::npos) << errors.str();
+  std::ifstream in(options.trace);
+  std::string line, last;
+  while (std::getline(in, line)) last = line;
+  Json j = Json::parse(last);
+  EXPECT_EQ(j["type"], "log");
+  EXPECT_EQ(j["level"], "exception");
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The preference store: durability across a killed process, typed reads, deletes, observers and the
+// in-memory fallback when the file cannot be opened.
+#include "engine/platform/Prefs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/platform/TempDir.h"
+
+namespace {
+
+using engine::LogCapture;
+using engine::LogLevel;
+using engine::Prefs;
+using engine::PrefsWrite;
+
+class PrefsTest : public ::testing::Test {
+ protected:
+  PrefsTest() { engine::Log::SetPrintToStderr(false); }
+  std::filesystem::path file() const { return dir / "prefs.sqlite"; }
+  testutil::TempDir dir;
+};
+
+// The child writes an integer and a string per round and reports the round on the pipe only after both
+// calls returned. It never returns to the test runner.
+[[noreturn]] void WriteUntilKilled(const std::filesystem::path& file, int report_fd) {
+  Prefs prefs(file);
+  for (int32_t i = 0;; ++i) {
+    prefs.SetInt("int/" + std::to_string(i), i * 7);
+    prefs.SetString("str/" + std::to_string(i), "value " + std::to_string(i));
+    if (write(report_fd, &i, sizeof i) != sizeof i) _exit(3);
+  }
+}
+
+// Reads every round number the child reported; blocks until `count` arrived or the pipe closed.
+int32_t ReadReports(int fd, int32_t count) {
+  int32_t last = -1, value = 0;
+  for (int32_t n = 0; count < 0 || n < count; ++n) {
+    if (read(fd, &value, sizeof value) != sizeof value) break;
+    last = value;
+  }
+  return last;
+}
+
+TEST_F(PrefsTest, EveryReportedWriteSurvivesSigkill) {
+  std::mt19937 rng(20240611);
+  for (int round = 0; round < 4; ++round) {
+    testutil::TempDir run_dir;
+    auto store = run_dir / "prefs.sqlite";
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipe_fds[0]);
+      WriteUntilKilled(store, pipe_fds[1]);
+    }
+    close(pipe_fds[1]);
+    int32_t kill_after = std::uniform_int_distribution<int32_t>(20, 600)(rng);
+    int32_t last = ReadReports(pipe_fds[0], kill_after);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own, status " << status;
+    // Rounds reported between our read and the kill count too.
+    int32_t late = ReadReports(pipe_fds[0], -1);
+    if (late > last) last = late;
+    close(pipe_fds[0]);
+    ASSERT_GE(last, kill_after - 1);
+
+    Prefs reopened(store);
+    for (int32_t i = 0; i <= last; ++i) {
+      ASSERT_EQ(reopened.GetInt("int/" + std::to_string(i), -1), i * 7) << "round " << round << " value " << i;
+      ASSERT_EQ(reopened.GetString("str/" + std::to_string(i)), "value " + std::to_string(i))
+          << "round " << round << " value " << i;
+    }
+  }
+}
+
+TEST_F(PrefsTest, ValuesPersistAcrossReopen) {
+  {
+    Prefs prefs(file());
+    prefs.SetInt("coins", -42);
+    prefs.SetFloat("volume", 0.25f);
+    prefs.SetString("name", "stage one");
+    prefs.SetString("empty", "");
+  }
+  Prefs prefs(file());
+  EXPECT_EQ(prefs.GetInt("coins"), -42);
+  EXPECT_FLOAT_EQ(prefs.GetFloat("volume"), 0.25f);
+  EXPECT_EQ(prefs.GetString("name"), "stage one");
+  EXPECT_TRUE(prefs.HasKey("empty"));
+  EXPECT_EQ(prefs.GetString("empty", "fallback"), "");
+}
+
+TEST_F(PrefsTest, ReadingUnderAnotherTypeGivesTheDefault) {
+  Prefs prefs(file());
+  prefs.SetInt("i", 5);
+  prefs.SetFloat("f", 1.5f);
+  prefs.SetString("s", "7");
+  struct Case {
+    const char* key;
+    int as_int;
+    float as_float;
+    std::string as_string;
+  };
+  // Defaults are -1, -2.5 and "d"; only the stored type reads its value.
+  for (const Case& c : {Case{"i", 5, -2.5f, "d"}, Case{"f", -1, 1.5f, "d"}, Case{"s", -1, -2.5f, "7"},
+                        Case{"missing", -1, -2.5f, "d"}}) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(prefs.GetInt(c.key, -1), c.as_int);
+    EXPECT_FLOAT_EQ(prefs.GetFloat(c.key, -2.5f), c.as_float);
+    EXPECT_EQ(prefs.GetString(c.key, "d"), c.as_string);
+  }
+}
+
+TEST_F(PrefsTest, OverwriteWithAnotherTypeReplacesTheValueOnDisk) {
+  {
+    Prefs prefs(file());
+    prefs.SetInt("k", 3);
+    prefs.SetString("k", "three");
+  }
+  Prefs prefs(file());
+  EXPECT_EQ(prefs.GetInt("k", -1), -1);
+  EXPECT_EQ(prefs.GetString("k"), "three");
+}
+
+TEST_F(PrefsTest, DeleteKeyAndDeleteAllReachTheFile) {
+  {
+    Prefs prefs(file());
+    prefs.SetInt("a", 1);
+    prefs.SetInt("b", 2);
+    prefs.SetInt("c", 3);
+    prefs.DeleteKey("a");
+    prefs.DeleteKey("never-there");
+    EXPECT_FALSE(prefs.HasKey("a"));
+    EXPECT_TRUE(prefs.HasKey("b"));
+  }
+  {
+    Prefs prefs(file());
+    EXPECT_FALSE(prefs.HasKey("a"));
+    EXPECT_EQ(prefs.GetInt("b"), 2);
+    prefs.DeleteAll();
+    EXPECT_FALSE(prefs.HasKey("b"));
+    prefs.SetInt("after", 9);
+  }
+  Prefs prefs(file());
+  EXPECT_FALSE(prefs.HasKey("b"));
+  EXPECT_FALSE(prefs.HasKey("c"));
+  EXPECT_EQ(prefs.GetInt("after"), 9);
+}
+
+TEST_F(PrefsTest, ObserversSeeEveryWriteInOrder) {
+  Prefs prefs(file());
+  std::vector<PrefsWrite> seen;
+  prefs.on_write.Subscribe(this, [&](const PrefsWrite& w) { seen.push_back(w); });
+  prefs.SetInt("i", 4);
+  prefs.SetFloat("f", 0.5f);
+  prefs.SetString("s", "x");
+  prefs.DeleteKey("i");
+  prefs.DeleteAll();
+  ASSERT_EQ(seen.size(), 5u);
+  using K = PrefsWrite::Kind;
+  EXPECT_EQ(seen[0].kind, K::Int);
+  EXPECT_EQ(seen[0].key, "i");
+  EXPECT_EQ(seen[0].value, 4);
+  EXPECT_EQ(seen[1].kind, K::Float);
+  EXPECT_EQ(seen[1].value.get<double>(), 0.5);
+  EXPECT_EQ(seen[2].kind, K::String);
+  EXPECT_EQ(seen[2].value, "x");
+  EXPECT_EQ(seen[3].kind, K::Delete);
+  EXPECT_EQ(seen[3].key, "i");
+  EXPECT_TRUE(seen[3].value.is_null());
+  EXPECT_EQ(seen[4].kind, K::DeleteAll);
+}
+
+// Stores that cannot be used: each logs an error and the run goes on with values in memory.
+TEST_F(PrefsTest, UnusableStoreLogsAndKeepsValuesInMemory) {
+  struct Case {
+    const char* name;
+    const char* relative;  // the store's path inside the case folder
+    void (*prepare)(const std::filesystem::path& file);
+  };
+  const Case cases[] = {
+      {"a folder in its place", "prefs.sqlite", [](const std::filesystem::path& f) { std::filesystem::create_directories(f); }},
+      {"not a database", "prefs.sqlite", [](const std::filesystem::path& f) { std::ofstream(f) << std::string(4096, 'x'); }},
+      {"missing parent folder", "no/such/prefs.sqlite", [](const std::filesystem::path&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testutil::TempDir case_dir;
+    auto store = case_dir / c.relative;
+    c.prepare(store);
+    LogCapture log;
+    Prefs prefs(store);
+    EXPECT_TRUE(log.Has(LogLevel::Error, "Preferences are kept in memory for this run only"));
+    int errors_after_open = log.Count(LogLevel::Error);
+    prefs.SetInt("k", 11);
+    prefs.SetString("s", "v");
+    EXPECT_EQ(prefs.GetInt("k"), 11);
+    EXPECT_EQ(prefs.GetString("s"), "v");
+    prefs.DeleteKey("k");
+    EXPECT_FALSE(prefs.HasKey("k"));
+    EXPECT_EQ(log.Count(LogLevel::Error), errors_after_open) << "in-memory writes must not log";
+  }
+}
+
+}  // namespace
