@@ -9,6 +9,8 @@
 #include "app/Program.h"
 #include "app/SimSteps.h"
 #include "app/Trace.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/OfflineAudioBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -52,8 +54,15 @@ std::string_view PrefsKindName(engine::PrefsWrite::Kind kind) {
 // Feeds the engine's observable events into the trace while it lives; detaches before the engine goes.
 class TraceRecorder {
  public:
-  TraceRecorder(engine::Engine& engine, Trace& trace) : engine_(engine), trace_(trace) {
+  TraceRecorder(engine::Engine& engine, engine::Audio& audio, Trace& trace)
+      : engine_(engine), audio_(audio), trace_(trace) {
     trace_.set_clock(&engine_);
+    // Voices as the mixer starts and stops them, with the output sample (frame) it happened on.
+    audio_.mixer().on_voice_event.Subscribe(this, [this](const engine::VoiceEvent& v) {
+      trace_.Event("voice", {{"kind", engine::VoiceEventKindName(v.kind)}, {"source", v.source}, {"clip", v.clip},
+                             {"group", v.group}, {"sample", v.frame}, {"volume", v.volume}, {"mute", v.mute},
+                             {"loop", v.loop}});
+    });
     log_sink_ = engine::Log::AddSink([this](const engine::LogLine& line) {
       trace_.Event("log", {{"level", engine::LogLevelName(line.level)}, {"text", line.text}});
     });
@@ -67,6 +76,7 @@ class TraceRecorder {
     });
   }
   ~TraceRecorder() {
+    audio_.mixer().on_voice_event.Unsubscribe(this);
     engine::Log::RemoveSink(log_sink_);
     engine_.app().on_pause.Unsubscribe(this);
     engine_.app().on_quit.Unsubscribe(this);
@@ -79,6 +89,7 @@ class TraceRecorder {
 
  private:
   engine::Engine& engine_;
+  engine::Audio& audio_;
   Trace& trace_;
   int log_sink_ = 0;
 };
@@ -125,10 +136,10 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
   int status = 0;
   {
     engine::Engine engine({options.data_dir, options.device_id});
-    TraceRecorder recorder(engine, trace);
+    engine::Audio audio(engine, std::make_unique<engine::OfflineAudioBackend>());
+    TraceRecorder recorder(engine, audio, trace);
     for (auto& [key, value] : overrides.values()) engine.settings().Set(key, value);
     engine::Random::Shared().Seed(options.seed);
-    if (!options.wav.empty()) engine::Log::Warning("Sim: --wav is not available yet; no audio is written");
     if (!options.shots.empty()) engine::Log::Warning("Sim: --shots is not available yet; no pictures are written");
     SimRun run{engine, trace, SimRun::End::None, {}};
     try {
@@ -143,6 +154,14 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
       engine::Log::Exception(std::string("Sim: the program failed: ") + e.what());
       errors << "sim: the program failed: " << e.what() << "\n";
       status = 1;
+    }
+    // The mix as rendered up to the end of the run (a kill included).
+    if (!options.wav.empty() && status != 1) {
+      std::string wav_error;
+      if (!audio.offline()->WriteWav(options.wav, engine::WavFormat::Int16, wav_error)) {
+        errors << "sim: " << wav_error << "\n";
+        status = 2;
+      }
     }
     // A kill flushes what was written and records nothing of the teardown.
   }

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/Wav.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -30,6 +33,7 @@ class Probe final : public engine::Component {
   int updates = 0;
   int quit_at_frame = -1;  // asks the program to quit on this update, when not -1
   int vibrate_at_frame = -1;  // pulses the vibrator on this update, when not -1
+  int play_at_frame = -1;     // plays a one-sample click on this update, when not -1
   std::string label = "plain";
   int reachability = -1;
   int orientation = -1;
@@ -42,6 +46,7 @@ class Probe final : public engine::Component {
     v.Field("updates", updates);
     v.Field("quit_at_frame", quit_at_frame);
     v.Field("vibrate_at_frame", vibrate_at_frame);
+    v.Field("play_at_frame", play_at_frame);
     v.Field("label", label);
     v.Field("reachability", reachability);
     v.Field("orientation", orientation);
@@ -66,6 +71,16 @@ class Probe final : public engine::Component {
     if (updates % 20 == 0) engine::Log::Info("roll " + std::to_string(last_roll));
     if (updates == quit_at_frame) engine().app().Quit();
     if (updates == vibrate_at_frame) device.Vibrate(30, 128);
+    if (updates == play_at_frame) PlayClick();
+  }
+  void PlayClick() {
+    std::vector<float> samples(480, 0.0f);
+    samples[0] = 0.5f;  // one spike, on the clip's first sample
+    std::string error;
+    auto* source = node()->GetComponent<engine::AudioSource>();
+    if (!source) source = node()->AddComponent<engine::AudioSource>();
+    source->set_clip(engine::AudioClip::FromSamples("spike", samples, 1, 48000, &error));
+    source->Play();
   }
   void OnApplicationPause(bool paused) override { engine::Log::Info(paused ? "probe paused" : "probe resumed"); }
   void OnApplicationQuit() override { engine().prefs().SetInt("probe.updates", updates); }
@@ -360,6 +375,38 @@ TEST_F(SimTest, HapticPulsesArePartOfTheTrace) {
   EXPECT_EQ(pulses[0]["frame"], 4);
   EXPECT_EQ(pulses[0]["milliseconds"], 30);
   EXPECT_EQ(pulses[0]["amplitude"], 128);
+}
+
+TEST_F(SimTest, SoundsAreTracedWithTheirOutputSampleAndWrittenToTheWav) {
+  std::ofstream(dir / "script.json") << R"([{"wait": 0.5}])";
+  mixstage::SimOptions options;
+  options.script = (dir / "script.json").string();
+  options.trace = (dir / "trace.jsonl").string();
+  options.data_dir = (dir / "data").string();
+  options.wav = (dir / "mix.wav").string();
+  options.settings = {"Probe.play_at_frame=10"};
+  SimResult r = RunWith(options);
+  ASSERT_EQ(r.status, 0) << r.errors;
+  auto voices = r.OfType("voice");
+  ASSERT_FALSE(voices.empty());
+  EXPECT_EQ(voices[0]["kind"], "start");
+  EXPECT_EQ(voices[0]["clip"], "spike");
+  EXPECT_EQ(voices[0]["frame"], 10);
+  // Frame 10 of the simulated clock is output sample 10 x 800 at 48 kHz.
+  EXPECT_EQ(voices[0]["sample"], 8000);
+  std::ifstream in(options.wav, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  engine::WavData wav;
+  std::string error;
+  ASSERT_TRUE(engine::ParseWav(bytes, wav, error)) << error;
+  EXPECT_EQ(wav.sample_rate, 48000);
+  int64_t first_loud = -1;
+  for (size_t i = 0; i < wav.samples.size(); i += 2)
+    if (std::abs(wav.samples[i]) > 0.1f) {
+      first_loud = int64_t(i / 2);
+      break;
+    }
+  EXPECT_EQ(first_loud, 8000);
 }
 
 TEST_F(SimTest, SameScriptAndSeedGiveTheSameTraceByteForByte) {
