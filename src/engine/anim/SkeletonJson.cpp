@@ -476,8 +476,13 @@ std::shared_ptr<const SkeletonData> LoadSkeletonAsset(Resources& resources, std:
     Log::Error("Skeleton data not loaded: " + result.error);
     return nullptr;
   }
-  resources.AddAsset<SkeletonData>(std::string(path), std::const_pointer_cast<SkeletonData>(result.data));
+  AddSkeletonAsset(resources, std::string(path), result.data);
   return result.data;
+}
+
+void AddSkeletonAsset(Resources& resources, std::string path, std::shared_ptr<const SkeletonData> data) {
+  // Resources keeps assets as non-const pointers; every reader gets them back as const.
+  resources.AddAsset<SkeletonData>(std::move(path), std::const_pointer_cast<SkeletonData>(std::move(data)));
 }
 
 }  // namespace engine

@@ -33,5 +33,7 @@ SkeletonLoadResult LoadSkeletonFile(const std::filesystem::path& file);
 // file at that path (kept in `resources` for the next caller). Logs the error and returns null when
 // it cannot be loaded.
 std::shared_ptr<const SkeletonData> LoadSkeletonAsset(Resources& resources, std::string_view path);
+// Makes data built in code (or loaded elsewhere) the asset for a resource path.
+void AddSkeletonAsset(Resources& resources, std::string path, std::shared_ptr<const SkeletonData> data);
 
 }  // namespace engine
