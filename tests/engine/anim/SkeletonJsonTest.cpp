@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/anim/SkeletonJson.h"
 #include "engine/core/Log.h"
@@ -184,6 +185,40 @@ TEST(SkeletonJson, TextThatIsNotJsonNamesTheSource) {
   SkeletonLoadResult r = ParseSkeletonJson(R"({"bones": [)", "broken.json");
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.error.rfind("broken.json: not valid JSON: ", 0), 0u) << r.error;
+}
+
+// Every prefix of a good document, and every value in it swapped for each other JSON type, is either
+// read or rejected with a message naming the source; none may crash.
+TEST(SkeletonJson, DamagedDocumentsNeverCrash) {
+  std::string text = kPerformer;
+  for (size_t n = 0; n < text.size(); ++n) {
+    SkeletonLoadResult r = ParseSkeletonJson(std::string_view(text).substr(0, n), "cut.json");
+    ASSERT_FALSE(r.ok()) << n;
+    ASSERT_EQ(r.error.rfind("cut.json: ", 0), 0u) << r.error;
+  }
+  const Json good = Json::parse(text);
+  const Json replacements[] = {nullptr, "x", -1, 0.5, Json::array(), Json::object(), Json::array({1, "a"})};
+  std::vector<Json::json_pointer> places;
+  std::function<void(const Json&, const Json::json_pointer&)> collect = [&](const Json& j, const Json::json_pointer& at) {
+    places.push_back(at);
+    if (j.is_object())
+      for (auto it = j.begin(); it != j.end(); ++it) collect(*it, at / it.key());
+    if (j.is_array())
+      for (size_t i = 0; i < j.size(); ++i) collect(j[i], at / i);
+  };
+  collect(good, Json::json_pointer());
+  int rejected = 0;
+  for (const auto& place : places) {
+    for (const Json& replacement : replacements) {
+      Json damaged = good;
+      damaged[place] = replacement;
+      SkeletonLoadResult r = ReadSkeletonJson(damaged, "swap.json");
+      if (r.ok()) continue;
+      ++rejected;
+      ASSERT_EQ(r.error.rfind("swap.json: /", 0), 0u) << place.to_string() << ": " << r.error;
+    }
+  }
+  EXPECT_GT(rejected, 0);
 }
 
 class SkeletonFiles : public testing::Test {
