@@ -113,7 +113,8 @@ bool SkeletonBuilder::CheckKeyTime(float previous, bool has_previous, float time
   if (time > anim.duration)
     return Fail(prefix + "key at " + Seconds(time) + " s lies past the duration of " + Seconds(anim.duration) + " s"),
            false;
-  if (has_previous && time <= previous)
+  if (has_previous && time == previous) return Fail(prefix + "two keys at " + Seconds(time) + " s"), false;
+  if (has_previous && time < previous)
     return Fail(prefix + "keys out of order: " + Seconds(time) + " s comes after " + Seconds(previous) + " s"), false;
   return true;
 }

@@ -326,7 +326,9 @@ std::vector<Key> ReadKeys(const Json& list, const std::string& path, float& last
     Key key;
     key.time = RequireNumber(k, "time", at);
     if (key.time < 0) Fail(Member(at, "time"), "must not be negative");
-    if (!keys.empty() && key.time <= keys.back().time)
+    if (!keys.empty() && key.time == keys.back().time)
+      Fail(Member(at, "time"), "two keys at " + Seconds(key.time) + " s");
+    if (!keys.empty() && key.time < keys.back().time)
       Fail(Member(at, "time"), "keys out of order: " + Seconds(key.time) + " s comes after " +
                                    Seconds(keys.back().time) + " s");
     read(k, at, key);

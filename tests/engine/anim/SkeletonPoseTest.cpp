@@ -183,15 +183,21 @@ TEST(SkeletonPose, PosingAgainReusesTheMeshBuffers) {
   EXPECT_EQ(pose.batch(0).indices.data(), indices);
 }
 
-TEST(MakePolygon, TriangulatesAConcaveOutlineInEitherWinding) {
-  // An L shape of area 3.
-  std::vector<Vec2> points = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+struct PolygonCase {
+  const char* label;
+  std::vector<Vec2> points;
+  float area;
+};
+
+class PolygonTriangulation : public testing::TestWithParam<PolygonCase> {};
+
+TEST_P(PolygonTriangulation, CoversTheAreaWithCounterClockwiseTriangles) {
   for (bool reversed : {false, true}) {
-    std::vector<Vec2> p = points;
+    std::vector<Vec2> p = GetParam().points;
     if (reversed) std::reverse(p.begin(), p.end());
     AttachmentData a;
-    ASSERT_TRUE(MakePolygon("l", p, {}, a));
-    ASSERT_EQ(a.indices.size(), 12u);
+    ASSERT_TRUE(MakePolygon("poly", p, {}, a)) << "reversed " << reversed;
+    ASSERT_EQ(a.indices.size() % 3, 0u);
     float area = 0;
     for (size_t i = 0; i < a.indices.size(); i += 3) {
       Vec2 u = a.vertices[a.indices[i]], v = a.vertices[a.indices[i + 1]], w = a.vertices[a.indices[i + 2]];
@@ -199,8 +205,19 @@ TEST(MakePolygon, TriangulatesAConcaveOutlineInEitherWinding) {
       EXPECT_GT(twice, 0) << "triangles are counter-clockwise and not flat";
       area += twice / 2;
     }
-    EXPECT_NEAR(area, 3, 1e-5);
+    EXPECT_NEAR(area, GetParam().area, 1e-5) << "reversed " << reversed;
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PolygonTriangulation,
+    testing::Values(PolygonCase{"Triangle", {{0, 0}, {4, 0}, {0, 3}}, 6},
+                    PolygonCase{"LShape", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 3},
+                    PolygonCase{"PointsOnTheEdges", {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}, 4},
+                    PolygonCase{"Comb", {{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}, 11}),
+    [](const testing::TestParamInfo<PolygonCase>& info) { return std::string(info.param.label); });
+
+TEST(MakePolygon, RejectsOutlinesWithoutArea) {
   AttachmentData untouched;
   EXPECT_FALSE(MakePolygon("line", {{0, 0}, {1, 1}, {2, 2}}, {}, untouched));
   EXPECT_TRUE(untouched.vertices.empty());
