@@ -92,7 +92,7 @@ float SkeletonAnimation::Duration(std::string_view name) const {
 
 void SkeletonAnimation::Update() {
   if (!data()) return;
-  if (!animation_) return PoseNow();
+  if (!animation_) return;  // the setup pose was posed when the track was cleared
   double duration = animation_->duration;
   elapsed_ += engine().time().delta_time * time_scale;
   if (playing_loop_) {

@@ -14,6 +14,7 @@
 
 namespace engine {
 
+// The skeleton player component; see the file comment and src/engine/anim/README.md.
 class SkeletonAnimation : public Component, public MeshProvider {
   MIXSTAGE_COMPONENT(SkeletonAnimation, "SkeletonAnimation")
 
@@ -27,11 +28,13 @@ class SkeletonAnimation : public Component, public MeshProvider {
   // Multiplies the engine's scaled frame time: 2 plays twice as fast, 0 freezes, below 0 plays backwards.
   float time_scale = 1;
 
+  // data_path, starting_animation, loop, time_scale.
   void Fields(FieldVisitor& visitor) override;
 
   // Swaps the data (null clears it) and rebuilds the pose. The same animation keeps playing, from the
   // same time, when the new data has one of that name; otherwise the setup pose shows.
   void SetData(std::shared_ptr<const SkeletonData> data);
+  // The data being played; null when none.
   const std::shared_ptr<const SkeletonData>& data() const { return pose_.data(); }
 
   // Plays an animation from its start on track 0 and poses it at once. An unknown name (or no data)
@@ -41,6 +44,7 @@ class SkeletonAnimation : public Component, public MeshProvider {
   void ClearAnimation();
   // The playing animation's name; "" when none.
   const std::string& current_animation() const { return current_; }
+  // Whether the current animation loops.
   bool looping() const { return playing_loop_; }
   // Seconds into the current animation (wrapped for a looping one, held at the end for a finished one).
   double track_time() const { return elapsed_; }
@@ -52,6 +56,7 @@ class SkeletonAnimation : public Component, public MeshProvider {
   // Raised once, in Update, with the animation's name when a non-looping animation reaches its end.
   Event<const std::string&> on_complete;
 
+  // The pose of this frame (bone values, world transforms, batches).
   const SkeletonPose& pose() const { return pose_; }
   // Appends the pose of this frame in the node's local space (world units).
   void BuildMesh(std::vector<MeshBatch>& out) const override;

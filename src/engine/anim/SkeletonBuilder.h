@@ -14,8 +14,10 @@ struct BoneSetup {
   float x = 0, y = 0, rotation = 0, scale_x = 1, scale_y = 1, length = 0;
 };
 
+// Collects bones, slots, attachments and keys in order; each call checks its names and key times at once.
 class SkeletonBuilder {
  public:
+  // `name` is the skeleton's name and starts every error message.
   explicit SkeletonBuilder(std::string name = "skeleton");
 
   // Adds a bone; `parent` must have been added before ("" for a root bone).
@@ -27,9 +29,13 @@ class SkeletonBuilder {
 
   // Starts an animation; the keys that follow belong to it. Keys of a timeline go in time order.
   SkeletonBuilder& Animation(const std::string& name, float duration);
+  // Keys the current animation: degrees added to the bone's setup rotation.
   SkeletonBuilder& Rotate(const std::string& bone, float time, float degrees, Curve curve = {});
+  // Keys the current animation: an offset added to the bone's setup position.
   SkeletonBuilder& Translate(const std::string& bone, float time, Vec2 offset, Curve curve = {});
+  // Keys the current animation: factors multiplying the bone's setup scale.
   SkeletonBuilder& Scale(const std::string& bone, float time, Vec2 factor, Curve curve = {});
+  // Keys the current animation: the slot's colour, replacing its setup colour.
   SkeletonBuilder& SlotColor(const std::string& slot, float time, Color color, Curve curve = {});
   // Shows another attachment of the slot from `time` on; "" hides the slot.
   SkeletonBuilder& SlotAttachment(const std::string& slot, float time, const std::string& attachment);

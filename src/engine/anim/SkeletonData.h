@@ -20,6 +20,7 @@ struct BoneData {
   float length = 0;  // informational: how far the bone reaches along its x axis
 };
 
+// The kinds of attachment: four flat shapes and a picture.
 enum class AttachmentType { Rectangle, Ellipse, Polygon, RoundedRectangle, Sprite };
 
 // Something a slot shows: a flat-coloured shape or a picture, as triangles in the bone's space.
@@ -45,6 +46,7 @@ struct SlotData {
   int FindAttachment(std::string_view name) const;
 };
 
+// How a timeline moves from one key to the next.
 enum class CurveType { Linear, Stepped, Bezier };
 
 // How a key moves towards the next one. A bezier is a cubic from (0,0) to (1,1) with two control points
@@ -53,25 +55,31 @@ struct Curve {
   CurveType type = CurveType::Linear;
   float x1 = 0, y1 = 0, x2 = 1, y2 = 1;
 
+  // Straight interpolation (the default).
   static Curve Linear() { return {}; }
+  // Holds the key's value until the next key.
   static Curve Stepped() { return {CurveType::Stepped}; }
+  // Eases along the cubic with control points (x1, y1) and (x2, y2).
   static Curve Bezier(float x1, float y1, float x2, float y2) { return {CurveType::Bezier, x1, y1, x2, y2}; }
   // Maps the linear progress 0..1 between two keys to the eased progress.
   float Apply(float t) const;
 };
 
+// A rotation key (degrees).
 struct FloatKey {
   float time = 0;
   float value = 0;
   Curve curve;
 };
 
+// A translation or scale key.
 struct Vec2Key {
   float time = 0;
   Vec2 value;
   Curve curve;
 };
 
+// A slot colour key.
 struct ColorKey {
   float time = 0;
   Color value;
@@ -100,6 +108,7 @@ struct SlotTimelines {
   std::vector<AttachmentKey> attachment;
 };
 
+// A named animation: its duration and the timelines of the bones and slots it moves.
 struct AnimationData {
   std::string name;
   float duration = 0;  // seconds; every key lies within it
@@ -107,6 +116,7 @@ struct AnimationData {
   std::vector<SlotTimelines> slots;
 };
 
+// A whole skeleton; slots and timelines refer to bones, slots and attachments by index.
 class SkeletonData {
  public:
   std::string name;

@@ -31,13 +31,17 @@ struct BoneLocal {
   float x = 0, y = 0, rotation = 0, scale_x = 1, scale_y = 1;
 };
 
+// One skeleton's pose, owned by whoever plays it (a SkeletonAnimation, a benchmark, a tool).
 class SkeletonPose {
  public:
+  // Without data: nothing to pose, an empty mesh.
   SkeletonPose() = default;
+  // Sized for `data` and showing its setup pose.
   explicit SkeletonPose(std::shared_ptr<const SkeletonData> data) { Reset(std::move(data)); }
 
   // Switches to other data (or none) and sizes every buffer for it; the pose is the setup pose.
   void Reset(std::shared_ptr<const SkeletonData> data);
+  // The data being posed; null when none.
   const std::shared_ptr<const SkeletonData>& data() const { return data_; }
 
   // The whole pose for one frame: setup pose, then `animation` (may be null) at `time` seconds, then
@@ -50,10 +54,12 @@ class SkeletonPose {
   void UpdateWorldTransforms();
   void UpdateMesh();
 
+  // A bone's local values after the animation (writable between the steps of Pose).
   const BoneLocal& local(int bone) const { return locals_[bone]; }
   BoneLocal& local(int bone) { return locals_[bone]; }
-  // In skeleton space (skeleton units).
+  // A bone's transform in skeleton space (skeleton units).
   const BoneTransform& world(int bone) const { return worlds_[bone]; }
+  // A slot's colour after the animation.
   Color slot_color(int slot) const { return slot_colors_[slot]; }
   // Index into the slot's attachments, or -1 when it shows nothing.
   int slot_attachment(int slot) const { return slot_attachments_[slot]; }
@@ -61,6 +67,7 @@ class SkeletonPose {
   // Appends the triangles of the last UpdateMesh, in world units, one batch per run of slots that
   // share a picture (draw order kept).
   void AppendMesh(std::vector<MeshBatch>& out) const;
+  // The batches of the last UpdateMesh, read in place (world units).
   int batch_count() const { return used_batches_; }
   const MeshBatch& batch(int i) const { return batches_[i]; }
 
