@@ -21,7 +21,8 @@ class SkeletonAnimation : public Component, public MeshProvider {
  public:
   // Designer fields. data_path is loaded (through Resources, else as a file) in Awake when no data was
   // set; starting_animation then plays with `loop`. Changing them later has no effect: use SetData and
-  // SetAnimation.
+  // SetAnimation. A copy of a template gets its data through data_path only, so a template built in code
+  // registers its data with AddSkeletonAsset and names that path here.
   std::string data_path;
   std::string starting_animation;
   bool loop = true;
