@@ -96,7 +96,6 @@ TEST_P(SkeletonJsonErrors, NamesThePlaceAndTheProblem) {
   EXPECT_EQ(r.error, std::string("bad.json: ") + GetParam().error);
 }
 
-constexpr const char* kBone = R"({"name": "root"})";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SkeletonJsonErrors,
