@@ -12,10 +12,13 @@
 #include "game/data/ThumbConfigSO.h"
 
 // The three catalogue assets. Shared pointers, so the data registry and the resource store can hold
-// them for the whole run without copying.
+// them for the whole run without copying; never null.
 struct Catalogue {
+  // Every sound of every theme.
   std::shared_ptr<CharacterConfigSO> Characters = std::make_shared<CharacterConfigSO>();
+  // The theme cards.
   std::shared_ptr<ThumbConfigSO> Thumbs = std::make_shared<ThumbConfigSO>();
+  // The level templates (none are designed; the game has no per-level content).
   std::shared_ptr<LevelConfigSO> Levels = std::make_shared<LevelConfigSO>();
 };
 

@@ -11,6 +11,7 @@
 #include "game/data/CatalogueLoader.h"
 
 using ::testing::Contains;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 namespace {
@@ -31,11 +32,6 @@ struct EditableCatalogue {
     for (const auto& sound : sounds)
       catalogue.Characters->Characters.push_back(std::make_shared<CharacterSoundData>(sound));
     return catalogue;
-  }
-  CharacterSoundData& ByIndex(int index) {
-    auto it = std::find_if(sounds.begin(), sounds.end(), [&](const auto& s) { return s.Index == index; });
-    if (it == sounds.end()) throw std::runtime_error("no sound " + std::to_string(index));
-    return *it;
   }
   // The sound of a theme playing this verse-1 clip.
   CharacterSoundData& Find(ThemeEnum theme, std::string_view verse1) {
@@ -125,30 +121,30 @@ TEST_P(CatalogueMistakeTest, IsReported) {
   std::vector<std::string> problems = {"earlier line"};
   EXPECT_FALSE(CheckCatalogue(edited.Build(), problems));
   EXPECT_EQ(problems.front(), "earlier line");
-  EXPECT_THAT(problems, Contains(GetParam().problem));
+  EXPECT_THAT(problems, Contains(HasSubstr(GetParam().problem)));
 }
 
 using T = ThemeEnum;
 
 const MistakeCase kMistakes[] = {
     {"NameOnlyRightIgnoringCase", [](auto& c) { c.Find(T::Theme2, "H_Blue1").verse1Sound = "h_blue1"; },
-     "Characters[15] (Index 16): verse1Sound 'h_blue1' should be written 'H_Blue1'"},
-    {"UnknownName", [](auto& c) { c.ByIndex(3).verse2Sound = "Navi3"; },
-     "Characters[2] (Index 3): verse2Sound 'Navi3' is not a sound name"},
-    {"ClickAsVerse", [](auto& c) { c.ByIndex(3).verse2Sound = "click"; },
-     "Characters[2] (Index 3): verse2Sound 'click' is not a verse clip"},
+     "verse1Sound 'h_blue1' should be written 'H_Blue1'"},
+    {"UnknownName", [](auto& c) { c.Find(T::Theme1, "Navi1").verse2Sound = "Navi3"; },
+     "verse2Sound 'Navi3' is not a sound name"},
+    {"ClickAsVerse", [](auto& c) { c.Find(T::Theme1, "Navi1").verse2Sound = "click"; },
+     "verse2Sound 'click' is not a verse clip"},
     {"NightClipInDayTheme", [](auto& c) { c.Find(T::Theme1, "blue1").verse2Sound = "H_Blue2"; },
-     "Characters[5] (Index 6): verse2Sound 'H_Blue2' is a night clip in the day theme Theme1"},
+     "verse2Sound 'H_Blue2' is a night clip in the day theme Theme1"},
     {"DayClipInNightTheme", [](auto& c) { c.Find(T::Theme6, "H_Sun1").verse1Sound = "Sun"; },
-     "Characters[52] (Index 53): verse1Sound 'Sun' is a day clip in the night theme Theme6"},
+     "verse1Sound 'Sun' is a day clip in the night theme Theme6"},
     {"RoleDisagreesWithClip", [](auto& c) { c.Find(T::Theme1, "UFO").Role = "melody"; },
-     "Characters[9] (Index 10): verse1Sound 'UFO' plays effects but the sound's Role is melody"},
-    {"UnknownRole", [](auto& c) { c.ByIndex(1).Role = "drums"; },
-     "Characters[0] (Index 1): Role must be one of beats, bass, harmony, melody, voices, effects, not 'drums'"},
-    {"DuplicateIndex", [](auto& c) { c.ByIndex(20).Index = 19; },
-     "Characters[19] (Index 19): duplicate Index (first used by Characters[18])"},
-    {"SoundWithoutTheme", [](auto& c) { c.ByIndex(4).Theme = T::none; },
-     "Characters[3] (Index 4): has no playable theme (none)"},
+     "verse1Sound 'UFO' plays effects but the sound's Role is melody"},
+    {"UnknownRole", [](auto& c) { c.Find(T::Theme1, "Brown").Role = "drums"; },
+     "Role must be one of beats, bass, harmony, melody, voices, effects, not 'drums'"},
+    {"DuplicateIndex", [](auto& c) { c.sounds[20].Index = c.sounds[18].Index; },
+     "duplicate Index (first used by Characters[18])"},
+    {"SoundWithoutTheme", [](auto& c) { c.Find(T::Theme1, "Green").Theme = T::none; },
+     "has no playable theme (none)"},
     {"TooFewSounds", [](auto& c) { c.Remove(T::Theme5, "mint1"); }, "Theme5: 7 sounds, needs 8 to 12"},
     {"TooManySounds",
      [](auto& c) {
@@ -181,14 +177,26 @@ const MistakeCase kMistakes[] = {
      "Thumbs[2] (Index 3): Family must be \"day\" or \"night\", not 'dusk'"},
     {"CardArtOffScheme", [](auto& c) { c.cards[5].BG.Path = "art/Theme6/background.png"; },
      "Thumbs[5] (Index 6): BG 'art/Theme6/background.png' should be 'art/Theme6/bg.png'"},
-    {"SkeletonInAnotherTheme", [](auto& c) { c.ByIndex(1).SkeletonData.Path = "skeletons/Theme2/brown.json"; },
-     "Characters[0] (Index 1): SkeletonData 'skeletons/Theme2/brown.json' should be 'skeletons/Theme1/<name>.json' with "
+    {"SkeletonInAnotherTheme", [](auto& c) { c.Find(T::Theme1, "Brown").SkeletonData.Path = "skeletons/Theme2/brown.json"; },
+     "SkeletonData 'skeletons/Theme2/brown.json' should be 'skeletons/Theme1/<name>.json' with "
      "a name of a-z, 0-9 and _"},
-    {"PictureOfAnotherPerformer", [](auto& c) { c.ByIndex(1).IconDisable.Path = "art/Theme1/hat_icon_used.png"; },
-     "Characters[0] (Index 1): IconDisable 'art/Theme1/hat_icon_used.png' should be 'art/Theme1/brown_icon_used.png'"},
-    {"TwoSoundsOneArtName", [](auto& c) { c.ByIndex(2).SkeletonData.Path = "skeletons/Theme1/brown.json"; },
-     "Characters[1] (Index 2): shares the art name 'brown' with Characters[0] (Index 1)"},
+    {"PictureOfAnotherPerformer", [](auto& c) { c.Find(T::Theme1, "Brown").IconDisable.Path = "art/Theme1/hat_icon_used.png"; },
+     "IconDisable 'art/Theme1/hat_icon_used.png' should be 'art/Theme1/brown_icon_used.png'"},
+    {"TwoSoundsOneArtName", [](auto& c) { c.Find(T::Theme1, "Hat1").SkeletonData.Path = "skeletons/Theme1/brown.json"; },
+     "shares the art name 'brown' with Characters["},
 };
+
+// Problems name the entry by position and Index, so the designer finds it in the file.
+TEST_F(CatalogueCheckTest, EntryProblemsNameThePositionAndTheIndex) {
+  ASSERT_NE(shipped, nullptr);
+  EditableCatalogue edited = Editable();
+  ASSERT_GT(edited.sounds.size(), 12u);
+  edited.sounds[12].verse1Sound = "blu1";
+  std::vector<std::string> problems;
+  EXPECT_FALSE(CheckCatalogue(edited.Build(), problems));
+  EXPECT_THAT(problems, Contains("Characters[12] (Index " + std::to_string(edited.sounds[12].Index) +
+                                 "): verse1Sound 'blu1' is not a sound name"));
+}
 
 INSTANTIATE_TEST_SUITE_P(Mistakes, CatalogueMistakeTest, ::testing::ValuesIn(kMistakes),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -43,6 +43,10 @@ class CatalogueLoaderTest : public ::testing::Test {
   engine::LogCapture log;
   std::vector<std::string> errors;
 
+  // The messages are checked through the capture; keep them off the test output.
+  void SetUp() override { engine::Log::SetPrintToStderr(false); }
+  void TearDown() override { engine::Log::SetPrintToStderr(true); }
+
   std::optional<Catalogue> Parse(const Json& json, const ContentFileChecker* files = nullptr) {
     return ParseCatalogue(json.dump(), "test.json", &errors, files);
   }

@@ -115,6 +115,9 @@ class LevelConfigTest : public ::testing::Test {
   std::vector<std::unique_ptr<Level>> templates;
   LevelConfigSO config;
 
+  void SetUp() override { engine::Log::SetPrintToStderr(false); }
+  void TearDown() override { engine::Log::SetPrintToStderr(true); }
+
   void AddTemplates(int count) {
     for (int i = 0; i < count; ++i) {
       templates.push_back(std::make_unique<Level>());
