@@ -1,0 +1,40 @@
+// The loaded content catalogue as one value, and the hooks that check the generated files it names.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/data/CharacterConfigSO.h"
+#include "game/data/LevelConfigSO.h"
+#include "game/data/ThumbConfigSO.h"
+
+// The three catalogue assets. Shared pointers, so the data registry and the resource store can hold
+// them for the whole run without copying; never null.
+struct Catalogue {
+  // Every sound of every theme.
+  std::shared_ptr<CharacterConfigSO> Characters = std::make_shared<CharacterConfigSO>();
+  // The theme cards.
+  std::shared_ptr<ThumbConfigSO> Thumbs = std::make_shared<ThumbConfigSO>();
+  // The level templates (none are designed; the game has no per-level content).
+  std::shared_ptr<LevelConfigSO> Levels = std::make_shared<LevelConfigSO>();
+};
+
+// Access to the generated content (pictures and skeletons are made by a separate tool), so the rules
+// that need those files can run against the real folder or against a fake in tests. An empty
+// callback skips its checks.
+struct ContentFileChecker {
+  // Whether a picture exists at this resource path.
+  std::function<bool(const std::string& path)> PictureExists;
+  // The animation names of the skeleton at this resource path; nothing when it is missing or unreadable.
+  std::function<std::optional<std::vector<std::string>>(const std::string& path)> SkeletonAnimations;
+};
+
+// "Characters[12] (Index 13)": how problems name a list entry.
+std::string EntryLabel(std::string_view list, size_t position, std::optional<int> index);
+
+// Checks every picture and skeleton the catalogue names: pictures exist, skeletons exist and have the
+// "Sound_1" and "Sound_2" animations. Appends one line per problem; true when there was none.
+bool CheckContentFiles(const Catalogue& catalogue, const ContentFileChecker& files, std::vector<std::string>& problems);
