@@ -97,7 +97,8 @@ std::filesystem::path FreeNameBeside(const std::filesystem::path& base) {
   if (!std::filesystem::exists(base, ec)) return base;
   for (int i = 2;; ++i) {
     std::filesystem::path candidate = base;
-    candidate += "." + std::to_string(i);
+    candidate += ".";
+    candidate += std::to_string(i);
     if (!std::filesystem::exists(candidate, ec)) return candidate;
   }
 }

@@ -24,7 +24,7 @@ INSTANTIATE_TEST_SUITE_P(Save, BothBackEnds, ::testing::Values(ESaveType::Prefer
                          [](const auto& info) { return std::string(Name(info.param)); });
 
 TEST_P(BothBackEnds, FirstStartCreatesTheRecordsAndTheSecondStartLoadsThem) {
-  Start({.save_type = type()});
+  Start(type());
   EXPECT_TRUE(manager->HasData("UserData"));
   EXPECT_TRUE(manager->HasData("LevelData"));
   const UserSaveData& created = *user->GetUserSaveData();
@@ -40,7 +40,7 @@ TEST_P(BothBackEnds, FirstStartCreatesTheRecordsAndTheSecondStartLoadsThem) {
   Stop();
 
   fixed_now += std::chrono::hours(24);
-  Start({.save_type = type()});
+  Start(type());
   // NewData would have switched the music back on and stamped the new time.
   const UserSaveData& loaded = *user->GetUserSaveData();
   EXPECT_FALSE(loaded.IsMusicOn);
@@ -52,7 +52,7 @@ TEST_P(BothBackEnds, FirstStartCreatesTheRecordsAndTheSecondStartLoadsThem) {
 }
 
 TEST_P(BothBackEnds, GoingToTheBackgroundSavesEveryRecordAndComingBackSavesNothing) {
-  Start({.save_type = type()});
+  Start(type());
   user->GetUserSaveData()->IsMusicOn = false;  // changed in memory only
   level->SetCurrentLevelId(9);
   engine->app().NotifyPause(false);
@@ -64,27 +64,27 @@ TEST_P(BothBackEnds, GoingToTheBackgroundSavesEveryRecordAndComingBackSavesNothi
 }
 
 TEST_P(BothBackEnds, QuittingSavesEveryRecord) {
-  Start({.save_type = type()});
+  Start(type());
   user->GetUserSaveData()->IsSoundOn = false;
   engine->app().NotifyQuit();
   Stop();
-  Start({.save_type = type()});
+  Start(type());
   EXPECT_FALSE(user->HasSound());
 }
 
 TEST_P(BothBackEnds, ASwitchSurvivesAKillWithoutPauseBecauseTheSetterSaved) {
-  Start({.save_type = type()});
+  Start(type());
   user->SetVibration(false);
   user->UnlockSoundItem(12, ThemeEnum::Theme3);
   Stop();  // no pause, no quit
-  Start({.save_type = type()});
+  Start(type());
   EXPECT_FALSE(user->HasVibration());
   ASSERT_EQ(user->GetUserSaveData()->UnlockedThumbSoundList.size(), 1u);
   EXPECT_EQ(user->GetUserSaveData()->UnlockedThumbSoundList[0].UnlockedSound, std::vector<int32_t>{12});
 }
 
 TEST_P(BothBackEnds, DeleteAllDataResetsAndSavesEveryRecord) {
-  Start({.save_type = type()});
+  Start(type());
   user->SetNoAd(true);
   level->PassLevel();
   manager->DeleteAllData();
@@ -106,7 +106,7 @@ TEST_F(SaveTest, DeleteSaveWithThePreferenceStoreRemovesEveryKeyAndKeepsRecordsI
 }
 
 TEST_F(SaveTest, DeleteSaveWithFilesRemovesTheFolderAndLaterSavesMakeItAgain) {
-  Start({.save_type = ESaveType::File});
+  Start(ESaveType::File);
   ASSERT_TRUE(std::filesystem::exists(RecordFile("UserData")));
   manager->DeleteSave();
   EXPECT_TRUE(log->Has(LogLevel::Info, "Folder exists. Deleting the folder..."));
@@ -172,7 +172,7 @@ TEST_P(DamagedValues, AreLoggedKeptAsideUnchangedAndTheRecordIsCreatedAnew) {
   else
     engine::Prefs(PrefsFile()).SetString("UserData", stored);
 
-  Start({.save_type = c.type});
+  Start(c.type);
   bool logged = false;
   for (const auto& line : log->lines())
     logged |= line.level == LogLevel::Error && line.text.find("UserData") != std::string::npos &&
@@ -194,7 +194,7 @@ TEST_P(DamagedValues, AreLoggedKeptAsideUnchangedAndTheRecordIsCreatedAnew) {
 TEST_F(SaveTest, ASecondDamagedValueIsKeptBesideTheFirst) {
   for (int run = 0; run < 2; ++run) {
     WriteBytes(RecordFile("UserData"), Bytes(run == 0 ? "first" : "second"));
-    Start({.save_type = ESaveType::File});
+    Start(ESaveType::File);
   }
   EXPECT_EQ(ReadBytes(RecordFile("UserData").string() + ".damaged"), Bytes("first"));
   EXPECT_EQ(ReadBytes(RecordFile("UserData").string() + ".damaged.2"), Bytes("second"));
@@ -209,7 +209,10 @@ TEST_F(SaveTest, ASecondDamagedValueIsKeptBesideTheFirst) {
 }
 
 TEST_F(SaveTest, WithoutADeviceIdentifierFilesUseAStableInstallationIdentifier) {
-  Start({.save_type = ESaveType::File, .device_id = ""});
+  RunOptions no_id;
+  no_id.save_type = ESaveType::File;
+  no_id.device_id = "";
+  Start(no_id);
   user->SetSound(false);
   std::string id = manager->ScrambleKey();
   ASSERT_EQ(id.size(), 32u);
@@ -219,7 +222,7 @@ TEST_F(SaveTest, WithoutADeviceIdentifierFilesUseAStableInstallationIdentifier) 
   manager->DeleteSave();  // the identifier lives outside the Save folder
   user->SaveData();
   Stop();
-  Start({.save_type = ESaveType::File, .device_id = ""});
+  Start(no_id);
   EXPECT_EQ(manager->ScrambleKey(), id);
   EXPECT_FALSE(user->HasSound());
   EXPECT_EQ(log->Count(LogLevel::Error), 0);
@@ -233,7 +236,10 @@ TEST_F(SaveTest, EveryFileWriteIsReportedWithItsPathAndBytes) {
       writes.emplace_back(w.path, std::vector<uint8_t>(w.bytes.begin(), w.bytes.end()));
     });
   };
-  Start({.save_type = ESaveType::File, .before_scene = observe});
+  RunOptions options;
+  options.save_type = ESaveType::File;
+  options.before_scene = observe;
+  Start(options);
   ASSERT_EQ(writes.size(), 2u);  // the two new records
   user->SetMusic(false);
   level->PassLevel();
@@ -256,7 +262,9 @@ TEST_F(SaveTest, SaveTypeIsADesignerSettingByNameOrNumber) {
                  Case{"DataManager.SaveType=0", ESaveType::Preferences, false},
                  Case{"DataManager.SaveType=Disk", ESaveType::Preferences, true},
                  Case{"DataManager.SaveType=7", ESaveType::Preferences, true}}) {
-    Start({.settings = {c.setting}});
+    RunOptions options;
+    options.settings = {c.setting};
+    Start(options);
     EXPECT_EQ(manager->SaveType, c.expected) << c.setting;
     EXPECT_EQ(log->HasContaining(LogLevel::Error, "Setting not applied: DataManager.SaveType"), c.error) << c.setting;
     // The override is in place before start-up: the records went to the chosen back-end.

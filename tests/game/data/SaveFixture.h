@@ -92,6 +92,13 @@ class SaveTest : public ::testing::Test {
   void SetUp() override { engine::Log::SetPrintToStderr(false); }
   void TearDown() override { Stop(); }
 
+  // Starts a run with the default options and this back-end.
+  void Start(ESaveType save_type) {
+    RunOptions options;
+    options.save_type = save_type;
+    Start(std::move(options));
+  }
+
   // Starts a run: the scene is built, then activated, so the data manager starts up (loads or creates
   // every record) during activation, exactly as in the game.
   void Start(RunOptions options = {}) {

@@ -120,7 +120,7 @@ TEST_F(StoredFormsTest, PreferenceFormIsTheBase64OfTheJsonText) {
 }
 
 TEST_F(StoredFormsTest, FileFormIsTheJsonBytesXorTheDeviceIdentifier) {
-  Start({.save_type = ESaveType::File});
+  Start(ESaveType::File);
   user->SetUserSaveData(KnownRecord());
   user->SaveData();
   EXPECT_EQ(ReadBytes(RecordFile("UserData")), XorBytes(kKnownJson, kDeviceId));
@@ -138,7 +138,7 @@ TEST_F(StoredFormsTest, ForeignFormsWrittenOutsideTheProgramAreRead) {
   Stop();
 
   WriteBytes(RecordFile("UserData"), XorBytes(kKnownJson, kDeviceId));
-  Start({.save_type = ESaveType::File});
+  Start(ESaveType::File);
   EXPECT_EQ(*user->GetUserSaveData(), expected);
   EXPECT_EQ(log->Count(engine::LogLevel::Error), 0);
 }
