@@ -1,6 +1,8 @@
 // The user and level records' operations, each saved at once, and the stored member list.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/data/SaveFixture.h"
 
 using namespace save_testing;
@@ -113,6 +115,13 @@ TEST_F(RecordsTest, LevelPropertiesDoNotSave) {
   level->SetCurrentLevelId(8);
   level->SetHighestLevelId(9);
   EXPECT_EQ(*manager->LoadData<LevelSaveData>("LevelData"), LevelSaveData(1, 0));
+}
+
+TEST_F(RecordsTest, ProcessDataIsATaskThatWaitsOneFrame) {
+  engine::TaskHandle task = user->StartTask(user->ProcessData());
+  EXPECT_TRUE(task.IsRunning());
+  engine->StepSimFrame();
+  EXPECT_FALSE(task.IsRunning());
 }
 
 TEST_F(RecordsTest, RecordsAreReflectedFieldsForDumps) {
