@@ -6,16 +6,18 @@
 
 namespace engine {
 
-Rect ParentLayoutRect(const Node* node) {
-  if (!node) return {};
+std::optional<Rect> ParentLayoutRect(const Node* node) {
+  if (!node) return std::nullopt;
   if (auto* canvas = node->GetComponent<Canvas>()) return canvas->rect();
   if (auto* rt = node->GetComponent<RectTransform>()) return rt->rect();
-  return {};
+  return std::nullopt;
 }
 
 Rect RectTransform::rect() const {
   Node* n = node();
-  Rect parent = ParentLayoutRect(n ? n->parent() : nullptr);
+  std::optional<Rect> laid_in = ParentLayoutRect(n ? n->parent() : nullptr);
+  if (!laid_in) return {-pivot.x * size_delta.x, -pivot.y * size_delta.y, size_delta.x, size_delta.y};
+  Rect parent = *laid_in;
   Vec2 amin = parent.min() + Vec2{parent.width * anchor_min.x, parent.height * anchor_min.y};
   Vec2 amax = parent.min() + Vec2{parent.width * anchor_max.x, parent.height * anchor_max.y};
   Vec2 size = amax - amin + size_delta;
@@ -37,7 +39,7 @@ std::array<Vec3, 4> RectTransform::GetWorldCorners() const {
 }
 
 void RectTransform::SetSize(Vec2 size) {
-  Rect parent = ParentLayoutRect(node() ? node()->parent() : nullptr);
+  Rect parent = ParentLayoutRect(node() ? node()->parent() : nullptr).value_or(Rect{});
   Vec2 spread = {parent.width * (anchor_max.x - anchor_min.x), parent.height * (anchor_max.y - anchor_min.y)};
   size_delta = size - spread;
 }

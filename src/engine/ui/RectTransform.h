@@ -1,10 +1,12 @@
 // The layout rectangle of a UI node: anchors in the parent's rect, a pivot, a size delta and an
-// anchored position, as in a game engine's rect transform. Layout happens on demand: reading the rect
+// anchored position, as in a game engine's rect transform. A node whose parent has no rect (a root, or
+// a child of a plain node) keeps the position it was given and only takes its size from size_delta. Layout happens on demand: reading the rect
 // first lays out the parent chain and writes the node's local_position, so hit tests and drawing
 // always see what a script set earlier in the frame.
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "engine/core/Component.h"
 #include "engine/ui/Rect.h"
@@ -39,8 +41,8 @@ class RectTransform : public Component {
   void Fields(FieldVisitor& v) override;
 };
 
-// The rect children of `node` lay out in: the Canvas's rect, the RectTransform's rect, or an empty
-// rect at the node's origin when it has neither.
-Rect ParentLayoutRect(const Node* node);
+// The rect children of `node` lay out in: the Canvas's rect or the RectTransform's rect. Without
+// either (or without a node) there is none, and a child's rect transform leaves its position alone.
+std::optional<Rect> ParentLayoutRect(const Node* node);
 
 }  // namespace engine
