@@ -125,10 +125,39 @@ void SdlRenderer::DrawNode(const Node& node, GroupState groups) {
   for (auto& child : node.children()) DrawNode(*child, groups);
 }
 
+bool SdlRenderer::DrawAxisAlignedQuad(SDL_Texture* texture, const std::vector<SDL_FPoint>& p,
+                                      const std::vector<SDL_FPoint>& uv, SDL_Color c) {
+  // Points run bottom-left, bottom-right, top-right, top-left on screen (y down).
+  auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+  if (p.size() != 4 || !same(p[0].y, p[1].y) || !same(p[2].y, p[3].y) || !same(p[0].x, p[3].x) ||
+      !same(p[1].x, p[2].x) || p[1].x <= p[0].x || p[0].y <= p[3].y)
+    return false;
+  SDL_FRect dst{p[0].x, p[3].y, p[1].x - p[0].x, p[0].y - p[3].y};
+  if (!texture) {
+    SDL_SetRenderDrawColor(target_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(target_, &dst);
+    return true;
+  }
+  // Only an unflipped, unrotated part of the texture can be a plain copy.
+  if (!same(uv[0].y, uv[1].y) || !same(uv[2].y, uv[3].y) || !same(uv[0].x, uv[3].x) || !same(uv[1].x, uv[2].x) ||
+      uv[1].x <= uv[0].x || uv[0].y <= uv[3].y)
+    return false;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  SDL_Rect src{int(std::lround(uv[0].x * tw)), int(std::lround(uv[3].y * th)),
+               int(std::lround((uv[1].x - uv[0].x) * tw)), int(std::lround((uv[0].y - uv[3].y) * th))};
+  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(texture, c.a);
+  SDL_RenderCopyF(target_, texture, &src, &dst);
+  return true;
+}
+
 void SdlRenderer::DrawFan(SDL_Texture* texture, const std::vector<SDL_FPoint>& points,
                           const std::vector<SDL_FPoint>& uvs, Color color) {
   if (points.size() < 3) return;
   SDL_Color c = ToSdl(color, 1);
+  // The software renderer fills and copies rectangles far faster than it rasterises triangles.
+  if (DrawAxisAlignedQuad(texture, points, uvs, c)) return;
   vertices_.clear();
   indices_.clear();
   for (size_t i = 0; i < points.size(); ++i) vertices_.push_back({points[i], c, uvs[i]});

@@ -56,6 +56,9 @@ class SdlRenderer final : public Renderer {
   void DrawText(const Text& text, float alpha);
   void DrawSprite(const SpriteRenderer& sprite, float alpha);
   void DrawMesh(const Node& node, const MeshProvider& mesh, float alpha);
+  // Draws an unrotated rectangle as a fill or a copy; false when the quad is not one.
+  bool DrawAxisAlignedQuad(SDL_Texture* texture, const std::vector<SDL_FPoint>& points,
+                           const std::vector<SDL_FPoint>& uvs, SDL_Color color);
   // A fan of points (the first is the hub) with texture coordinates.
   void DrawFan(SDL_Texture* texture, const std::vector<SDL_FPoint>& points, const std::vector<SDL_FPoint>& uvs,
                Color color);
