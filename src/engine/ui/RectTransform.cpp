@@ -38,6 +38,16 @@ std::array<Vec3, 4> RectTransform::GetWorldCorners() const {
   return c;
 }
 
+Vec2 RectTransform::ScreenCenter() const {
+  Node* n = node();
+  Rect r = rect();
+  auto* canvas = n ? n->GetComponentInParent<Canvas>() : nullptr;
+  if (!canvas) return {};
+  Vec2 c = r.center();
+  Vec3 in_canvas = canvas->node()->InverseTransformPoint(n->TransformPoint({c.x, c.y, 0}));
+  return canvas->CanvasToScreenPoint(in_canvas.xy());
+}
+
 void RectTransform::SetSize(Vec2 size) {
   Rect parent = ParentLayoutRect(node() ? node()->parent() : nullptr).value_or(Rect{});
   Vec2 spread = {parent.width * (anchor_max.x - anchor_min.x), parent.height * (anchor_max.y - anchor_min.y)};

@@ -31,6 +31,8 @@ class RectTransform : public Component {
   Rect rect() const;
   // The rect's corners in world space: bottom-left, top-left, top-right, bottom-right.
   std::array<Vec3, 4> GetWorldCorners() const;
+  // The window pixel of the rect's centre (where a tap on it lands); needs a Canvas above the node.
+  Vec2 ScreenCenter() const;
   // Sets the size to `size` whatever the anchors are.
   void SetSize(Vec2 size);
   // Anchors and pivot at one point (for example {0.5, 0.5}) with the given size and position.

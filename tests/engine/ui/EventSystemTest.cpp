@@ -1,6 +1,7 @@
 // Pointer event delivery: order over a press-drag-release, clicks, draw-order hits and canvas groups.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,21 @@ TEST_F(EventSystemTest, ReleaseElsewhereSendsUpToThePressedElementOnly) {
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "A:Up"), 1);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "B:Up"), 0);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "B:Click"), 0);
+}
+
+TEST_F(EventSystemTest, TappingTheScreenCentreOfANestedTurnedRectHitsIt) {
+  int clicks = 0;
+  Node* parent = AddElement(canvas, "Parent", {-150, 300}, {200, 200});
+  parent->local_euler.z = 30;
+  parent->GetComponent<Image>()->raycast_target = false;
+  Node* child = AddElement(parent, "Child", {80, 0}, {40, 40});
+  CountingButton(child, clicks);
+  Vec2 at = child->GetComponent<RectTransform>()->ScreenCenter();
+  // The child sits 80 canvas units along the parent's turned x axis: 40 pixels at 30 degrees.
+  EXPECT_NEAR(at.x, 270 - 75 + 40 * std::cos(30 * kDegToRad), 1e-3);
+  EXPECT_NEAR(at.y, 480 - 150 - 40 * std::sin(30 * kDegToRad), 1e-3);
+  Tap(at);
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(EventSystemTest, TextOnAButtonPassesTheClickToTheButton) {
