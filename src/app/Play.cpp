@@ -43,23 +43,24 @@ std::unique_ptr<engine::Window> OpenWindow(engine::Engine& engine, bool headless
   return window;
 }
 
-bool LoadFirstScene(engine::Engine& engine, const std::string& scene) {
-  if (scene.empty()) {
-    StartProgram(engine);
-    return true;
-  }
+bool KnownScene(const std::string& scene) { return scene.empty() || scene == "test"; }
+
+void LoadFirstScene(engine::Engine& engine, const std::string& scene) {
   if (scene == "test") {
     engine.scenes().Register("Test", BuildTestScene);
     engine.scenes().LoadScene("Test");
-    return true;
+    return;
   }
-  std::fprintf(stderr, "mixstage: unknown scene '%s' (known: test)\n", scene.c_str());
-  return false;
+  StartProgram(engine);
 }
 
 }  // namespace
 
 int RunPlay(const PlayOptions& options) {
+  if (!KnownScene(options.scene)) {
+    std::fprintf(stderr, "mixstage: unknown scene '%s' (known: test)\n", options.scene.c_str());
+    return 2;
+  }
   engine::Engine engine({options.data_dir, options.device_id});
   for (const std::string& s : options.settings)
     if (!engine.settings().Parse(s)) {
@@ -80,7 +81,7 @@ int RunPlay(const PlayOptions& options) {
     if (!offscreen->ok()) return 1;
   }
   engine::SdlRenderer renderer(engine, window ? window->renderer() : offscreen->renderer());
-  if (!LoadFirstScene(engine, options.scene)) return 2;
+  LoadFirstScene(engine, options.scene);
 
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();

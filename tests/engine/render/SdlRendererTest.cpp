@@ -32,6 +32,9 @@ struct FillCase {
   std::vector<Probe> probes;
 };
 
+// Parameterised test names and failure messages show the case by its name.
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
 const FillCase kFillCases[] = {
     {"radial top clockwise quarter", FillMethod::Radial360, int(FillOriginRadial::Top), 0.25f, true,
      {{50, 50, true}, {50, -50, false}, {-50, -50, false}, {-50, 50, false}}},

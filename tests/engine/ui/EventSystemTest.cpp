@@ -194,6 +194,9 @@ struct GroupCase {
   const char* clicked;      // "Top", "Bottom" or "none"
 };
 
+// Parameterised test names and failure messages show the case by its name.
+void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.name; }
+
 const GroupCase kGroupCases[] = {
     {"invisible group still blocks", 0, true, true, true, false, "Top"},
     {"invisible group lets hits through", 0, false, true, true, false, "Bottom"},

@@ -14,6 +14,9 @@ struct LayoutCase {
   Vec2 expected_position; // pivot in the parent's units (from the parent's pivot)
 };
 
+// Parameterised test names and failure messages show the case by its name.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 // Parent: 400 x 200 with its pivot at its bottom-left corner, so its rect is (0, 0, 400, 200).
 const LayoutCase kLayoutCases[] = {
     {"centred fixed size", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {0, 0}, {-50, -25, 100, 50}, {200, 100}},
