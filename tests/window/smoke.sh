@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Window smoke test: runs the real program in a window under Xvfb, clicks the test scene's button
 # with the real pointer, and checks the log line and the snapshot's pixels.
-# Usage: smoke.sh MIXSTAGE_BINARY PNG_PIXEL_SCRIPT. Exits 77 (skipped) without Xvfb or xdotool.
+# Usage: smoke.sh MIXSTAGE_BINARY PNG_PIXEL_BINARY. Exits 77 (skipped) without Xvfb or xdotool.
 set -u
 bin=$1
 pixel=$2
 
-for tool in Xvfb xdotool python3; do
+for tool in Xvfb xdotool; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed, so the window smoke test cannot run"
     exit 77
@@ -70,8 +70,8 @@ grep -q "Test button clicked" "$work/log" || fail "the log does not say the butt
 [ -s "$work/out.png" ] || fail "no snapshot was written"
 
 # The button's own colour (away from its label) and the background's colour.
-button=$(python3 "$pixel" "$work/out.png" 150 600) || fail "the snapshot is not a readable PNG"
-background=$(python3 "$pixel" "$work/out.png" 20 20) || fail "the snapshot is not a readable PNG"
+button=$("$pixel" "$work/out.png" 150 600) || fail "the snapshot is not a readable PNG"
+background=$("$pixel" "$work/out.png" 20 20) || fail "the snapshot is not a readable PNG"
 [ "$button" = "242 140 26" ] || fail "button pixel is '$button', expected '242 140 26'"
 [ "$background" = "26 38 77" ] || fail "background pixel is '$background', expected '26 38 77'"
 echo "window smoke test passed: click logged, snapshot shows the button"
