@@ -11,12 +11,15 @@ namespace engine {
 struct CameraView {
   Vec2 center;                  // world position at the screen's centre
   float orthographic_size = 10;  // half the world height the screen shows
+  // The screen in pixels.
   int screen_width = 540;
   int screen_height = 960;
 
   // World units to pixels.
   float pixels_per_unit() const { return screen_height / (2 * orthographic_size); }
+  // The world point shown at a window pixel (z = 0).
   Vec3 ScreenToWorld(Vec2 screen) const;
+  // The window pixel that shows a world point (depth is ignored: the projection is orthographic).
   Vec2 WorldToScreen(Vec3 world) const;
 };
 
@@ -24,7 +27,9 @@ class Camera : public Component {
   MIXSTAGE_COMPONENT(Camera, "Camera")
 
  public:
+  // Half the world height the screen shows.
   float orthographic_size = 10;
+  // What the frame is cleared to.
   Color background{0, 0, 0, 1};
 
   // The first active camera of the loaded scenes, or null.
@@ -34,6 +39,7 @@ class Camera : public Component {
   Vec3 ScreenToWorld(Vec2 screen) const { return view().ScreenToWorld(screen); }
   Vec2 WorldToScreen(Vec3 world) const { return view().WorldToScreen(world); }
 
+  // Lists the designer fields for cloning, dumps and binding.
   void Fields(FieldVisitor& v) override;
 };
 

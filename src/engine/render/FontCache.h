@@ -18,6 +18,7 @@ std::string FindUiFont(const std::string& override_path);
 
 class FontCache {
  public:
+  // One glyph at one size, drawn white.
   struct Glyph {
     SDL_Texture* texture = nullptr;  // null for blank glyphs (space)
     int width = 0, height = 0;       // texture pixels; height is the font's line height
@@ -25,6 +26,7 @@ class FontCache {
     int offset_x = 0;                // texture left edge relative to the pen
   };
 
+  // Glyph textures are made for `renderer`; an empty path turns text off (with one error line).
   FontCache(SDL_Renderer* renderer, std::string font_path);
   ~FontCache();
   FontCache(const FontCache&) = delete;

@@ -35,7 +35,9 @@ class SdlRenderer final : public Renderer {
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
 
+  // Draws and presents.
   void DrawFrame() override;
+  // Draws the frame again and writes it as PNG.
   bool SaveSnapshot(const std::string& path) override;
   // Draws without presenting (what DrawFrame does before it shows the frame).
   void Draw();

@@ -17,6 +17,7 @@ class SpriteRenderer : public Component {
   bool flip_x = false;
   bool flip_y = false;
 
+  // Lists the designer fields for cloning, dumps and binding.
   void Fields(FieldVisitor& v) override;
 };
 

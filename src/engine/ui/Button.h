@@ -33,17 +33,23 @@ class Button : public Component,
   MIXSTAGE_COMPONENT(Button, "Button")
 
  public:
+  // False: presses are ignored and no click is raised.
   bool interactable = true;
   // Multiplied into the node's graphic while pressed.
   Color pressed_color{0.78f, 0.78f, 0.78f, 1};
+  // Raised on each click while interactable.
   ButtonClickedEvent on_click;
 
   // Its own flag and the canvas groups above both allow it.
   bool IsInteractable() const;
 
+  // Tints the graphic while pressed.
   void OnPointerDown(PointerEventData& data) override;
+  // Clears the tint.
   void OnPointerUp(PointerEventData& data) override;
+  // Raises on_click when interactable.
   void OnPointerClick(PointerEventData& data) override;
+  // Lists the designer fields for cloning, dumps and binding.
   void Fields(FieldVisitor& v) override;
 
  protected:

@@ -29,6 +29,7 @@ class Canvas : public Component {
   Rect rect() const;
   // Conversions for the engine's current screen size.
   Vec2 ScreenToCanvasPoint(Vec2 screen) const;
+  // The inverse of ScreenToCanvasPoint.
   Vec2 CanvasToScreenPoint(Vec2 canvas) const;
 
  protected:

@@ -10,6 +10,7 @@ class CanvasGroup : public Component {
   MIXSTAGE_COMPONENT(CanvasGroup, "CanvasGroup")
 
  public:
+  // Opacity multiplied into everything below, 0..1.
   float alpha = 1;
   // Whether elements below receive pointer hits (an invisible group still catches them when true).
   bool blocks_raycasts = true;
@@ -18,6 +19,7 @@ class CanvasGroup : public Component {
   // Makes this group the top of the chain: groups above it stop counting.
   bool ignore_parent_groups = false;
 
+  // Lists the designer fields for cloning, dumps and binding.
   void Fields(FieldVisitor& v) override;
 };
 

@@ -30,6 +30,7 @@ class EventSystem : public Component {
   // Whether the pointer is over a UI element that receives input.
   bool IsPointerOverElement() const { return static_cast<bool>(data_.pointer_enter); }
 
+  // Lists the designer fields for cloning, dumps and binding.
   void Fields(FieldVisitor& v) override;
 
  protected:

@@ -7,6 +7,7 @@ namespace engine {
 
 class Graphic : public Component {
  public:
+  // Tint of the picture (or the flat colour) and its opacity.
   Color color{1, 1, 1, 1};
   // Whether the event system may hit this element.
   bool raycast_target = true;

@@ -22,11 +22,17 @@ class Image : public Graphic {
 
  public:
   std::string sprite;  // resource path of the picture; empty draws flat colour
+  // Filled draws only the part fill_amount selects.
   ImageType type = ImageType::Simple;
+  // How a Filled image fills: along x, along y, or sweeping round its centre.
   FillMethod fill_method = FillMethod::Radial360;
-  int fill_origin = 0;  // see FillOrigin*
+  // Where the fill starts (see FillOrigin*).
+  int fill_origin = 0;
+  // The filled part, 0..1.
   float fill_amount = 1;
+  // Direction of a radial sweep.
   bool fill_clockwise = true;
+  // Draws the sprite at its own aspect, centred in the rect, instead of stretched.
   bool preserve_aspect = false;
 
   // The sprite asset, or null for flat colour or a missing picture.
@@ -34,6 +40,7 @@ class Image : public Graphic {
   // Sizes the rect to the sprite's pixel size (canvas units match the reference pixels).
   void SetNativeSize();
 
+  // Lists the designer fields for cloning, dumps and binding.
   void Fields(FieldVisitor& v) override;
 };
 

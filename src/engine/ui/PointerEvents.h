@@ -24,6 +24,7 @@ struct PointerEventData {
 class PointerDownHandler {
  public:
   virtual ~PointerDownHandler() = default;
+  // Sent to the nearest handler above the element under a new press.
   virtual void OnPointerDown(PointerEventData& data) = 0;
 };
 class PointerUpHandler {
@@ -35,11 +36,13 @@ class PointerUpHandler {
 class PointerEnterHandler {
  public:
   virtual ~PointerEnterHandler() = default;
+  // Sent to each node the pointer newly hovers, outermost first.
   virtual void OnPointerEnter(PointerEventData& data) = 0;
 };
 class PointerExitHandler {
  public:
   virtual ~PointerExitHandler() = default;
+  // Sent to each node the pointer no longer hovers, innermost first.
   virtual void OnPointerExit(PointerEventData& data) = 0;
 };
 class PointerClickHandler {
@@ -51,6 +54,7 @@ class PointerClickHandler {
 class BeginDragHandler {
  public:
   virtual ~BeginDragHandler() = default;
+  // Sent once the pointer has moved past the drag threshold while pressed.
   virtual void OnBeginDrag(PointerEventData& data) = 0;
 };
 class DragHandler {
@@ -62,6 +66,7 @@ class DragHandler {
 class EndDragHandler {
  public:
   virtual ~EndDragHandler() = default;
+  // Sent on release after a drag, after the pointer-up.
   virtual void OnEndDrag(PointerEventData& data) = 0;
 };
 

@@ -19,6 +19,7 @@ class RectTransform : public Component {
  public:
   // Normalised anchors in the parent's rect; equal anchors give a fixed-size rect.
   Vec2 anchor_min{0.5f, 0.5f};
+  // The upper-right anchor.
   Vec2 anchor_max{0.5f, 0.5f};
   // Normalised point of the rect that sits at the node's position.
   Vec2 pivot{0.5f, 0.5f};
@@ -40,6 +41,7 @@ class RectTransform : public Component {
   // Anchors at the parent's corners with no margins: the rect fills its parent.
   void Stretch();
 
+  // Lists the designer fields for cloning, dumps and binding.
   void Fields(FieldVisitor& v) override;
 };
 

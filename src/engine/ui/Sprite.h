@@ -14,6 +14,7 @@ struct Sprite {
   std::string path;  // resource path, also the file the renderer loads the pixels from
   int width = 0;     // pixels
   int height = 0;
+  // Pixels that make one world unit (and one hundred canvas units at the reference size).
   float pixels_per_unit = 100;
 };
 

@@ -17,10 +17,12 @@ class Text : public Graphic {
   MIXSTAGE_COMPONENT(Text, "Text")
 
  public:
+  // UTF-8; "\n" starts a new line.
   std::string text;
   int font_size = 40;  // canvas units
   TextAlignment alignment = TextAlignment::MiddleCenter;
 
+  // Lists the designer fields for cloning, dumps and binding.
   void Fields(FieldVisitor& v) override;
 };
 
