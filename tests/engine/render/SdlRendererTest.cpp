@@ -8,7 +8,9 @@
 #include "engine/anim/SkeletonMesh.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Resources.h"
+#include "engine/render/FontCache.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 
@@ -212,6 +214,45 @@ TEST_F(SdlRendererTest, MissingOrBrokenPictureIsReportedOnceAndDrawsNothing) {
   renderer.Draw();
   EXPECT_EQ(log.Count(LogLevel::Error), 2);
   EXPECT_TRUE(log.HasContaining(LogLevel::Error, "/nonexistent/picture.png"));
+}
+
+TEST_F(SdlRendererTest, RawImageShowsThePartOfTheTextureInItsUvRect) {
+  // Left half red, right half blue.
+  std::string path = WritePng("halves.png", 8, 4, kRed);
+  SDL_Surface* s = IMG_Load(path.c_str());
+  ASSERT_NE(s, nullptr);
+  SDL_Rect right{4, 0, 4, 4};
+  SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 0, 255, 255));
+  IMG_SavePNG(s, path.c_str());
+  SDL_FreeSurface(s);
+
+  Node* n = canvas->AddChild("Raw");
+  n->AddComponent<RectTransform>()->SetFixed({0.5f, 0.5f}, {200, 200});
+  auto* raw = n->AddComponent<RawImage>();
+  raw->texture = path;
+  renderer.Draw();
+  EXPECT_EQ(At(kCx - 40, kCy), kRed);
+  EXPECT_EQ(At(kCx + 40, kCy), (Rgb{0, 0, 255}));
+
+  raw->uv_rect = {0.5f, 0, 0.5f, 1};
+  renderer.Draw();
+  EXPECT_EQ(At(kCx - 40, kCy), (Rgb{0, 0, 255}));
+  EXPECT_EQ(At(kCx + 40, kCy), (Rgb{0, 0, 255}));
+}
+
+TEST(UiFont, Utf8DecodesAndDamagedBytesBecomeReplacements) {
+  EXPECT_EQ(DecodeUtf8("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"), (std::u32string{U'a', 0xE9, 0x20AC, 0x1F600}));
+  EXPECT_EQ(DecodeUtf8("\xff" "b"), (std::u32string{0xFFFD, U'b'}));
+  EXPECT_EQ(DecodeUtf8("\xe2\x82"), (std::u32string{0xFFFD, 0xFFFD}));  // cut short at the end
+  EXPECT_EQ(DecodeUtf8("\xc3" "b"), (std::u32string{0xFFFD, U'b'}));
+}
+
+TEST(UiFont, OverrideWinsAndTheDefaultIsFound) {
+  std::string found = FindUiFont("");
+  ASSERT_FALSE(found.empty()) << "fonts-dejavu-core is a build dependency";
+  EXPECT_NE(found.find("DejaVuSans"), std::string::npos) << found;
+  EXPECT_EQ(FindUiFont(found), found);
+  EXPECT_EQ(FindUiFont("/nonexistent/font.ttf"), "");
 }
 
 TEST_F(SdlRendererTest, WorldSpriteIsSizedByPixelsPerUnit) {
