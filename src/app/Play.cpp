@@ -1,19 +1,113 @@
-// The desktop program: for now the engine with an empty scene, headless.
+// The desktop program: the portrait window with the mouse as the finger at the target frame rate on
+// the real clock, or an off-screen frame when there is no display (or --headless).
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "app/Commands.h"
 #include "app/Program.h"
+#include "app/TestScene.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Settings.h"
+#include "engine/render/OffscreenTarget.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/Window.h"
 
 namespace mixstage {
+namespace {
+
+constexpr int kWindowWidth = 540;
+constexpr int kWindowHeight = 960;
+constexpr double kDefaultHeadlessSeconds = 3;
+
+// Opens the window unless asked not to; null (with the reason) when there is no real display.
+std::unique_ptr<engine::Window> OpenWindow(engine::Engine& engine, bool headless, std::string& reason) {
+  if (headless) {
+    reason = "--headless";
+    return nullptr;
+  }
+  auto window = std::make_unique<engine::Window>(engine, kWindowWidth, kWindowHeight);
+  if (!window->ok()) {
+    reason = window->error();
+    return nullptr;
+  }
+  // The dummy and off-screen video drivers open windows nobody can see.
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "dummy" || driver == "offscreen") {
+    reason = "the " + driver + " video driver has no display";
+    return nullptr;
+  }
+  return window;
+}
+
+bool KnownScene(const std::string& scene) { return scene.empty() || scene == "test"; }
+
+void LoadFirstScene(engine::Engine& engine, const std::string& scene) {
+  if (scene == "test") {
+    engine.scenes().Register("Test", BuildTestScene);
+    engine.scenes().LoadScene("Test");
+    return;
+  }
+  StartProgram(engine);
+}
+
+}  // namespace
 
 int RunPlay(const PlayOptions& options) {
+  if (!KnownScene(options.scene)) {
+    std::fprintf(stderr, "mixstage: unknown scene '%s' (known: test)\n", options.scene.c_str());
+    return 2;
+  }
   engine::Engine engine({options.data_dir, options.device_id});
-  StartProgram(engine);
-  std::printf("MixStage: no window yet; running an empty scene headless for one second.\n");
-  engine.StepSimFrames(60);
+  for (const std::string& s : options.settings)
+    if (!engine.settings().Parse(s)) {
+      std::fprintf(stderr, "mixstage: --set needs key=value, got '%s'\n", s.c_str());
+      return 2;
+    }
+
+  std::string reason;
+  std::unique_ptr<engine::Window> window = OpenWindow(engine, options.headless, reason);
+  std::unique_ptr<engine::OffscreenTarget> offscreen;
+  double seconds = options.seconds;
+  if (!window) {
+    window.reset();
+    if (seconds <= 0) seconds = kDefaultHeadlessSeconds;
+    std::printf("MixStage: no window (%s); running off-screen for %g seconds.\n", reason.c_str(), seconds);
+    std::fflush(stdout);
+    offscreen = std::make_unique<engine::OffscreenTarget>(engine, kWindowWidth, kWindowHeight);
+    if (!offscreen->ok()) return 1;
+  }
+  engine::SdlRenderer renderer(engine, window ? window->renderer() : offscreen->renderer());
+  LoadFirstScene(engine, options.scene);
+
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto last = start;
+  auto next_frame = start;
+  double first_delta = 1.0 / 60;
+  while (true) {
+    if (window) window->PollEvents();
+    auto now = Clock::now();
+    double delta = first_delta > 0 ? first_delta : std::chrono::duration<double>(now - last).count();
+    first_delta = 0;
+    last = now;
+    engine.loop().Step(delta);
+    if (engine.app().quit_requested()) break;
+    if (seconds > 0 && std::chrono::duration<double>(Clock::now() - start).count() >= seconds) break;
+    int fps = engine.app().target_frame_rate > 0 ? engine.app().target_frame_rate : 60;
+    next_frame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    // After a long stall the schedule restarts from now instead of racing to catch up.
+    if (next_frame < Clock::now()) next_frame = Clock::now();
+    std::this_thread::sleep_until(next_frame);
+  }
+
+  int status = 0;
+  if (!options.snapshot.empty() && !renderer.SaveSnapshot(options.snapshot)) status = 1;
   engine.app().NotifyQuit();
-  return 0;
+  return status;
 }
 
 }  // namespace mixstage

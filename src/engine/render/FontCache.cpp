@@ -1,0 +1,118 @@
+// Font lookup, sized fonts and the glyph texture cache.
+#include "engine/render/FontCache.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <filesystem>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+std::string FindUiFont(const std::string& override_path) {
+  if (!override_path.empty()) return std::filesystem::exists(override_path) ? override_path : "";
+  std::string found;
+  if (FcConfig* config = FcInitLoadConfigAndFonts()) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+        found = reinterpret_cast<const char*>(file);
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+  }
+  if (!found.empty() && std::filesystem::exists(found)) return found;
+  const char* debian = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  return std::filesystem::exists(debian) ? debian : "";
+}
+
+FontCache::FontCache(SDL_Renderer* renderer, std::string font_path) : renderer_(renderer), path_(std::move(font_path)) {
+  if (TTF_Init() != 0) {
+    Log::Error(std::string("Text is off: the font library did not start: ") + TTF_GetError());
+    path_.clear();
+    return;
+  }
+  if (path_.empty()) Log::Error("Text is off: no UI font was found (set MIXSTAGE_FONT to a .ttf file)");
+}
+
+FontCache::~FontCache() {
+  for (auto& [key, g] : glyphs_)
+    if (g.texture) SDL_DestroyTexture(g.texture);
+  for (auto& [size, font] : fonts_)
+    if (font) TTF_CloseFont(font);
+  TTF_Quit();
+}
+
+TTF_Font* FontCache::Font(int pixel_size) {
+  if (path_.empty()) return nullptr;
+  auto it = fonts_.find(pixel_size);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* font = TTF_OpenFont(path_.c_str(), pixel_size);
+  if (!font) {
+    Log::Error("Text is off: cannot open the font " + path_ + ": " + TTF_GetError());
+    path_.clear();
+    return nullptr;
+  }
+  fonts_[pixel_size] = font;
+  return font;
+}
+
+int FontCache::LineSkip(int pixel_size) {
+  TTF_Font* font = Font(pixel_size);
+  return font ? TTF_FontLineSkip(font) : pixel_size;
+}
+
+const FontCache::Glyph* FontCache::GetGlyph(int pixel_size, char32_t codepoint) {
+  auto key = std::make_pair(pixel_size, codepoint);
+  if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
+  TTF_Font* font = Font(pixel_size);
+  if (!font || !TTF_GlyphIsProvided32(font, Uint32(codepoint))) return nullptr;
+  Glyph g;
+  int minx = 0, maxx = 0, miny = 0, maxy = 0;
+  TTF_GlyphMetrics32(font, Uint32(codepoint), &minx, &maxx, &miny, &maxy, &g.advance);
+  g.offset_x = minx < 0 ? minx : 0;
+  if (SDL_Surface* s = TTF_RenderGlyph32_Blended(font, Uint32(codepoint), SDL_Color{255, 255, 255, 255})) {
+    g.width = s->w;
+    g.height = s->h;
+    g.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    if (g.texture) SDL_SetTextureBlendMode(g.texture, SDL_BLENDMODE_BLEND);
+    SDL_FreeSurface(s);
+  }
+  return &(glyphs_[key] = g);
+}
+
+std::u32string DecodeUtf8(const std::string& text) {
+  std::u32string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = text[i];
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + size_t(extra) >= text.size() + (extra == 0 ? 1 : 0)) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    bool bad = false;
+    for (int k = 1; k <= extra; ++k) {
+      unsigned char cc = text[i + k];
+      if ((cc >> 6) != 2) bad = true;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (bad) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += extra + 1;
+  }
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,317 @@
+// Drawing the scene tree with SDL: every shape becomes triangles through SDL_RenderGeometry, so
+// rotation, scale and exact fills need no special cases.
+#include "engine/render/SdlRenderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/anim/SkeletonMesh.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Resources.h"
+#include "engine/platform/Settings.h"
+#include "engine/render/FillShape.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+namespace {
+
+SDL_Color ToSdl(Color c, float alpha) {
+  auto byte = [](float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
+}
+
+std::string FontOverride(Engine& engine) {
+  if (const char* env = std::getenv("MIXSTAGE_FONT"); env && *env) return env;
+  return engine.settings().Get("Render.font");
+}
+
+// A rect's corners from normalised points (u, v up), with SDL texture coordinates (v down).
+void MapToRect(const Rect& r, const std::vector<Vec2>& normalised, std::vector<Vec2>& local, std::vector<SDL_FPoint>& uvs) {
+  local.clear();
+  uvs.clear();
+  for (Vec2 n : normalised) {
+    local.push_back({r.x + n.x * r.width, r.y + n.y * r.height});
+    uvs.push_back({n.x, 1 - n.y});
+  }
+}
+
+const std::vector<Vec2> kWholeRect{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+}  // namespace
+
+float SdlRenderer::Affine::scale() const { return std::sqrt(ax * ax + ay * ay); }
+
+SdlRenderer::SdlRenderer(Engine& engine, SDL_Renderer* target, bool hook_render)
+    : engine_(engine), target_(target), fonts_(target, FindUiFont(FontOverride(engine))) {
+  if (hook_render) engine_.loop().AddHook(FramePhase::Render, this, [this] { DrawFrame(); });
+}
+
+SdlRenderer::~SdlRenderer() {
+  engine_.loop().RemoveHooks(this);
+  for (auto& [path, t] : textures_)
+    if (t) SDL_DestroyTexture(t);
+}
+
+SDL_Texture* SdlRenderer::GetTexture(const std::string& path) {
+  if (path.empty()) return nullptr;
+  if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+  SDL_Texture* t = IMG_LoadTexture(target_, path.c_str());
+  if (!t)
+    Log::Error("Cannot load the picture " + path + ": " + IMG_GetError());
+  else
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  textures_[path] = t;  // a failure is remembered too, so it is reported once
+  return t;
+}
+
+SdlRenderer::Affine SdlRenderer::NodeToScreen(const Node& node) const {
+  Vec2 o = view_.WorldToScreen(node.TransformPoint({0, 0, 0}));
+  Vec2 x = view_.WorldToScreen(node.TransformPoint({1, 0, 0})) - o;
+  Vec2 y = view_.WorldToScreen(node.TransformPoint({0, 1, 0})) - o;
+  return {x.x, x.y, y.x, y.y, o.x, o.y};
+}
+
+void SdlRenderer::DrawFrame() {
+  Draw();
+  SDL_RenderPresent(target_);
+}
+
+void SdlRenderer::Draw() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(target_, &w, &h);
+  view_ = MainView(w, h);
+  Color bg{0, 0, 0, 1};
+  if (Camera* cam = Camera::main()) bg = cam->background;
+  SDL_Color c = ToSdl(bg, 1);
+  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(target_, c.r, c.g, c.b, 255);
+  SDL_RenderClear(target_);
+  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+  DispatchScope scope(engine_);
+  for (Scene* scene : engine_.scenes().LoadedScenes())
+    for (size_t i = 0; i < scene->root_count(); ++i) DrawNode(*scene->root(i), GroupState{});
+}
+
+void SdlRenderer::DrawNode(const Node& node, GroupState groups) {
+  if (!node.IsAlive() || !node.active_in_hierarchy()) return;
+  groups = ApplyGroups(node, groups);
+  float alpha = groups.alpha;
+  for (auto& owned : node.components()) {
+    Component* c = owned.get();
+    if (!c->IsAlive() || !c->IsActiveAndEnabled()) continue;
+    if (alpha <= 0) break;
+    if (auto* image = dynamic_cast<Image*>(c))
+      DrawImage(*image, alpha);
+    else if (auto* raw = dynamic_cast<RawImage*>(c))
+      DrawRawImage(*raw, alpha);
+    else if (auto* text = dynamic_cast<Text*>(c))
+      DrawText(*text, alpha);
+    else if (auto* sprite = dynamic_cast<SpriteRenderer*>(c))
+      DrawSprite(*sprite, alpha);
+    else if (auto* mesh = dynamic_cast<MeshProvider*>(c))
+      DrawMesh(node, *mesh, alpha);
+  }
+  // A group at alpha 0 hides its subtree unless a child group ignores it.
+  for (auto& child : node.children()) DrawNode(*child, groups);
+}
+
+bool SdlRenderer::DrawAxisAlignedQuad(SDL_Texture* texture, const std::vector<SDL_FPoint>& p,
+                                      const std::vector<SDL_FPoint>& uv, SDL_Color c) {
+  // Points run bottom-left, bottom-right, top-right, top-left on screen (y down).
+  auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+  if (p.size() != 4 || !same(p[0].y, p[1].y) || !same(p[2].y, p[3].y) || !same(p[0].x, p[3].x) ||
+      !same(p[1].x, p[2].x) || p[1].x <= p[0].x || p[0].y <= p[3].y)
+    return false;
+  SDL_FRect dst{p[0].x, p[3].y, p[1].x - p[0].x, p[0].y - p[3].y};
+  if (!texture) {
+    SDL_SetRenderDrawColor(target_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(target_, &dst);
+    return true;
+  }
+  // Only an unflipped, unrotated part of the texture can be a plain copy.
+  if (!same(uv[0].y, uv[1].y) || !same(uv[2].y, uv[3].y) || !same(uv[0].x, uv[3].x) || !same(uv[1].x, uv[2].x) ||
+      uv[1].x <= uv[0].x || uv[0].y <= uv[3].y)
+    return false;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  SDL_Rect src{int(std::lround(uv[0].x * tw)), int(std::lround(uv[3].y * th)),
+               int(std::lround((uv[1].x - uv[0].x) * tw)), int(std::lround((uv[0].y - uv[3].y) * th))};
+  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(texture, c.a);
+  SDL_RenderCopyF(target_, texture, &src, &dst);
+  return true;
+}
+
+void SdlRenderer::DrawFan(SDL_Texture* texture, const std::vector<SDL_FPoint>& points,
+                          const std::vector<SDL_FPoint>& uvs, Color color) {
+  if (points.size() < 3) return;
+  SDL_Color c = ToSdl(color, 1);
+  // The software renderer fills and copies rectangles far faster than it rasterises triangles.
+  if (DrawAxisAlignedQuad(texture, points, uvs, c)) return;
+  vertices_.clear();
+  indices_.clear();
+  for (size_t i = 0; i < points.size(); ++i) vertices_.push_back({points[i], c, uvs[i]});
+  for (int i = 1; i + 1 < int(points.size()); ++i) {
+    indices_.push_back(0);
+    indices_.push_back(i);
+    indices_.push_back(i + 1);
+  }
+  SDL_RenderGeometry(target_, texture, vertices_.data(), int(vertices_.size()), indices_.data(), int(indices_.size()));
+}
+
+void SdlRenderer::DrawImage(const Image& image, float alpha) {
+  auto* rt = image.node()->GetComponent<RectTransform>();
+  if (!rt) return;
+  Rect r = rt->rect();
+  Affine to_screen = NodeToScreen(*image.node());
+  auto sprite = image.sprite_asset();
+  SDL_Texture* texture = sprite ? GetTexture(sprite->path) : nullptr;
+  if (image.preserve_aspect && sprite && r.width > 0 && r.height > 0) {
+    float aspect = float(sprite->width) / float(sprite->height);
+    Vec2 c = r.center();
+    if (r.width / r.height > aspect)
+      r = {c.x - r.height * aspect * 0.5f, r.y, r.height * aspect, r.height};
+    else
+      r = {r.x, c.y - r.width / aspect * 0.5f, r.width, r.width / aspect};
+  }
+  const std::vector<Vec2>* shape = &kWholeRect;
+  std::vector<Vec2> fill;
+  if (image.type == ImageType::Filled) {
+    fill = FillOutline(image.fill_method, image.fill_origin, image.fill_amount, image.fill_clockwise);
+    shape = &fill;
+  }
+  std::vector<Vec2> local;
+  std::vector<SDL_FPoint> uvs, points;
+  MapToRect(r, *shape, local, uvs);
+  for (Vec2 p : local) points.push_back(to_screen.Apply(p));
+  Color col = image.TintedColor();
+  col.a *= alpha;
+  DrawFan(texture, points, uvs, col);
+}
+
+void SdlRenderer::DrawRawImage(const RawImage& image, float alpha) {
+  auto* rt = image.node()->GetComponent<RectTransform>();
+  if (!rt) return;
+  Rect r = rt->rect();
+  Affine to_screen = NodeToScreen(*image.node());
+  SDL_Texture* texture = GetTexture(image.texture);
+  std::vector<Vec2> local;
+  std::vector<SDL_FPoint> uvs, points;
+  MapToRect(r, kWholeRect, local, uvs);
+  const Rect& uv = image.uv_rect;
+  for (size_t i = 0; i < local.size(); ++i) {
+    points.push_back(to_screen.Apply(local[i]));
+    Vec2 n = kWholeRect[i];
+    uvs[i] = {uv.x + n.x * uv.width, 1 - (uv.y + n.y * uv.height)};
+  }
+  Color col = image.TintedColor();
+  col.a *= alpha;
+  DrawFan(texture, points, uvs, col);
+}
+
+void SdlRenderer::DrawText(const Text& text, float alpha) {
+  if (text.text.empty() || !fonts_.ok()) return;
+  auto* rt = text.node()->GetComponent<RectTransform>();
+  if (!rt) return;
+  Rect r = rt->rect();
+  Affine to_screen = NodeToScreen(*text.node());
+  float s = to_screen.scale();  // pixels per local unit
+  if (s <= 0) return;
+  int pixel_size = std::max(1, int(std::lround(text.font_size * s)));
+  std::u32string all = DecodeUtf8(text.text);
+  std::vector<std::u32string> lines(1);
+  for (char32_t ch : all) {
+    if (ch == U'\n')
+      lines.emplace_back();
+    else
+      lines.back().push_back(ch);
+  }
+  float line_height = fonts_.LineSkip(pixel_size) / s;
+  float total = line_height * lines.size();
+  int column = int(text.alignment) % 3, row = int(text.alignment) / 3;
+  float top = row == 0 ? r.y_max() : row == 1 ? r.center().y + total * 0.5f : r.y_min() + total;
+  Color col = text.TintedColor();
+  col.a *= alpha;
+  for (const auto& line : lines) {
+    float width = 0;
+    for (char32_t ch : line)
+      if (auto* g = fonts_.GetGlyph(pixel_size, ch)) width += g->advance / s;
+    float pen = column == 0 ? r.x_min() : column == 1 ? r.center().x - width * 0.5f : r.x_max() - width;
+    for (char32_t ch : line) {
+      const FontCache::Glyph* g = fonts_.GetGlyph(pixel_size, ch);
+      if (!g) continue;
+      if (g->texture) {
+        float left = pen + g->offset_x / s, right = left + g->width / s, bottom = top - g->height / s;
+        std::vector<SDL_FPoint> points{to_screen.Apply({left, bottom}), to_screen.Apply({right, bottom}),
+                                       to_screen.Apply({right, top}), to_screen.Apply({left, top})};
+        DrawFan(g->texture, points, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, col);
+      }
+      pen += g->advance / s;
+    }
+    top -= line_height;
+  }
+}
+
+void SdlRenderer::DrawSprite(const SpriteRenderer& sprite, float alpha) {
+  auto asset = LoadSprite(engine_.resources(), sprite.sprite);
+  if (!asset) return;
+  float ppu = asset->pixels_per_unit > 0 ? asset->pixels_per_unit : 100;
+  float hw = asset->width / ppu * 0.5f, hh = asset->height / ppu * 0.5f;
+  Affine to_screen = NodeToScreen(*sprite.node());
+  float u0 = sprite.flip_x ? 1.0f : 0.0f, u1 = 1 - u0, v0 = sprite.flip_y ? 0.0f : 1.0f, v1 = 1 - v0;
+  std::vector<SDL_FPoint> points{to_screen.Apply({-hw, -hh}), to_screen.Apply({hw, -hh}), to_screen.Apply({hw, hh}),
+                                 to_screen.Apply({-hw, hh})};
+  Color col = sprite.color;
+  col.a *= alpha;
+  DrawFan(GetTexture(asset->path), points, {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}, col);
+}
+
+void SdlRenderer::DrawMesh(const Node& node, const MeshProvider& mesh, float alpha) {
+  std::vector<MeshBatch> batches;
+  mesh.BuildMesh(batches);
+  Affine to_screen = NodeToScreen(node);
+  for (const MeshBatch& batch : batches) {
+    int n = int(batch.vertices.size());
+    bool valid = batch.indices.size() % 3 == 0;
+    for (int i : batch.indices) valid = valid && i >= 0 && i < n;
+    if (!valid) {
+      Log::Error("Mesh of " + node.name() + " has a triangle index out of range; batch skipped");
+      continue;
+    }
+    vertices_.clear();
+    for (const MeshVertex& v : batch.vertices)
+      vertices_.push_back({to_screen.Apply(v.position), ToSdl(v.color, alpha), {v.uv.x, v.uv.y}});
+    SDL_Texture* texture = batch.sprite.empty() ? nullptr : GetTexture(batch.sprite);
+    SDL_RenderGeometry(target_, texture, vertices_.data(), n, batch.indices.data(), int(batch.indices.size()));
+  }
+}
+
+bool SdlRenderer::SaveSnapshot(const std::string& path) {
+  // Drawing again gives the frame as it was shown (nothing changed since) and works on any back-end,
+  // where reading a window's buffer after it was presented may not.
+  Draw();
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(target_, &w, &h);
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!shot) {
+    Log::Error(std::string("Snapshot failed: ") + SDL_GetError());
+    return false;
+  }
+  bool ok = SDL_RenderReadPixels(target_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0 &&
+            IMG_SavePNG(shot, path.c_str()) == 0;
+  if (!ok) Log::Error("Snapshot to " + path + " failed: " + SDL_GetError());
+  SDL_FreeSurface(shot);
+  return ok;
+}
+
+}  // namespace engine

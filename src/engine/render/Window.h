@@ -1,0 +1,39 @@
+// The desktop window: a resizable portrait SDL window ("MixStage", 540 x 960) with its renderer. It
+// turns mouse events into the engine's pointer input (window pixels), keeps the engine's screen size in
+// step with the window, and asks the application to quit when the window is closed.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+namespace engine {
+
+class Engine;
+
+class Window {
+ public:
+  // Opens the window; ok() is false (with the reason in error()) when there is no display.
+  Window(Engine& engine, int width = 540, int height = 960);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  bool ok() const { return renderer_ != nullptr; }
+  const std::string& error() const { return error_; }
+  SDL_Window* sdl_window() const { return window_; }
+  SDL_Renderer* renderer() const { return renderer_; }
+  // Handles every pending SDL event; call once a frame before stepping the engine.
+  void PollEvents();
+
+ private:
+  void SyncScreenSize();
+
+  Engine& engine_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::string error_;
+  bool video_started_ = false;
+};
+
+}  // namespace engine

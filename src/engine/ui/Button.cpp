@@ -1,0 +1,34 @@
+// Button clicks and the pressed tint.
+#include "engine/ui/Button.h"
+
+#include "engine/core/Node.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+bool Button::IsInteractable() const { return interactable && ResolveGroups(node()).interactable; }
+
+void Button::SetTint(Color tint) {
+  if (auto* g = GetComponent<Graphic>()) g->state_tint = tint;
+}
+
+void Button::OnPointerDown(PointerEventData&) {
+  if (IsInteractable()) SetTint(pressed_color);
+}
+
+void Button::OnPointerUp(PointerEventData&) { SetTint({1, 1, 1, 1}); }
+
+void Button::OnPointerClick(PointerEventData&) {
+  if (!IsInteractable()) return;
+  on_click.Invoke();
+}
+
+void Button::OnDisable() { SetTint({1, 1, 1, 1}); }
+
+void Button::Fields(FieldVisitor& v) {
+  v.Field("interactable", interactable);
+  v.Field("pressed_color", pressed_color);
+}
+
+}  // namespace engine
