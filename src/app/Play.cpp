@@ -10,6 +10,8 @@
 #include "app/Commands.h"
 #include "app/Program.h"
 #include "app/TestScene.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/SdlAudioBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/OffscreenTarget.h"
@@ -68,6 +70,8 @@ int RunPlay(const PlayOptions& options) {
       return 2;
     }
 
+  // The sound card (silent output, with one log line, where there is none).
+  engine::Audio audio(engine, std::make_unique<engine::SdlAudioBackend>());
   std::string reason;
   std::unique_ptr<engine::Window> window = OpenWindow(engine, options.headless, reason);
   std::unique_ptr<engine::OffscreenTarget> offscreen;

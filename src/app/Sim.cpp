@@ -2,6 +2,7 @@
 // and writes everything observable to a JSON-lines trace.
 #include "app/Sim.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -17,11 +18,16 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Settings.h"
+#include "engine/render/OffscreenTarget.h"
+#include "engine/render/SdlRenderer.h"
 
 namespace mixstage {
 namespace {
 
 using engine::Json;
+
+constexpr int kSimWidth = 540;
+constexpr int kSimHeight = 960;
 
 bool ReadScript(const std::string& path, Json& script, std::string& error) {
   std::ifstream in(path, std::ios::binary);
@@ -140,8 +146,24 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
     TraceRecorder recorder(engine, audio, trace);
     for (auto& [key, value] : overrides.values()) engine.settings().Set(key, value);
     engine::Random::Shared().Seed(options.seed);
-    if (!options.shots.empty()) engine::Log::Warning("Sim: --shots is not available yet; no pictures are written");
-    SimRun run{engine, trace, SimRun::End::None, {}};
+    // The simulated window is the desktop program's: 540 x 960 portrait, pointer in its pixels.
+    engine.device().set_screen_size(kSimWidth, kSimHeight);
+    SimRun run{engine, trace, SimRun::End::None, {}, {}, options.shots};
+    // Pictures are drawn only when a shot asks for one; the frame loop itself never draws.
+    std::unique_ptr<engine::OffscreenTarget> shot_target;
+    std::unique_ptr<engine::SdlRenderer> shot_renderer;
+    if (!options.shots.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(options.shots, ec);
+      shot_target = std::make_unique<engine::OffscreenTarget>(engine, kSimWidth, kSimHeight);
+      if (!ec && shot_target->ok()) {
+        shot_renderer = std::make_unique<engine::SdlRenderer>(engine, shot_target->renderer(), false);
+        run.snapshot = [&shot_renderer](const std::string& path) { return shot_renderer->SaveSnapshot(path); };
+      } else {
+        errors << "sim: cannot make pictures in " << options.shots << (ec ? ": " + ec.message() : "") << "\n";
+        return 2;
+      }
+    }
     try {
       start(engine);
       if (std::string failed = RunSteps(run, steps); !failed.empty()) {

@@ -2,12 +2,15 @@
 #include "app/SimSteps.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "app/SimDump.h"
 #include "app/Trace.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Device.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 
 namespace mixstage {
 namespace {
@@ -102,6 +105,105 @@ void RunDump(SimRun& run, const Json& a) {
   run.trace.Event("dump", {{"label", a}, {"scenes", DumpScenes(run.engine)}});
 }
 
+// The window pixel a tap on the node lands on: the centre of its rect, or of its position on screen
+// for a node outside the canvas. False (and the run failed) when there is no such node.
+bool TapPoint(SimRun& run, const std::string& path, engine::Vec2& at) {
+  engine::Node* node = nullptr;
+  for (engine::Scene* s : run.engine.scenes().LoadedScenes())
+    if ((node = s->Find(path))) break;
+  if (!node) {
+    run.Fail("no node at \"" + path + "\"");
+    return false;
+  }
+  if (!node->active_in_hierarchy()) {
+    run.Fail("the node \"" + path + "\" is not active");
+    return false;
+  }
+  if (auto* rect = node->GetComponent<engine::RectTransform>()) {
+    at = rect->ScreenCenter();
+    return true;
+  }
+  if (engine::Camera* camera = engine::Camera::main()) {
+    at = camera->WorldToScreen(node->position());
+    return true;
+  }
+  run.Fail("the node \"" + path + "\" has no rect and there is no camera");
+  return false;
+}
+
+std::string ValidateTap(const Json& a) {
+  return a.is_string() && !a.get<std::string>().empty() ? "" : "\"tap\" takes a node path";
+}
+
+// Presses at the node's centre on one frame and releases on the next.
+void RunTap(SimRun& run, const Json& a) {
+  engine::Vec2 at;
+  if (!TapPoint(run, a.get<std::string>(), at)) return;
+  run.engine.input().Push({engine::PointerAction::Down, at});
+  run.StepFrame();
+  if (run.end != SimRun::End::None) return;
+  run.engine.input().Push({engine::PointerAction::Up, at});
+  run.StepFrame();
+}
+
+// A drag longer than a minute is a typo.
+constexpr double kLongestDrag = 60;
+
+std::string ValidateDrag(const Json& a) {
+  const char* usage = "\"drag\" takes {\"from\": path, \"to\": path, \"seconds\": s}";
+  if (!a.is_object()) return usage;
+  for (auto& [key, value] : a.items())
+    if (key != "from" && key != "to" && key != "seconds") return "unknown drag member \"" + key + "\"";
+  for (const char* end : {"from", "to"})
+    if (!a.contains(end) || !a[end].is_string() || a[end].get<std::string>().empty()) return usage;
+  if (a.contains("seconds")) {
+    if (!IsFiniteNumber(a["seconds"]) || a["seconds"].get<double>() < 0) return "drag \"seconds\" must be a number of 0 or more";
+    if (a["seconds"].get<double>() > kLongestDrag) return "drag \"seconds\" is longer than a minute";
+  }
+  return "";
+}
+
+// Presses at the centre of `from`, moves in a straight line to the centre of `to` with one move a
+// frame over `seconds` (0.4 s when not given), and releases there on the next frame.
+void RunDrag(SimRun& run, const Json& a) {
+  engine::Vec2 from, to;
+  if (!TapPoint(run, a["from"].get<std::string>(), from) || !TapPoint(run, a["to"].get<std::string>(), to)) return;
+  long long moves = std::max(1LL, WaitFrames(a.value("seconds", 0.4)));
+  run.engine.input().Push({engine::PointerAction::Down, from});
+  run.StepFrame();
+  for (long long k = 1; k <= moves && run.end == SimRun::End::None; ++k) {
+    run.engine.input().Push({engine::PointerAction::Move, engine::Lerp(from, to, float(k) / float(moves))});
+    run.StepFrame();
+  }
+  if (run.end != SimRun::End::None) return;
+  run.engine.input().Push({engine::PointerAction::Up, to});
+  run.StepFrame();
+}
+
+// Shot names become file names: letters, digits, '-', '_' and '.', not starting with '.'.
+std::string ValidateShot(const Json& a) {
+  if (!a.is_string() || a.get<std::string>().empty()) return "\"shot\" takes a name";
+  const std::string name = a.get<std::string>();
+  if (name.size() > 100 || name[0] == '.') return "a shot name must not start with '.' and stays under 100 characters";
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
+      return "a shot name may hold only letters, digits, '-', '_' and '.'";
+  return "";
+}
+
+void RunShot(SimRun& run, const Json& a) {
+  if (!run.snapshot) {
+    run.Fail("\"shot\" needs --shots DIR");
+    return;
+  }
+  std::string path = run.shots_dir + "/" + a.get<std::string>() + ".png";
+  if (!run.snapshot(path)) {
+    run.Fail("could not write " + path);
+    return;
+  }
+  run.trace.Event("shot", {{"name", a}, {"path", path}});
+}
+
 }  // namespace
 
 void SimRun::StepFrame() {
@@ -131,6 +233,9 @@ const std::vector<StepKind>& StepKinds() {
       {"quit", ValidateQuit, RunQuit},
       {"kill", ValidateKill, RunKill},
       {"dump", ValidateDump, RunDump},
+      {"tap", ValidateTap, RunTap},
+      {"drag", ValidateDrag, RunDrag},
+      {"shot", ValidateShot, RunShot},
   };
   return kinds;
 }

@@ -2,6 +2,7 @@
 // checks the argument before anything runs, and a runner that performs it on the live program.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ struct SimRun {
   Trace& trace;
   End end = End::None;
   std::string failure;  // why the run failed, when end is Failed
+  // Draws the current frame and writes it as a PNG at the path; empty without --shots.
+  std::function<bool(const std::string& path)> snapshot;
+  std::string shots_dir;
 
   // For runners that find their step impossible on the live program (a node path that names no
   // node): the run stops without quit handling and the driver reports the step with `why`.

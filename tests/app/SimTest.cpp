@@ -12,7 +12,11 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Wav.h"
+#include "app/TestScene.h"
 #include "engine/core/Component.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -98,6 +102,37 @@ void StartTestProgram(engine::Engine& e) {
   e.scenes().LoadScene("Stage");
 }
 
+// Logs where a drag began and ended, in window pixels.
+class DragProbe final : public engine::Component,
+                        public engine::BeginDragHandler,
+                        public engine::DragHandler,
+                        public engine::EndDragHandler {
+  MIXSTAGE_COMPONENT(DragProbe, "Test.DragProbe")
+ public:
+  void OnBeginDrag(engine::PointerEventData& d) override { Note("drag began", d.position); }
+  void OnDrag(engine::PointerEventData&) override {}
+  void OnEndDrag(engine::PointerEventData& d) override { Note("drag ended", d.position); }
+
+ private:
+  static void Note(const char* what, engine::Vec2 p) {
+    engine::Log::Info(std::string(what) + " at " + std::to_string(int(std::lround(p.x))) + "," +
+                      std::to_string(int(std::lround(p.y))));
+  }
+};
+
+// The window test scene (camera, event system, canvas, a button, a dial) plus a draggable square.
+void StartUiProgram(engine::Engine& e) {
+  e.scenes().Register("Test", [](engine::Scene& scene) {
+    mixstage::BuildTestScene(scene);
+    engine::Node* square = scene.Find("Canvas")->AddChild("Draggable");
+    auto* rect = square->AddComponent<engine::RectTransform>();
+    rect->SetFixed({0.5f, 0.5f}, {200, 200}, {0, -600});
+    square->AddComponent<engine::Image>();
+    square->AddComponent<DragProbe>();
+  });
+  e.scenes().LoadScene("Test");
+}
+
 struct SimResult {
   int status = -1;
   std::string errors;
@@ -131,12 +166,12 @@ class SimTest : public ::testing::Test {
     return RunWith(options);
   }
 
-  SimResult RunWith(const mixstage::SimOptions& options) {
+  SimResult RunWith(const mixstage::SimOptions& options, void (*program)(engine::Engine&) = StartTestProgram) {
     SimResult result;
     std::ostringstream errors;
-    auto start = [&result](engine::Engine& e) {
+    auto start = [&result, program](engine::Engine& e) {
       result.started = true;
-      StartTestProgram(e);
+      program(e);
     };
     result.status = mixstage::RunSimProgram(options, start, errors);
     result.errors = errors.str();
@@ -173,7 +208,7 @@ TEST_F(SimTest, MalformedScriptsExitTwoNamingTheStepBeforeAnythingRuns) {
       {R"({"wait": 1})", "the script must be a JSON array of steps"},
       {R"([{"wait": 1}, ])", "is not valid JSON"},
       {R"([{"wait": 1}, {"wiat": 2}])", R"(step 1 {"wiat":2}: unknown step "wiat")"},
-      {R"([{"tap": "Root"}])", R"(step 0 {"tap":"Root"}: unknown step "tap")"},
+      {R"([{"swipe": "Root"}])", R"(step 0 {"swipe":"Root"}: unknown step "swipe")"},
       {R"([{"dump": "a"}, {"wait": "1"}])", R"(step 1 {"wait":"1"}: "wait" takes a number of seconds)"},
       {R"([{"wait": true}])", R"(step 0 {"wait":true}: "wait" takes a number of seconds)"},
       {R"([{"wait": -0.5}])", R"(step 0 {"wait":-0.5}: "wait" cannot be negative)"},
@@ -268,7 +303,7 @@ TEST_F(SimTest, DumpShowsTheTreeFlagsAndLiveFields) {
   const Json& fields = root["components"][0]["fields"];
   EXPECT_EQ(fields["updates"], 3);
   EXPECT_EQ(fields["label"], "from settings");
-  EXPECT_EQ(fields["width"], 1080);
+  EXPECT_EQ(fields["width"], 540);
 
   ASSERT_EQ(root["children"].size(), 1u);
   const Json& hidden = root["children"][0];
@@ -348,8 +383,8 @@ TEST_F(SimTest, DeviceAndPointerStepsReachTheProgram) {
       {R"({"net": "wifi"})", "reachability", int(Reachability::ReachableViaLocalAreaNetwork)},
       {R"({"net": "carrier"})", "reachability", int(Reachability::ReachableViaCarrierDataNetwork)},
       {R"({"orientation": "landscape"})", "orientation", int(Orientation::Landscape)},
-      {R"({"orientation": "landscape"})", "width", 1920},
-      {R"({"orientation": "landscape"}, {"orientation": "portrait"})", "height", 1920},
+      {R"({"orientation": "landscape"})", "width", 960},
+      {R"({"orientation": "landscape"}, {"orientation": "portrait"})", "height", 960},
       {R"({"orientation": "landscape"}, {"orientation": "portrait"})", "orientation", int(Orientation::Portrait)},
       {R"({"pointer": {"down": [100, 250.5]}})", "pressed", true},
       {R"({"pointer": {"down": [100, 250.5]}})", "pointer", Json::parse("[100.0, 250.5]")},
@@ -407,6 +442,79 @@ TEST_F(SimTest, SoundsAreTracedWithTheirOutputSampleAndWrittenToTheWav) {
       break;
     }
   EXPECT_EQ(first_loud, 8000);
+}
+
+class SimUiTest : public SimTest {
+ protected:
+  SimResult RunUi(const std::string& script, bool shots = false) {
+    std::ofstream(dir / "script.json") << script;
+    mixstage::SimOptions options;
+    options.script = (dir / "script.json").string();
+    options.trace = (dir / "trace.jsonl").string();
+    options.data_dir = (dir / "data").string();
+    if (shots) options.shots = (dir / "shots").string();
+    return RunWith(options, StartUiProgram);
+  }
+  static std::vector<std::string> Logs(const SimResult& r) {
+    std::vector<std::string> out;
+    for (auto& l : r.OfType("log")) out.push_back(l["text"]);
+    return out;
+  }
+};
+
+TEST_F(SimUiTest, TapPressesOnOneFrameAndReleasesOnTheNextOverTheNodesCentre) {
+  SimResult r = RunUi(R"([{"wait": 0.1}, {"tap": "Canvas/Button"}])");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  bool clicked = false;
+  for (auto& l : r.OfType("log"))
+    if (l["text"] == "Test button clicked") {
+      clicked = true;
+      EXPECT_EQ(l["frame"], 8) << "pressed on frame 7, released (and clicked) on frame 8";
+    }
+  EXPECT_TRUE(clicked);
+}
+
+TEST_F(SimUiTest, DragMovesFromCentreToCentreAndReleasesThere) {
+  SimResult r = RunUi(R"([{"drag": {"from": "Canvas/Draggable", "to": "Canvas/Button", "seconds": 0.4}}])");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  std::vector<std::string> logs = Logs(r);
+  // The window is 540 x 960, half the 1080 x 1920 canvas.
+  EXPECT_NE(std::find(logs.begin(), logs.end(), "drag ended at " + std::to_string(270 + int(mixstage::kTestButtonPosition.x / 2)) + "," +
+                                                      std::to_string(480 - int(mixstage::kTestButtonPosition.y / 2))),
+            logs.end())
+      << r.trace_text.substr(0, 3000);
+  auto ended = r.OfType("log").back();
+  // Press on frame 1, 24 moves on frames 2..25, release on frame 26.
+  EXPECT_EQ(ended["frame"], 26);
+}
+
+TEST_F(SimUiTest, ShotWritesAPictureOfTheFrame) {
+  SimResult r = RunUi(R"([{"wait": 0.05}, {"shot": "start"}])", true);
+  ASSERT_EQ(r.status, 0) << r.errors;
+  auto shots = r.OfType("shot");
+  ASSERT_EQ(shots.size(), 1u);
+  std::ifstream png(dir / "shots" / "start.png", std::ios::binary);
+  char signature[8] = {};
+  png.read(signature, 8);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+}
+
+TEST_F(SimUiTest, UiStepsThatCannotRunExitTwoNamingTheStep) {
+  struct Case {
+    const char* script;
+    bool shots;
+    const char* message;
+  };
+  for (const Case& c : {Case{R"([{"tap": "Canvas/Nowhere"}])", false, "step 0 {\"tap\":\"Canvas/Nowhere\"}: no node"},
+                        Case{R"([{"shot": "a"}])", false, "needs --shots"},
+                        Case{R"([{"shot": "../escape"}])", true, "a shot name must not start with '.'"},
+                        Case{R"([{"shot": "a/b"}])", true, "only letters"},
+                        Case{R"([{"drag": {"from": "Canvas/Button"}}])", false, "\"drag\" takes"},
+                        Case{R"([{"drag": {"from": "a", "to": "b", "speed": 1}}])", false, "unknown drag member"}}) {
+    SimResult r = RunUi(c.script, c.shots);
+    EXPECT_EQ(r.status, 2) << c.script;
+    EXPECT_NE(r.errors.find(c.message), std::string::npos) << c.script << " gave: " << r.errors;
+  }
 }
 
 TEST_F(SimTest, SameScriptAndSeedGiveTheSameTraceByteForByte) {
