@@ -2,7 +2,7 @@
 BUILD ?= build/default
 JOBS ?= $(shell nproc)
 
-.PHONY: play test build bench asan tsan bootstrap clean
+.PHONY: play test build bench asan tsan fuzz bootstrap clean
 
 bootstrap:
 	@bash tools/bootstrap.sh
@@ -31,6 +31,13 @@ tsan: bootstrap
 	@cmake --preset tsan > /dev/null
 	@cmake --build --preset tsan -j $(JOBS)
 	@cd build/tsan && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# libFuzzer targets of the save-record readers, built with clang; each runs FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz: bootstrap
+	@cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake --build build/fuzz -j $(JOBS)
+	@bash fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
 clean:
 	@rm -rf build
