@@ -101,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DelayedPlay,
                                            // No clip, so no length: the channel is free after the delay
                                            // instead of staying taken for the rest of the run.
                                            DelayCase{"MissingClipDelayedTwo", ESound::Pink1, 2, 2},
-                                           DelayCase{"MissingClipWithoutDelay", ESound::Pink1, 0, 1.0 / 60}),
+                                           DelayCase{"MissingClipWithoutDelay", ESound::Pink1, 0, 1.0 / 60},
+                                           // As the mixer does, a negative delay counts as none.
+                                           DelayCase{"NegativeDelay", ESound::click, -1, 0.1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioManagerTest, DelayedPlayStartsOnTheSampleTheDelayNames) {
