@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "game/app/MonoSingleton.h"
 #include "game/data/GameConfig.h"
 #include "game/data/GameData.h"

@@ -1,6 +1,8 @@
 // The user and level records' operations, each saved at once, and the stored member list.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/data/SaveFixture.h"
 
 using namespace save_testing;
@@ -48,19 +50,25 @@ TEST_F(RecordsTest, AnEntryTheLiveListGotWithoutSavingIsStoredWithTheNextSave) {
 TEST_F(RecordsTest, EverySwitchSetterSavesAtOnce) {
   struct Case {
     const char* name;
-    void (UserData::*set)(bool);
-    bool (UserData::*get)();
-    bool UserSaveData::*member;
+    std::function<void(UserData&, bool)> set;
+    std::function<bool(UserData&)> get;
+    std::function<bool(const UserSaveData&)> stored;
   };
-  for (Case c : {Case{"NoAd", &UserData::SetNoAd, &UserData::HasNoAd, &UserSaveData::IsNoAd},
-                 Case{"Music", &UserData::SetMusic, &UserData::HasMusic, &UserSaveData::IsMusicOn},
-                 Case{"Sound", &UserData::SetSound, &UserData::HasSound, &UserSaveData::IsSoundOn},
-                 Case{"Vibration", &UserData::SetVibration, &UserData::HasVibration, &UserSaveData::IsVibrationOn}}) {
+  const Case cases[] = {
+      {"NoAd", [](UserData& u, bool v) { u.SetNoAd(v); }, [](UserData& u) { return u.HasNoAd(); },
+       [](const UserSaveData& r) { return r.IsNoAd; }},
+      {"Music", [](UserData& u, bool v) { u.SetMusic(v); }, [](UserData& u) { return u.HasMusic(); },
+       [](const UserSaveData& r) { return r.IsMusicOn; }},
+      {"Sound", [](UserData& u, bool v) { u.SetSound(v); }, [](UserData& u) { return u.HasSound(); },
+       [](const UserSaveData& r) { return r.IsSoundOn; }},
+      {"Vibration", [](UserData& u, bool v) { u.SetVibration(v); }, [](UserData& u) { return u.HasVibration(); },
+       [](const UserSaveData& r) { return r.IsVibrationOn; }}};
+  for (const Case& c : cases) {
     for (bool value : {true, false}) {
       int before = user_writes;
-      (user->*c.set)(value);
-      EXPECT_EQ((user->*c.get)(), value) << c.name;
-      EXPECT_EQ((*Stored()).*c.member, value) << c.name;
+      c.set(*user, value);
+      EXPECT_EQ(c.get(*user), value) << c.name;
+      EXPECT_EQ(c.stored(*Stored()), value) << c.name;
       EXPECT_EQ(user_writes, before + 1) << c.name;
     }
   }
@@ -107,6 +115,13 @@ TEST_F(RecordsTest, LevelPropertiesDoNotSave) {
   level->SetCurrentLevelId(8);
   level->SetHighestLevelId(9);
   EXPECT_EQ(*manager->LoadData<LevelSaveData>("LevelData"), LevelSaveData(1, 0));
+}
+
+TEST_F(RecordsTest, ProcessDataIsATaskThatWaitsOneFrame) {
+  engine::TaskHandle task = user->StartTask(user->ProcessData());
+  EXPECT_TRUE(task.IsRunning());
+  engine->StepSimFrame();
+  EXPECT_FALSE(task.IsRunning());
 }
 
 TEST_F(RecordsTest, RecordsAreReflectedFieldsForDumps) {
