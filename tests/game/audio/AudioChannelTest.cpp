@@ -308,5 +308,14 @@ TEST_F(AudioManagerTest, MissingInstanceIsCreatedWithAWarningNamingTheFullName) 
   EXPECT_FALSE(channel->IsPlay);
 }
 
+TEST_F(AudioManagerTest, DestroyingTheManagerAloneLeavesNoTimerCallingIntoItsChannels) {
+  Play(ESound::click);
+  Play(ESound::blue1, 1, 0, false, true, 0.5f);
+  engine::DestroyImmediate(manager);
+  manager = nullptr;
+  Step(Frames(1));  // the timers would have fired here
+  EXPECT_EQ(engine.tweens().active_count(), 0u);
+}
+
 }  // namespace
 }  // namespace audio_testing
