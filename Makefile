@@ -18,9 +18,9 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: bootstrap
-	@cmake --preset default -DCMAKE_BUILD_TYPE=Release > /dev/null
-	@cmake --build --preset default -j $(JOBS)
-	@bash bench/run.sh $(BUILD)
+	@cmake --preset release > /dev/null
+	@cmake --build --preset release -j $(JOBS)
+	@bash bench/run.sh build/release
 
 asan: bootstrap
 	@cmake --preset asan > /dev/null
