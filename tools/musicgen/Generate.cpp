@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -95,7 +94,7 @@ std::vector<FamilyMix> CheckFamilyMixes(const Content& content, const std::vecto
       pcms.push_back(&member->pcm);
     }
     mix.peak_of_sum = PeakOfSum(pcms);
-    if (mix.peak_of_sum >= 1.0 && std::getenv("MUSICGEN_NO_MIX_CHECK") == nullptr) {
+    if (mix.peak_of_sum >= 1.0) {
       std::ostringstream message;
       message << "family '" << family.name << "': the loudest " << members.size() << " clips (";
       for (size_t i = 0; i < mix.loudest.size(); ++i) message << (i ? ", " : "") << mix.loudest[i];

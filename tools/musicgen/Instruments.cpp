@@ -146,7 +146,10 @@ void Crash(const Voice& v, Rng& rng, TrackBuffer& out) {
 
 // The button click: a short bright tick that reads well over music, gone well within 60 ms.
 void Tick(const Voice& v, Rng& rng, TrackBuffer& out) {
+  // Cosine phase: a decaying sine would leave an offset this short clip has no time to lose.
   Oscillator a, b;
+  a.SetPhase(0.25);
+  b.SetPhase(0.25);
   Filter band;
   band.Set(4000.0, 1.5);
   const int64_t n = Span(v, 0.06, out);
