@@ -36,6 +36,7 @@ double TargetLevel(const Content& content, const Clip& clip) {
 }
 
 double Ceiling(const Content& content, const Clip& clip) {
+  if (clip.ceiling_dbfs != 0.0) return clip.ceiling_dbfs;
   auto it = content.levels.role_ceiling_dbfs.find(clip.role);
   return it == content.levels.role_ceiling_dbfs.end() ? content.levels.ceiling_dbfs : it->second;
 }
@@ -65,7 +66,8 @@ std::vector<RenderedClip> RenderAll(const Content& content) {
   return rendered;
 }
 
-std::vector<FamilyMix> CheckFamilyMixes(const Content& content, const std::vector<RenderedClip>& clips) {
+std::vector<FamilyMix> CheckFamilyMixes(const Content& content, const std::vector<RenderedClip>& clips,
+                                        bool throw_on_clipping) {
   std::vector<FamilyMix> mixes;
   for (const Family& family : content.families) {
     std::vector<const RenderedClip*> members;
@@ -94,7 +96,7 @@ std::vector<FamilyMix> CheckFamilyMixes(const Content& content, const std::vecto
       pcms.push_back(&member->pcm);
     }
     mix.peak_of_sum = PeakOfSum(pcms);
-    if (mix.peak_of_sum >= 1.0) {
+    if (mix.peak_of_sum >= 1.0 && throw_on_clipping) {
       std::ostringstream message;
       message << "family '" << family.name << "': the loudest " << members.size() << " clips (";
       for (size_t i = 0; i < mix.loudest.size(); ++i) message << (i ? ", " : "") << mix.loudest[i];
@@ -145,11 +147,11 @@ std::string EventsJson(const Clip& clip, const Family& family) {
   return root.dump(1) + "\n";
 }
 
-Report Generate(const Content& content, const std::string& out_folder) {
+Report Generate(const Content& content, const std::string& out_folder, bool check_mix) {
   namespace fs = std::filesystem;
   Report report;
   report.clips = RenderAll(content);
-  report.mixes = CheckFamilyMixes(content, report.clips);
+  report.mixes = CheckFamilyMixes(content, report.clips, check_mix);
 
   std::error_code error;
   fs::create_directories(fs::path(out_folder) / "events", error);

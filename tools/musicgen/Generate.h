@@ -45,13 +45,14 @@ std::vector<RenderedClip> RenderAll(const Content& content);
 
 // Sums the loudest `levels.loudest_count` verse clips of each family, one per performer (verse 1 and 2
 // of one performer never play together); throws LevelError if the sum clips.
-std::vector<FamilyMix> CheckFamilyMixes(const Content& content, const std::vector<RenderedClip>& clips);
+std::vector<FamilyMix> CheckFamilyMixes(const Content& content, const std::vector<RenderedClip>& clips,
+                                        bool throw_on_clipping = true);
 
 // The clip's events in seconds, as JSON text.
 std::string EventsJson(const Clip& clip, const Family& family);
 
 // Renders, checks and writes `<out>/<name>.wav` and `<out>/events/<name>.json` for every clip.
-// Nothing is written when a check fails.
-Report Generate(const Content& content, const std::string& out_folder);
+// Nothing is written when a check fails, unless `check_mix` is false (for listening while fixing levels).
+Report Generate(const Content& content, const std::string& out_folder, bool check_mix = true);
 
 }  // namespace musicgen

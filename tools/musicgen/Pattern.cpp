@@ -292,6 +292,9 @@ void ParseContent(const std::string& text, const std::string& file, Content& con
     clip.bars = static_cast<int>(Number(entry, "bars", 0, where));
     clip.seconds = Number(entry, "seconds", 0.0, where);
     clip.rms_dbfs = Number(entry, "rms_dbfs", 0.0, where);
+    clip.ceiling_dbfs = Number(entry, "ceiling_dbfs", 0.0, where);
+    if (clip.rms_dbfs > 0.0 || clip.rms_dbfs < -60.0) Fail(where, "'rms_dbfs' must lie in [-60, 0]");
+    if (clip.ceiling_dbfs > 0.0 || clip.ceiling_dbfs < -60.0) Fail(where, "'ceiling_dbfs' must lie in [-60, 0]");
     if (const json* loop = Member(entry, "loop")) {
       if (!loop->is_boolean()) Fail(where, "'loop' must be true or false");
       clip.loop = loop->get<bool>();
@@ -317,6 +320,7 @@ void ValidateContent(const Content& content) {
   for (const Clip& clip : content.clips) {
     const std::string where = clip.file + ": clip '" + clip.name + "'";
     if (!seen.emplace(clip.name, clip.file).second) Fail(where, "is defined twice");
+    if (clip.ceiling_dbfs != 0.0 && clip.ceiling_dbfs > content.levels.ceiling_dbfs) Fail(where, "'ceiling_dbfs' lies above the global ceiling");
     const Family* family = content.FindFamily(clip.family);
     if (family == nullptr) Fail(where, "unknown family '" + clip.family + "'");
     if (clip.rms_dbfs == 0.0 && content.levels.role_rms_dbfs.count(clip.role) == 0) {

@@ -65,7 +65,8 @@ struct Clip {
   int bars = 0;            // 0: the family's bars
   double seconds = 0.0;    // a fixed length overriding bars (the button click)
   bool loop = false;       // tails wrap around to the start, for music that loops on its own
-  double rms_dbfs = 0.0;   // the level it is normalised to
+  double rms_dbfs = 0.0;      // the level it is normalised to; 0: its role's
+  double ceiling_dbfs = 0.0;  // its peak limit; 0: its role's or the global one
   std::vector<Track> tracks;
 };
 

@@ -14,14 +14,16 @@ int main(int argc, char** argv) {
   std::string content_folder;
   std::string out_folder;
   bool quiet = false;
+  bool no_mix_check = false;
   app.add_option("--content", content_folder, "Folder of pattern .json files")->required();
   app.add_option("--out", out_folder, "Folder to write the .wav clips and events/ into")->required();
   app.add_flag("--quiet", quiet, "Print only errors");
+  app.add_flag("--no-mix-check", no_mix_check, "Write the clips even when a family's loudest clips sum past full scale");
   CLI11_PARSE(app, argc, argv);
 
   try {
     const musicgen::Content content = musicgen::LoadContent(content_folder);
-    const musicgen::Report report = musicgen::Generate(content, out_folder);
+    const musicgen::Report report = musicgen::Generate(content, out_folder, !no_mix_check);
     if (!quiet) {
       for (const musicgen::RenderedClip& clip : report.clips) {
         std::printf("%-10s %-6s %-8s rms %6.1f dBFS  peak %6.1f dBFS\n", clip.clip->name.c_str(), clip.family->name.c_str(),
