@@ -89,6 +89,8 @@ TEST(ParseContentTest, MalformedEntriesNameTheFileAndEntry) {
       {Document(R"(, "cycle_frames": 230000)", ""), "bad.json: family 0 'day': 'cycle_frames' says 230000 but the tempo gives 230400"},
       {Document(R"(, "bpm": "fast")", ""), "bad.json: family 0 'day': 'bpm' must be a number"},
       {Document("", R"({"family": "day"})"), "bad.json: clip 0: missing 'name'"},
+      {Document("", "{" + lead + R"("tracks": [{"instrument": "lead", "pna": 0.5}]})"), "bad.json: clip 'blue1' track 0: unknown field 'pna'"},
+      {Document(R"(, "echo": {"step": 3})", ""), "bad.json: family 0 'day' echo: unknown field 'step'"},
   };
   for (const auto& c : cases) {
     const std::string error = LoadError(c.text);

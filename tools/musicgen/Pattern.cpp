@@ -52,6 +52,13 @@ bool Contains(const std::vector<std::string>& list, const std::string& name) {
   return std::find(list.begin(), list.end(), name) != list.end();
 }
 
+// A misspelt field would otherwise be ignored silently, and the designer would wonder why nothing changed.
+void OnlyKnownFields(const json& object, const std::vector<std::string>& known, const std::string& where) {
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    if (!Contains(known, it.key())) Fail(where, "unknown field '" + it.key() + "'");
+  }
+}
+
 int PitchClass(const std::string& name) {
   const int pitch = ParsePitch(name + "4");
   return pitch < 0 ? -1 : pitch % 12;
@@ -74,6 +81,7 @@ Family ParseFamily(const json& entry, const std::string& where) {
   Family family;
   family.name = Text(entry, "name", where, true);
   const std::string at = where + " '" + family.name + "'";
+  OnlyKnownFields(entry, {"name", "bpm", "bars", "cycle_frames", "key", "scale", "chords", "detune_cents", "brightness", "echo"}, at);
   family.bpm = Number(entry, "bpm", 0.0, at);
   if (family.bpm < 30.0 || family.bpm > 300.0) Fail(at, "'bpm' must be between 30 and 300");
   family.bars = static_cast<int>(Number(entry, "bars", 2, at));
@@ -92,6 +100,7 @@ Family ParseFamily(const json& entry, const std::string& where) {
   family.brightness = Number(entry, "brightness", 1.0, at);
   if (const json* echo = Member(entry, "echo")) {
     if (!echo->is_object()) Fail(at, "'echo' must be an object");
+    OnlyKnownFields(*echo, {"steps", "feedback", "mix"}, at + " echo");
     family.echo_steps = static_cast<int>(Number(*echo, "steps", 0, at + " echo"));
     family.echo_feedback = std::clamp(Number(*echo, "feedback", 0.0, at + " echo"), 0.0, 0.9);
     family.echo_mix = std::clamp(Number(*echo, "mix", 0.0, at + " echo"), 0.0, 1.0);
@@ -174,6 +183,7 @@ void ParseEvent(const json& entry, bool hits, Track& track, const std::string& w
 
 Track ParseTrack(const json& entry, int grid_steps, const std::string& where) {
   if (!entry.is_object()) Fail(where, "a track must be an object");
+  OnlyKnownFields(entry, {"instrument", "pan", "gain", "echo", "bright", "hits", "events"}, where);
   Track track;
   track.instrument = Text(entry, "instrument", where, true);
   const bool hits = track.instrument == "kit";
@@ -261,6 +271,7 @@ void ParseContent(const std::string& text, const std::string& file, Content& con
     throw ContentError(file + ": not valid JSON (" + error.what() + ")");
   }
   if (!root.is_object()) Fail(file, "the top level must be an object");
+  OnlyKnownFields(root, {"about", "families", "levels", "clips"}, file);
 
   const json& families = Array(root, "families", file);
   for (size_t i = 0; i < families.size(); ++i) {
@@ -269,8 +280,10 @@ void ParseContent(const std::string& text, const std::string& file, Content& con
   if (const json* levels = Member(root, "levels")) {
     const std::string at = file + ": levels";
     if (!levels->is_object()) Fail(at, "must be an object");
+    OnlyKnownFields(*levels, {"ceiling_dbfs", "role_ceiling_dbfs", "loudest_count", "rms_dbfs"}, at);
     content.levels.ceiling_dbfs = Number(*levels, "ceiling_dbfs", content.levels.ceiling_dbfs, at);
     content.levels.loudest_count = static_cast<int>(Number(*levels, "loudest_count", content.levels.loudest_count, at));
+    if (content.levels.loudest_count < 1 || content.levels.loudest_count > 16) Fail(at, "'loudest_count' must be between 1 and 16");
     ParseRoleLevels(*levels, "rms_dbfs", at, content.levels.role_rms_dbfs);
     ParseRoleLevels(*levels, "role_ceiling_dbfs", at, content.levels.role_ceiling_dbfs);
     for (const auto& [role, ceiling] : content.levels.role_ceiling_dbfs) {
@@ -287,6 +300,7 @@ void ParseContent(const std::string& text, const std::string& file, Content& con
     clip.file = file;
     clip.name = Text(entry, "name", where, true);
     where = file + ": clip '" + clip.name + "'";
+    OnlyKnownFields(entry, {"name", "family", "role", "bars", "seconds", "loop", "rms_dbfs", "ceiling_dbfs", "tracks"}, where);
     clip.family = Text(entry, "family", where, true);
     clip.role = Text(entry, "role", where, true);
     clip.bars = static_cast<int>(Number(entry, "bars", 0, where));
