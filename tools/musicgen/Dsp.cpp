@@ -2,6 +2,7 @@
 #include "musicgen/Dsp.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace musicgen {
@@ -33,7 +34,31 @@ uint64_t HashName(const char* text) {
 
 double MidiToHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
-double CentsToRatio(double cents) { return std::pow(2.0, cents / 1200.0); }
+double CentsToRatio(double cents) { return std::exp2(cents / 1200.0); }
+
+namespace {
+
+constexpr int kSineTableSize = 4096;
+
+// One cycle plus a guard point so interpolation never wraps; built once, read-only afterwards.
+const std::array<double, kSineTableSize + 1>& SineTable() {
+  static const std::array<double, kSineTableSize + 1> table = [] {
+    std::array<double, kSineTableSize + 1> values{};
+    for (int i = 0; i <= kSineTableSize; ++i) values[i] = std::sin(2.0 * kPi * i / kSineTableSize);
+    return values;
+  }();
+  return table;
+}
+
+}  // namespace
+
+double SineOfPhase(double phase) {
+  const double position = (phase - std::floor(phase)) * kSineTableSize;
+  const int index = std::min(static_cast<int>(position), kSineTableSize - 1);
+  const double fraction = position - index;
+  const auto& table = SineTable();
+  return table[index] + (table[index + 1] - table[index]) * fraction;
+}
 
 namespace {
 
@@ -59,7 +84,7 @@ double Oscillator::Step(double hz) {
   return before;
 }
 
-double Oscillator::Sine(double hz) { return std::sin(2.0 * kPi * Step(hz)); }
+double Oscillator::Sine(double hz) { return SineOfPhase(Step(hz)); }
 
 double Oscillator::Saw(double hz) {
   const double dt = std::min(hz / kSampleRate, 0.5);

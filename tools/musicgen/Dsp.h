@@ -30,6 +30,10 @@ double MidiToHz(double note);
 // Ratio for a pitch offset in cents.
 double CentsToRatio(double cents);
 
+// sin(2 pi phase) for a phase in cycles (any real), from a table: far cheaper than std::sin and
+// accurate to about -130 dB, well below 16-bit resolution.
+double SineOfPhase(double phase);
+
 // A phase accumulator in [0, 1) that also offers band-limited saw and square waves.
 class Oscillator {
  public:

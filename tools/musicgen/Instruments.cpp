@@ -237,7 +237,7 @@ void Sweep(const Voice& v, Rng& rng, TrackBuffer& out) {
     const double t = i / kSampleRate;
     const double x = t / length;
     if (i % 32 == 0) band.Set(8000.0 * std::pow(0.04, x) * v.brightness, 4.0);
-    const double env = std::sin(kPi * x);
+    const double env = SineOfPhase(0.5 * x);
     const double s = band.Peak(rng.Noise()) * env * 1.5;
     out.Add(v.start + i, s * v.velocity, s * std::cos(2.0 * kPi * x) * 0.5 * v.velocity);
   }
@@ -347,9 +347,9 @@ void Bell(const Voice& v, Rng&, TrackBuffer& out) {
     const double t = i / kSampleRate;
     const double phase = modulator.Step(v.hz * 3.5);
     const double index = 2.2 * Decay(t, 0.35) * v.brightness;
-    const double mod = std::sin(2.0 * kPi * phase) * index;
+    const double mod = SineOfPhase(phase) * index;
     const double c = carrier.Step(v.hz);
-    const double s = std::sin(2.0 * kPi * c + mod) * Decay(t, 0.7) + partial.Sine(v.hz * 2.76) * 0.2 * Decay(t, 0.25);
+    const double s = SineOfPhase(c + mod / (2.0 * kPi)) * Decay(t, 0.7) + partial.Sine(v.hz * 2.76) * 0.2 * Decay(t, 0.25);
     const double attack = std::min(1.0, t / 0.001);
     out.Add(v.start + i, s * attack * v.velocity * 0.7);
   }
@@ -384,7 +384,7 @@ void Chime(const Voice& v, Rng& rng, TrackBuffer& out) {
       if (hz < 16000.0) s += osc[k].Sine(hz) * kLevel[k] * Decay(t, kDecay[k]);
     }
     s += rng.Noise() * Decay(t, 0.002) * 0.2;
-    out.Add(v.start + i, s * std::min(1.0, t / 0.0015) * v.velocity * 0.6, s * 0.2 * std::sin(2.0 * kPi * 0.7 * t) * v.velocity);
+    out.Add(v.start + i, s * std::min(1.0, t / 0.0015) * v.velocity * 0.6, s * 0.2 * SineOfPhase(0.7 * t) * v.velocity);
   }
 }
 
