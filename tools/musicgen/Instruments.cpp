@@ -15,7 +15,8 @@ void TrackBuffer::Add(int64_t frame, double mid_value, double side_value) {
 
 namespace {
 
-// Frames to render for a sound lasting `seconds`, cut at the end of the buffer.
+// Frames to render for a sound lasting `seconds`, cut at the end of the buffer. Fixed-decay sounds ask
+// for seven time constants of their longest decay, so they end 60 dB down instead of with a click.
 int64_t Span(const Voice& voice, double seconds, const TrackBuffer& out) {
   const int64_t wanted = static_cast<int64_t>(seconds * kSampleRate);
   return std::max<int64_t>(0, std::min(wanted, out.Frames() - voice.start));
@@ -31,7 +32,7 @@ void Kick(const Voice& v, Rng& rng, TrackBuffer& out) {
   Oscillator body;
   Filter click;
   click.Set(3000.0 * v.brightness, 0.7);
-  const int64_t n = Span(v, 0.45, out);
+  const int64_t n = Span(v, 1.4, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double hz = 46.0 + 120.0 * Decay(t, 0.035);
@@ -52,7 +53,7 @@ void Snare(const Voice& v, Rng& rng, TrackBuffer& out) {
   noise_filter.Set(1800.0 * v.brightness, 0.6);
   Filter top;
   top.Set(9000.0 * v.brightness, 0.7);
-  const int64_t n = Span(v, 0.30, out);
+  const int64_t n = Span(v, 0.8, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double tone = (0.6 * a.Sine(185.0) + 0.35 * b.Sine(330.0)) * Decay(t, 0.05) * std::min(1.0, t / 0.001);
@@ -68,7 +69,7 @@ void Hat(const Voice& v, Rng& rng, TrackBuffer& out, double decay_seconds) {
   m1.SetPhase(RandomPhase(rng));
   m2.SetPhase(RandomPhase(rng));
   m3.SetPhase(RandomPhase(rng));
-  const int64_t n = Span(v, decay_seconds * 6.0, out);
+  const int64_t n = Span(v, decay_seconds * 7.0, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     // A few detuned squares give the metallic edge that plain noise lacks.
@@ -81,7 +82,7 @@ void Hat(const Voice& v, Rng& rng, TrackBuffer& out, double decay_seconds) {
 void Shaker(const Voice& v, Rng& rng, TrackBuffer& out) {
   Filter band;
   band.Set(6500.0 * v.brightness, 1.4);
-  const int64_t n = Span(v, 0.25, out);
+  const int64_t n = Span(v, 0.35, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double env = std::min(1.0, t / 0.012) * Decay(std::max(0.0, t - 0.012), 0.045);
@@ -92,7 +93,7 @@ void Shaker(const Voice& v, Rng& rng, TrackBuffer& out) {
 void Clap(const Voice& v, Rng& rng, TrackBuffer& out) {
   Filter band;
   band.Set(1300.0 * v.brightness, 1.1);
-  const int64_t n = Span(v, 0.45, out);
+  const int64_t n = Span(v, 0.75, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     double env = 0.0;
@@ -106,7 +107,7 @@ void Clap(const Voice& v, Rng& rng, TrackBuffer& out) {
 
 void Tom(const Voice& v, Rng& rng, TrackBuffer& out, double base_hz) {
   Oscillator body;
-  const int64_t n = Span(v, 0.6, out);
+  const int64_t n = Span(v, 1.55, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double hz = base_hz * (1.0 + 0.5 * Decay(t, 0.04));
@@ -135,7 +136,7 @@ void Crash(const Voice& v, Rng& rng, TrackBuffer& out) {
   high.Set(4500.0 * v.brightness, 0.7);
   Oscillator m1, m2, m3, m4;
   for (Oscillator* m : {&m1, &m2, &m3, &m4}) m->SetPhase(RandomPhase(rng));
-  const int64_t n = Span(v, 1.6, out);
+  const int64_t n = Span(v, 3.5, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double metal = (m1.Square(2310.0) + m2.Square(3417.0) + m3.Square(4877.0) + m4.Square(6203.0)) * 0.1;
@@ -166,7 +167,7 @@ void VoiceKick(const Voice& v, Rng& rng, TrackBuffer& out) {
   Oscillator body;
   Filter lips;
   lips.Set(500.0, 0.9);
-  const int64_t n = Span(v, 0.3, out);
+  const int64_t n = Span(v, 0.85, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double tone = body.Sine(70.0 + 60.0 * Decay(t, 0.03)) * Decay(t, 0.12);
@@ -179,7 +180,7 @@ void VoiceSnare(const Voice& v, Rng& rng, TrackBuffer& out) {
   Filter f1, f2;
   f1.Set(1900.0 * v.brightness, 2.5);
   f2.Set(4300.0 * v.brightness, 2.0);
-  const int64_t n = Span(v, 0.3, out);
+  const int64_t n = Span(v, 0.5, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double env = std::min(1.0, t / 0.003) * Decay(t, 0.07);
@@ -193,7 +194,7 @@ void VoiceHat(const Voice& v, Rng& rng, TrackBuffer& out) {
   hiss.Set(5500.0 * v.brightness, 0.7);
   band.Set(8000.0 * v.brightness, 1.5);
   const double held = std::max(0.03, GateSeconds(v) * 0.5);
-  const int64_t n = Span(v, held + 0.15, out);
+  const int64_t n = Span(v, held + 0.18, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double env = std::min(1.0, t / 0.006) * (t < held ? 1.0 : Decay(t - held, 0.025)) * 0.6;
@@ -220,7 +221,7 @@ void Riser(const Voice& v, Rng& rng, TrackBuffer& out) {
 
 void Zap(const Voice& v, Rng& rng, TrackBuffer& out) {
   Oscillator a, b;
-  const int64_t n = Span(v, 0.5, out);
+  const int64_t n = Span(v, 1.05, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double hz = 110.0 + 2600.0 * Decay(t, 0.05);
@@ -342,7 +343,7 @@ void Lead(const Voice& v, Rng&, TrackBuffer& out) {
 
 void Bell(const Voice& v, Rng&, TrackBuffer& out) {
   Oscillator carrier, modulator, partial;
-  const int64_t n = Span(v, 2.0, out);
+  const int64_t n = Span(v, 4.9, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double phase = modulator.Step(v.hz * 3.5);
@@ -375,7 +376,7 @@ void Chime(const Voice& v, Rng& rng, TrackBuffer& out) {
   static const double kLevel[4] = {1.0, 0.45, 0.22, 0.1};
   static const double kDecay[4] = {1.8, 0.9, 0.5, 0.3};
   Oscillator osc[4];
-  const int64_t n = Span(v, 3.0, out);
+  const int64_t n = Span(v, 12.6, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     double s = 0.0;
