@@ -169,8 +169,9 @@ TEST_F(ClipsTest, LevelsFollowTheRules) {
     for (const std::string& name : Verses(night)) {
       const Loudness loudness = MeasurePcm(Clip(name).samples);
       EXPECT_LT(loudness.peak_dbfs, -8.0) << name;
-      EXPECT_GT(loudness.rms_dbfs, -26.0) << name;
-      EXPECT_LT(loudness.rms_dbfs, -19.0) << name;
+      // Around -23 dBFS: see content/music/README.md for why the stage needs them below -20.
+      EXPECT_GT(loudness.rms_dbfs, -27.0) << name;
+      EXPECT_LT(loudness.rms_dbfs, -21.0) << name;
       by_role[Events(name)["role"]].push_back(loudness.rms_dbfs);
     }
   }
@@ -204,6 +205,16 @@ TEST_F(ClipsTest, LoudestSevenPerformersOfAFamilySumWithoutClipping) {
     }
     ASSERT_EQ(loudest.size(), 7u);
     EXPECT_LT(PeakOfSum(loudest), 1.0) << (night ? "night" : "day");
+  }
+  // A full band of all six roles, as a theme puts on the stage, keeps headroom too.
+  const std::vector<std::vector<std::string>> bands = {{"Brown", "Grey1", "Navi1", "Green", "blue1", "Orange", "UFO"},
+                                                       {"Red", "Purple2", "Tree1", "Sun", "robot", "Pc2", "Pin"},
+                                                       {"H_Brown", "H_Grey1", "H_Navi0", "H_Green", "H_Blue1", "H_Orange", "H_UFO"},
+                                                       {"H_Hat1", "H_Purple1", "H_Mint2", "H_Pink1", "H_Yellow1", "H_White1", "H_Pc1"}};
+  for (const auto& band : bands) {
+    std::vector<const Pcm*> clips;
+    for (const std::string& name : band) clips.push_back(&Clip(name).samples);
+    EXPECT_LT(PeakOfSum(clips), 0.95) << band.front() << "'s band";
   }
 }
 
