@@ -129,14 +129,15 @@ TEST(FamilyMixTest, FailsWhenTheLoudestClipsSumPastFullScaleAndCountsOnePerPerfo
     clip.role = "beats";
     content.clips.push_back(clip);
   }
-  // Each clip a steady 0.3 of full scale: three different performers sum to 0.9, four would clip.
+  // Each clip a steady level with one louder frame 15 ms in, where the sum peaks.
   auto rendered = [&](const std::vector<double>& amplitudes) {
     std::vector<RenderedClip> clips;
     for (size_t i = 0; i < amplitudes.size(); ++i) {
       RenderedClip clip;
       clip.clip = &content.clips[i];
       clip.family = &content.families[0];
-      clip.pcm.assign(1000, static_cast<int16_t>(amplitudes[i] * 32768));
+      clip.pcm.assign(2000, static_cast<int16_t>(amplitudes[i] * 32768));  // 1000 stereo frames
+      clip.pcm[2 * 720] = static_cast<int16_t>(amplitudes[i] * 32768 * 1.1);    // a louder left sample 15 ms in
       clip.loudness = MeasurePcm(clip.pcm);
       clips.push_back(clip);
     }
@@ -144,16 +145,18 @@ TEST(FamilyMixTest, FailsWhenTheLoudestClipsSumPastFullScaleAndCountsOnePerPerfo
   };
   // Hat1 and Hat2 are one performer's two verses: only the louder counts, so the loudest three are
   // Hat2, Brown and Red.
-  std::vector<FamilyMix> mixes = CheckFamilyMixes(content, rendered({0.3, 0.29, 0.31, 0.3}));
+  std::vector<FamilyMix> mixes = CheckFamilyMixes(content, rendered({0.28, 0.27, 0.29, 0.28}));
   ASSERT_EQ(mixes.size(), 1u);
   EXPECT_EQ(mixes[0].loudest, (std::vector<std::string>{"Hat2", "Brown", "Red"}));
-  EXPECT_NEAR(mixes[0].peak_of_sum, 0.91, 1e-3);
+  EXPECT_NEAR(mixes[0].peak_of_sum, 1.1 * 0.85, 1e-3);
   try {
-    CheckFamilyMixes(content, rendered({0.35, 0.3, 0.36, 0.35}));
-    FAIL() << "a sum of 1.06 must fail";
+    CheckFamilyMixes(content, rendered({0.31, 0.3, 0.32, 0.31}));
+    FAIL() << "a sum of 1.03 must fail";
   } catch (const LevelError& error) {
-    EXPECT_NE(std::string(error.what()).find("family 'day': the loudest 3 clips (Hat2, Brown, Red)"), std::string::npos)
+    EXPECT_NE(std::string(error.what()).find("family 'day': the loudest 3 clips (Hat2, Brown, Red) sum to a peak of 1.0"),
+              std::string::npos)
         << error.what();
+    EXPECT_NE(std::string(error.what()).find("at 0.015 s (step 0)"), std::string::npos) << error.what();
   }
 }
 

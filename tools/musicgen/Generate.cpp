@@ -95,13 +95,16 @@ std::vector<FamilyMix> CheckFamilyMixes(const Content& content, const std::vecto
       mix.loudest.push_back(member->clip->name);
       pcms.push_back(&member->pcm);
     }
-    mix.peak_of_sum = PeakOfSum(pcms);
+    const SumPeak peak = PeakOfSumAt(pcms);
+    mix.peak_of_sum = peak.peak;
     if (mix.peak_of_sum >= 1.0 && throw_on_clipping) {
+      const double seconds = static_cast<double>(peak.frame) / kSampleRate;
       std::ostringstream message;
       message << "family '" << family.name << "': the loudest " << members.size() << " clips (";
       for (size_t i = 0; i < mix.loudest.size(); ++i) message << (i ? ", " : "") << mix.loudest[i];
-      message << ") sum to a peak of " << mix.peak_of_sum
-              << " full scale, which clips; lower their levels or spread their hits apart";
+      message << ") sum to a peak of " << mix.peak_of_sum << " full scale at " << seconds << " s (step "
+              << static_cast<int>(peak.frame / family.StepFrames()) << "), which clips; lower their levels or "
+              << "spread their hits apart";
       throw LevelError(message.str());
     }
     mixes.push_back(mix);

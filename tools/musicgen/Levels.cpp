@@ -87,17 +87,24 @@ Pcm Quantise(const Stereo& audio) {
   return pcm;
 }
 
-double PeakOfSum(const std::vector<const Pcm*>& clips) {
-  if (clips.empty()) return 0.0;
+SumPeak PeakOfSumAt(const std::vector<const Pcm*>& clips) {
+  if (clips.empty()) return {};
   size_t length = clips.front()->size();
   for (const Pcm* clip : clips) length = std::min(length, clip->size());
   int64_t peak = 0;
+  size_t where = 0;
   for (size_t i = 0; i < length; ++i) {
     int64_t sum = 0;
     for (const Pcm* clip : clips) sum += (*clip)[i];
-    peak = std::max(peak, sum < 0 ? -sum : sum);
+    if (sum < 0) sum = -sum;
+    if (sum > peak) {
+      peak = sum;
+      where = i;
+    }
   }
-  return static_cast<double>(peak) / 32768.0;
+  return {static_cast<double>(peak) / 32768.0, static_cast<int64_t>(where / 2)};
 }
+
+double PeakOfSum(const std::vector<const Pcm*>& clips) { return PeakOfSumAt(clips).peak; }
 
 }  // namespace musicgen

@@ -32,8 +32,16 @@ void Normalise(Stereo& audio, double rms_dbfs, double ceiling_dbfs);
 // Rounds to 16 bits (clamped to the 16-bit range).
 Pcm Quantise(const Stereo& audio);
 
-// Peak of the sample-by-sample sum of the clips, in full-scale units (1.0 = the sum clips).
-// Clips of different lengths are summed over the shortest.
+// Where the sample-by-sample sum of some clips is largest.
+struct SumPeak {
+  double peak = 0.0;   // full-scale units (1.0 = the sum clips)
+  int64_t frame = 0;   // the frame it happens on
+};
+
+// The peak of the clips' sum; clips of different lengths are summed over the shortest.
+SumPeak PeakOfSumAt(const std::vector<const Pcm*>& clips);
+
+// Just the peak of the clips' sum, in full-scale units.
 double PeakOfSum(const std::vector<const Pcm*>& clips);
 
 }  // namespace musicgen
