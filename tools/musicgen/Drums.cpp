@@ -1,0 +1,216 @@
+// Drum, mouth-percussion and effect recipes: noise, pitch-swept sines and metallic squares with fixed
+// decays, tuned to read clearly at palette size on a phone speaker.
+#include "musicgen/Recipes.h"
+
+namespace musicgen::recipes {
+
+void Kick(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Oscillator body;
+  Filter click;
+  click.Set(3000.0 * v.brightness, 0.7);
+  const int64_t n = Span(v, 1.4, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    const double hz = 46.0 + 120.0 * Decay(t, 0.035);
+    const double tone = body.Sine(hz) * Decay(t, 0.20) * std::min(1.0, t * 2000.0 + 0.2);
+    const double tick = click.Low(rng.Noise()) * Decay(t, 0.004) * 0.6;
+    out.Add(v.start + i, SoftClip(1.3 * (tone + tick)) * v.velocity);
+  }
+}
+
+void Snare(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Oscillator a, b;
+  a.SetPhase(RandomPhase(rng));
+  b.SetPhase(RandomPhase(rng));
+  Filter noise_filter;
+  noise_filter.Set(1800.0 * v.brightness, 0.6);
+  Filter top;
+  top.Set(9000.0 * v.brightness, 0.7);
+  const int64_t n = Span(v, 0.8, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    const double tone = (0.6 * a.Sine(185.0) + 0.35 * b.Sine(330.0)) * Decay(t, 0.05) * std::min(1.0, t / 0.001);
+    const double rattle = top.Low(noise_filter.High(rng.Noise())) * Decay(t, 0.11);
+    out.Add(v.start + i, (0.55 * tone + 0.75 * rattle) * v.velocity);
+  }
+}
+
+void Hat(const Voice& v, Rng& rng, TrackBuffer& out, double decay_seconds) {
+  Filter high;
+  high.Set(7500.0 * v.brightness, 0.8);
+  Oscillator m1, m2, m3;
+  m1.SetPhase(RandomPhase(rng));
+  m2.SetPhase(RandomPhase(rng));
+  m3.SetPhase(RandomPhase(rng));
+  const int64_t n = Span(v, decay_seconds * 7.0, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    // A few detuned squares give the metallic edge that plain noise lacks.
+    const double metal = (m1.Square(3140.0) + m2.Square(4470.0) + m3.Square(5830.0)) * 0.15;
+    const double s = high.High(rng.Noise() * 0.8 + metal) * Decay(t, decay_seconds);
+    out.Add(v.start + i, s * v.velocity * 0.9);
+  }
+}
+
+void Shaker(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Filter band;
+  band.Set(6500.0 * v.brightness, 1.4);
+  const int64_t n = Span(v, 0.35, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    const double env = std::min(1.0, t / 0.012) * Decay(std::max(0.0, t - 0.012), 0.045);
+    out.Add(v.start + i, band.Peak(rng.Noise()) * env * v.velocity * 1.2);
+  }
+}
+
+void Clap(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Filter band;
+  band.Set(1300.0 * v.brightness, 1.1);
+  const int64_t n = Span(v, 0.75, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    double env = 0.0;
+    for (double burst : {0.0, 0.010, 0.021}) {
+      if (t >= burst) env = std::max(env, Decay(t - burst, 0.005));
+    }
+    if (t >= 0.028) env = std::max(env, 0.7 * Decay(t - 0.028, 0.10));
+    out.Add(v.start + i, band.Peak(rng.Noise()) * env * v.velocity * 1.4);
+  }
+}
+
+void Tom(const Voice& v, Rng& rng, TrackBuffer& out, double base_hz) {
+  Oscillator body;
+  const int64_t n = Span(v, 1.55, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    const double hz = base_hz * (1.0 + 0.5 * Decay(t, 0.04));
+    const double s = body.Sine(hz) * Decay(t, 0.22) + rng.Noise() * 0.08 * Decay(t, 0.01);
+    out.Add(v.start + i, SoftClip(s) * v.velocity);
+  }
+}
+
+void Rim(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Oscillator a, b;
+  a.SetPhase(RandomPhase(rng));
+  b.SetPhase(RandomPhase(rng));
+  Filter band;
+  band.Set(3200.0 * v.brightness, 2.0);
+  const int64_t n = Span(v, 0.12, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    const double s = (0.6 * a.Sine(1700.0) + 0.5 * b.Sine(520.0)) * Decay(t, 0.012) * std::min(1.0, t / 0.0005) +
+                     band.Peak(rng.Noise()) * Decay(t, 0.008);
+    out.Add(v.start + i, s * v.velocity);
+  }
+}
+
+void Crash(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Filter high;
+  high.Set(4500.0 * v.brightness, 0.7);
+  Oscillator m1, m2, m3, m4;
+  for (Oscillator* m : {&m1, &m2, &m3, &m4}) m->SetPhase(RandomPhase(rng));
+  const int64_t n = Span(v, 3.5, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    const double metal = (m1.Square(2310.0) + m2.Square(3417.0) + m3.Square(4877.0) + m4.Square(6203.0)) * 0.1;
+    const double env = std::min(1.0, t / 0.002) * Decay(t, 0.5);
+    out.Add(v.start + i, high.High(rng.Noise() + metal) * env * v.velocity * 0.7, rng.Noise() * env * 0.08 * v.velocity);
+  }
+}
+
+// The button click: a short bright tick that reads well over music, gone well within 60 ms.
+void Tick(const Voice& v, Rng& rng, TrackBuffer& out) {
+  // Cosine phase: a decaying sine would leave an offset this short clip has no time to lose.
+  Oscillator a, b;
+  a.SetPhase(0.25);
+  b.SetPhase(0.25);
+  Filter band;
+  band.Set(4000.0, 1.5);
+  const int64_t n = Span(v, 0.06, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    const double s = (0.7 * a.Sine(2400.0) + 0.4 * b.Sine(1250.0)) * Decay(t, 0.008) + band.Peak(rng.Noise()) * Decay(t, 0.002);
+    out.Add(v.start + i, s * v.velocity);
+  }
+}
+
+void VoiceKick(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Oscillator body;
+  Filter lips;
+  lips.Set(500.0, 0.9);
+  const int64_t n = Span(v, 0.85, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    const double tone = body.Sine(70.0 + 60.0 * Decay(t, 0.03)) * Decay(t, 0.12);
+    const double puff = lips.Low(rng.Noise()) * Decay(t, 0.02) * 1.5;
+    out.Add(v.start + i, SoftClip(tone + puff) * v.velocity);
+  }
+}
+
+void VoiceSnare(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Filter f1, f2;
+  f1.Set(1900.0 * v.brightness, 2.5);
+  f2.Set(4300.0 * v.brightness, 2.0);
+  const int64_t n = Span(v, 0.5, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    const double env = std::min(1.0, t / 0.003) * Decay(t, 0.07);
+    const double x = rng.Noise();
+    out.Add(v.start + i, (f1.Peak(x) * 1.2 + f2.Peak(x) * 0.9) * env * v.velocity);
+  }
+}
+
+void VoiceHat(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Filter hiss, band;
+  hiss.Set(5500.0 * v.brightness, 0.7);
+  band.Set(8000.0 * v.brightness, 1.5);
+  const double held = std::max(0.03, GateSeconds(v) * 0.5);
+  const int64_t n = Span(v, held + 0.18, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    const double env = std::min(1.0, t / 0.006) * (t < held ? 1.0 : Decay(t - held, 0.025)) * 0.6;
+    out.Add(v.start + i, band.Peak(hiss.High(rng.Noise())) * env * v.velocity * 1.5);
+  }
+}
+
+void Riser(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Filter band;
+  Oscillator tone;
+  const double length = std::max(0.1, GateSeconds(v));
+  const int64_t n = Span(v, length + 0.02, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    const double x = std::min(1.0, t / length);
+    if (i % 32 == 0) band.Set((300.0 + 5500.0 * x * x) * v.brightness, 3.0);
+    const double env = x * x * (t > length ? Decay(t - length, 0.004) : 1.0);
+    const double s = band.Peak(rng.Noise()) * 1.2 + tone.Saw(200.0 * std::pow(8.0, x)) * 0.15;
+    out.Add(v.start + i, s * env * v.velocity, band.Peak(rng.Noise()) * env * 0.3 * v.velocity);
+  }
+}
+
+void Zap(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Oscillator a, b;
+  const int64_t n = Span(v, 1.05, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    const double hz = 110.0 + 2600.0 * Decay(t, 0.05);
+    const double s = (a.Sine(hz) * 0.8 + b.Square(hz * 0.5) * 0.2) * Decay(t, 0.15);
+    out.Add(v.start + i, s * v.velocity, s * 0.2 * v.velocity);
+  }
+}
+
+void Sweep(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Filter band;
+  const double length = std::max(0.1, GateSeconds(v));
+  const int64_t n = Span(v, length, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    const double x = t / length;
+    if (i % 32 == 0) band.Set(8000.0 * std::pow(0.04, x) * v.brightness, 4.0);
+    const double env = SineOfPhase(0.5 * x);
+    const double s = band.Peak(rng.Noise()) * env * 1.5;
+    out.Add(v.start + i, s * v.velocity, s * std::cos(2.0 * kPi * x) * 0.5 * v.velocity);
+  }
+}
+
+}  // namespace musicgen::recipes

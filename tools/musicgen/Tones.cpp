@@ -1,0 +1,150 @@
+// Pitched recipes: sub and synth bass, pad, pluck, organ, lead, bell, whistle and chime, each a few
+// oscillators through an envelope and a filter.
+#include "musicgen/Recipes.h"
+
+namespace musicgen::recipes {
+
+void Sub(const Voice& v, Rng&, TrackBuffer& out) {
+  Oscillator a, b;
+  Envelope env(0.004, 0.15, 0.85, 0.06, GateSeconds(v));
+  const int64_t n = Span(v, GateSeconds(v) + 0.5, out);
+  for (int64_t i = 0; i < n && !env.Done(); ++i) {
+    const double s = a.Sine(v.hz) + 0.25 * b.Sine(v.hz * 2.0);
+    out.Add(v.start + i, SoftClip(s * 0.9) * env.Next() * v.velocity);
+  }
+}
+
+void Bass(const Voice& v, Rng&, TrackBuffer& out) {
+  Oscillator a, b;
+  Filter low;
+  Envelope env(0.003, 0.25, 0.7, 0.05, GateSeconds(v));
+  const int64_t n = Span(v, GateSeconds(v) + 0.5, out);
+  for (int64_t i = 0; i < n && !env.Done(); ++i) {
+    const double t = i / kSampleRate;
+    if (i % 16 == 0) low.Set(v.hz * 1.5 + 1600.0 * v.brightness * Decay(t, 0.09), 2.2);
+    const double s = 0.6 * a.Saw(v.hz) + 0.4 * b.Square(v.hz * CentsToRatio(6.0 + v.detune_cents));
+    out.Add(v.start + i, low.Low(s) * env.Next() * v.velocity);
+  }
+}
+
+void Pad(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Oscillator osc[3];
+  for (int k = 0; k < 3; ++k) osc[k].SetPhase(RandomPhase(rng));
+  const double spread = 9.0 + v.detune_cents;
+  const double ratio[3] = {CentsToRatio(-spread), 1.0, CentsToRatio(spread)};
+  Filter mid_low, side_low;
+  Envelope env(0.35, 0.8, 0.8, 0.45, GateSeconds(v));
+  const int64_t n = Span(v, GateSeconds(v) + 3.0, out);
+  for (int64_t i = 0; i < n && !env.Done(); ++i) {
+    const double t = i / kSampleRate;
+    if (i % 32 == 0) {
+      const double cutoff = (700.0 + 500.0 * std::min(1.0, t / 0.8)) * v.brightness;
+      mid_low.Set(cutoff, 0.8);
+      side_low.Set(cutoff, 0.8);
+    }
+    const double s0 = osc[0].Saw(v.hz * ratio[0]);
+    const double s1 = osc[1].Saw(v.hz * ratio[1]);
+    const double s2 = osc[2].Saw(v.hz * ratio[2]);
+    const double e = env.Next() * v.velocity * 0.5;
+    out.Add(v.start + i, mid_low.Low(s0 + s1 + s2) * e, side_low.Low(s0 - s2) * e);
+  }
+}
+
+void Pluck(const Voice& v, Rng&, TrackBuffer& out) {
+  Oscillator a, b;
+  Filter low;
+  Envelope env(0.001, 0.3, 0.0, 0.08, GateSeconds(v) + 0.05);
+  const int64_t n = Span(v, GateSeconds(v) + 1.0, out);
+  for (int64_t i = 0; i < n && !env.Done(); ++i) {
+    const double t = i / kSampleRate;
+    if (i % 16 == 0) low.Set(v.hz * 1.2 + 4500.0 * v.brightness * Decay(t, 0.06), 1.2);
+    const double s = 0.7 * a.Saw(v.hz) + 0.3 * b.Square(v.hz * CentsToRatio(v.detune_cents));
+    out.Add(v.start + i, low.Low(s) * env.Next() * v.velocity);
+  }
+}
+
+void Organ(const Voice& v, Rng& rng, TrackBuffer& out) {
+  static const double kHarmonic[6] = {0.5, 1.0, 2.0, 3.0, 4.0, 6.0};
+  static const double kLevel[6] = {0.35, 1.0, 0.55, 0.35, 0.2, 0.1};
+  Oscillator osc[6], tremolo;
+  Envelope env(0.006, 0.1, 1.0, 0.05, GateSeconds(v));
+  const int64_t n = Span(v, GateSeconds(v) + 0.5, out);
+  for (int64_t i = 0; i < n && !env.Done(); ++i) {
+    const double t = i / kSampleRate;
+    double s = 0.0;
+    for (int k = 0; k < 6; ++k) {
+      const double hz = v.hz * kHarmonic[k];
+      if (hz < 9000.0 * v.brightness) s += osc[k].Sine(hz) * kLevel[k];
+    }
+    const double wobble = tremolo.Sine(5.8);
+    const double click = rng.Noise() * Decay(t, 0.003) * 0.3;
+    const double e = env.Next() * v.velocity * 0.4;
+    out.Add(v.start + i, (s * (1.0 + 0.12 * wobble) + click) * e, s * wobble * 0.15 * e);
+  }
+}
+
+void Lead(const Voice& v, Rng&, TrackBuffer& out) {
+  Oscillator a, b, c, vibrato;
+  Filter low;
+  Envelope env(0.008, 0.2, 0.75, 0.1, GateSeconds(v));
+  const double spread = 6.0 + v.detune_cents;
+  const int64_t n = Span(v, GateSeconds(v) + 0.8, out);
+  for (int64_t i = 0; i < n && !env.Done(); ++i) {
+    const double t = i / kSampleRate;
+    const double depth = std::clamp((t - 0.18) / 0.2, 0.0, 1.0) * 20.0;
+    const double hz = v.hz * CentsToRatio(vibrato.Sine(5.5) * depth);
+    if (i % 16 == 0) low.Set((1800.0 + 2200.0 * Decay(t, 0.15)) * v.brightness, 1.0);
+    const double s = 0.45 * a.Saw(hz * CentsToRatio(-spread)) + 0.45 * b.Saw(hz * CentsToRatio(spread)) + 0.3 * c.Square(hz);
+    out.Add(v.start + i, low.Low(s) * env.Next() * v.velocity * 0.7);
+  }
+}
+
+void Bell(const Voice& v, Rng&, TrackBuffer& out) {
+  Oscillator carrier, modulator, partial;
+  const int64_t n = Span(v, 4.9, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    const double phase = modulator.Step(v.hz * 3.5);
+    const double index = 2.2 * Decay(t, 0.35) * v.brightness;
+    const double mod = SineOfPhase(phase) * index;
+    const double c = carrier.Step(v.hz);
+    const double s = SineOfPhase(c + mod / (2.0 * kPi)) * Decay(t, 0.7) + partial.Sine(v.hz * 2.76) * 0.2 * Decay(t, 0.25);
+    const double attack = std::min(1.0, t / 0.001);
+    out.Add(v.start + i, s * attack * v.velocity * 0.7);
+  }
+}
+
+void Whistle(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Oscillator tone, vibrato;
+  Filter breath;
+  breath.Set(v.hz * 1.0, 6.0);
+  Envelope env(0.04, 0.1, 0.9, 0.08, GateSeconds(v));
+  const int64_t n = Span(v, GateSeconds(v) + 0.6, out);
+  for (int64_t i = 0; i < n && !env.Done(); ++i) {
+    const double t = i / kSampleRate;
+    const double scoop = -60.0 * Decay(t, 0.03);
+    const double hz = v.hz * CentsToRatio(scoop + vibrato.Sine(5.2) * 18.0);
+    const double s = tone.Sine(hz) + breath.Peak(rng.Noise()) * 0.25;
+    out.Add(v.start + i, s * env.Next() * v.velocity * 0.8);
+  }
+}
+
+void Chime(const Voice& v, Rng& rng, TrackBuffer& out) {
+  static const double kRatio[4] = {1.0, 2.76, 5.40, 8.93};
+  static const double kLevel[4] = {1.0, 0.45, 0.22, 0.1};
+  static const double kDecay[4] = {1.8, 0.9, 0.5, 0.3};
+  Oscillator osc[4];
+  const int64_t n = Span(v, 12.6, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    double s = 0.0;
+    for (int k = 0; k < 4; ++k) {
+      const double hz = v.hz * kRatio[k];
+      if (hz < 16000.0) s += osc[k].Sine(hz) * kLevel[k] * Decay(t, kDecay[k]);
+    }
+    s += rng.Noise() * Decay(t, 0.002) * 0.2;
+    out.Add(v.start + i, s * std::min(1.0, t / 0.0015) * v.velocity * 0.6, s * 0.2 * SineOfPhase(0.7 * t) * v.velocity);
+  }
+}
+
+}  // namespace musicgen::recipes
