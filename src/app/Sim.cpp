@@ -17,6 +17,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Settings.h"
+#include "game/audio/AudioManager.h"
 
 namespace mixstage {
 namespace {
@@ -63,6 +64,13 @@ class TraceRecorder {
                              {"group", v.group}, {"sample", v.frame}, {"volume", v.volume}, {"mute", v.mute},
                              {"loop", v.loop}});
     });
+    // Channel plays, stops and cuts of the game's audio manager, by pool ("sound" or "music").
+    Framework::AudioManager::OnChannelEvent.Subscribe(this, [this](const Framework::AudioChannelEvent& e) {
+      trace_.Event(e.music ? "music" : "sound",
+                   {{"kind", std::string(Framework::AudioChannelEventKindName(e.kind))}, {"key", std::string(e.key)},
+                    {"channel", e.channel}, {"volume", e.volume}, {"mute", e.mute}, {"loop", e.loop},
+                    {"delay", e.delay}, {"play_key", std::string(e.play_key)}});
+    });
     log_sink_ = engine::Log::AddSink([this](const engine::LogLine& line) {
       trace_.Event("log", {{"level", engine::LogLevelName(line.level)}, {"text", line.text}});
     });
@@ -77,6 +85,7 @@ class TraceRecorder {
   }
   ~TraceRecorder() {
     audio_.mixer().on_voice_event.Unsubscribe(this);
+    Framework::AudioManager::OnChannelEvent.Unsubscribe(this);
     engine::Log::RemoveSink(log_sink_);
     engine_.app().on_pause.Unsubscribe(this);
     engine_.app().on_quit.Unsubscribe(this);

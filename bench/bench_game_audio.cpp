@@ -1,0 +1,78 @@
+// Cost of a button click's sound from the request to the channel that plays it: free-channel search,
+// clip lookup, play key, source set-up, the mixer's queued start and the auto-stop timer.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/Mixer.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "game/audio/AudioManager.h"
+
+namespace {
+
+// Renders every frame's audio and throws it away, so a long run keeps no session in memory.
+class DiscardingBackend final : public engine::AudioBackend {
+ public:
+  void Open(engine::Mixer& mixer) override { mixer_ = &mixer; }
+  void Close() override { mixer_ = nullptr; }
+  int64_t CommitFrame(double real_time) override { return std::llround(real_time * engine::Mixer::kSampleRate); }
+  void AfterCommit(int64_t commit_frame) override {
+    if (!mixer_) return;
+    while (rendered_ < commit_frame) {
+      const int n = static_cast<int>(std::min<int64_t>(kBlock, commit_frame - rendered_));
+      mixer_->Render(scratch_.data(), n);
+      rendered_ += n;
+    }
+  }
+  std::string_view name() const override { return "discard"; }
+
+ private:
+  static constexpr int kBlock = 1024;
+  engine::Mixer* mixer_ = nullptr;
+  int64_t rendered_ = 0;
+  std::vector<float> scratch_ = std::vector<float>(2 * kBlock);
+};
+
+std::shared_ptr<engine::AudioClip> Click(const char* name) {
+  return engine::AudioClip::FromSamples(name, std::vector<float>(4800, 0.1f), 1, engine::kAudioSampleRate);
+}
+
+// Clicks per batch: about what a frame of frantic tapping could ask for, and what 50 channels hold.
+constexpr int kBatch = 32;
+
+void BM_ClickSoundRequestToChannel(benchmark::State& state) {
+  engine::Log::SetPrintToStderr(false);
+  engine::Engine engine;
+  engine::Audio audio(engine, std::make_unique<DiscardingBackend>());
+  engine::Scene* scene = engine.scenes().CreateScene("Bench");
+  auto* manager = scene->CreateRoot("AudioManager")->AddComponent<Framework::AudioManager>();
+  manager->SetMusicClips({Click("bgm")});
+  manager->SetSoundClips({Click("click"), Click("blue1"), Click("Brown")});
+  engine.StepSimFrame();  // builds the clip tables
+
+  int64_t plays = 0;
+  std::chrono::nanoseconds spent{0};
+  for (auto _ : state) {
+    // Only the requests are timed; freeing the channels and the frame that commits them is not.
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(manager->PlaySound(ESound::click, 1, 0, false, false, 0));
+    const auto end = std::chrono::steady_clock::now();
+    spent += end - begin;
+    plays += kBatch;
+    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+    manager->StopAllSound();
+    engine.StepSimFrame();
+  }
+  state.counters["ns_per_click"] = static_cast<double>(spent.count()) / static_cast<double>(plays);
+  state.counters["channels"] = static_cast<double>(manager->sound_channels().size());
+}
+BENCHMARK(BM_ClickSoundRequestToChannel)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
