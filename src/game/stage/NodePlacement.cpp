@@ -18,7 +18,9 @@ void PlaceLocal(engine::Node* node, engine::Vec3 local) {
 void PlaceWorld(engine::Node* node, engine::Vec3 world) {
   if (!node) return;
   engine::Node* parent = node->parent();
-  PlaceLocal(node, parent ? parent->InverseTransformPoint(world) : world);
+  if (!parent) return PlaceLocal(node, world);
+  LaidOutPosition(parent);  // the parents' rects place them; their stale positions would skew the point
+  PlaceLocal(node, parent->InverseTransformPoint(world));
 }
 
 engine::Vec3 LaidOutPosition(engine::Node* node) {

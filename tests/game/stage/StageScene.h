@@ -306,6 +306,7 @@ struct StageWorld {
     screen->CheckDrop(probe, cells.at(cell));
   }
   void Step(int frames = 1) { engine.StepSimFrames(frames); }
+  void StepSimFramesHelper(int frames) { Step(frames); }
 };
 
 }  // namespace stage_testing
