@@ -49,11 +49,11 @@ TEST_F(PlayLoopTest, EveryPerformerOfAPassStartsOnTheSameOutputSample) {
   std::vector<VoiceStart> verses;
   for (auto& s : starts)
     if (s.clip != "click") verses.push_back(s);
-  ASSERT_EQ(verses.size(), 6u);
+  ASSERT_EQ(verses.size(), 7u);
   for (auto& v : verses) EXPECT_EQ(v.output_frame, verses.front().output_frame) << v.clip;
   starts.clear();
   world.Step(kCycleFrames + 1);
-  ASSERT_EQ(starts.size(), 6u);
+  ASSERT_EQ(starts.size(), 7u);
   for (auto& v : starts) EXPECT_EQ(v.output_frame, starts.front().output_frame) << v.clip;
   EXPECT_EQ(starts.front().output_frame - verses.front().output_frame, (kCycleFrames + 1) * 800);
 }

@@ -138,10 +138,10 @@ TEST_F(StageTest, ReleaseWhileReleasingIsIgnored) {
 }
 
 TEST_F(StageTest, ResetWaveReleasesSlotIOneTenthOfASecondAfterSlotZeroAndSilencesEveryoneAtOnce) {
-  for (int i = 0; i < 6; ++i) world.DropOn(i, i);
+  for (int i = 0; i < 7; ++i) world.DropOn(i, i);
   world.Step(70);
   world.screen->RemoveAllMidi();
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 7; ++i) {
     auto* channel = world.Slot(i)->_characterController->_sound->CachedChannel();
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(channel->Source->volume(), 0.0f) << i;

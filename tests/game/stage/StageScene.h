@@ -48,7 +48,7 @@ namespace stage_testing {
 
 inline constexpr const char* kSkeletonPath = "skeletons/performer";
 inline constexpr const char* kSpeakerPath = "skeletons/speaker";
-inline constexpr int kPaletteCells = 6;
+inline constexpr int kPaletteCells = 7;
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class ScratchFolder {
@@ -211,7 +211,7 @@ inline SoundUIItem* PaletteCell(engine::Node* parent, int i, ScreenInGame* scree
 struct StageWorld {
   ScratchFolder folder;
   engine::Engine engine{engine::EngineConfig{folder.path().string(), "stage-test-device"}};
-  engine::Audio audio{engine, std::make_unique<engine::OfflineAudioBackend>()};
+  engine::Audio audio;
   std::shared_ptr<CharacterConfigSO> config = Catalogue();
 
   engine::Scene* scene = nullptr;
@@ -224,7 +224,9 @@ struct StageWorld {
   std::vector<SoundUIItem*> cells;
   engine::Node* probe = nullptr;  // a plain node the tests move to drop points
 
-  StageWorld() {
+  // `backend` is the audio output; the offline one keeps the whole session for tests to read.
+  explicit StageWorld(std::unique_ptr<engine::AudioBackend> backend = std::make_unique<engine::OfflineAudioBackend>())
+      : audio(engine, std::move(backend)) {
     engine::Log::SetPrintToStderr(false);
     engine::Random::Shared().Seed(7);
     engine::AddSkeletonAsset(engine.resources(), kSkeletonPath, PerformerSkeleton());
