@@ -16,7 +16,7 @@ class CharacterSoundController : public engine::Component {
   // How long a verse may sound before its channel cuts it, in seconds.
   static constexpr float kVerseTimeStop = 7;
 
-  // _verse1ESound, _verse2ESound, _hasSound, _cachedVolume.
+  // _verse1ESound, _verse2ESound, _hasSound, _cachedVolume, _cachedChannel (its play key, or null).
   void Fields(engine::FieldVisitor& visitor) override;
 
   // Takes the verse keys by member name, ignoring letter case (an unknown name logs an error and
