@@ -37,6 +37,10 @@ class CharacterSoundController : public engine::Component {
   // The channel of the verse started last; null when none is held.
   Framework::AudioChannel<ESound>* CachedChannel() const { return _channelOwner ? _cachedChannel : nullptr; }
 
+ protected:
+  // A performer that goes away with its slot (a theme rebuild) gives its channel back.
+  void OnDestroy() override { ForceStopSound(); }
+
  private:
   void PlayVerse(ESound key);
   void ApplyVolume();

@@ -113,3 +113,20 @@ TEST_F(PerformerTest, ACopiedSlotKeepsItsDefaultsAndPointsInsideItself) {
 
 }  // namespace
 }  // namespace stage_testing
+
+namespace stage_testing {
+namespace {
+
+TEST_F(PerformerTest, ARebuiltThemeGivesBackTheChannelsOfItsPerformers) {
+  world.DropOn(0, 0);
+  world.Step(61);
+  auto* channel = world.Slot(0)->_characterController->_sound->CachedChannel();
+  ASSERT_NE(channel, nullptr);
+  ASSERT_TRUE(channel->IsPlay);
+  world.screen->SetTheme(ThemeEnum::Theme2);
+  EXPECT_FALSE(channel->IsPlay);
+  EXPECT_FALSE(channel->Source->IsPlaying());
+}
+
+}  // namespace
+}  // namespace stage_testing
