@@ -2,6 +2,7 @@
 // play key that names that playback and the real-time timer that ends it. Frame-loop thread only.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,7 @@ struct AudioChannelEvent {
   std::string_view play_key;  // the playback's key
 };
 
+// The observer list channels report to.
 using AudioChannelEvents = engine::Event<const AudioChannelEvent&>;
 
 // The name a clip is matched to a key by: its name after the last "/" and without a ".wav" ending, so a
@@ -50,9 +52,11 @@ std::string_view ClipKeyName(const engine::AudioClip& clip);
 template <class T>
 class AudioChannel {
  public:
-  // Wraps a source; `index` and `events` (may be null) only serve reporting.
+  // Wraps a source; `index` and `events` (may be null) only serve reporting. The channel must not
+  // outlive the engine whose tweens time it.
   explicit AudioChannel(engine::AudioSource* source, int index = -1, const AudioChannelEvents* events = nullptr)
       : Source(source), index_(index), events_(events) {}
+  // Cancels a pending timer: it would call back into this channel.
   ~AudioChannel() { _autoStopTween.Kill(); }
   AudioChannel(const AudioChannel&) = delete;
   AudioChannel& operator=(const AudioChannel&) = delete;
@@ -72,6 +76,7 @@ class AudioChannel {
 
   // The mute flag of the source; muting keeps the playback running silently.
   bool IsMute() const { return Source && Source->mute(); }
+  // Sets the source's mute flag (a no-op once the source is gone).
   void SetIsMute(bool mute) {
     if (Source) Source->set_mute(mute);
   }
@@ -87,6 +92,9 @@ class AudioChannel {
     IsPlay = true;
     AudioKey = audioKey;
     _autoStopTween.Kill();
+    // The mixer counts a negative delay as none; the timers must agree (NaN counts as 0 too).
+    const double start_delay = std::max(0.0, double(delay));
+    const double limit = std::max(0.0, double(stopAfter));
     const double length = clip ? clip->length_seconds() : 0.0;
     if (engine::AudioSource* source = Source.get()) {
       const bool has_clip = clip != nullptr;
@@ -96,15 +104,15 @@ class AudioChannel {
       source->set_volume(volume);
       // Without a clip there is nothing to start; what played before must still end.
       if (has_clip)
-        source->PlayDelayed(delay);
+        source->PlayDelayed(start_delay);
       else
         source->Stop();
     }
-    Report(AudioChannelEventKind::Play, isLoop, delay);
+    Report(AudioChannelEventKind::Play, isLoop, start_delay);
     if (isSetTimeStop) {
-      _autoStopTween = Timer(double(stopAfter) + delay, [this] { Cut(); });
+      _autoStopTween = Timer(start_delay + limit, [this] { Cut(); });
     } else if (!isLoop) {
-      _autoStopTween = Timer(double(delay) + length, [this] { Stop(); });
+      _autoStopTween = Timer(start_delay + length, [this] { Stop(); });
     }
   }
 

@@ -23,8 +23,10 @@ class AudioManager : public MonoSingleton<AudioManager> {
   // Designer fields. The clip lists are given as resource paths ("audio/click"), loaded through the
   // engine's resources when bound; each clip's name (see ClipKeyName) must be a member name.
   void Fields(engine::FieldVisitor& visitor) override;
-  // The clip lists set in code; the tables are built from them on the first frame.
+  // The clip lists set in code; the tables are built from them on the first frame. The music clips;
+  // each named after an EMusic member.
   void SetMusicClips(std::vector<std::shared_ptr<engine::AudioClip>> clips) { _musicClipList = std::move(clips); }
+  // The sound clips; each named after an ESound member.
   void SetSoundClips(std::vector<std::shared_ptr<engine::AudioClip>> clips) { _soundClipList = std::move(clips); }
 
   // Plays a sound on a free channel (made when none is free) and returns it, never null. volume is the
@@ -41,6 +43,7 @@ class AudioManager : public MonoSingleton<AudioManager> {
   void StopSound(ESound soundKey);
   // Stops the first sound channel whose current or last playback has this key; nothing when none has.
   void StopSound(std::string_view playKey);
+  // Stops every sound channel.
   void StopAllSound();
   // Stops the first music channel (in creation order) with this key, playing or not; nothing when none has.
   void StopMusic(EMusic musicKey);
@@ -52,8 +55,11 @@ class AudioManager : public MonoSingleton<AudioManager> {
   // The mute switches. Setting a new value mutes or unmutes every channel of the pool without stopping
   // it; later plays start with the switch as their mute flag.
   bool IsMuteMusic() const { return _isMuteMusic; }
+  // Mutes or unmutes the music pool.
   void SetIsMuteMusic(bool mute);
+  // The sound-effect switch.
   bool IsMuteSound() const { return _isMuteSound; }
+  // Mutes or unmutes the sound pool.
   void SetIsMuteSound(bool mute);
 
   // The first channel of the pool neither taken nor borrowed, in creation order; a new one when none is.

@@ -29,6 +29,7 @@ class VibrationManager : public MonoSingleton<VibrationManager> {
   // Designer-set: keep the switch in the preference store under SaveKey() instead of the user record.
   bool IsPreferencesSave = false;
 
+  // The designer field IsPreferencesSave.
   void Fields(engine::FieldVisitor& visitor) override { visitor.Field("IsPreferencesSave", IsPreferencesSave); }
 
   // The preference key of the switch.

@@ -101,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DelayedPlay,
                                            // No clip, so no length: the channel is free after the delay
                                            // instead of staying taken for the rest of the run.
                                            DelayCase{"MissingClipDelayedTwo", ESound::Pink1, 2, 2},
-                                           DelayCase{"MissingClipWithoutDelay", ESound::Pink1, 0, 1.0 / 60}),
+                                           DelayCase{"MissingClipWithoutDelay", ESound::Pink1, 0, 1.0 / 60},
+                                           // As the mixer does, a negative delay counts as none.
+                                           DelayCase{"NegativeDelay", ESound::click, -1, 0.1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioManagerTest, DelayedPlayStartsOnTheSampleTheDelayNames) {
@@ -304,6 +306,15 @@ TEST_F(AudioManagerTest, MissingInstanceIsCreatedWithAWarningNamingTheFullName) 
   EXPECT_TRUE(log.Has(LogLevel::Error, "Sound clip 'click' is not found in the list of sound clips."));
   Step();
   EXPECT_FALSE(channel->IsPlay);
+}
+
+TEST_F(AudioManagerTest, DestroyingTheManagerAloneLeavesNoTimerCallingIntoItsChannels) {
+  Play(ESound::click);
+  Play(ESound::blue1, 1, 0, false, true, 0.5f);
+  engine::DestroyImmediate(manager);
+  manager = nullptr;
+  Step(Frames(1));  // the timers would have fired here
+  EXPECT_EQ(engine.tweens().active_count(), 0u);
 }
 
 }  // namespace
