@@ -118,6 +118,7 @@ void ScreenInGame::LoadListMidi() {
     MidiController* slot = copy ? copy->GetComponent<MidiController>() : nullptr;
     if (!slot) continue;
     _midiControllerList.emplace_back(slot);
+    copy->set_name(std::to_string(i));  // list elements are named by their index in node paths
     copy->SetParent(_midiPositions[i].get());
     PlaceLocal(copy, {});
     copy->SetActive(true);
