@@ -105,12 +105,16 @@ std::vector<VerseEvent> DistinctOnsets(const std::vector<VerseEvent>& events) {
 json HitTimeline(const std::vector<VerseEvent>& hits, double duration) {
   Keys keys(duration);
   constexpr double kRest = 0, kUp = 32, kDown = -28;
+  // At rest until the first wind-up (a timeline holds its first key before it).
+  if (!hits.empty() && hits.front().onset >= 0.0005) keys.Add(0, Rotate(kRest));
   for (size_t i = 0; i < hits.size(); ++i) {
     double t = hits[i].onset;
     double before = i == 0 ? t : t - hits[i - 1].onset;
     double after = (i + 1 < hits.size() ? hits[i + 1].onset : duration) - t;
     double up = std::min(0.09, before * 0.45), windup = std::min(0.03, before * 0.2);
     if (i == 0 && t < 0.0005) up = windup = 0;
+    // Rest holds until a short lift into the wind-up, never over the previous hit's keys.
+    if (up > 0 && t - up - 0.08 > keys.last() + 0.001) keys.Add(t - up - 0.08, Rotate(kRest, "easeOut"));
     if (up > 0) keys.Add(t - up, Rotate(kUp, "easeOut"));
     if (windup > 0) keys.Add(t - windup, Rotate(kUp));
     keys.Add(t, Rotate(kDown * (0.6 + 0.4 * hits[i].velocity), "easeOut"));
