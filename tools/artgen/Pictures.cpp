@@ -101,7 +101,7 @@ void DrawDecor(Canvas& canvas, const ThemeArt& theme, uint32_t seed) {
     p.Circle({w * 0.78f, h * 0.12f}, 110 * s, theme.accent);
     for (int i = 0; i < 4; ++i) {
       float cx = dice.Range(0.05f, 0.65f) * w, cy = dice.Range(0.06f, 0.3f) * h;
-      for (int k = 0; k < 3; ++k) p.Ellipse({cx + (k - 1) * 70 * s, cy - (k == 1 ? 26 : 0) * s}, 75 * s, 48 * s, Color{1, 1, 1, 0.92f});
+      for (int k = 0; k < 3; ++k) p.Ellipse({cx + (k - 1) * 70 * s, cy - (k == 1 ? 26 : 0) * s}, 75 * s, 48 * s, Color{1, 1, 1, 1});
     }
     // Street houses with windows.
     float x = 0;
@@ -233,7 +233,8 @@ Canvas Button(const ThemeArt& theme, int size, const std::string& glyph) {
   Vec2 c{s / 2, s / 2 - 3 * u};
   Color face = glyph == "remove" ? Color{0.9f, 0.25f, 0.28f, 1} : glyph == "solo" ? theme.accent : theme.button;
   ButtonBase(p, s, face);
-  Color g = theme.glyph;
+  // On the accent-coloured solo face the theme's glyph colour may vanish, so it gets a dark glyph.
+  Color g = glyph == "solo" ? Darker(face, 0.65f) : theme.glyph;
   if (glyph == "home") {
     p.Triangle({c.x - 44 * u, c.y - 4 * u}, {c.x + 44 * u, c.y - 4 * u}, {c.x, c.y - 44 * u}, g);
     p.Rect(c.x - 30 * u, c.y - 6 * u, 60 * u, 46 * u, g);
