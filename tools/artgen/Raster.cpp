@@ -42,13 +42,13 @@ void Canvas::FillTriangles(const std::vector<Vec2>& points, const std::vector<in
   int y0 = std::max(0, int(std::floor(min_y))), y1 = std::min(height_ - 1, int(std::ceil(max_y)));
   if (x0 > x1 || y0 > y1) return;
   int box_w = x1 - x0 + 1;
-  std::vector<uint8_t> counts(size_t(box_w) * (y1 - y0 + 1), 0);
   // Each sample counts once per shape, even where two triangles of the fan share an edge.
-  std::vector<uint16_t> seen(counts.size(), 0);
+  std::vector<uint16_t> seen(size_t(box_w) * (y1 - y0 + 1), 0);
   for (size_t t = 0; t + 2 < indices.size(); t += 3) {
     Vec2 a = points[indices[t]], b = points[indices[t + 1]], c = points[indices[t + 2]];
     if (Edge(a, b, c.x, c.y) < 0) std::swap(b, c);
     if (Edge(a, b, c.x, c.y) == 0) continue;
+    const Vec2 edges[3][2] = {{a, b}, {b, c}, {c, a}};
     int tx0 = std::max(x0, int(std::floor(std::min({a.x, b.x, c.x}))));
     int tx1 = std::min(x1, int(std::ceil(std::max({a.x, b.x, c.x}))));
     int ty0 = std::max(y0, int(std::floor(std::min({a.y, b.y, c.y}))));
@@ -56,6 +56,22 @@ void Canvas::FillTriangles(const std::vector<Vec2>& points, const std::vector<in
     for (int y = ty0; y <= ty1; ++y) {
       for (int x = tx0; x <= tx1; ++x) {
         size_t cell = size_t(y - y0) * box_w + (x - x0);
+        if (seen[cell] == 0xFFFF) continue;
+        // A pixel whose corners are all inside every edge is covered whole; one whose corners are all
+        // outside one edge is skipped; only pixels on an edge are sampled.
+        bool inside = true, outside = false;
+        for (const auto& edge : edges) {
+          float e00 = Edge(edge[0], edge[1], float(x), float(y)), e10 = Edge(edge[0], edge[1], float(x + 1), float(y));
+          float e01 = Edge(edge[0], edge[1], float(x), float(y + 1)), e11 = Edge(edge[0], edge[1], float(x + 1), float(y + 1));
+          float low = std::min({e00, e10, e01, e11}), high = std::max({e00, e10, e01, e11});
+          if (high < 0) outside = true;
+          if (low < 0) inside = false;
+        }
+        if (outside) continue;
+        if (inside) {
+          seen[cell] = 0xFFFF;
+          continue;
+        }
         uint16_t mask = seen[cell];
         for (int sy = 0; sy < kSamples; ++sy) {
           float py = y + (sy + 0.5f) / kSamples;
