@@ -283,7 +283,8 @@ json PerformerSkeleton(const PerformerLook& look, const std::vector<VerseEvent>&
   bones.push_back(Bone("eye_r", "face", w * 0.18, h * 0.08));
   bones.push_back(Bone("mouth", "face", 0, -h * 0.12));
   bones.push_back(Bone("arm_l", "body", -w * 0.42, -h * 0.08, 215));
-  bones.push_back(Bone("arm_r", "body", w * 0.42, -h * 0.08, -35));
+  // A drummer's right arm rests over its drum, so a hit brings the stick down on the drum head.
+  bones.push_back(Bone("arm_r", "body", w * 0.42, -h * 0.08, look.role == "beats" ? -20 : -35));
   bones.push_back(Bone("prop", "body", 0, h / 2 - 6));
 
   json slots = json::array();
@@ -324,13 +325,15 @@ json PerformerSkeleton(const PerformerLook& look, const std::vector<VerseEvent>&
     slots.push_back(slot);
   }
   Color mouth_color = monitor ? Color{0.5f, 1, 0.7f, 1} : Color{0.45f, 0.08f, 0.12f, 1};
-  slots.push_back(Slot("mouth", "mouth", Ellipse("mouth", s.mouth_width, s.mouth_height, 0, 0, C(mouth_color))));
+  // A monitor face speaks with a small screen mouth; the big one would cover its eyes.
+  double mouth_scale = monitor ? 0.55 : 1.0;
+  slots.push_back(Slot("mouth", "mouth", Ellipse("mouth", s.mouth_width * mouth_scale, s.mouth_height * mouth_scale, 0, 0, C(mouth_color))));
   if (look.role == "voices" && !monitor)
     slots.push_back(Slot("tongue", "mouth", Ellipse("tongue", s.mouth_width * 0.5, s.mouth_height * 0.35, 0, -s.mouth_height * 0.25, C(Color{1, 0.45f, 0.5f, 1}))));
   slots.push_back(Slot("cheek_l", "face", Ellipse("cheek", 16, 9, -w * 0.3, -h * 0.05, C(Color{1, 0.45f, 0.5f, 0.45f}))));
   slots.push_back(Slot("cheek_r", "face", Ellipse("cheek", 16, 9, w * 0.3, -h * 0.05, C(Color{1, 0.45f, 0.5f, 0.45f}))));
   if (look.role == "beats") {
-    bones.push_back(Bone("drum", "root", w * 0.52, 40));
+    bones.push_back(Bone("drum", "root", w * 0.5 + 22, 22));
     slots.push_back(Slot("drum", "drum", RoundRect("shell", 56, 44, 6, 0, 0, C(Color{0.85f, 0.2f, 0.22f, 1}))));
     slots.push_back(Slot("drum_head", "drum", Ellipse("head", 60, 14, 0, 22, C(Color{0.96f, 0.94f, 0.88f, 1}))));
     slots.push_back(Slot("stick_r", "arm_r", Rect("stick", 34, 5, s.arm_length + 12, 0, C(Color{0.85f, 0.65f, 0.4f, 1}))));
