@@ -358,3 +358,71 @@ TEST(Generator, PerformerWithoutAColourStopsBeforeWriting) {
 
 }  // namespace
 }  // namespace artgen
+
+namespace artgen {
+namespace {
+
+TEST(StageFigures, SpeakerConesPumpOnEveryBeat) {
+  ArtData art = LoadArtData(ARTGEN_ART);
+  for (const char* theme : {"Theme1", "Theme2"}) {
+    const ThemeArt& look = art.Theme(theme);
+    double cycle = look.speaker_bpm == 100 ? 4.8 : 16.0 / 3.0;
+    Posed posed(Load(SpeakerSkeleton(look, cycle)), "Play");
+    ASSERT_TRUE(posed.found());
+    double beat = 60.0 / look.speaker_bpm;
+    for (int i = 0; i < 8; ++i) {
+      float on = posed.LocalAt("woofer", i * beat).scale_x;
+      float off = posed.LocalAt("woofer", i * beat + beat * 0.6).scale_x;
+      EXPECT_GT(on, off + 0.1f) << theme << " beat " << i;
+    }
+  }
+}
+
+TEST(StageFigures, SlotCreatureMovesInEveryIdle) {
+  ArtData art = LoadArtData(ARTGEN_ART);
+  auto data = Load(SlotIdleSkeleton(art.Theme("Theme3")));
+  ASSERT_TRUE(data);
+  engine::SkeletonPose pose(data);
+  for (int i = 0; i <= 8; ++i) {
+    std::string name = i == 0 ? "idle" : "idle_" + std::to_string(i);
+    const engine::AnimationData* animation = data->FindAnimation(name);
+    ASSERT_NE(animation, nullptr) << name;
+    EXPECT_GE(animation->duration, 1.5f) << name;
+    EXPECT_LE(animation->duration, 4.0f) << name;
+    // Somewhere in the loop a bone leaves the setup pose.
+    bool moved = false;
+    for (float t = 0; t < animation->duration && !moved; t += 0.05f) {
+      pose.Pose(animation, t);
+      for (size_t b = 0; b < data->bones.size() && !moved; ++b) {
+        const engine::BoneLocal& local = pose.local(int(b));
+        const engine::BoneData& setup = data->bones[b];
+        moved = std::fabs(local.rotation - setup.rotation) > 2 || std::fabs(local.x - setup.x) > 2 ||
+                std::fabs(local.y - setup.y) > 2 || std::fabs(local.scale_y - setup.scale_y) > 0.02f;
+      }
+    }
+    EXPECT_TRUE(moved) << name;
+  }
+}
+
+TEST(Generator, SpeakerTempoOffTheFamilyIsRefused) {
+  fs::path base = fs::temp_directory_path() / ("artgen_tempo_" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base / "art");
+  fs::copy_file(fs::path(ARTGEN_ART) / "performers.json", base / "art/performers.json");
+  std::string themes = ReadBytes(fs::path(ARTGEN_ART) / "themes.json");
+  size_t at = themes.find("\"speaker_bpm\": 90");
+  ASSERT_NE(at, std::string::npos);
+  themes.replace(at, 17, "\"speaker_bpm\": 97");
+  std::ofstream(base / "art/themes.json") << themes;
+  GenerateOptions options{ARTGEN_CATALOGUE, (base / "art").string(), MUSICGEN_CONTENT, (base / "out").string(), 1};
+  try {
+    GenerateContent(options);
+    ADD_FAILURE() << "no error";
+  } catch (const ArtError& error) {
+    EXPECT_NE(std::string(error.what()).find("Theme2: speaker_bpm 97"), std::string::npos) << error.what();
+  }
+  fs::remove_all(base);
+}
+
+}  // namespace
+}  // namespace artgen

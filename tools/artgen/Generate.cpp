@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -44,6 +45,7 @@ std::string ReadText(const std::string& file) {
 }
 
 std::string Text(const json& entry, const char* field, const std::string& where) {
+  if (!entry.is_object()) throw ArtError(where + ": must be an object");
   auto it = entry.find(field);
   if (it == entry.end() || !it->is_string()) throw ArtError(where + ": missing text field '" + field + "'");
   return it->get<std::string>();
@@ -57,7 +59,8 @@ std::vector<ThemeEntry> ReadCatalogue(const std::string& file) {
   } catch (const json::parse_error& error) {
     throw ArtError(file + ": not valid JSON: " + error.what());
   }
-  if (!document.is_object() || !document.contains("Thumbs") || !document.contains("Characters"))
+  if (!document.is_object() || !document.contains("Thumbs") || !document.contains("Characters") ||
+      !document["Thumbs"].is_array() || !document["Characters"].is_array())
     throw ArtError(file + ": needs 'Thumbs' and 'Characters' lists");
   std::vector<ThemeEntry> themes;
   for (size_t i = 0; i < document["Thumbs"].size(); ++i) {
@@ -140,6 +143,11 @@ void GenerateTheme(const ThemeEntry& theme, const ArtData& art, const VerseBook&
   if (cycle_it == book.cycle_seconds.end())
     throw ArtError(theme.theme + ": the music content has no family '" + theme.family + "'");
   double cycle = cycle_it->second;
+  // The speakers pump on whole beats of the cycle, so their tempo must be the family's.
+  double beats = cycle * look.speaker_bpm / 60.0;
+  if (std::fabs(beats - std::round(beats)) > 1e-3)
+    throw ArtError("content/art/themes.json: " + theme.theme + ": speaker_bpm " + std::to_string(look.speaker_bpm) +
+                   " does not fit whole beats into the " + theme.family + " cycle of " + std::to_string(cycle) + " s");
   std::string skeletons = "skeletons/" + theme.theme + "/", pictures = "art/" + theme.theme + "/";
 
   for (const SoundEntry& sound : theme.sounds) {
