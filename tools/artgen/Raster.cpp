@@ -140,10 +140,6 @@ void Canvas::LightCone(Vec2 apex, float half_width, Color color) {
   }
 }
 
-void Canvas::ScaleAlpha(float factor) {
-  for (float& v : pixels_) v *= factor;
-}
-
 void Canvas::MaskBy(const Canvas& mask) {
   if (mask.width_ != width_ || mask.height_ != height_) return;
   for (size_t i = 0; i < size_t(width_) * height_; ++i) {

@@ -16,8 +16,10 @@ using engine::Vec2;
 // A picture being drawn: premultiplied RGBA floats, y down, (0, 0) at the top-left corner.
 class Canvas {
  public:
+  // A fully transparent canvas (sizes below one pixel become one).
   Canvas(int width, int height);
 
+  // Size in pixels.
   int width() const { return width_; }
   int height() const { return height_; }
 
@@ -30,8 +32,6 @@ class Canvas {
   void Glow(Vec2 centre, float radius, Color color);
   // Blends a soft cone of light from `apex` widening downwards to `half_width` at the canvas bottom.
   void LightCone(Vec2 apex, float half_width, Color color);
-  // Multiplies every pixel's alpha (and premultiplied colour) by `factor`.
-  void ScaleAlpha(float factor);
   // Keeps each pixel only as far as `mask` covers it (multiplies by the mask's alpha); same size only.
   void MaskBy(const Canvas& mask);
   // Blends `other` over this canvas with its top-left corner at (x, y).
