@@ -27,7 +27,15 @@ struct SimOptions {
   std::vector<std::string> settings;  // key=value overrides
 };
 
+// Where the content commands read from: the generated content folder and the catalogue file.
+struct ContentOptions {
+  std::string content;
+  std::string catalogue;
+};
+
 int RunPlay(const PlayOptions& options);
+int RunCheckContent(const ContentOptions& options);
+int RunPreviewContent(const ContentOptions& options, const std::string& out_dir);
 int RunSim(const SimOptions& options);
 
 }  // namespace mixstage

@@ -27,11 +27,23 @@ int main(int argc, char** argv) {
   sim_cmd->add_option("--shots", sim.shots, "Folder for screenshots");
   sim_cmd->add_option("--set", sim.settings, "Designer setting override, key=value");
 
+  mixstage::ContentOptions content{MIXSTAGE_DEFAULT_CONTENT, MIXSTAGE_DEFAULT_CATALOGUE};
+  CLI::App* check_cmd = app.add_subcommand("check-content", "Check the generated content against the catalogue");
+  CLI::App* preview_cmd = app.add_subcommand("preview-content", "Draw one contact sheet per theme as PNG");
+  std::string preview_dir;
+  preview_cmd->add_option("dir", preview_dir, "Folder for the sheets")->required();
+  for (CLI::App* cmd : {check_cmd, preview_cmd}) {
+    cmd->add_option("--content", content.content, "Generated content folder")->capture_default_str();
+    cmd->add_option("--catalogue", content.catalogue, "Catalogue file")->capture_default_str();
+  }
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
   if (*sim_cmd) return mixstage::RunSim(sim);
+  if (*check_cmd) return mixstage::RunCheckContent(content);
+  if (*preview_cmd) return mixstage::RunPreviewContent(content, preview_dir);
   return mixstage::RunPlay(play);
 }
