@@ -389,6 +389,7 @@ Canvas Thumb(const ThemeArt& theme, const engine::SkeletonData& creature, uint32
 
 void DrawSkeleton(Canvas& canvas, const engine::SkeletonData& data, const std::string& animation, float time,
                   Vec2 origin, float scale) {
+  // The pose wants shared data; the caller owns `data` and outlives this pose, so nothing is freed here.
   auto shared = std::shared_ptr<const engine::SkeletonData>(&data, [](const engine::SkeletonData*) {});
   engine::SkeletonPose pose(shared);
   pose.Pose(animation.empty() ? nullptr : data.FindAnimation(animation), time);
