@@ -112,9 +112,9 @@ bool DrawSheet(const Catalogue& catalogue, const ThumbConfigItem& card, const Co
   // Icons, active and in use, one row of pairs per four sounds.
   auto sounds = catalogue.Characters->GetAllDataTheme(card.Theme);
   for (size_t i = 0; i < sounds.size(); ++i) {
-    float x = -420 + float(i % 4) * 280, y = 250 - float(i / 4) * 150;
-    AddPicture(e, canvas, root / sounds[i]->IconActive.Path, {x, y}, {120, 120});
-    AddPicture(e, canvas, root / sounds[i]->IconDisable.Path, {x + 125, y}, {120, 120});
+    float x = -450 + float(i % 4) * 265, y = 250 - float(i / 4) * 150;
+    AddPicture(e, canvas, root / sounds[i]->IconActive.Path, {x, y}, {105, 105});
+    AddPicture(e, canvas, root / sounds[i]->IconDisable.Path, {x + 115, y}, {105, 105});
   }
   // Performers in world space, drawn above the canvas (later roots draw on top).
   std::vector<engine::SkeletonAnimation*> performers;

@@ -169,9 +169,9 @@ TEST_F(ClipsTest, LevelsFollowTheRules) {
     for (const std::string& name : Verses(night)) {
       const Loudness loudness = MeasurePcm(Clip(name).samples);
       EXPECT_LT(loudness.peak_dbfs, -8.0) << name;
-      // Around -23 dBFS: see content/music/README.md for why the stage needs them below -20.
-      EXPECT_GT(loudness.rms_dbfs, -27.0) << name;
-      EXPECT_LT(loudness.rms_dbfs, -21.0) << name;
+      // Around -24 dBFS: see content/music/README.md for why the stage needs them below -20.
+      EXPECT_GT(loudness.rms_dbfs, -28.0) << name;
+      EXPECT_LT(loudness.rms_dbfs, -22.0) << name;
       by_role[Events(name)["role"]].push_back(loudness.rms_dbfs);
     }
   }

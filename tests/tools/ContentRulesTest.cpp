@@ -1,0 +1,72 @@
+// The generated content obeys the catalogue's rules as the game will read it: clips, verse timing,
+// skeletons, pictures, and no clipping when a theme's loudest seven performers play together.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/core/Log.h"
+#include "game/data/CatalogueCheck.h"
+#include "game/data/CatalogueLoader.h"
+#include "game/data/ClipCheck.h"
+#include "game/data/ContentCheck.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ContentRulesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Log::SetPrintToStderr(false);
+    ContentFileChecker files = MakeContentFileChecker(ARTGEN_CONTENT_OUT);
+    std::vector<std::string> errors;
+    catalogue = LoadCatalogue(ARTGEN_CATALOGUE, &errors, &files);
+    ASSERT_TRUE(catalogue) << (errors.empty() ? "" : errors.front());
+  }
+  std::optional<Catalogue> catalogue;
+};
+
+TEST_F(ContentRulesTest, TheRealContentPassesEveryRule) {
+  std::vector<std::string> problems;
+  EXPECT_TRUE(CheckCatalogue(*catalogue, problems, nullptr));
+  EXPECT_TRUE(CheckGeneratedContent(*catalogue, ARTGEN_CONTENT_OUT, problems));
+  EXPECT_TRUE(CheckClips(*catalogue, ARTGEN_CONTENT_OUT, problems));
+  for (auto& p : problems) ADD_FAILURE() << p;
+}
+
+// A copy of the content with one verse clip cut short and one missing: both are reported by name.
+TEST_F(ContentRulesTest, ShortAndMissingClipsAreReported) {
+  fs::path copy = fs::temp_directory_path() / ("mixstage-content-" + std::to_string(::getpid()));
+  fs::remove_all(copy);
+  fs::copy(ARTGEN_CONTENT_OUT, copy, fs::copy_options::recursive);
+  fs::remove(copy / "audio" / "blue2.wav");
+  {
+    // A valid 48 kHz WAV one second long in place of a 4.8 s verse.
+    std::ifstream in(copy / "audio" / "click.wav", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(copy / "audio" / "Brown.wav", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+  }
+  std::vector<std::string> problems;
+  EXPECT_FALSE(CheckClips(*catalogue, copy, problems));
+  fs::remove_all(copy);
+  auto has = [&](const std::string& fragment) {
+    for (auto& p : problems)
+      if (p.find(fragment) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("blue2.wav: missing"));
+  EXPECT_TRUE(has("clip Brown lasts 2880 frames, the theme's cycle is 230400"));
+}
+
+TEST_F(ContentRulesTest, LoudestSevenOfEveryThemeStayUnderFullScale) {
+  for (auto& card : catalogue->Thumbs->GetAllData())
+    for (int verse : {1, 2}) {
+      float peak = LoudestSevenPeak(*catalogue, card->Theme, verse, ARTGEN_CONTENT_OUT);
+      EXPECT_GT(peak, 0.3f) << card->Name << " verse " << verse << ": clips missing or silent";
+      EXPECT_LT(peak, 1.0f) << card->Name << " verse " << verse;
+    }
+}
+
+}  // namespace
