@@ -20,7 +20,9 @@
 #include "engine/platform/Settings.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/platform/Paths.h"
 #include "game/audio/AudioManager.h"
+#include "game/data/SaveSystemHooks.h"
 
 namespace mixstage {
 namespace {
@@ -28,6 +30,8 @@ namespace {
 using engine::Json;
 
 constexpr int kSimWidth = 540;
+// 2026-01-01 00:00:00 UTC: simulated runs start their wall clock here.
+constexpr int64_t kSimEpochSeconds = 1767225600;
 constexpr int kSimHeight = 960;
 
 bool ReadScript(const std::string& path, Json& script, std::string& error) {
@@ -85,6 +89,19 @@ class TraceRecorder {
     engine_.device().on_vibrate.Subscribe(this, [this](const engine::VibrationPulse& p) {
       trace_.Event("haptic", {{"milliseconds", p.milliseconds}, {"amplitude", p.amplitude}});
     });
+    // Save files, named from the data folder so the trace does not depend on where it is.
+    SaveSystemHooks& saves = SaveSystemHooks::Of(engine_);
+    saves.on_file_write.Subscribe(this, [this](const SaveFileWrite& w) {
+      std::error_code ec;
+      auto relative = std::filesystem::relative(w.path, engine_.paths().persistent_data(), ec);
+      trace_.Event("file", {{"path", ec ? w.path : relative.generic_string()}, {"bytes", w.bytes.size()}});
+    });
+    // Records are stamped from the simulated clock, so two runs of one script write the same bytes.
+    saves.clock = [this] {
+      return std::chrono::system_clock::time_point(std::chrono::seconds(kSimEpochSeconds)) +
+             std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                 std::chrono::duration<double>(engine_.time().unscaled_time));
+    };
     engine_.prefs().on_write.Subscribe(this, [this](const engine::PrefsWrite& w) {
       trace_.Event("pref", {{"kind", PrefsKindName(w.kind)}, {"key", w.key}, {"value", w.value}});
     });
@@ -97,6 +114,8 @@ class TraceRecorder {
     engine_.app().on_quit.Unsubscribe(this);
     engine_.device().on_vibrate.Unsubscribe(this);
     engine_.prefs().on_write.Unsubscribe(this);
+    SaveSystemHooks::Of(engine_).on_file_write.Unsubscribe(this);
+    SaveSystemHooks::Of(engine_).clock = nullptr;
     trace_.set_clock(nullptr);
   }
   TraceRecorder(const TraceRecorder&) = delete;
