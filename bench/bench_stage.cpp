@@ -1,0 +1,60 @@
+// One frame of the stage with seven performers playing and a palette drag in progress, without
+// drawing: tasks, tweens, skeleton posing, the hover test and the audio mix of that frame.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "../tests/game/stage/StageScene.h"
+#include "engine/audio/Mixer.h"
+
+namespace {
+
+// Renders each frame's audio like the offline back-end but forgets it, so a long run keeps no session.
+class DiscardingBackend final : public engine::AudioBackend {
+ public:
+  void Open(engine::Mixer& mixer) override { mixer_ = &mixer; }
+  void Close() override { mixer_ = nullptr; }
+  int64_t CommitFrame(double real_time) override { return std::llround(real_time * engine::kAudioSampleRate); }
+  void AfterCommit(int64_t commit_frame) override {
+    if (!mixer_) return;
+    while (rendered_ < commit_frame) {
+      const int n = int(std::min<int64_t>(kBlock, commit_frame - rendered_));
+      mixer_->Render(scratch_.data(), n);
+      rendered_ += n;
+    }
+  }
+  std::string_view name() const override { return "discard"; }
+
+ private:
+  static constexpr int kBlock = 1024;
+  engine::Mixer* mixer_ = nullptr;
+  std::vector<float> scratch_ = std::vector<float>(2 * kBlock);
+  int64_t rendered_ = 0;
+};
+
+void BM_StageFrameSevenPerformersAndADrag(benchmark::State& state) {
+  stage_testing::StageWorld world(std::make_unique<DiscardingBackend>());
+  world.Open();
+  for (int i = 0; i < 7; ++i) world.DropOn(i, i);
+  world.Step(70);  // the first pass is playing
+  // Cell 6's sound is on the stage; free the cell so a drag can hold the floating icon.
+  world.cells[6]->SetUsing(false);
+  SoundUIItemDraggable* drag = world.Draggable(6);
+  engine::PointerEventData pointer;
+  drag->OnBeginDrag(pointer);
+  engine::Camera* camera = engine::Camera::main();
+  const engine::Vec3 a = world.HitCenter(2), b = world.HitCenter(4);
+  int64_t n = 0;
+  for (auto _ : state) {
+    const float t = float(n % 120) / 120.0f;
+    pointer.position = camera->WorldToScreen(engine::Lerp(a, b, t));
+    drag->OnDrag(pointer);
+    world.engine.StepSimFrame();
+    ++n;
+  }
+  drag->OnEndDrag(pointer);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StageFrameSevenPerformersAndADrag)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,86 @@
+// Pictures are decoded with SDL_image (no display needed); skeletons go through the skeleton loader,
+// so a file that passes here is one the game can use.
+#include "game/data/ContentCheck.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/anim/SkeletonJson.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool PictureDecodes(const fs::path& file) {
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return false;
+  SDL_Surface* surface = IMG_Load(file.string().c_str());
+  if (!surface) return false;
+  bool ok = surface->w > 0 && surface->h > 0;
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+std::optional<std::vector<std::string>> AnimationNames(const fs::path& file) {
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return std::nullopt;
+  engine::SkeletonLoadResult loaded = engine::LoadSkeletonFile(file);
+  if (!loaded.ok()) return std::nullopt;
+  std::vector<std::string> names;
+  for (const engine::AnimationData& animation : loaded.data->animations) names.push_back(animation.name);
+  return names;
+}
+
+void RequireAnimations(const ContentFileChecker& files, const std::string& label, const std::string& path,
+                       const std::vector<std::string>& wanted, std::vector<std::string>& problems) {
+  auto names = files.SkeletonAnimations(path);
+  if (!names) {
+    problems.push_back(label + ": skeleton '" + path + "' not found or unreadable");
+    return;
+  }
+  for (const std::string& name : wanted)
+    if (std::find(names->begin(), names->end(), name) == names->end())
+      problems.push_back(label + ": skeleton '" + path + "' has no animation '" + name + "'");
+}
+
+}  // namespace
+
+ContentFileChecker MakeContentFileChecker(const fs::path& content_folder) {
+  ContentFileChecker checker;
+  checker.PictureExists = [content_folder](const std::string& path) { return PictureDecodes(content_folder / path); };
+  checker.SkeletonAnimations = [content_folder](const std::string& path) { return AnimationNames(content_folder / path); };
+  return checker;
+}
+
+const std::vector<std::string_view>& StagePictureNames() {
+  static const std::vector<std::string_view> kNames = {
+      "btn_home.png", "btn_tutorial.png", "btn_setting.png", "btn_reset.png", "table.png",
+      "stage1.png", "stage2.png", "light.png", "slot_highlight.png", "btn_mute.png",
+      "btn_unmute.png", "btn_solo.png", "btn_remove.png", "marker_mute.png", "marker_solo.png",
+      "cycle.png"};
+  return kNames;
+}
+
+bool CheckGeneratedContent(const Catalogue& catalogue, const fs::path& content_folder, std::vector<std::string>& problems) {
+  size_t before = problems.size();
+  ContentFileChecker files = MakeContentFileChecker(content_folder);
+  CheckContentFiles(catalogue, files, problems);
+  std::vector<std::string> idles = {"idle"};
+  for (int i = 1; i <= 8; ++i) idles.push_back("idle_" + std::to_string(i));
+  const auto& thumbs = catalogue.Thumbs->Thumbs;
+  for (size_t i = 0; i < thumbs.size(); ++i) {
+    if (!thumbs[i]) continue;
+    std::string theme(NameOf(thumbs[i]->Theme));
+    if (theme.empty()) continue;
+    std::string label = EntryLabel("Thumbs", i, thumbs[i]->Index);
+    RequireAnimations(files, label, "skeletons/" + theme + "/slot_idle.json", idles, problems);
+    RequireAnimations(files, label, "skeletons/" + theme + "/speaker.json", {"Idle", "Play"}, problems);
+    for (std::string_view picture : StagePictureNames()) {
+      std::string path = "art/" + theme + "/" + std::string(picture);
+      if (!files.PictureExists(path)) problems.push_back(label + ": stage picture '" + path + "' not found or not decodable");
+    }
+  }
+  return problems.size() == before;
+}

@@ -1,0 +1,110 @@
+// The stage: seven slots on their anchors, the sound palette, the cycle indicator, the speakers and
+// the play loop that starts every performer's verse on the same frame, pass after pass.
+#pragma once
+
+#include <vector>
+
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/core/Event.h"
+#include "engine/core/Task.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "game/data/Enums.h"
+#include "game/stage/MidiController.h"
+#include "game/ui/SoundUIItem.h"
+#include "game/ui/UIBase.h"
+
+class ScreenInGame : public ScreenBase {
+  MIXSTAGE_COMPONENT(ScreenInGame, "ScreenInGame")
+
+ public:
+  // Slots on the stage, whatever the number of anchors.
+  static constexpr int kSlotCount = 7;
+  // Seconds between the first performer's drop and its first verse.
+  static constexpr double kFirstPassDelay = 1.0;
+  // Seconds between two slots' starts in the reset wave.
+  static constexpr float kResetStagger = 0.1f;
+  // The preference counting passes over the installation's life.
+  static constexpr const char* kCountRateKey = "count_rate";
+
+  // Raised with the new theme after every SetTheme; the theme art listens.
+  static inline engine::Event<ThemeEnum> OnThemeChange;
+
+  // Designer fields, in declaration order (see Fields).
+  engine::Handle<SoundUIItem> _cellItem;
+  std::vector<engine::Handle<SoundUIItem>> _soundUIItemList;
+  std::vector<engine::Handle<MidiController>> _midiControllerTemplates;
+  std::vector<engine::Handle<MidiController>> _midiControllerList;
+  std::vector<engine::Handle<engine::Node>> _midiPositions;
+  engine::Handle<engine::Node> _goNative;
+  engine::Handle<engine::Button> _btnHome;
+  engine::Handle<engine::Button> _btnTutorial;
+  engine::Handle<engine::Button> _btnSetting;
+  engine::Handle<engine::Button> _btnReset;
+  engine::Handle<engine::Image> _imgCycle;
+  engine::Handle<engine::Image> _imgBG;
+  engine::Handle<engine::SkeletonAnimation> _speaker1;
+  engine::Handle<engine::SkeletonAnimation> _speaker2;
+  bool _isPlaying = false;
+  bool _isPlayVerse1 = false;
+  // The soloed sound's index; -1 without a solo.
+  int SoloIndex = -1;
+  ThemeEnum _currentTheme = ThemeEnum::Theme1;
+  float _cycleTime = 4.8f;
+
+  // The base view's fields, then every field above.
+  void Fields(engine::FieldVisitor& visitor) override;
+
+  // Hides the screen, resets the verse order and the indicator, and loads Theme1.
+  void OnInit(UIManager* uiManager) override;
+  // Shows the screen and the native area, idles the speakers and refills the palette.
+  void OnShow() override;
+  // Hides the screen and the native area; the play loop is left as it is.
+  void OnHide() override;
+
+  // Loads a theme's slots (the background only changes when `bgSprite` is given) and raises
+  // OnThemeChange. Neither the play loop nor the palette changes.
+  void SetTheme(ThemeEnum theme, const std::string& bgSprite = "");
+  // The length of one pass in seconds.
+  void SetCycleTime(float time) { _cycleTime = time; }
+  ThemeEnum CurrentTheme() const { return _currentTheme; }
+  // Seven slots of the current theme on the anchors: reused when the first slot already has that
+  // theme, else rebuilt from the theme's template.
+  void LoadListMidi();
+  // Palette cell i shows the current theme's sound i; the cells beyond hide.
+  void LoadSoundList();
+  // Starts one pass after `delay` seconds; each pass hands over to the next.
+  engine::Task IEPlayLoop(float delay);
+  // Stops the indicator's tweens and turns it back to zero.
+  void ResetCycle();
+  // "Play" on both speakers while active, "Idle" otherwise; never restarts a running animation.
+  void ActiveSpeaker(bool active);
+  // Starts the loop for a first performer; stops everything once the stage is empty.
+  void UpdateListCharacter();
+  // Stops the loop and releases every slot in a wave 0.1 s apart.
+  void RemoveAllMidi();
+  // HandleMute / HandleUnMute on every slot in list order.
+  void MuteAllMidi();
+  void UnMuteAllMidi();
+  // The first slot whose last sound is the solo; null without a solo or such a slot.
+  MidiController* GetSoloMidi();
+  // Frees the palette cell of sound `index`.
+  void ReActiveSoundItem(int index);
+  // Highlights the slots whose hit box holds the dragged node.
+  void CheckDrag(engine::Node* tfCheck);
+  // Clicks, then gives the cell's sound to every empty, settled slot whose hit box holds the node.
+  void CheckDrop(engine::Node* tfCheck, SoundUIItem* soundUIItem);
+  // Records the cell's sound as unlocked in the current theme and hides its unlock button.
+  void CallUnlockSoundItem(SoundUIItem* soundUIItem);
+
+  // Whether the slot's hit box holds the x and y of the node's world position.
+  static bool IsHit(const MidiController& slot, engine::Node* tfCheck);
+  // The running play-loop task.
+  const engine::TaskHandle& PlayLoopTask() const { return _playLoopTask; }
+
+ private:
+  void StartPlayLoop(float delay);
+  void ClearIndicator();
+
+  engine::TaskHandle _playLoopTask;
+};

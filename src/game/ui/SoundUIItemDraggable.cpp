@@ -1,0 +1,77 @@
+// Drag-and-drop of a palette cell onto the stage's slots.
+#include "game/ui/SoundUIItemDraggable.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "game/stage/NodePlacement.h"
+#include "game/ui/ScreenInGame.h"
+
+void SoundUIItemDraggable::Fields(engine::FieldVisitor& visitor) {
+  visitor.Field("_itemDrag", _itemDrag);
+  visitor.Field("_soundUIItem", _soundUIItem);
+  visitor.Field("_levelController", _levelController);
+  visitor.Field("_isHoldingItem", _isHoldingItem);
+  visitor.Field("_cam", _cam);
+  visitor.Field("_movePosition", _movePosition);
+  visitor.Field("_offset", _offset);
+  visitor.Field("_nextTimer", _nextTimer);
+}
+
+void SoundUIItemDraggable::Awake() { _cam = engine::Camera::main(); }
+
+void SoundUIItemDraggable::OnBeginDrag(engine::PointerEventData&) {
+  DragItemOnTop* floating = _itemDrag.get();
+  SoundUIItem* cell = _soundUIItem.get();
+  if (!floating || !cell || floating->IsUsing || cell->IsUsing()) {
+    _isHoldingItem = false;
+    EndDrag();
+  } else {
+    _isHoldingItem = true;
+    floating->IsUsing = true;
+    if (floating->ImgItem) floating->ImgItem->sprite = cell->GetIcon();
+  }
+  _nextTimer = engine().time().time;
+}
+
+void SoundUIItemDraggable::OnDrag(engine::PointerEventData& data) {
+  if (!_isHoldingItem) return;
+  engine::Camera* camera = engine::Camera::main();
+  if (!camera) {
+    engine::Log::Warning("SoundUIItemDraggable: no main camera; the drag is not followed.");
+    return;
+  }
+  const engine::Vec3 world = camera->ScreenToWorld(data.position);
+  _movePosition = {world.x + _offset.x, world.y + _offset.y, 0};
+  PlaceWorld(node(), _movePosition);
+
+  SoundUIItem* cell = _soundUIItem.get();
+  DragItemOnTop* floating = _itemDrag.get();
+  if (cell && floating) {
+    const float distance = (LaidOutPosition(node()) - LaidOutPosition(cell->node())).Length();
+    const bool away = distance > kFloatDistance;
+    floating->node()->SetActive(away);
+    if (away) PlaceWorld(floating->node(), node()->position());
+    cell->ShowContent(!away);
+  }
+
+  const double now = engine().time().time;
+  if (_nextTimer < now) {
+    _nextTimer = now + kHoverInterval;
+    if (_levelController) _levelController->CheckDrag(node());
+  }
+}
+
+void SoundUIItemDraggable::OnEndDrag(engine::PointerEventData&) { EndDrag(); }
+
+void SoundUIItemDraggable::EndDrag() {
+  if (_isHoldingItem) {
+    if (DragItemOnTop* floating = _itemDrag.get()) {
+      floating->node()->SetActive(false);
+      floating->IsUsing = false;
+    }
+    if (_levelController && _soundUIItem) _levelController->CheckDrop(node(), _soundUIItem.get());
+  }
+  PlaceLocal(node(), {});
+  if (_soundUIItem) _soundUIItem->ShowContent(true);
+}

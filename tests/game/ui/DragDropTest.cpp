@@ -1,0 +1,180 @@
+// Drag-and-drop from the palette: who may drag, the floating icon, the hover-test rate, and what a
+// drop gives to which slots, with its click and haptic.
+#include "game/stage/StageFixture.h"
+
+namespace stage_testing {
+namespace {
+
+class DragDropTest : public StageTest {
+ protected:
+  // Drags palette cell `cell` with handler calls, as the event system delivers them.
+  void Begin(int cell) {
+    dragging = world.Draggable(cell);
+    dragging->OnBeginDrag(pointer);
+  }
+  // Moves the finger so that the dragged node lands on the world point `node_at`.
+  void MoveNodeTo(engine::Vec3 node_at) {
+    engine::Vec3 finger = node_at - engine::Vec3{dragging->_offset.x, dragging->_offset.y, 0};
+    pointer.position = engine::Camera::main()->WorldToScreen(finger);
+    dragging->OnDrag(pointer);
+  }
+  void End() { dragging->OnEndDrag(pointer); }
+  // Begins on `cell`, steps a frame, moves onto slot `slot` and releases.
+  void DragOnto(int cell, int slot) {
+    Begin(cell);
+    world.Step();
+    MoveNodeTo(world.HitCenter(slot));
+    End();
+  }
+  engine::Vec3 CellCenter(int cell) { return LaidOutPosition(world.cells[cell]->node()); }
+  bool Highlighted(int slot) { return world.Slot(slot)->_goHighlight->active_self(); }
+  bool ContentShown(int cell) { return world.cells[cell]->_goContent->active_self(); }
+
+  SoundUIItemDraggable* dragging = nullptr;
+  engine::PointerEventData pointer;
+};
+
+TEST_F(DragDropTest, DroppingOnAnEmptySlotPlacesThePerformerWithOneClickAndOneHaptic) {
+  DragOnto(2, 4);
+  EXPECT_TRUE(world.Slot(4)->HasMidi());
+  EXPECT_EQ(world.Slot(4)->GetIndex(), 3);
+  EXPECT_TRUE(world.cells[2]->IsUsing());
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(pulses(), 1u);
+  EXPECT_TRUE(world.screen->_isPlaying);
+  EXPECT_EQ(dragging->node()->local_position, engine::Vec3{});
+  EXPECT_TRUE(ContentShown(2));
+  EXPECT_FALSE(world.floating->node()->active_self());
+  EXPECT_FALSE(world.floating->IsUsing);
+}
+
+// Drops that land nowhere useful: a click, nothing else, and the icon goes home.
+struct MissCase {
+  const char* name;
+  std::function<void(StageWorld&)> prepare;
+  int target_slot;  // -1: far from every slot
+};
+
+class MissedDrop : public DragDropTest, public ::testing::WithParamInterface<MissCase> {};
+
+TEST_P(MissedDrop, OnlyClicks) {
+  GetParam().prepare(world);
+  const int clicks_before = clicks;
+  const size_t pulses_before = pulses();
+  const int index_before = GetParam().target_slot >= 0 ? world.Slot(GetParam().target_slot)->GetIndex() : -1;
+  Begin(3);
+  world.Step();
+  MoveNodeTo(GetParam().target_slot >= 0 ? world.HitCenter(GetParam().target_slot) : engine::Vec3{0, -9, 0});
+  End();
+  EXPECT_EQ(clicks, clicks_before + 1);
+  EXPECT_EQ(pulses(), pulses_before);
+  EXPECT_FALSE(world.cells[3]->IsUsing());
+  if (GetParam().target_slot >= 0) EXPECT_EQ(world.Slot(GetParam().target_slot)->GetIndex(), index_before);
+  EXPECT_EQ(dragging->node()->local_position, engine::Vec3{});
+  EXPECT_TRUE(ContentShown(3));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stage, MissedDrop,
+    ::testing::Values(MissCase{"Outside", [](StageWorld&) {}, -1},
+                      MissCase{"FilledSlot", [](StageWorld& w) { w.DropOn(0, 1); }, 1},
+                      MissCase{"ReleasingSlot",
+                               [](StageWorld& w) {
+                                 w.DropOn(0, 1);
+                                 w.Slot(1)->ClickRemove();
+                                 w.StepSimFramesHelper(40);  // dropped and emptied, still rising
+                               },
+                               1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DragDropTest, OverlappingHitBoxesEachReceiveTheSound) {
+  world.Slot(3)->Hitbox->size_delta = {500, 300};  // reaches over slots 2 and 4
+  DragOnto(0, 2);
+  EXPECT_TRUE(world.Slot(2)->HasMidi());
+  EXPECT_TRUE(world.Slot(3)->HasMidi());
+  EXPECT_FALSE(world.Slot(4)->HasMidi());
+  EXPECT_EQ(world.Slot(3)->GetIndex(), 1);
+  EXPECT_EQ(pulses(), 2u);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(DragDropTest, AnInUseCellDoesNotDrag) {
+  world.DropOn(1, 0);
+  const int clicks_before = clicks;
+  Begin(1);
+  EXPECT_FALSE(dragging->_isHoldingItem);
+  EXPECT_FALSE(world.floating->IsUsing);
+  world.Step();
+  MoveNodeTo(world.HitCenter(2));
+  EXPECT_EQ(dragging->node()->local_position, engine::Vec3{});
+  EXPECT_FALSE(Highlighted(2));
+  End();
+  EXPECT_EQ(clicks, clicks_before);
+  EXPECT_FALSE(world.Slot(2)->HasMidi());
+}
+
+TEST_F(DragDropTest, ASecondDragCannotTakeTheFloatingIconWhileTheFirstHoldsIt) {
+  Begin(0);
+  SoundUIItemDraggable* first = dragging;
+  Begin(1);
+  EXPECT_FALSE(dragging->_isHoldingItem);
+  EXPECT_TRUE(first->_isHoldingItem);
+  EXPECT_EQ(world.floating->ImgItem->sprite, "icons/1_on.png");
+}
+
+TEST_F(DragDropTest, FloatingIconReplacesTheCellBeyondHalfAWorldUnit) {
+  Begin(0);
+  world.Step();
+  const engine::Vec3 home = CellCenter(0);
+  MoveNodeTo(home + engine::Vec3{0.4f, 0, 0});
+  EXPECT_TRUE(ContentShown(0));
+  EXPECT_FALSE(world.floating->node()->active_self());
+  MoveNodeTo(home + engine::Vec3{0.6f, 0, 0});
+  EXPECT_FALSE(ContentShown(0));
+  ASSERT_TRUE(world.floating->node()->active_self());
+  const engine::Vec3 at = LaidOutPosition(world.floating->node());
+  EXPECT_NEAR(at.x, home.x + 0.6f, 1e-3);
+  EXPECT_NEAR(at.y, home.y, 1e-3);
+  // The node sits at the offset from the finger.
+  const engine::Vec3 finger = engine::Camera::main()->ScreenToWorld(pointer.position);
+  EXPECT_NEAR(at.x - finger.x, 1.5f, 1e-3);
+  EXPECT_NEAR(at.y - finger.y, -0.3f, 1e-3);
+  End();
+  EXPECT_TRUE(ContentShown(0));
+  EXPECT_FALSE(world.floating->node()->active_self());
+}
+
+TEST_F(DragDropTest, HoverTestsRunAtMostEveryTenthOfASecondAndTheDropClearsThem) {
+  Begin(0);
+  world.Step();
+  MoveNodeTo(world.HitCenter(5));  // first move after the start: tested at once
+  EXPECT_TRUE(Highlighted(5));
+  std::vector<int> changes;
+  for (int f = 1; f <= 14; ++f) {
+    world.Step();
+    MoveNodeTo(world.HitCenter(f < 3 ? 5 : 6));
+    if (Highlighted(6)) {
+      changes.push_back(f);
+      break;
+    }
+  }
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_GE(changes[0], 6);
+  EXPECT_LE(changes[0], 7);
+  EXPECT_FALSE(Highlighted(5));
+  MoveNodeTo(world.HitCenter(5));
+  End();
+  for (int i = 0; i < 7; ++i) EXPECT_FALSE(Highlighted(i)) << i;
+}
+
+TEST_F(DragDropTest, HighlightIgnoresFilledSlots) {
+  world.DropOn(1, 5);
+  Begin(0);
+  world.Step();
+  MoveNodeTo(world.HitCenter(5));
+  EXPECT_FALSE(Highlighted(5));
+  EXPECT_FALSE(world.Slot(5)->_idleSkeleton->node()->active_self());
+}
+
+}  // namespace
+}  // namespace stage_testing

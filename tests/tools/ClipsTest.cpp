@@ -1,0 +1,249 @@
+// The clips the build generated (content/audio): every name the game knows, exact cycle lengths, hits
+// where the patterns say, the level rules, stage mixes that do not clip, and byte-identical reruns.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "musicgen/Generate.h"
+#include "musicgen/Levels.h"
+#include "musicgen/Wav.h"
+
+namespace musicgen {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game's sound names after "None" (the data contract, exact letter case).
+const std::vector<std::string>& GameSounds() {
+  static const std::vector<std::string> kNames = {
+      "click",    "blue1",     "blue2",    "Brown",     "Green",     "Grey1",    "Grey2",    "Hat1",     "Hat2",
+      "mint1",    "mint2",     "Navi1",    "Navi2",     "Orange",    "Pc1",      "Pc2",      "Pin",      "Pink1",
+      "Pink2",    "Purple1",   "Purple2",  "Red",       "robot",     "Sun",      "sun2",     "Tree1",    "Tree2",
+      "UFO",      "White",     "Yellow1",  "Yellow2",   "H_Blue1",   "H_Blue2",  "H_Brown",  "H_Green",  "H_Grey1",
+      "H_Grey2",  "H_Hat1",    "H_Hat2",   "H_Mint1",   "H_Mint2",   "H_Navi0",  "H_Navi2",  "H_Orange", "H_Pc1",
+      "H_Pc2",    "H_Pin",     "H_Pink1",  "H_Pink2",   "H_Purple1", "H_Purple2", "H_Red",   "H_Robot",  "H_Sun1",
+      "H_Sun2",   "H_Tree1",   "H_Tree2",  "H_UFO",     "H_White1",  "H_White2", "H_Yellow1", "H_Yellow2"};
+  return kNames;
+}
+
+std::vector<std::string> Verses(bool night) {
+  std::vector<std::string> names;
+  for (const std::string& name : GameSounds()) {
+    if (name == "click") continue;
+    if ((name.rfind("H_", 0) == 0) == night) names.push_back(name);
+  }
+  return names;
+}
+
+std::string Performer(std::string name) {
+  while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back()))) name.pop_back();
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name;
+}
+
+// Reads each generated clip once for the whole suite.
+class ClipsTest : public ::testing::Test {
+ protected:
+  static const WavData& Clip(const std::string& name) {
+    static std::map<std::string, WavData> cache;
+    auto it = cache.find(name);
+    if (it == cache.end()) it = cache.emplace(name, ReadWav(Path(name + ".wav"))).first;
+    return it->second;
+  }
+  static nlohmann::json Events(const std::string& name) {
+    std::ifstream in(Path("events/" + name + ".json"));
+    return nlohmann::json::parse(in);
+  }
+  static std::string Path(const std::string& file) { return (fs::path(MUSICGEN_AUDIO) / file).string(); }
+  // RMS of one channel over [from, to) frames.
+  static double Rms(const WavData& wav, int64_t from, int64_t to) {
+    from = std::max<int64_t>(0, from);
+    to = std::min(to, wav.Frames());
+    double sum = 0.0;
+    for (int64_t i = from; i < to; ++i) {
+      const double s = (wav.samples[2 * i] + wav.samples[2 * i + 1]) / 65536.0;
+      sum += s * s;
+    }
+    return to > from ? std::sqrt(sum / (to - from)) : 0.0;
+  }
+};
+
+TEST_F(ClipsTest, EveryGameSoundAndTheMenuMusicExistWithEvents) {
+  std::vector<std::string> names = GameSounds();
+  names.push_back("bgm");
+  for (const std::string& name : names) {
+    EXPECT_TRUE(fs::exists(Path(name + ".wav"))) << name;
+    EXPECT_TRUE(fs::exists(Path("events/" + name + ".json"))) << name;
+  }
+}
+
+TEST_F(ClipsTest, LengthsAndFormatMatchTheFamilies) {
+  std::vector<std::pair<std::string, int64_t>> cases = {{"click", 2880}, {"bgm", 921600}};
+  for (const std::string& name : Verses(false)) cases.emplace_back(name, 230400);
+  for (const std::string& name : Verses(true)) cases.emplace_back(name, 256000);
+  for (const auto& [name, frames] : cases) {
+    const WavData& wav = Clip(name);
+    EXPECT_EQ(wav.sample_rate, 48000) << name;
+    EXPECT_EQ(wav.channels, 2) << name;
+    EXPECT_EQ(wav.Frames(), frames) << name;
+  }
+}
+
+TEST_F(ClipsTest, VersesStartOnTheDownbeatAndEndInSilence) {
+  for (bool night : {false, true}) {
+    for (const std::string& name : Verses(night)) {
+      const WavData& wav = Clip(name);
+      const size_t n = wav.samples.size();
+      EXPECT_EQ(wav.samples[n - 1], 0) << name;
+      EXPECT_EQ(wav.samples[n - 2], 0) << name;
+      // A part that plays on step 0 sounds in the first 16th note: the clip is not shifted late.
+      const nlohmann::json events = Events(name);
+      if (events["events"][0]["step"] == 0) {
+        EXPECT_GT(Rms(wav, 0, 2400), 1e-3) << name;
+      }
+    }
+  }
+}
+
+TEST_F(ClipsTest, EventsLieOnTheSixteenthGridOfTheFamily) {
+  for (bool night : {false, true}) {
+    const double step_seconds = 60.0 / (night ? 90.0 : 100.0) / 4.0;
+    for (const std::string& name : Verses(night)) {
+      const nlohmann::json events = Events(name);
+      ASSERT_FALSE(events["events"].empty()) << name;
+      for (const auto& event : events["events"]) {
+        const double steps = event["onset"].get<double>() / step_seconds;
+        EXPECT_NEAR(steps, std::round(steps), 1e-6) << name;
+        EXPECT_EQ(std::lround(steps), event["step"].get<int>()) << name;
+        EXPECT_GT(event["length"].get<double>(), 0.0) << name;
+        const std::string kind = event["kind"];
+        EXPECT_TRUE(kind == "hit" || kind == "note") << name;
+        if (kind == "note") {
+          EXPECT_GE(event["pitch"].get<int>(), 24) << name;
+          EXPECT_LE(event["pitch"].get<int>(), 108) << name;
+        }
+      }
+    }
+  }
+}
+
+// Energy jumps right after every hit the pattern places, and (in the dry day family, where no echo
+// lands on the grid) does not jump on steps the pattern leaves empty: audio and event list agree.
+TEST_F(ClipsTest, DrumEnergyRisesExactlyWhereThePatternHits) {
+  const std::vector<std::string> drums = {"Brown", "Grey1", "Hat1", "Hat2", "Red", "Pin", "H_Brown", "H_Hat1", "H_Pin"};
+  for (const std::string& name : drums) {
+    const WavData& wav = Clip(name);
+    const nlohmann::json events = Events(name);
+    const bool night = name.rfind("H_", 0) == 0;
+    const double step_frames = night ? 8000.0 : 7200.0;
+    const double clip_rms = Rms(wav, 0, wav.Frames());
+    std::vector<bool> hit(32, false);
+    for (const auto& event : events["events"]) hit[event["step"].get<int>()] = true;
+    const int64_t window = 960;  // 20 ms: a full period of the lowest drum, so its phase does not matter
+    for (int step = 1; step < 32; ++step) {
+      const int64_t onset = std::llround(step * step_frames);
+      const double before = Rms(wav, onset - window, onset);
+      const double after = Rms(wav, onset, onset + window);
+      if (hit[step] && !hit[step - 1]) {
+        EXPECT_GT(after - before, 0.1 * clip_rms) << name << " step " << step;
+      } else if (!hit[step] && !night) {
+        EXPECT_LT(after - before, 0.05 * clip_rms) << name << " step " << step << " sounds with no hit";
+      }
+    }
+  }
+}
+
+TEST_F(ClipsTest, LevelsFollowTheRules) {
+  std::map<std::string, std::vector<double>> by_role;
+  for (bool night : {false, true}) {
+    for (const std::string& name : Verses(night)) {
+      const Loudness loudness = MeasurePcm(Clip(name).samples);
+      EXPECT_LT(loudness.peak_dbfs, -8.0) << name;
+      // Around -23 dBFS: see content/music/README.md for why the stage needs them below -20.
+      EXPECT_GT(loudness.rms_dbfs, -27.0) << name;
+      EXPECT_LT(loudness.rms_dbfs, -21.0) << name;
+      by_role[Events(name)["role"]].push_back(loudness.rms_dbfs);
+    }
+  }
+  auto mean = [&](const std::string& role) {
+    const auto& levels = by_role.at(role);
+    double sum = 0.0;
+    for (double level : levels) sum += level;
+    return sum / levels.size();
+  };
+  // Beats sit a little above the rest; pads below the other harmony parts.
+  EXPECT_GT(mean("beats"), mean("harmony"));
+  EXPECT_GT(mean("bass"), mean("harmony"));
+  for (const char* pad : {"Green", "H_Green"}) {
+    EXPECT_LT(MeasurePcm(Clip(pad).samples).rms_dbfs, mean("harmony") - 1.0) << pad;
+  }
+  for (const char* name : {"click", "bgm"}) EXPECT_LT(MeasurePcm(Clip(name).samples).peak_dbfs, -8.0) << name;
+}
+
+TEST_F(ClipsTest, LoudestSevenPerformersOfAFamilySumWithoutClipping) {
+  for (bool night : {false, true}) {
+    std::vector<std::pair<double, std::string>> levels;
+    for (const std::string& name : Verses(night)) levels.emplace_back(MeasurePcm(Clip(name).samples).rms_dbfs, name);
+    std::sort(levels.rbegin(), levels.rend());
+    std::vector<const Pcm*> loudest;
+    std::vector<std::string> performers;
+    for (const auto& [level, name] : levels) {
+      if (loudest.size() == 7) break;
+      if (std::find(performers.begin(), performers.end(), Performer(name)) != performers.end()) continue;
+      performers.push_back(Performer(name));
+      loudest.push_back(&Clip(name).samples);
+    }
+    ASSERT_EQ(loudest.size(), 7u);
+    EXPECT_LT(PeakOfSum(loudest), 1.0) << (night ? "night" : "day");
+  }
+  // A full band of all six roles, as a theme puts on the stage, does not clip either.
+  const std::vector<std::vector<std::string>> bands = {{"Brown", "Grey1", "Navi1", "Green", "blue1", "Orange", "UFO"},
+                                                       {"Red", "Purple2", "Tree1", "Sun", "robot", "Pc2", "Pin"},
+                                                       {"H_Brown", "H_Grey1", "H_Navi0", "H_Green", "H_Blue1", "H_Orange", "H_UFO"},
+                                                       {"H_Hat1", "H_Purple1", "H_Mint2", "H_Pink1", "H_Yellow1", "H_White1", "H_Pc1"}};
+  for (const auto& band : bands) {
+    std::vector<const Pcm*> clips;
+    for (const std::string& name : band) clips.push_back(&Clip(name).samples);
+    EXPECT_LT(PeakOfSum(clips), 1.0) << band.front() << "'s band";
+  }
+}
+
+TEST_F(ClipsTest, NoClipCarriesAnOffset) {
+  for (const std::string& name : GameSounds()) {
+    const WavData& wav = Clip(name);
+    double sum = 0.0;
+    for (int16_t s : wav.samples) sum += s;
+    EXPECT_LT(std::fabs(sum / wav.samples.size() / 32768.0), 1e-3) << name;
+  }
+}
+
+TEST_F(ClipsTest, ARerunWritesTheSameBytes) {
+  const fs::path folder = fs::temp_directory_path() / ("musicgen_rerun_" + std::to_string(::getpid()));
+  Generate(LoadContent(MUSICGEN_CONTENT), folder.string());
+  auto bytes = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  std::vector<std::string> names = GameSounds();
+  names.push_back("bgm");
+  for (const std::string& name : names) {
+    EXPECT_TRUE(bytes(folder / (name + ".wav")) == bytes(Path(name + ".wav"))) << name;
+    EXPECT_EQ(bytes(folder / "events" / (name + ".json")), bytes(Path("events/" + name + ".json"))) << name;
+  }
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace musicgen

@@ -1,0 +1,470 @@
+// Shapes become triangles (the skeleton library's own shape helpers) and go through the canvas; every
+// scattered decoration comes from a fixed seed, so each run paints the same pixels.
+#include "artgen/Pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/anim/SkeletonPose.h"
+
+namespace artgen {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+Color Mix(Color a, Color b, float t) { return engine::Lerp(a, b, t); }
+Color Lighter(Color c, float t) { return Mix(c, Color{1, 1, 1, c.a}, t); }
+Color Darker(Color c, float t) { return Mix(c, Color{0, 0, 0, c.a}, t); }
+Color WithAlpha(Color c, float a) { return Color{c.r, c.g, c.b, a}; }
+
+// A small fixed-seed generator for scattered decorations.
+class Dice {
+ public:
+  explicit Dice(uint32_t seed) : state_(seed * 2654435761u + 12345u) {}
+  float Next() {
+    state_ = state_ * 1664525u + 1013904223u;
+    return float(state_ >> 8) / float(1u << 24);
+  }
+  float Range(float low, float high) { return low + (high - low) * Next(); }
+
+ private:
+  uint32_t state_;
+};
+
+// Shape drawing in pixel space (y down) on one canvas.
+class Painter {
+ public:
+  explicit Painter(Canvas& canvas) : canvas_(canvas) {}
+
+  void Ellipse(Vec2 c, float rx, float ry, Color color, int segments = 64) {
+    Fill(engine::MakeEllipse("", rx * 2, ry * 2, color, c, segments));
+  }
+  void Circle(Vec2 c, float r, Color color) { Ellipse(c, r, r, color, std::clamp(int(r * 0.8f), 24, 128)); }
+  void Rect(float x, float y, float w, float h, Color color) {
+    Fill(engine::MakeRectangle("", w, h, color, Vec2{x + w / 2, y + h / 2}));
+  }
+  void RoundRect(float x, float y, float w, float h, float r, Color color) {
+    Fill(engine::MakeRoundedRectangle("", w, h, r, color, Vec2{x + w / 2, y + h / 2}, 0, 8));
+  }
+  void Polygon(const std::vector<Vec2>& points, Color color) {
+    engine::AttachmentData shape;
+    if (engine::MakePolygon("", points, color, shape)) Fill(shape);
+  }
+  // A band between radii r0 and r1 from angle a0 to a1 (degrees, clockwise on screen from +x).
+  void Arc(Vec2 c, float r0, float r1, float a0, float a1, Color color) {
+    int steps = std::max(4, int(std::fabs(a1 - a0) / 4));
+    std::vector<Vec2> points;
+    std::vector<int> indices;
+    for (int i = 0; i <= steps; ++i) {
+      float a = (a0 + (a1 - a0) * i / steps) * kPi / 180;
+      points.push_back({c.x + std::cos(a) * r0, c.y + std::sin(a) * r0});
+      points.push_back({c.x + std::cos(a) * r1, c.y + std::sin(a) * r1});
+      if (i > 0) {
+        int k = i * 2;
+        indices.insert(indices.end(), {k - 2, k - 1, k, k - 1, k + 1, k});
+      }
+    }
+    canvas_.FillTriangles(points, indices, color);
+  }
+  void Ring(Vec2 c, float r0, float r1, Color color) { Arc(c, r0, r1, 0, 360, color); }
+  // A thick straight stroke with square ends.
+  void Line(Vec2 a, Vec2 b, float thickness, Color color) {
+    Vec2 d = b - a;
+    float length = d.Length();
+    if (length <= 0) return;
+    Vec2 n{-d.y / length * thickness / 2, d.x / length * thickness / 2};
+    canvas_.FillTriangles({a + n, b + n, b - n, a - n}, {0, 1, 2, 0, 2, 3}, color);
+  }
+  void Triangle(Vec2 a, Vec2 b, Vec2 c, Color color) { canvas_.FillTriangles({a, b, c}, {0, 1, 2}, color); }
+
+ private:
+  void Fill(const engine::AttachmentData& shape) { canvas_.FillTriangles(shape.vertices, shape.indices, shape.color); }
+  Canvas& canvas_;
+};
+
+// Multiplies the canvas by a soft-edged circle, so a figure drawn on it stays inside its badge.
+void MaskCircle(Canvas& canvas, Vec2 centre, float radius) {
+  Canvas mask(canvas.width(), canvas.height());
+  Painter(mask).Circle(centre, radius, Color{1, 1, 1, 1});
+  canvas.MaskBy(mask);
+}
+
+// The decorations behind the stage, drawn on a canvas of any size (positions are fractions).
+void DrawDecor(Canvas& canvas, const ThemeArt& theme, uint32_t seed) {
+  Painter p(canvas);
+  float w = float(canvas.width()), h = float(canvas.height()), s = w / 1080.0f;
+  Dice dice(seed);
+  if (theme.decor == "sun") {
+    canvas.Glow({w * 0.78f, h * 0.12f}, 360 * s, WithAlpha(theme.glow, 0.8f));
+    p.Circle({w * 0.78f, h * 0.12f}, 110 * s, theme.accent);
+    for (int i = 0; i < 4; ++i) {
+      float cx = dice.Range(0.05f, 0.65f) * w, cy = dice.Range(0.06f, 0.3f) * h;
+      for (int k = 0; k < 3; ++k) p.Ellipse({cx + (k - 1) * 70 * s, cy - (k == 1 ? 26 : 0) * s}, 75 * s, 48 * s, Color{1, 1, 1, 1});
+    }
+    // Street houses with windows.
+    float x = 0;
+    while (x < w) {
+      float bw = dice.Range(170, 260) * s, bh = dice.Range(0.16f, 0.3f) * h;
+      Color wall = Mix(theme.accent2, theme.floor, dice.Next() * 0.6f);
+      p.Rect(x, h * 0.62f - bh, bw - 8 * s, bh, wall);
+      p.Triangle({x - 10 * s, h * 0.62f - bh}, {x + bw + 2 * s, h * 0.62f - bh}, {x + bw / 2, h * 0.62f - bh - 60 * s}, Darker(wall, 0.25f));
+      for (float wy = h * 0.62f - bh + 30 * s; wy < h * 0.62f - 60 * s; wy += 80 * s)
+        for (float wx = x + 24 * s; wx < x + bw - 50 * s; wx += 64 * s) p.RoundRect(wx, wy, 36 * s, 44 * s, 6 * s, Color{0.55f, 0.85f, 1, 1});
+      x += bw;
+    }
+  } else if (theme.decor == "moon") {
+    for (int i = 0; i < 70; ++i) p.Circle({dice.Next() * w, dice.Next() * h * 0.45f}, dice.Range(1.5f, 4) * s, Color{1, 1, 1, dice.Range(0.4f, 1)});
+    canvas.Glow({w * 0.22f, h * 0.1f}, 260 * s, WithAlpha(theme.glow, 0.35f));
+    p.Circle({w * 0.22f, h * 0.1f}, 80 * s, Color{0.95f, 0.96f, 0.85f, 1});
+    p.Circle({w * 0.22f + 34 * s, h * 0.1f - 16 * s}, 70 * s, theme.sky_top);
+    float x = 0;
+    while (x < w) {
+      float bw = dice.Range(120, 220) * s, bh = dice.Range(0.18f, 0.4f) * h;
+      p.Rect(x, h * 0.62f - bh, bw - 6 * s, bh, Darker(theme.sky_bottom, 0.45f));
+      for (float wy = h * 0.62f - bh + 24 * s; wy < h * 0.62f - 40 * s; wy += 56 * s)
+        for (float wx = x + 16 * s; wx < x + bw - 36 * s; wx += 40 * s)
+          if (dice.Next() < 0.45f) p.Rect(wx, wy, 20 * s, 28 * s, WithAlpha(dice.Next() < 0.5f ? theme.accent : theme.accent2, 0.85f));
+      x += bw;
+    }
+    // A neon sign.
+    p.RoundRect(w * 0.55f, h * 0.3f, 300 * s, 110 * s, 30 * s, WithAlpha(theme.accent2, 0.25f));
+    p.Arc({w * 0.55f + 150 * s, h * 0.3f + 55 * s}, 30 * s, 40 * s, 0, 300, theme.accent2);
+  } else if (theme.decor == "candy") {
+    for (int i = 0; i < 14; ++i) {
+      Color c = i % 3 == 0 ? theme.accent : i % 3 == 1 ? theme.accent2 : theme.creature;
+      p.Circle({dice.Next() * w, dice.Range(0.03f, 0.55f) * h}, dice.Range(40, 110) * s, WithAlpha(c, 0.45f));
+    }
+    for (int i = 0; i < 3; ++i) {
+      float cx = w * (0.18f + 0.32f * i), cy = h * 0.48f;
+      p.Rect(cx - 8 * s, cy, 16 * s, 260 * s, Color{1, 1, 1, 1});
+      p.Circle({cx, cy}, 90 * s, i % 2 ? theme.accent : theme.accent2);
+      p.Arc({cx, cy}, 30 * s, 50 * s, 0, 270, Color{1, 1, 1, 0.9f});
+    }
+  } else if (theme.decor == "candles") {
+    for (int i = 0; i < 3; ++i) {
+      float cx = w * (0.2f + 0.3f * i);
+      p.RoundRect(cx - 110 * s, h * 0.16f, 220 * s, h * 0.46f, 110 * s, Darker(theme.sky_top, 0.3f));
+      p.RoundRect(cx - 90 * s, h * 0.19f, 180 * s, h * 0.43f, 90 * s, WithAlpha(theme.accent, 0.18f));
+    }
+    for (int i = 0; i < 6; ++i) {
+      float cx = w * (0.1f + 0.16f * i), cy = h * (0.5f + (i % 2) * 0.04f);
+      canvas.Glow({cx, cy - 40 * s}, 150 * s, WithAlpha(theme.glow, 0.5f));
+      p.Rect(cx - 14 * s, cy - 30 * s, 28 * s, 110 * s, Color{0.95f, 0.9f, 0.8f, 1});
+      p.Ellipse({cx, cy - 48 * s}, 10 * s, 20 * s, theme.accent2);
+      p.Ellipse({cx, cy - 44 * s}, 5 * s, 10 * s, Color{1, 0.95f, 0.7f, 1});
+    }
+    for (int i = 0; i < 5; ++i) {
+      float cx = dice.Next() * w, cy = dice.Range(0.05f, 0.3f) * h;
+      p.Ellipse({cx, cy}, 26 * s, 12 * s, Color{0.1f, 0.05f, 0.15f, 0.9f});
+      p.Triangle({cx - 20 * s, cy}, {cx - 60 * s, cy - 16 * s}, {cx - 40 * s, cy + 10 * s}, Color{0.1f, 0.05f, 0.15f, 0.9f});
+      p.Triangle({cx + 20 * s, cy}, {cx + 60 * s, cy - 16 * s}, {cx + 40 * s, cy + 10 * s}, Color{0.1f, 0.05f, 0.15f, 0.9f});
+    }
+  } else if (theme.decor == "planets") {
+    for (int i = 0; i < 90; ++i) p.Circle({dice.Next() * w, dice.Next() * h * 0.6f}, dice.Range(1.5f, 3.5f) * s, Color{1, 1, 1, dice.Range(0.3f, 1)});
+    p.Circle({w * 0.75f, h * 0.2f}, 120 * s, Color{0.85f, 0.55f, 0.35f, 1});
+    p.Ellipse({w * 0.75f, h * 0.2f}, 210 * s, 34 * s, WithAlpha(theme.accent2, 0.7f));
+    p.Circle({w * 0.75f, h * 0.2f - 10 * s}, 100 * s, Color{0.9f, 0.62f, 0.4f, 1});
+    // Window frame of the station, with cyan light strips.
+    p.Rect(0, h * 0.04f, 50 * s, h * 0.6f, Darker(theme.floor, 0.2f));
+    p.Rect(w - 50 * s, h * 0.04f, 50 * s, h * 0.6f, Darker(theme.floor, 0.2f));
+    p.Rect(0, h * 0.58f, w, 40 * s, Darker(theme.floor, 0.1f));
+    for (int i = 0; i < 6; ++i) p.Rect(w * (0.06f + 0.16f * i), h * 0.585f, 90 * s, 8 * s, theme.accent);
+    canvas.Glow({w * 0.5f, h * 0.6f}, 500 * s, WithAlpha(theme.accent, 0.15f));
+  } else {
+    for (int i = 0; i < 9; ++i) {
+      float cx = dice.Next() * w, tw = dice.Range(40, 90) * s;
+      p.Rect(cx - tw / 2, 0, tw, h * 0.64f, Darker(theme.sky_bottom, 0.4f));
+      p.Circle({cx, dice.Range(0.05f, 0.3f) * h}, dice.Range(120, 220) * s, WithAlpha(Darker(theme.accent, 0.55f), 0.8f));
+    }
+    for (int i = 0; i < 40; ++i) {
+      Vec2 c{dice.Next() * w, dice.Range(0.05f, 0.75f) * h};
+      canvas.Glow(c, 28 * s, WithAlpha(theme.glow, 0.7f));
+      p.Circle(c, 4 * s, Color{1, 1, 0.8f, 1});
+    }
+  }
+}
+
+// The stage floor from `top` down: planks in the theme's floor colours.
+void DrawFloor(Canvas& canvas, const ThemeArt& theme, float top) {
+  Painter p(canvas);
+  float w = float(canvas.width()), h = float(canvas.height()), s = w / 1080.0f;
+  p.Rect(0, top, w, h - top, theme.floor);
+  for (float y = top + 60 * s; y < h; y += 90 * s) p.Rect(0, y, w, 6 * s, theme.floor_dark);
+  p.Rect(0, top, w, 14 * s, Lighter(theme.floor, 0.2f));
+}
+
+// Lights from above when the theme's stage light is on; a dark vignette when it is off.
+void DrawLighting(Canvas& canvas, const ThemeArt& theme) {
+  float w = float(canvas.width()), h = float(canvas.height());
+  if (theme.light) {
+    canvas.LightCone({w * 0.25f, 0}, w * 0.35f, WithAlpha(theme.glow, 0.16f));
+    canvas.LightCone({w * 0.75f, 0}, w * 0.35f, WithAlpha(theme.glow, 0.16f));
+    return;
+  }
+  Painter p(canvas);
+  p.Rect(0, 0, w, h, Color{0, 0, 0, 0.28f});
+  canvas.Glow({w * 0.5f, h * 0.62f}, w * 0.6f, WithAlpha(theme.glow, 0.12f));
+}
+
+Canvas Background(const ThemeArt& theme, int width, int height, uint32_t seed) {
+  Canvas canvas(width, height);
+  canvas.FillVerticalGradient(theme.sky_top, theme.sky_bottom);
+  DrawDecor(canvas, theme, seed);
+  DrawFloor(canvas, theme, height * 0.62f);
+  DrawLighting(canvas, theme);
+  return canvas;
+}
+
+// A round button: a rim, the face and a highlight, ready for a glyph.
+void ButtonBase(Painter& p, float size, Color face) {
+  Vec2 c{size / 2, size / 2};
+  p.Circle({c.x, c.y + size * 0.03f}, size * 0.47f, Darker(face, 0.45f));
+  p.Circle(c, size * 0.46f, Darker(face, 0.15f));
+  p.Circle({c.x, c.y - size * 0.02f}, size * 0.41f, face);
+  p.Ellipse({c.x, c.y - size * 0.22f}, size * 0.26f, size * 0.1f, Color{1, 1, 1, 0.25f});
+}
+
+Canvas Button(const ThemeArt& theme, int size, const std::string& glyph) {
+  Canvas canvas(size, size);
+  Painter p(canvas);
+  float s = float(size), u = s / 160.0f;
+  Vec2 c{s / 2, s / 2 - 3 * u};
+  Color face = glyph == "remove" ? Color{0.9f, 0.25f, 0.28f, 1} : glyph == "solo" ? theme.accent : theme.button;
+  ButtonBase(p, s, face);
+  // On the accent-coloured solo face the theme's glyph colour may vanish, so it gets a dark glyph.
+  Color g = glyph == "solo" ? Darker(face, 0.65f) : theme.glyph;
+  if (glyph == "home") {
+    p.Triangle({c.x - 44 * u, c.y - 4 * u}, {c.x + 44 * u, c.y - 4 * u}, {c.x, c.y - 44 * u}, g);
+    p.Rect(c.x - 30 * u, c.y - 6 * u, 60 * u, 46 * u, g);
+    p.RoundRect(c.x - 10 * u, c.y + 12 * u, 20 * u, 28 * u, 4 * u, face);
+  } else if (glyph == "tutorial") {
+    p.Arc({c.x, c.y - 14 * u}, 16 * u, 28 * u, 160, 400, g);
+    p.Line({c.x + 16 * u, c.y - 4 * u}, {c.x, c.y + 12 * u}, 12 * u, g);
+    p.Rect(c.x - 6 * u, c.y + 8 * u, 12 * u, 14 * u, g);
+    p.Circle({c.x, c.y + 36 * u}, 8 * u, g);
+  } else if (glyph == "setting") {
+    for (int i = 0; i < 8; ++i) {
+      float a = i * kPi / 4;
+      Vec2 d{std::cos(a), std::sin(a)};
+      p.Line(c + d * (20 * u), c + d * (46 * u), 18 * u, g);
+    }
+    p.Circle(c, 34 * u, g);
+    p.Circle(c, 14 * u, face);
+  } else if (glyph == "reset") {
+    p.Arc(c, 26 * u, 38 * u, -60, 230, g);
+    Vec2 tip{c.x + std::cos(-60 * kPi / 180) * 32 * u, c.y + std::sin(-60 * kPi / 180) * 32 * u};
+    p.Triangle({tip.x - 22 * u, tip.y - 14 * u}, {tip.x + 14 * u, tip.y - 22 * u}, {tip.x + 6 * u, tip.y + 18 * u}, g);
+  } else if (glyph == "mute" || glyph == "unmute") {
+    p.Rect(c.x - 40 * u, c.y - 14 * u, 22 * u, 28 * u, g);
+    p.Polygon({{c.x - 22 * u, c.y - 14 * u}, {c.x + 2 * u, c.y - 36 * u}, {c.x + 2 * u, c.y + 36 * u}, {c.x - 22 * u, c.y + 14 * u}}, g);
+    if (glyph == "mute") {
+      p.Line({c.x + 14 * u, c.y - 18 * u}, {c.x + 46 * u, c.y + 18 * u}, 10 * u, Color{0.95f, 0.3f, 0.3f, 1});
+      p.Line({c.x + 14 * u, c.y + 18 * u}, {c.x + 46 * u, c.y - 18 * u}, 10 * u, Color{0.95f, 0.3f, 0.3f, 1});
+    } else {
+      p.Arc({c.x + 2 * u, c.y}, 16 * u, 24 * u, -50, 50, g);
+      p.Arc({c.x + 2 * u, c.y}, 32 * u, 40 * u, -50, 50, g);
+    }
+  } else if (glyph == "solo") {
+    p.Arc({c.x, c.y + 4 * u}, 34 * u, 44 * u, 180, 360, g);
+    p.RoundRect(c.x - 50 * u, c.y, 22 * u, 40 * u, 8 * u, g);
+    p.RoundRect(c.x + 28 * u, c.y, 22 * u, 40 * u, 8 * u, g);
+  } else if (glyph == "remove") {
+    p.Line({c.x - 30 * u, c.y - 30 * u}, {c.x + 30 * u, c.y + 30 * u}, 20 * u, Color{1, 1, 1, 1});
+    p.Line({c.x - 30 * u, c.y + 30 * u}, {c.x + 30 * u, c.y - 30 * u}, 20 * u, Color{1, 1, 1, 1});
+  }
+  return canvas;
+}
+
+Canvas Marker(const ThemeArt& theme, int size, bool solo) {
+  Canvas canvas(size, size);
+  Painter p(canvas);
+  float s = float(size), u = s / 48.0f;
+  Vec2 c{s / 2, s / 2};
+  p.Circle(c, s * 0.48f, Color{0.08f, 0.08f, 0.1f, 0.85f});
+  p.Circle(c, s * 0.42f, solo ? theme.accent : Color{0.9f, 0.28f, 0.3f, 1});
+  if (solo) {
+    std::vector<Vec2> star;
+    for (int i = 0; i < 10; ++i) {
+      float a = -kPi / 2 + i * kPi / 5, r = (i % 2 ? 6.5f : 15) * u;
+      star.push_back({c.x + std::cos(a) * r, c.y + std::sin(a) * r});
+    }
+    p.Polygon(star, Color{1, 1, 1, 1});
+  } else {
+    p.Rect(c.x - 12 * u, c.y - 5 * u, 8 * u, 10 * u, Color{1, 1, 1, 1});
+    p.Polygon({{c.x - 4 * u, c.y - 5 * u}, {c.x + 6 * u, c.y - 13 * u}, {c.x + 6 * u, c.y + 13 * u}, {c.x - 4 * u, c.y + 5 * u}}, Color{1, 1, 1, 1});
+    p.Line({c.x - 14 * u, c.y + 14 * u}, {c.x + 14 * u, c.y - 14 * u}, 4 * u, Color{1, 1, 1, 1});
+  }
+  return canvas;
+}
+
+Canvas Table(const ThemeArt& theme) {
+  Canvas canvas(1000, 260);
+  Painter p(canvas);
+  p.Ellipse({500, 240}, 480, 18, Color{0, 0, 0, 0.3f});
+  p.RoundRect(40, 90, 920, 150, 16, Darker(theme.floor_dark, 0.2f));
+  p.RoundRect(20, 40, 960, 70, 18, theme.speaker_body);
+  p.RoundRect(30, 46, 940, 20, 10, Lighter(theme.speaker_body, 0.2f));
+  for (int i = 0; i < 2; ++i) {
+    Vec2 c{240.0f + i * 520, 74};
+    p.Ellipse(c, 110, 26, Color{0.08f, 0.08f, 0.1f, 1});
+    p.Ellipse(c, 90, 20, Lighter(theme.speaker_body, 0.1f));
+    p.Ellipse(c, 14, 5, theme.accent);
+  }
+  for (int i = 0; i < 4; ++i) {
+    p.Rect(430.0f + i * 40, 56, 6, 34, Color{0.05f, 0.05f, 0.07f, 1});
+    p.RoundRect(422.0f + i * 40, 62.0f + (i * 7) % 20, 22, 10, 3, theme.accent2);
+  }
+  for (int i = 0; i < 6; ++i) p.Circle({120.0f + i * 152, 170}, 9, WithAlpha(i % 2 ? theme.accent : theme.accent2, 0.9f));
+  return canvas;
+}
+
+Canvas StageFront(const ThemeArt& theme) {
+  Canvas canvas(1080, 420);
+  Painter p(canvas);
+  p.Rect(0, 60, 1080, 360, Darker(theme.floor, 0.1f));
+  p.Rect(0, 40, 1080, 40, Lighter(theme.floor, 0.25f));
+  p.Rect(0, 80, 1080, 12, theme.floor_dark);
+  for (int i = 0; i < 5; ++i) p.Rect(0, 140.0f + i * 60, 1080, 5, theme.floor_dark);
+  for (int i = 0; i < 7; ++i) {
+    Vec2 c{90.0f + i * 150, 60};
+    if (theme.light) canvas.Glow(c, 60, WithAlpha(theme.glow, 0.6f));
+    p.Ellipse(c, 22, 10, theme.light ? theme.glow : Darker(theme.glow, 0.5f));
+  }
+  return canvas;
+}
+
+Canvas StageBack(const ThemeArt& theme) {
+  Canvas canvas(1080, 300);
+  Painter p(canvas);
+  p.RoundRect(60, 30, 960, 270, 30, Darker(theme.floor, 0.25f));
+  p.RoundRect(60, 20, 960, 36, 18, Lighter(theme.floor_dark, 0.15f));
+  for (int i = 0; i < 8; ++i) p.Rect(100.0f + i * 118, 80, 60, 200, WithAlpha(Darker(theme.floor_dark, 0.3f), 0.5f));
+  return canvas;
+}
+
+Canvas Light(const ThemeArt& theme) {
+  Canvas canvas(540, 960);
+  canvas.LightCone({270, 0}, 270, WithAlpha(theme.glow, theme.light ? 0.55f : 0.18f));
+  canvas.Glow({270, 30}, 90, WithAlpha(theme.glow, theme.light ? 0.9f : 0.3f));
+  return canvas;
+}
+
+Canvas SlotHighlight(const ThemeArt& theme) {
+  Canvas canvas(220, 220);
+  Painter p(canvas);
+  canvas.Glow({110, 110}, 110, WithAlpha(theme.accent, 0.55f));
+  p.Ring({110, 110}, 82, 92, theme.accent);
+  p.Ring({110, 110}, 92, 96, Color{1, 1, 1, 0.7f});
+  return canvas;
+}
+
+Canvas CycleRing(const ThemeArt& theme) {
+  Canvas canvas(200, 200);
+  Painter p(canvas);
+  p.Ring({100, 100}, 78, 96, Color{0, 0, 0, 0.35f});
+  p.Ring({100, 100}, 82, 92, WithAlpha(theme.accent, 0.9f));
+  for (int i = 0; i < 8; ++i) {
+    float a = -kPi / 2 + i * kPi / 4;
+    Vec2 d{std::cos(a), std::sin(a)};
+    p.Line(Vec2{100, 100} + d * 70, Vec2{100, 100} + d * (i % 4 == 0 ? 98.0f : 94.0f), i % 4 == 0 ? 6.0f : 3.0f, Color{1, 1, 1, 0.9f});
+  }
+  return canvas;
+}
+
+Canvas Thumb(const ThemeArt& theme, const engine::SkeletonData& creature, uint32_t seed) {
+  Canvas scene = Background(theme, 400, 400, seed);
+  DrawSkeleton(scene, creature, "", 0, {200, 340}, 1.6f);
+  // A band in the theme's colour along the bottom, under the card's title.
+  Painter(scene).Rect(0, 352, 400, 48, theme.accent);
+  // The scene inside a rounded card.
+  Canvas card(400, 400);
+  Painter(card).RoundRect(0, 0, 400, 400, 40, Color{1, 1, 1, 1});
+  scene.MaskBy(card);
+  return scene;
+}
+
+}  // namespace
+
+void DrawSkeleton(Canvas& canvas, const engine::SkeletonData& data, const std::string& animation, float time,
+                  Vec2 origin, float scale) {
+  auto shared = std::shared_ptr<const engine::SkeletonData>(&data, [](const engine::SkeletonData*) {});
+  engine::SkeletonPose pose(shared);
+  pose.Pose(animation.empty() ? nullptr : data.FindAnimation(animation), time);
+  float k = scale / engine::kWorldUnitsPerSkeletonUnit;
+  std::vector<engine::MeshBatch> batches;
+  pose.AppendMesh(batches);
+  std::vector<Vec2> points;
+  std::vector<int> indices;
+  for (const engine::MeshBatch& batch : batches) {
+    points.clear();
+    for (const engine::MeshVertex& v : batch.vertices) points.push_back({origin.x + v.position.x * k, origin.y - v.position.y * k});
+    // Runs of triangles of one colour are one shape, blended once.
+    size_t start = 0;
+    while (start + 2 < batch.indices.size()) {
+      Color color = batch.vertices[batch.indices[start]].color;
+      size_t end = start;
+      indices.clear();
+      while (end + 2 < batch.indices.size() && batch.vertices[batch.indices[end]].color == color) {
+        indices.insert(indices.end(), {batch.indices[end], batch.indices[end + 1], batch.indices[end + 2]});
+        end += 3;
+      }
+      canvas.FillTriangles(points, indices, color);
+      start = end;
+    }
+  }
+}
+
+Canvas PerformerIcon(const engine::SkeletonData& figure, Color badge, int size) {
+  float s = float(size);
+  Canvas canvas(size, size);
+  Painter p(canvas);
+  p.Circle({s / 2, s / 2}, s * 0.48f, Darker(badge, 0.4f));
+  p.Circle({s / 2, s / 2}, s * 0.44f, Lighter(badge, 0.55f));
+  Canvas figure_layer(size, size);
+  int body = figure.FindBone("body");
+  float centre_y = body >= 0 ? figure.bones[body].y : 80.0f;
+  // The body's centre at the badge's centre, a little low so the head and prop show.
+  float scale = s / 230.0f;
+  DrawSkeleton(figure_layer, figure, "", 0, {s / 2, s * 0.56f + centre_y * scale}, scale);
+  MaskCircle(figure_layer, {s / 2, s / 2}, s * 0.44f);
+  canvas.Draw(figure_layer, 0, 0);
+  p.Ring({s / 2, s / 2}, s * 0.44f, s * 0.48f, Darker(badge, 0.4f));
+  return canvas;
+}
+
+std::vector<uint8_t> UsedIcon(const std::vector<uint8_t>& icon) {
+  std::vector<uint8_t> out = icon;
+  for (size_t i = 3; i < out.size(); i += 4) out[i] = uint8_t((out[i] * 2 + 2) / 5);
+  return out;
+}
+
+Canvas StandbyFigure(const engine::SkeletonData& figure, const Sizes& sizes) {
+  Canvas canvas(sizes.figure_width, sizes.figure_height);
+  DrawSkeleton(canvas, figure, "", 0, {sizes.figure_width / 2.0f, float(sizes.figure_height - sizes.figure_floor)}, 1.0f);
+  return canvas;
+}
+
+std::vector<Picture> StagePictures(const ThemeArt& theme, const Sizes& sizes, const engine::SkeletonData& creature) {
+  uint32_t seed = 0;
+  for (char c : theme.theme) seed = seed * 31 + uint8_t(c);
+  std::vector<Picture> out;
+  out.push_back({"bg.png", Background(theme, 1080, 1920, seed)});
+  out.push_back({"thumb.png", Thumb(theme, creature, seed)});
+  for (const char* glyph : {"home", "tutorial", "setting", "reset"})
+    out.push_back({std::string("btn_") + glyph + ".png", Button(theme, sizes.button, glyph)});
+  out.push_back({"table.png", Table(theme)});
+  out.push_back({"stage1.png", StageFront(theme)});
+  out.push_back({"stage2.png", StageBack(theme)});
+  out.push_back({"light.png", Light(theme)});
+  out.push_back({"slot_highlight.png", SlotHighlight(theme)});
+  for (const char* glyph : {"mute", "unmute", "solo", "remove"})
+    out.push_back({std::string("btn_") + glyph + ".png", Button(theme, sizes.slot_button, glyph)});
+  out.push_back({"marker_mute.png", Marker(theme, sizes.marker, false)});
+  out.push_back({"marker_solo.png", Marker(theme, sizes.marker, true)});
+  out.push_back({"cycle.png", CycleRing(theme)});
+  return out;
+}
+
+}  // namespace artgen

@@ -1,0 +1,170 @@
+// Generation pipeline. Clips are rendered one at a time in content order on one thread, so the bytes
+// written never depend on scheduling.
+#include "musicgen/Generate.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "musicgen/Dsp.h"
+#include "musicgen/Render.h"
+#include "musicgen/Wav.h"
+
+namespace musicgen {
+
+namespace {
+
+// Verse clips are the ones that play together on the stage; the click and the menu music never do.
+bool IsVerse(const Clip& clip) { return !clip.loop && clip.seconds == 0.0; }
+
+// A performer's verse 1 and verse 2 ("blue1", "blue2"; "Sun", "sun2") never sound together, so the
+// stage's worst case takes one clip per performer: the name without case and trailing digits.
+std::string PerformerOf(const std::string& clip_name) {
+  std::string name = clip_name;
+  while (!name.empty() && name.back() >= '0' && name.back() <= '9') name.pop_back();
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name;
+}
+
+double TargetLevel(const Content& content, const Clip& clip) {
+  if (clip.rms_dbfs != 0.0) return clip.rms_dbfs;
+  return content.levels.role_rms_dbfs.at(clip.role);
+}
+
+double Ceiling(const Content& content, const Clip& clip) {
+  if (clip.ceiling_dbfs != 0.0) return clip.ceiling_dbfs;
+  auto it = content.levels.role_ceiling_dbfs.find(clip.role);
+  return it == content.levels.role_ceiling_dbfs.end() ? content.levels.ceiling_dbfs : it->second;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error(path + ": cannot be written");
+  out << text;
+  if (!out) throw std::runtime_error(path + ": write failed");
+}
+
+}  // namespace
+
+std::vector<RenderedClip> RenderAll(const Content& content) {
+  std::vector<RenderedClip> rendered;
+  rendered.reserve(content.clips.size());
+  for (const Clip& clip : content.clips) {
+    RenderedClip out;
+    out.clip = &clip;
+    out.family = content.FindFamily(clip.family);
+    Stereo audio = RenderClip(clip, *out.family);
+    Normalise(audio, TargetLevel(content, clip), Ceiling(content, clip));
+    out.pcm = Quantise(audio);
+    out.loudness = MeasurePcm(out.pcm);
+    rendered.push_back(std::move(out));
+  }
+  return rendered;
+}
+
+std::vector<FamilyMix> CheckFamilyMixes(const Content& content, const std::vector<RenderedClip>& clips,
+                                        bool throw_on_clipping) {
+  std::vector<FamilyMix> mixes;
+  for (const Family& family : content.families) {
+    std::vector<const RenderedClip*> members;
+    for (const RenderedClip& clip : clips) {
+      if (clip.family == &family && IsVerse(*clip.clip)) members.push_back(&clip);
+    }
+    if (members.empty()) continue;
+    std::stable_sort(members.begin(), members.end(), [](const RenderedClip* a, const RenderedClip* b) {
+      return a->loudness.rms_dbfs > b->loudness.rms_dbfs;
+    });
+    std::vector<const RenderedClip*> loudest;
+    std::vector<std::string> performers;
+    for (const RenderedClip* member : members) {
+      if (loudest.size() == static_cast<size_t>(content.levels.loudest_count)) break;
+      const std::string performer = PerformerOf(member->clip->name);
+      if (std::find(performers.begin(), performers.end(), performer) != performers.end()) continue;
+      performers.push_back(performer);
+      loudest.push_back(member);
+    }
+    members = loudest;
+    FamilyMix mix;
+    mix.family = family.name;
+    std::vector<const Pcm*> pcms;
+    for (const RenderedClip* member : members) {
+      mix.loudest.push_back(member->clip->name);
+      pcms.push_back(&member->pcm);
+    }
+    mix.peak_of_sum = PeakOfSum(pcms);
+    if (mix.peak_of_sum >= 1.0 && throw_on_clipping) {
+      std::ostringstream message;
+      message << "family '" << family.name << "': the loudest " << members.size() << " clips (";
+      for (size_t i = 0; i < mix.loudest.size(); ++i) message << (i ? ", " : "") << mix.loudest[i];
+      message << ") sum to a peak of " << mix.peak_of_sum
+              << " full scale, which clips; lower their levels or spread their hits apart";
+      throw LevelError(message.str());
+    }
+    mixes.push_back(mix);
+  }
+  return mixes;
+}
+
+std::string EventsJson(const Clip& clip, const Family& family) {
+  using nlohmann::ordered_json;
+  struct Row {
+    int64_t frame;
+    size_t track;
+    const Event* event;
+  };
+  std::vector<Row> rows;
+  for (size_t t = 0; t < clip.tracks.size(); ++t) {
+    for (const Event& event : clip.tracks[t].events) rows.push_back({StepFrame(family, event.step), t, &event});
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.frame < b.frame; });
+  const int64_t frames = ClipFrames(clip, family);
+  ordered_json root;
+  root["name"] = clip.name;
+  root["family"] = family.name;
+  root["role"] = clip.role;
+  root["bpm"] = family.bpm;
+  root["seconds"] = static_cast<double>(frames) / kSampleRate;
+  root["frames"] = frames;
+  ordered_json list = ordered_json::array();
+  for (const Row& row : rows) {
+    const Event& event = *row.event;
+    const int64_t end = std::min(frames, StepFrame(family, event.step + event.length));
+    ordered_json item;
+    item["onset"] = static_cast<double>(row.frame) / kSampleRate;
+    item["length"] = static_cast<double>(end - row.frame) / kSampleRate;
+    item["kind"] = event.is_note ? "note" : "hit";
+    item["pitch"] = event.is_note ? event.pitch : 0;
+    item["sound"] = event.is_note ? clip.tracks[row.track].instrument : event.sound;
+    item["velocity"] = event.velocity;
+    item["step"] = event.step;
+    list.push_back(item);
+  }
+  root["events"] = list;
+  return root.dump(1) + "\n";
+}
+
+Report Generate(const Content& content, const std::string& out_folder, bool check_mix) {
+  namespace fs = std::filesystem;
+  Report report;
+  report.clips = RenderAll(content);
+  report.mixes = CheckFamilyMixes(content, report.clips, check_mix);
+
+  std::error_code error;
+  fs::create_directories(fs::path(out_folder) / "events", error);
+  if (error) throw std::runtime_error(out_folder + ": cannot create the folder (" + error.message() + ")");
+  for (const RenderedClip& rendered : report.clips) {
+    const std::string wav = (fs::path(out_folder) / (rendered.clip->name + ".wav")).string();
+    WriteWav(wav, rendered.pcm, static_cast<int>(kSampleRate), 2);
+    report.bytes_written += 44 + rendered.pcm.size() * 2;
+    const std::string events = EventsJson(*rendered.clip, *rendered.family);
+    WriteText((fs::path(out_folder) / "events" / (rendered.clip->name + ".json")).string(), events);
+    report.bytes_written += events.size();
+  }
+  return report;
+}
+
+}  // namespace musicgen
