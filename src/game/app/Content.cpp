@@ -1,0 +1,169 @@
+// Finding the content folder, reading its files through the engine's resources, and loading the
+// catalogue and the stage layout with every problem reported as a line.
+#include "game/app/Content.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/anim/SkeletonData.h"
+#include "engine/anim/SkeletonJson.h"
+#include "engine/audio/ClipLoader.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Resources.h"
+#include "engine/platform/Settings.h"
+#include "engine/ui/Sprite.h"
+#include "game/data/CatalogueLoader.h"
+#include "game/data/ContentCheck.h"
+
+#ifndef MIXSTAGE_DEFAULT_CONTENT
+#define MIXSTAGE_DEFAULT_CONTENT "content"
+#endif
+
+namespace mixstage {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+LayoutPoint Point(const Json& value) {
+  if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
+    throw std::invalid_argument("expected [x, y], got " + value.dump());
+  return {value[0].get<float>(), value[1].get<float>()};
+}
+
+// The member `key` of `object`, which must be there.
+const Json& Member(const Json& object, const char* key) {
+  if (!object.is_object() || !object.contains(key)) throw std::invalid_argument(std::string("missing \"") + key + "\"");
+  return object.at(key);
+}
+
+float Number(const Json& object, const char* key) {
+  const Json& value = Member(object, key);
+  if (!value.is_number()) throw std::invalid_argument(std::string("\"") + key + "\" must be a number");
+  return value.get<float>();
+}
+
+// Runs one section's reader; a problem becomes "<source>: <section>: <problem>".
+template <class Read>
+bool Section(const Json& root, const char* name, std::string_view source, std::vector<std::string>& errors, Read read) {
+  try {
+    read(Member(root, name));
+    return true;
+  } catch (const std::exception& e) {
+    errors.push_back(std::string(source) + ": " + name + ": " + e.what());
+    return false;
+  }
+}
+
+}  // namespace
+
+fs::path FindContentFolder(const engine::Settings& settings) {
+  if (settings.Has(kContentFolderSetting)) return settings.Get(kContentFolderSetting);
+  if (const char* variable = std::getenv(kContentFolderVariable); variable && *variable) return variable;
+  return MIXSTAGE_DEFAULT_CONTENT;
+}
+
+void InstallContentLoaders(engine::Resources& resources, const fs::path& folder) {
+  engine::InstallWavClipLoader(resources, folder);
+  // The sprite keeps the file's full path: the renderer reads the pixels from it.
+  resources.SetLoader<engine::Sprite>([folder](std::string_view path) -> std::shared_ptr<engine::Sprite> {
+    return engine::ReadPngSprite((folder / path).string());
+  });
+  resources.SetLoader<engine::SkeletonData>([folder](std::string_view path) -> std::shared_ptr<engine::SkeletonData> {
+    engine::SkeletonLoadResult result = engine::LoadSkeletonFile(folder / path);
+    if (!result.ok()) {
+      engine::Log::Error("Skeleton data not loaded: " + result.error);
+      return nullptr;
+    }
+    return std::const_pointer_cast<engine::SkeletonData>(result.data);
+  });
+}
+
+std::optional<StageLayout> ParseStageLayout(std::string_view text, std::string_view source,
+                                            std::vector<std::string>& errors) {
+  Json root = Json::parse(text, nullptr, false);
+  if (root.is_discarded() || !root.is_object()) {
+    errors.push_back(std::string(source) + ": not a JSON object");
+    return std::nullopt;
+  }
+  StageLayout out;
+  bool ok = true;
+  ok &= Section(root, "slots", source, errors, [&](const Json& s) {
+    const Json& anchors = Member(s, "anchors");
+    if (!anchors.is_array() || anchors.size() != 7) throw std::invalid_argument("\"anchors\" must list seven points");
+    for (const Json& a : anchors) out.anchors.push_back(Point(a));
+    out.slot_size = Point(Member(s, "size"));
+    out.performer_at = Point(Member(s, "performer_at"));
+    out.skeleton_scale = Number(s, "skeleton_scale");
+    out.controls_at = Point(Member(s, "controls_at"));
+    out.control_size = Point(Member(s, "control_size"));
+    out.control_step = Number(s, "control_step");
+    out.remove_big_at = Point(Member(s, "remove_big_at"));
+    out.remove_big_size = Point(Member(s, "remove_big_size"));
+    out.marker_size = Point(Member(s, "marker_size"));
+  });
+  ok &= Section(root, "palette", source, errors, [&](const Json& p) {
+    out.palette_at = Point(Member(p, "first_cell_at"));
+    out.cell_size = Point(Member(p, "cell_size"));
+    out.cell_step = Point(Member(p, "cell_step"));
+    out.palette_columns = static_cast<int>(Number(p, "columns"));
+    if (out.palette_columns < 1) throw std::invalid_argument("\"columns\" must be at least 1");
+  });
+  ok &= Section(root, "cycle", source, errors, [&](const Json& c) {
+    out.cycle_at = Point(Member(c, "at"));
+    out.cycle_size = Point(Member(c, "size"));
+  });
+  ok &= Section(root, "speakers", source, errors, [&](const Json& s) {
+    const Json& at = Member(s, "at");
+    if (!at.is_array() || at.size() != 2) throw std::invalid_argument("\"at\" must list two points");
+    out.speakers = {Point(at[0]), Point(at[1])};
+    out.speaker_scale = Number(s, "skeleton_scale");
+  });
+  ok &= Section(root, "native", source, errors, [&](const Json& n) {
+    out.native_at = Point(Member(n, "at"));
+    out.native_size = Point(Member(n, "size"));
+  });
+  ok &= Section(root, "buttons", source, errors, [&](const Json& b) {
+    out.button_size = Point(Member(b, "size"));
+    for (const char* name : {"_btnHome", "_btnTutorial", "_btnSetting", "_btnReset"}) out.buttons[name] = Point(Member(b, name));
+  });
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::string>& errors) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    errors.push_back("the content folder " + folder.string() + " does not exist (build the content, or set " +
+                     kContentFolderVariable + " or --set " + kContentFolderSetting + "=<folder>)");
+    return std::nullopt;
+  }
+  for (const char* part : {"audio", "art", "skeletons"})
+    if (!fs::is_directory(folder / part, ec))
+      errors.push_back("the content folder " + folder.string() + " has no " + part + "/ folder (is the content built?)");
+  if (!errors.empty()) return std::nullopt;
+
+  Content content;
+  content.folder = folder;
+  const ContentFileChecker files = MakeContentFileChecker(folder);
+  std::optional<Catalogue> catalogue = LoadCatalogue(folder / "catalogue.json", &errors, &files);
+
+  const fs::path layout_file = folder / "layout.json";
+  std::ifstream in(layout_file, std::ios::binary);
+  std::optional<StageLayout> layout;
+  if (!in) {
+    errors.push_back(layout_file.string() + ": cannot be read");
+  } else {
+    std::stringstream text;
+    text << in.rdbuf();
+    layout = ParseStageLayout(text.str(), layout_file.string(), errors);
+  }
+  if (!catalogue || !layout) return std::nullopt;
+  content.catalogue = std::move(*catalogue);
+  content.layout = std::move(*layout);
+  return content;
+}
+
+}  // namespace mixstage
