@@ -2,6 +2,7 @@
 // and writes everything observable to a JSON-lines trace.
 #include "app/Sim.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -21,6 +22,7 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
 #include "game/audio/AudioManager.h"
+#include "game/data/SaveSystemHooks.h"
 
 namespace mixstage {
 namespace {
@@ -157,6 +159,12 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
     engine::Random::Shared().Seed(options.seed);
     // The simulated window is the desktop program's: 540 x 960 portrait, pointer in its pixels.
     engine.device().set_screen_size(kSimWidth, kSimHeight);
+    // Records stamped with the wall clock would differ between runs: the simulated clock counts from
+    // a fixed moment instead.
+    SaveSystemHooks::Of(engine).clock = [&engine] {
+      using namespace std::chrono;
+      return sys_days{year{2026} / 1 / 1} + duration_cast<system_clock::duration>(duration<double>(engine.time().unscaled_time));
+    };
     SimRun run{engine, trace, SimRun::End::None, {}, {}, options.shots};
     // Pictures are drawn only when a shot asks for one; the frame loop itself never draws.
     std::unique_ptr<engine::OffscreenTarget> shot_target;
