@@ -48,8 +48,12 @@ float Number(const Json& object, const char* key) {
 // Runs one section's reader; a problem becomes "<source>: <section>: <problem>".
 template <class Read>
 bool Section(const Json& root, const char* name, std::string_view source, std::vector<std::string>& errors, Read read) {
+  if (!root.contains(name)) {
+    errors.push_back(std::string(source) + ": missing section \"" + name + "\"");
+    return false;
+  }
   try {
-    read(Member(root, name));
+    read(root.at(name));
     return true;
   } catch (const std::exception& e) {
     errors.push_back(std::string(source) + ": " + name + ": " + e.what());
