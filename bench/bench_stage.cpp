@@ -42,6 +42,12 @@ void BM_StageFrameSevenPerformersAndADrag(benchmark::State& state) {
   SoundUIItemDraggable* drag = world.Draggable(6);
   engine::PointerEventData pointer;
   drag->OnBeginDrag(pointer);
+  int filled = 0;
+  for (int i = 0; i < 7; ++i) filled += world.Slot(i)->HasMidi();
+  if (filled != 7 || !drag->_isHoldingItem || !world.screen->_isPlaying) {
+    state.SkipWithError("the stage is not playing seven performers with a drag held");
+    return;
+  }
   engine::Camera* camera = engine::Camera::main();
   const engine::Vec3 a = world.HitCenter(2), b = world.HitCenter(4);
   int64_t n = 0;

@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "game/audio/AudioManager.h"
+#include "game/stage/DumpFields.h"
 
 namespace {
 
@@ -22,6 +23,11 @@ void CharacterSoundController::Fields(engine::FieldVisitor& visitor) {
   visitor.Field("_verse2ESound", _verse2ESound);
   visitor.Field("_hasSound", _hasSound);
   visitor.Field("_cachedVolume", _cachedVolume);
+  // The held channel shows as the play key of its current or last playback.
+  VisitReadOnly(visitor, "_cachedChannel", [this] {
+    Framework::AudioChannel<ESound>* channel = CachedChannel();
+    return channel ? engine::Json(channel->PlayKey) : engine::Json();
+  });
 }
 
 void CharacterSoundController::SetSound(std::string_view verse1, std::string_view verse2) {

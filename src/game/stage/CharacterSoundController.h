@@ -16,7 +16,7 @@ class CharacterSoundController : public engine::Component {
   // How long a verse may sound before its channel cuts it, in seconds.
   static constexpr float kVerseTimeStop = 7;
 
-  // _verse1ESound, _verse2ESound, _hasSound, _cachedVolume.
+  // _verse1ESound, _verse2ESound, _hasSound, _cachedVolume, _cachedChannel (its play key, or null).
   void Fields(engine::FieldVisitor& visitor) override;
 
   // Takes the verse keys by member name, ignoring letter case (an unknown name logs an error and
@@ -36,6 +36,10 @@ class CharacterSoundController : public engine::Component {
   bool IsMuted() const { return _cachedVolume == 0; }
   // The channel of the verse started last; null when none is held.
   Framework::AudioChannel<ESound>* CachedChannel() const { return _channelOwner ? _cachedChannel : nullptr; }
+
+ protected:
+  // A performer that goes away with its slot (a theme rebuild) gives its channel back.
+  void OnDestroy() override { ForceStopSound(); }
 
  private:
   void PlayVerse(ESound key);

@@ -8,20 +8,10 @@
 #include "engine/tween/TweenManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/VibrationManager.h"
+#include "game/stage/DumpFields.h"
 #include "game/ui/ScreenInGame.h"
 
 namespace {
-
-// The cached sound shown in dumps by its index; not settable from data (records are catalogue-owned).
-class CachedDataField final : public engine::JsonField {
- public:
-  explicit CachedDataField(const CharacterSoundData*& data) : data_(data) {}
-  engine::Json Get() const override { return data_ ? engine::Json(data_->Index) : engine::Json(nullptr); }
-  void Set(const engine::Json&) override {}
-
- private:
-  const CharacterSoundData*& data_;
-};
 
 void WireButton(engine::Button* button, std::function<void()> handler) {
   if (!button) return;
@@ -46,10 +36,11 @@ void MidiController::Fields(engine::FieldVisitor& visitor) {
   visitor.Field("_btnRemoveBig", _btnRemoveBig);
   visitor.Field("_characterController", _characterController);
   visitor.Field("_levelController", _levelController);
-  CachedDataField cached(_cachedData);
-  visitor.VisitJson("_cachedData", cached);
+  // The shared record shows as its sound's index.
+  VisitReadOnly(visitor, "_cachedData", [this] { return _cachedData ? engine::Json(_cachedData->Index) : engine::Json(); });
   visitor.Field("_randomHeight", _randomHeight);
   visitor.Field("_lowHeight", _lowHeight);
+  VisitReadOnly(visitor, "_idleTask", [this] { return engine::Json(_idleTask.IsRunning()); });
   visitor.Field("_isRelease", _isRelease);
   visitor.Field("idleAnim", idleAnim);
 }

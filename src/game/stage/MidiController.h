@@ -48,7 +48,7 @@ class MidiController : public engine::Component {
   std::vector<std::string> idleAnim{"idle_1", "idle_2", "idle_3", "idle_4",
                                     "idle_5", "idle_6", "idle_7", "idle_8"};
 
-  // Every field above; _cachedData as the index of its sound (or null).
+  // Every field above; _cachedData as the index of its sound (or null), _idleTask as whether it runs.
   void Fields(engine::FieldVisitor& visitor) override;
 
   // Remembers the stage and snaps to a fresh random height in [_lowHeight, 0].

@@ -14,6 +14,7 @@
 #include "game/data/CharacterConfigSO.h"
 #include "game/data/DataManager.h"
 #include "game/data/UserData.h"
+#include "game/stage/DumpFields.h"
 #include "game/stage/NodePlacement.h"
 
 namespace {
@@ -42,6 +43,7 @@ void ScreenInGame::Fields(engine::FieldVisitor& visitor) {
   visitor.Field("_imgBG", _imgBG);
   visitor.Field("_speaker1", _speaker1);
   visitor.Field("_speaker2", _speaker2);
+  VisitReadOnly(visitor, "_playLoopTask", [this] { return engine::Json(_playLoopTask.IsRunning()); });
   visitor.Field("_isPlaying", _isPlaying);
   visitor.Field("_isPlayVerse1", _isPlayVerse1);
   visitor.Field("SoloIndex", SoloIndex);
@@ -116,6 +118,7 @@ void ScreenInGame::LoadListMidi() {
     MidiController* slot = copy ? copy->GetComponent<MidiController>() : nullptr;
     if (!slot) continue;
     _midiControllerList.emplace_back(slot);
+    copy->set_name(std::to_string(i));  // list elements are named by their index in node paths
     copy->SetParent(_midiPositions[i].get());
     PlaceLocal(copy, {});
     copy->SetActive(true);

@@ -52,7 +52,7 @@ class ScreenInGame : public ScreenBase {
   ThemeEnum _currentTheme = ThemeEnum::Theme1;
   float _cycleTime = 4.8f;
 
-  // The base view's fields, then every field above.
+  // The base view's fields, then every field above; _playLoopTask as whether it runs.
   void Fields(engine::FieldVisitor& visitor) override;
 
   // Hides the screen, resets the verse order and the indicator, and loads Theme1.

@@ -31,6 +31,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/audio/AudioManager.h"
@@ -252,6 +253,7 @@ struct StageWorld {
     audio_manager->SetSoundClips(Clips());
     managers->AddChild("VibrationManager")->AddComponent<Framework::VibrationManager>();
 
+    s.CreateRoot("EventSystem")->AddComponent<engine::EventSystem>();
     canvas = s.CreateRoot("Canvas");
     canvas->AddComponent<engine::Canvas>();
     engine::Node* root = canvas->AddChild("ScreenInGame");

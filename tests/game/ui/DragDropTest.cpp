@@ -167,6 +167,28 @@ TEST_F(DragDropTest, HoverTestsRunAtMostEveryTenthOfASecondAndTheDropClearsThem)
   for (int i = 0; i < 7; ++i) EXPECT_FALSE(Highlighted(i)) << i;
 }
 
+TEST_F(DragDropTest, AFingerDragThroughTheEventSystemPlacesThePerformer) {
+  const engine::Vec2 from = world.cells[4]->node()->GetComponent<engine::RectTransform>()->ScreenCenter();
+  const engine::Vec3 finger_end = world.HitCenter(3) - engine::Vec3{1.5f, -0.3f, 0};
+  const engine::Vec2 to = engine::Camera::main()->WorldToScreen(finger_end);
+  auto& input = world.engine.input();
+  input.Push({engine::PointerAction::Down, from});
+  world.Step();
+  for (int i = 1; i <= 24; ++i) {
+    input.Push({engine::PointerAction::Move, engine::Lerp(from, to, i / 24.0f)});
+    world.Step();
+    if (i == 12) EXPECT_TRUE(world.floating->IsUsing);
+  }
+  input.Push({engine::PointerAction::Up, to});
+  world.Step();
+  EXPECT_TRUE(world.Slot(3)->HasMidi());
+  EXPECT_EQ(world.Slot(3)->GetIndex(), 5);
+  EXPECT_TRUE(world.cells[4]->IsUsing());
+  EXPECT_FALSE(world.floating->IsUsing);
+  EXPECT_EQ(pulses(), 1u);
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(DragDropTest, HighlightIgnoresFilledSlots) {
   world.DropOn(1, 5);
   Begin(0);

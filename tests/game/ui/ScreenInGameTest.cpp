@@ -52,6 +52,7 @@ TEST_F(ScreenInGameTest, AnotherThemeRebuildsSevenSlotsFromItsTemplateOnTheAncho
     EXPECT_EQ(slot->node()->parent(), world.screen->_midiPositions[i].get());
     EXPECT_TRUE(slot->node()->active_self());
     EXPECT_EQ(slot->node()->local_position, engine::Vec3{});
+    EXPECT_EQ(slot->node()->name(), std::to_string(i));
     EXPECT_TRUE(slot->IdleTask().IsRunning());
   }
   EXPECT_EQ(world.screen->_imgBG->sprite, "art/bg2.png");

@@ -1,0 +1,132 @@
+// The performer's voice and body, and the reflected fields the simulator dumps.
+#include "game/stage/StageFixture.h"
+
+namespace stage_testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+class PerformerTest : public StageTest {
+ protected:
+  // The performer of slot 0, loaded with sound 1 and shown as the slot would show it.
+  CharacterController* Loaded() {
+    CharacterController* performer = world.Slot(0)->_characterController.get();
+    world.Slot(0)->AddCharacter(world.config->GetData(1));
+    return performer;
+  }
+  Framework::AudioChannel<ESound>* Channel(CharacterController* p) { return p->_sound->CachedChannel(); }
+  std::vector<std::string> Keys(engine::Component& c) {
+    std::vector<std::string> out;
+    const engine::Json dump = engine::DumpFields(c);
+    for (auto& [key, value] : dump.items()) out.push_back(key);
+    return out;
+  }
+};
+
+TEST_F(PerformerTest, NeverLoadedHasIndexZeroAndNoVoice) {
+  CharacterController* performer = world.Slot(0)->_characterController.get();
+  EXPECT_EQ(performer->Index(), 0);
+  performer->PlayVerse1();
+  EXPECT_EQ(Channel(performer), nullptr);
+}
+
+TEST_F(PerformerTest, ASecondVerseStopsTheFirstChannelSoOnlyOneIsHeld) {
+  CharacterController* performer = Loaded();
+  performer->PlayVerse1();
+  auto* first = Channel(performer);
+  ASSERT_NE(first, nullptr);
+  performer->PlayVerse1();
+  world.Step();
+  int taken = 0;
+  for (auto& c : world.audio_manager->sound_channels()) taken += c->IsPlay && c->AudioKey == ESound::blue1;
+  EXPECT_EQ(taken, 1);
+}
+
+TEST_F(PerformerTest, AMutedPerformerStartsItsNextVerseAtVolumeZeroWithItsPictureShown) {
+  CharacterController* performer = Loaded();
+  performer->Mute();
+  performer->PlayVerse2();
+  ASSERT_NE(Channel(performer), nullptr);
+  EXPECT_EQ(Channel(performer)->Source->volume(), 0.0f);
+  EXPECT_EQ(Channel(performer)->AudioKey, ESound::blue2);
+  EXPECT_EQ(performer->_anim->_characterSkeleton->current_animation(), "Sound_2");
+  EXPECT_FALSE(performer->_anim->_characterSkeleton->node()->active_self());
+  EXPECT_TRUE(performer->_anim->_imgDisableCharacter->node()->active_self());
+}
+
+TEST_F(PerformerTest, AfterDisappearVersesDoNothingUntilTheNextLoad) {
+  CharacterController* performer = Loaded();
+  performer->PlayVerse1();
+  auto* channel = Channel(performer);
+  performer->Disappear();
+  EXPECT_FALSE(channel->IsPlay);
+  performer->PlayVerse1();
+  performer->PlayVerse2();
+  EXPECT_EQ(Channel(performer), nullptr);
+  performer->SetData(world.config->GetData(2));
+  performer->PlayVerse1();
+  ASSERT_NE(Channel(performer), nullptr);
+  EXPECT_EQ(Channel(performer)->AudioKey, ESound::Brown);
+  EXPECT_EQ(performer->Index(), 2);
+}
+
+TEST_F(PerformerTest, AVerseIsCutSevenSecondsAfterItStarts) {
+  CharacterController* performer = Loaded();
+  performer->PlayVerse1();
+  auto* channel = Channel(performer);
+  world.Step(7 * 60 - 1);
+  EXPECT_TRUE(channel->Source->IsPlaying());
+  world.Step(2);
+  EXPECT_FALSE(channel->Source->IsPlaying());
+  EXPECT_TRUE(channel->IsPlay) << "the channel stays with the performer";
+}
+
+TEST_F(PerformerTest, StageClassesListTheirFieldsInDeclarationOrder) {
+  EXPECT_THAT(Keys(*world.Slot(0)),
+              ElementsAre("Theme", "Hitbox", "_goHighlight", "_goButtons", "_goMuteActive", "_goSoloActive",
+                          "_idleSkeleton", "_rtAnimation", "_btnMute", "_btnSolo", "_btnRemove", "_btnRemoveBig",
+                          "_characterController", "_levelController", "_cachedData", "_randomHeight", "_lowHeight",
+                          "_idleTask", "_isRelease", "idleAnim"));
+  std::vector<std::string> screen = Keys(*world.screen);
+  std::vector<std::string> own(screen.begin() + 4, screen.end());
+  EXPECT_THAT(own, ElementsAreArray({"_cellItem", "_soundUIItemList", "_midiControllerTemplates", "_midiControllerList",
+                                     "_midiPositions", "_goNative", "_btnHome", "_btnTutorial", "_btnSetting",
+                                     "_btnReset", "_imgCycle", "_imgBG", "_speaker1", "_speaker2", "_playLoopTask",
+                                     "_isPlaying", "_isPlayVerse1", "SoloIndex", "_currentTheme", "_cycleTime"}));
+  EXPECT_THAT(Keys(*world.Draggable(0)), ElementsAre("_itemDrag", "_soundUIItem", "_levelController", "_isHoldingItem",
+                                                     "_cam", "_movePosition", "_offset", "_nextTimer"));
+  EXPECT_THAT(Keys(*world.Slot(0)->_characterController->_sound),
+              ElementsAre("_verse1ESound", "_verse2ESound", "_hasSound", "_cachedVolume", "_cachedChannel"));
+}
+
+TEST_F(PerformerTest, ACopiedSlotKeepsItsDefaultsAndPointsInsideItself) {
+  MidiController* slot = world.Slot(3);
+  EXPECT_EQ(slot->_lowHeight, -50.0f);
+  EXPECT_EQ(slot->idleAnim.size(), 8u);
+  EXPECT_EQ(slot->_characterController->node()->parent()->parent(), slot->node());
+  EXPECT_EQ(slot->_btnMute->on_click.listener_count(), 1u);
+  auto dump = engine::DumpFields(*slot);
+  EXPECT_TRUE(dump["_cachedData"].is_null());
+  EXPECT_EQ(dump["_idleTask"], true);
+}
+
+}  // namespace
+}  // namespace stage_testing
+
+namespace stage_testing {
+namespace {
+
+TEST_F(PerformerTest, ARebuiltThemeGivesBackTheChannelsOfItsPerformers) {
+  world.DropOn(0, 0);
+  world.Step(61);
+  auto* channel = world.Slot(0)->_characterController->_sound->CachedChannel();
+  ASSERT_NE(channel, nullptr);
+  ASSERT_TRUE(channel->IsPlay);
+  world.screen->SetTheme(ThemeEnum::Theme2);
+  EXPECT_FALSE(channel->IsPlay);
+  EXPECT_FALSE(channel->Source->IsPlaying());
+}
+
+}  // namespace
+}  // namespace stage_testing
