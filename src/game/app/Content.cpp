@@ -2,7 +2,10 @@
 // catalogue and the stage layout with every problem reported as a line.
 #include "game/app/Content.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -59,6 +62,63 @@ bool Section(const Json& root, const char* name, std::string_view source, std::v
     errors.push_back(std::string(source) + ": " + name + ": " + e.what());
     return false;
   }
+}
+
+// Every generated file the catalogue and the stage need, so they can be checked ahead of the loader.
+void NeededFiles(const Catalogue& catalogue, std::vector<std::string>& pictures, std::vector<std::string>& skeletons) {
+  for (const auto& sound : catalogue.Characters->Characters) {
+    if (!sound) continue;
+    for (const SpriteRef* ref : {&sound->StandBySprite, &sound->IconActive, &sound->IconDisable})
+      if (!ref->empty()) pictures.push_back(ref->Path);
+    if (!sound->SkeletonData.empty()) skeletons.push_back(sound->SkeletonData.Path);
+  }
+  for (const auto& card : catalogue.Thumbs->GetAllData()) {
+    if (!card) continue;
+    for (const SpriteRef* ref : {&card->Icon, &card->BG})
+      if (!ref->empty()) pictures.push_back(ref->Path);
+    const std::string theme(NameOf(card->Theme));
+    for (std::string_view name : StagePictureNames()) pictures.push_back("art/" + theme + "/" + std::string(name));
+    for (const char* name : {"slot_idle", "speaker"}) skeletons.push_back("skeletons/" + theme + "/" + name + ".json");
+  }
+}
+
+// The folder's real checker, run ahead over `pictures` and `skeletons` on a few threads (decoding a
+// few hundred pictures one after the other is most of the start-up otherwise), then answered from
+// those results; a path not run ahead goes to the real checker. The frame loop is not running yet.
+ContentFileChecker CheckedAhead(const ContentFileChecker& real, const std::vector<std::string>& pictures,
+                                const std::vector<std::string>& skeletons) {
+  using Names = std::optional<std::vector<std::string>>;
+  auto picture_ok = std::make_shared<std::map<std::string, bool>>();
+  auto animations = std::make_shared<std::map<std::string, Names>>();
+  std::vector<char> picture_results(pictures.size());
+  std::vector<Names> skeleton_results(skeletons.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < pictures.size() + skeletons.size();) {
+      if (i < pictures.size())
+        picture_results[i] = real.PictureExists(pictures[i]);
+      else
+        skeleton_results[i - pictures.size()] = real.SkeletonAnimations(skeletons[i - pictures.size()]);
+    }
+  };
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  std::vector<std::thread> threads;
+  for (unsigned w = 1; w < workers; ++w) threads.emplace_back(work);
+  work();
+  for (auto& t : threads) t.join();
+  for (size_t i = 0; i < pictures.size(); ++i) (*picture_ok)[pictures[i]] = picture_results[i] != 0;
+  for (size_t i = 0; i < skeletons.size(); ++i) (*animations)[skeletons[i]] = skeleton_results[i];
+
+  ContentFileChecker ahead;
+  ahead.PictureExists = [real, picture_ok](const std::string& path) {
+    auto it = picture_ok->find(path);
+    return it != picture_ok->end() ? it->second : real.PictureExists(path);
+  };
+  ahead.SkeletonAnimations = [real, animations](const std::string& path) {
+    auto it = animations->find(path);
+    return it != animations->end() ? it->second : real.SkeletonAnimations(path);
+  };
+  return ahead;
 }
 
 }  // namespace
@@ -151,8 +211,20 @@ std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::stri
 
   Content content;
   content.folder = folder;
-  const ContentFileChecker files = MakeContentFileChecker(folder);
-  std::optional<Catalogue> catalogue = LoadCatalogue(folder / "catalogue.json", &errors, &files);
+  // A first read names the files to check; the loader then reads the catalogue again with the checks.
+  const fs::path catalogue_file = folder / "catalogue.json";
+  std::optional<Catalogue> catalogue = LoadCatalogue(catalogue_file, &errors);
+  if (catalogue) {
+    std::vector<std::string> pictures, skeletons;
+    NeededFiles(*catalogue, pictures, skeletons);
+    const ContentFileChecker files = CheckedAhead(MakeContentFileChecker(folder), pictures, skeletons);
+    catalogue = LoadCatalogue(catalogue_file, &errors, &files);
+    std::vector<std::string> stage_problems;
+    if (catalogue && !CheckGeneratedContent(*catalogue, files, stage_problems)) {
+      errors.insert(errors.end(), stage_problems.begin(), stage_problems.end());
+      catalogue.reset();
+    }
+  }
 
   const fs::path layout_file = folder / "layout.json";
   std::ifstream in(layout_file, std::ios::binary);

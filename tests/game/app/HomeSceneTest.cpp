@@ -80,7 +80,7 @@ TEST_P(HomeThemeTest, TheStageOpensOnTheThemeWithItsCardAndSounds) {
 
   ASSERT_EQ(stage->_midiControllerList.size(), 7u);
   for (int i = 0; i < 7; ++i) {
-    const std::string slot = std::string(kStage) + "/_midiPositions/" + std::to_string(i) + "/Slot_" + std::string(NameOf(theme));
+    const std::string slot = std::string(kStage) + "/_midiPositions/" + std::to_string(i) + "/" + std::to_string(i);
     engine::Node* node = Find(slot);
     ASSERT_NE(node, nullptr) << slot;
     EXPECT_EQ(node->GetComponent<MidiController>(), stage->_midiControllerList[i].get());
