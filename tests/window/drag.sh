@@ -31,9 +31,9 @@ fail() {
   exit 1
 }
 
-# A display number nobody holds.
+# A display number nobody holds (another range than the click test's, which may run alongside).
 display=""
-for n in $(seq 91 160); do
+for n in $(seq 161 230); do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
     display=$n
     break
