@@ -101,6 +101,12 @@ ContentFileChecker CheckedAhead(const ContentFileChecker& real, const std::vecto
         skeleton_results[i - pictures.size()] = real.SkeletonAnimations(skeletons[i - pictures.size()]);
     }
   };
+  // The first picture on this thread, so the image library finishes its one-time set-up before any
+  // worker decodes.
+  if (!pictures.empty()) {
+    picture_results[0] = real.PictureExists(pictures[0]);
+    next = 1;
+  }
   const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   std::vector<std::thread> threads;
   for (unsigned w = 1; w < workers; ++w) threads.emplace_back(work);
