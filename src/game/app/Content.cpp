@@ -167,6 +167,8 @@ std::optional<StageLayout> ParseStageLayout(std::string_view text, std::string_v
     out.slot_size = Point(Member(s, "size"));
     out.performer_at = Point(Member(s, "performer_at"));
     out.skeleton_scale = Number(s, "skeleton_scale");
+    out.standby_size = Point(Member(s, "standby_size"));
+    out.standby_floor = Number(s, "standby_floor");
     out.controls_at = Point(Member(s, "controls_at"));
     out.control_size = Point(Member(s, "control_size"));
     out.control_step = Number(s, "control_step");

@@ -32,7 +32,9 @@ struct StageLayout {
   std::vector<LayoutPoint> anchors;
   LayoutPoint slot_size{};       // the slot and its hit box
   LayoutPoint performer_at{};    // performer and idle creature, inside the slot
-  float skeleton_scale = 1;      // canvas units per skeleton unit
+  float skeleton_scale = 1;      // the skeleton nodes' scale (100: a skeleton unit is a canvas unit)
+  LayoutPoint standby_size{};    // the muted performer's picture in pixels, one per skeleton unit
+  float standby_floor = 0;       // pixels from the picture's bottom to the performer's feet
   LayoutPoint controls_at{};     // the controls row, inside the slot
   LayoutPoint control_size{};    // one control button
   float control_step = 0;        // between the mute, solo and remove buttons

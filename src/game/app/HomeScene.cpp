@@ -122,7 +122,12 @@ MidiController* SlotTemplate(Node* parent, ThemeEnum theme, const StageLayout& l
   // The performer's skeleton and muted picture come with the sound (AddCharacter).
   anim->_characterSkeleton =
       SkeletonChild(performer, "_characterSkeleton", V(layout.performer_at), layout.skeleton_scale, "", "");
-  Node* disabled = RectChild(performer, "_imgDisableCharacter", size);
+  // The muted picture stands where the skeleton stands: same scale, feet on the same spot.
+  const float picture_scale = layout.skeleton_scale / 100.0f;
+  const Vec2 standby = V(layout.standby_size) * picture_scale;
+  const Vec2 feet = V(layout.performer_at);
+  Node* disabled = RectChild(performer, "_imgDisableCharacter", standby,
+                             {feet.x, feet.y - layout.standby_floor * picture_scale + standby.y / 2});
   anim->_imgDisableCharacter = Picture(disabled, "");
   slot->_characterController = character;
 
