@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <span>
 
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/audio/AudioClip.h"
@@ -172,9 +173,8 @@ SoundUIItem* PaletteCell(Node* parent, const std::string& name, Vec2 size, Vec2 
 }
 
 // Clips for every member that has a file; "audio/<member>" through the content folder's loader.
-template <class Names>
 std::vector<std::shared_ptr<engine::AudioClip>> LoadClips(engine::Resources& resources, const std::filesystem::path& folder,
-                                                          const Names& names) {
+                                                          std::span<const std::string_view> names) {
   std::vector<std::shared_ptr<engine::AudioClip>> clips;
   std::vector<std::string> missing;
   for (std::string_view name : names) {
