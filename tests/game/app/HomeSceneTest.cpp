@@ -2,7 +2,11 @@
 // slots, palette, background and cycle length; the layout file's problems are reported, not crashed on.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/audio/Audio.h"
@@ -123,6 +127,42 @@ TEST_F(HomeSceneTest, ThePaletteHasACellForEverySoundOfTheLargestTheme) {
     EXPECT_NE(audio_manager->GetSoundAudioClip(*SoundFromName(sound->verse2Sound)), nullptr) << sound->verse2Sound;
   }
   EXPECT_TRUE(log_errors.empty()) << log_errors.front();
+}
+
+// Copies of the content folder (links to the real files) with one file gone or broken: loading names
+// the file and gives nothing. The catalogue's pictures and the stage's own creatures are both checked.
+TEST_F(HomeSceneTest, AMissingPictureOrABrokenSkeletonStopsTheLoad) {
+  namespace fs = std::filesystem;
+  struct Case {
+    std::string file;
+    bool remove;  // else its content is replaced by a skeleton without bones
+  };
+  const Case cases[] = {{"art/Theme2/hat_icon.png", true},
+                        {"skeletons/Theme3/speaker.json", false},
+                        {"art/Theme5/cycle.png", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path copy = fs::temp_directory_path() / ("mixstage-content-" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::create_directories(copy);
+    fs::create_directory_symlink(folder / "audio", copy / "audio");
+    for (const char* file : {"catalogue.json", "layout.json"}) fs::create_symlink(folder / file, copy / file);
+    for (const char* part : {"art", "skeletons"})
+      for (const auto& entry : fs::recursive_directory_iterator(folder / part)) {
+        const fs::path relative = fs::relative(entry.path(), folder);
+        if (entry.is_directory())
+          fs::create_directories(copy / relative);
+        else if (relative != c.file)
+          fs::create_symlink(entry.path(), copy / relative);
+        else if (!c.remove)
+          std::ofstream(copy / relative) << R"({"bones": []})";
+      }
+    std::vector<std::string> errors;
+    EXPECT_FALSE(mixstage::LoadContent(copy, errors));
+    fs::remove_all(copy);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find(c.file), std::string::npos) << errors[0];
+  }
 }
 
 TEST(StageLayoutTest, ProblemsAreReportedBySection) {
