@@ -171,9 +171,9 @@ TEST_F(ScenarioTest, TwoDropsPlayInLockStepPassAfterPass) {
 
 TEST_F(ScenarioTest, MissingOrBrokenContentStopsTheProgramWithItsReasons) {
   namespace fs = std::filesystem;
-  // A content folder with the generated parts but a catalogue naming a sound that does not exist.
+  // A content folder with the generated folders but a catalogue naming a sound that does not exist.
   const fs::path broken = work_ / "content";
-  for (const char* part : {"audio", "art", "skeletons"}) fs::create_directories(broken / part);
+  for (const char* sub : {"audio", "art", "skeletons"}) fs::create_directories(broken / sub);
   std::ofstream(broken / "catalogue.json") << R"({"Thumbs": [], "Characters": [{"Index": 1, "Theme": "Theme1"}]})";
   std::ofstream(broken / "layout.json") << "{}";
   struct Case {
