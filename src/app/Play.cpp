@@ -85,7 +85,12 @@ int RunPlay(const PlayOptions& options) {
     if (!offscreen->ok()) return 1;
   }
   engine::SdlRenderer renderer(engine, window ? window->renderer() : offscreen->renderer());
-  LoadFirstScene(engine, options.scene);
+  try {
+    LoadFirstScene(engine, options.scene);
+  } catch (const ProgramError& e) {
+    std::fprintf(stderr, "mixstage: %s\n", e.what());
+    return 1;
+  }
 
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();

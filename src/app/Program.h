@@ -1,13 +1,22 @@
 // The game program shared by the window and the simulator: registers the scenes and opens the first.
 #pragma once
 
+#include <stdexcept>
+
 namespace engine {
 class Engine;
 }
 
 namespace mixstage {
 
-// Registers the program's scenes with the engine and loads the start scene.
+// The program cannot start (missing content, a broken catalogue); the message lists every problem.
+class ProgramError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Loads the content, registers the home scene and opens it. Throws ProgramError when the content is
+// missing or broken, after logging each problem.
 void StartProgram(engine::Engine& engine);
 
 }  // namespace mixstage

@@ -2,6 +2,7 @@
 // and writes everything observable to a JSON-lines trace.
 #include "app/Sim.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>

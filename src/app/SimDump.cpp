@@ -12,6 +12,8 @@ engine::Json DumpNode(engine::Node& node) {
   out["name"] = node.name();
   out["active"] = node.active_self();
   out["active_in_hierarchy"] = node.active_in_hierarchy();
+  // Turning nodes (the cycle indicator) are checked by their local rotation about z.
+  out["rotation_z"] = node.local_euler.z;
   engine::Json components = engine::Json::array();
   for (auto& c : node.components()) {
     // Destroyed components wait in the list until the end of the frame; they are gone already.

@@ -1,83 +1,10 @@
 // Runs the built program's simulator on the committed scripts and checks the traces it writes.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <string>
-#include <vector>
+#include "ScenarioHarness.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-namespace fs = std::filesystem;
-
-struct Outcome {
-  int status = -1;
-  std::string trace;  // the file's bytes
-  std::string errors;
-  std::vector<Json> lines;
-
-  std::vector<Json> OfType(std::string_view type) const {
-    std::vector<Json> out;
-    for (auto& l : lines)
-      if (l["type"] == type) out.push_back(l);
-    return out;
-  }
-};
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
-class ScenarioTest : public ::testing::Test {
- protected:
-  ScenarioTest() {
-    // Unique per test process: other build trees may run the same tests at the same time.
-    std::string pattern = (fs::temp_directory_path() / "mixstage-scenario-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot create a temporary folder";
-    work_ = pattern;
-  }
-  ~ScenarioTest() override { fs::remove_all(work_); }
-
-  // Runs `mixstage sim` on a committed script with a fresh data folder (always at the same path, so
-  // two runs see the same world).
-  Outcome Sim(const std::string& script, const std::string& extra = "") {
-    fs::path data = work_ / "data";
-    fs::remove_all(data);
-    fs::path trace = work_ / "trace.jsonl";
-    fs::path errors = work_ / "stderr.txt";
-    fs::remove(trace);
-    std::string command = std::string("'") + MIXSTAGE_BIN + "' sim --script " +
-                          Quote(fs::path(MIXSTAGE_SCENARIOS) / script) + " --trace " + Quote(trace) + " --data-dir " +
-                          Quote(data) + " --device-id scenario-device --seed 11 " + extra + " 2> " + Quote(errors);
-    int raw = std::system(command.c_str());
-    Outcome run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.trace = ReadFile(trace);
-    run.errors = ReadFile(errors);
-    std::istringstream lines(run.trace);
-    for (std::string line; std::getline(lines, line);) {
-      Json j = Json::parse(line, nullptr, false);
-      EXPECT_FALSE(j.is_discarded()) << "not a JSON line: " << line;
-      if (j.is_discarded()) continue;
-      EXPECT_TRUE(j.contains("frame") && j.contains("t") && j.contains("rt") && j.contains("type")) << line;
-      run.lines.push_back(j);
-    }
-    return run;
-  }
-
-  fs::path work_;
-};
+using scenario::Outcome;
+using scenario::ScenarioTest;
 
 TEST_F(ScenarioTest, SmokeScriptRunsToAnOrderlyQuit) {
   Outcome r = Sim("smoke.json");

@@ -52,6 +52,10 @@ void SkeletonAnimation::SetData(std::shared_ptr<const SkeletonData> new_data) {
 }
 
 bool SkeletonAnimation::SetAnimation(std::string_view name, bool loop_it) {
+  // A parent's creation handler may ask for an animation before this component's own Awake ran.
+  if (!data() && !data_path.empty()) {
+    if (auto loaded = LoadSkeletonAsset(engine().resources(), data_path)) SetData(std::move(loaded));
+  }
   const SkeletonData* d = data().get();
   if (!d) {
     Log::Error("SkeletonAnimation: no skeleton data; cannot play '" + std::string(name) + "'");

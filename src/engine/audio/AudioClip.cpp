@@ -95,7 +95,15 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path,
     SetError(error, "Audio clip '" + path.string() + "': cannot open the file");
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // One read of the whole file: a byte-by-byte stream copy costs more than the parse at start-up.
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  file.seekg(0, std::ios::beg);
+  std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+  if (!bytes.empty() && !file.read(reinterpret_cast<char*>(bytes.data()), size)) {
+    SetError(error, "Audio clip '" + path.string() + "': cannot read the file");
+    return nullptr;
+  }
   WavData wav;
   std::string why;
   if (!ParseWav(bytes, wav, why)) {

@@ -64,8 +64,11 @@ const std::vector<std::string_view>& StagePictureNames() {
 }
 
 bool CheckGeneratedContent(const Catalogue& catalogue, const fs::path& content_folder, std::vector<std::string>& problems) {
+  return CheckGeneratedContent(catalogue, MakeContentFileChecker(content_folder), problems);
+}
+
+bool CheckGeneratedContent(const Catalogue& catalogue, const ContentFileChecker& files, std::vector<std::string>& problems) {
   size_t before = problems.size();
-  ContentFileChecker files = MakeContentFileChecker(content_folder);
   CheckContentFiles(catalogue, files, problems);
   std::vector<std::string> idles = {"idle"};
   for (int i = 1; i <= 8; ++i) idles.push_back("idle_" + std::to_string(i));

@@ -22,3 +22,5 @@ const std::vector<std::string_view>& StagePictureNames();
 // problem; true when there was none.
 bool CheckGeneratedContent(const Catalogue& catalogue, const std::filesystem::path& content_folder,
                            std::vector<std::string>& problems);
+// The same through a given checker (one that answers from files already checked, for one).
+bool CheckGeneratedContent(const Catalogue& catalogue, const ContentFileChecker& files, std::vector<std::string>& problems);
