@@ -65,13 +65,38 @@ SdlRenderer::~SdlRenderer() {
 SDL_Texture* SdlRenderer::GetTexture(const std::string& path) {
   if (path.empty()) return nullptr;
   if (auto it = textures_.find(path); it != textures_.end()) return it->second;
-  SDL_Texture* t = IMG_LoadTexture(target_, path.c_str());
+  SDL_Texture* t = nullptr;
+  if (SDL_Surface* surface = IMG_Load(path.c_str())) {
+    const bool opaque = IsOpaque(surface);
+    t = SDL_CreateTextureFromSurface(target_, surface);
+    if (t && opaque) opaque_textures_.insert(t);
+    SDL_FreeSurface(surface);
+  }
   if (!t)
     Log::Error("Cannot load the picture " + path + ": " + IMG_GetError());
   else
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   textures_[path] = t;  // a failure is remembered too, so it is reported once
   return t;
+}
+
+bool SdlRenderer::IsOpaque(SDL_Surface* surface) {
+  if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !surface->format->palette) return true;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return false;
+  bool opaque = true;
+  SDL_LockSurface(argb);
+  for (int y = 0; y < argb->h && opaque; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+    for (int x = 0; x < argb->w; ++x)
+      if ((row[x] >> 24) != 0xFF) {
+        opaque = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(argb);
+  SDL_FreeSurface(argb);
+  return opaque;
 }
 
 SdlRenderer::Affine SdlRenderer::NodeToScreen(const Node& node) const {
@@ -148,6 +173,10 @@ bool SdlRenderer::DrawAxisAlignedQuad(SDL_Texture* texture, const std::vector<SD
                int(std::lround((uv[1].x - uv[0].x) * tw)), int(std::lround((uv[0].y - uv[3].y) * th))};
   SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(texture, c.a);
+  // An opaque picture drawn at full alpha needs no blending: a plain copy, about twice as fast in the
+  // software renderer (a full-screen background is most of a frame).
+  const bool plain = c.a == 255 && opaque_textures_.count(texture) > 0;
+  SDL_SetTextureBlendMode(texture, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_RenderCopyF(target_, texture, &src, &dst);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ class SdlRenderer final : public Renderer {
   void DrawText(const Text& text, float alpha);
   void DrawSprite(const SpriteRenderer& sprite, float alpha);
   void DrawMesh(const Node& node, const MeshProvider& mesh, float alpha);
+  // Whether every pixel of the picture is fully opaque.
+  static bool IsOpaque(SDL_Surface* surface);
   // Draws an unrotated rectangle as a fill or a copy; false when the quad is not one.
   bool DrawAxisAlignedQuad(SDL_Texture* texture, const std::vector<SDL_FPoint>& points,
                            const std::vector<SDL_FPoint>& uvs, SDL_Color color);
@@ -70,6 +73,8 @@ class SdlRenderer final : public Renderer {
   CameraView view_;
   FontCache fonts_;
   std::map<std::string, SDL_Texture*> textures_;
+  // Textures whose every pixel is fully opaque; drawn without blending at full alpha.
+  std::set<SDL_Texture*> opaque_textures_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
 };
