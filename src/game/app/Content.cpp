@@ -250,4 +250,27 @@ std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::stri
   return content;
 }
 
+size_t PaletteCellsNeeded(const Catalogue& catalogue) {
+  size_t most = 0;
+  for (auto& card : catalogue.Thumbs->GetAllData())
+    most = std::max(most, catalogue.Characters->GetAllDataTheme(card->Theme).size());
+  return most;
+}
+
+bool CheckPaletteFits(const StageLayout& layout, size_t cells, std::vector<std::string>& problems) {
+  constexpr float kHalfWidth = 1080 / 2.0f, kHalfHeight = 1920 / 2.0f;
+  const size_t before = problems.size();
+  const int columns = std::max(1, layout.palette_columns);
+  for (size_t i = 0; i < cells; ++i) {
+    const float x = layout.palette_at[0] + float(int(i) % columns) * layout.cell_step[0];
+    const float y = layout.palette_at[1] + float(int(i) / columns) * layout.cell_step[1];
+    const float hw = layout.cell_size[0] / 2, hh = layout.cell_size[1] / 2;
+    if (x - hw < -kHalfWidth || x + hw > kHalfWidth || y - hh < -kHalfHeight || y + hh > kHalfHeight)
+      problems.push_back("layout.json: palette cell " + std::to_string(i) + " at (" + std::to_string(int(x)) + ", " +
+                         std::to_string(int(y)) + ") does not fit on the screen; the largest theme needs " +
+                         std::to_string(cells) + " cells");
+  }
+  return problems.size() == before;
+}
+
 }  // namespace mixstage

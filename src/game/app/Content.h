@@ -74,6 +74,13 @@ void InstallContentLoaders(engine::Resources& resources, const std::filesystem::
 std::optional<StageLayout> ParseStageLayout(std::string_view text, std::string_view source,
                                             std::vector<std::string>& errors);
 
+// The number of palette cells the stage needs: the most sounds any theme has.
+size_t PaletteCellsNeeded(const Catalogue& catalogue);
+
+// Whether `cells` palette cells laid out by the layout all lie inside the 1080 x 1920 reference
+// canvas; one line per cell that does not. True when they all fit.
+bool CheckPaletteFits(const StageLayout& layout, size_t cells, std::vector<std::string>& problems);
+
 // Reads the folder's catalogue (checked against the generated files) and layout. A missing folder, a
 // broken catalogue or layout gives nothing, with one line per problem in errors.
 std::optional<Content> LoadContent(const std::filesystem::path& folder, std::vector<std::string>& errors);

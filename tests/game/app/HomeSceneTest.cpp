@@ -207,3 +207,35 @@ TEST(StageLayoutTest, ProblemsAreReportedBySection) {
 }
 
 }  // namespace
+
+namespace {
+
+// The palette rule of the content check: every cell the largest theme needs lies on the screen.
+TEST(PaletteFitTest, CellsMustFitTheReferenceCanvas) {
+  struct Case {
+    const char* what;
+    mixstage::LayoutPoint first;
+    mixstage::LayoutPoint step;
+    int columns;
+    size_t cells;
+    size_t misfits;
+  };
+  const Case cases[] = {
+      {"the shipped shape, ten cells", {-400, -610}, {200, -190}, 5, 10, 0},
+      {"an eleventh cell on a third row below the screen", {-400, -610}, {200, -190}, 5, 11, 1},
+      {"six columns run off the right edge", {-400, -610}, {200, -190}, 6, 6, 1},
+      {"a first cell off the left edge", {-500, -610}, {200, -190}, 5, 1, 1},
+  };
+  for (const Case& c : cases) {
+    mixstage::StageLayout layout;
+    layout.palette_at = c.first;
+    layout.cell_step = c.step;
+    layout.cell_size = {170, 170};
+    layout.palette_columns = c.columns;
+    std::vector<std::string> problems;
+    EXPECT_EQ(mixstage::CheckPaletteFits(layout, c.cells, problems), c.misfits == 0) << c.what;
+    EXPECT_EQ(problems.size(), c.misfits) << c.what;
+  }
+}
+
+}  // namespace
