@@ -1,0 +1,65 @@
+# Shared by the window tests (sourced): skips without Xvfb or xdotool, starts Xvfb on a free display
+# in the range given by XVFB_FIRST..XVFB_LAST, and cleans up on exit. Provides $work, fail, and
+# start_program ARGS... which runs the program ($bin) in the background with its output in $work/log.
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed, so the window test cannot run"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- program output ---"
+  cat "$work/log" 2>/dev/null
+  exit 1
+}
+
+# A display number nobody holds.
+display=""
+for n in $(seq "$XVFB_FIRST" "$XVFB_LAST"); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+    display=$n
+    break
+  fi
+done
+[ -n "$display" ] || fail "no free X display number"
+
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do
+  [ -e "/tmp/.X11-unix/X$display" ] && break
+  sleep 0.1
+done
+[ -e "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+
+export DISPLAY=":$display"
+unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+
+# Starts the program with the given arguments and waits for its window; sets $window.
+start_program() {
+  "$bin" "$@" --snapshot "$work/out.png" --data-dir "$work/data" >"$work/log" 2>&1 &
+  app_pid=$!
+  window=$(timeout 5 xdotool search --sync --name '^MixStage$' 2>/dev/null | head -n 1)
+  [ -n "$window" ] || fail "the MixStage window did not appear"
+  sleep 1
+}
+
+# Waits for the program to end on its own and checks it exited cleanly with a snapshot.
+finish_program() {
+  wait "$app_pid"
+  local status=$?
+  app_pid=""
+  [ "$status" -eq 0 ] || fail "mixstage exited with status $status"
+  [ -s "$work/out.png" ] || fail "no snapshot was written"
+}
