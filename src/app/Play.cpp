@@ -91,6 +91,9 @@ int RunPlay(const PlayOptions& options) {
     std::fprintf(stderr, "mixstage: %s\n", e.what());
     return 1;
   }
+  // Loading can take a while on a slow machine; say when the game takes input.
+  std::printf("MixStage: running\n");
+  std::fflush(stdout);
 
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();

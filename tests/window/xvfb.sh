@@ -52,7 +52,13 @@ start_program() {
   app_pid=$!
   window=$(timeout 5 xdotool search --sync --name '^MixStage$' 2>/dev/null | head -n 1)
   [ -n "$window" ] || fail "the MixStage window did not appear"
-  sleep 1
+  # The window opens before the content is loaded; wait until the program says it takes input.
+  for _ in $(seq 300); do
+    grep -q "MixStage: running" "$work/log" && break
+    sleep 0.1
+  done
+  grep -q "MixStage: running" "$work/log" || fail "the program did not start running"
+  sleep 0.3
 }
 
 # Waits for the program to end on its own and checks it exited cleanly with a snapshot.
