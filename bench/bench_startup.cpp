@@ -2,6 +2,8 @@
 // checking the content, building the home scene (clips, skeletons, pictures' headers) and one frame.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
 #include "app/Program.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/OfflineAudioBackend.h"
@@ -15,8 +17,10 @@ namespace {
 // The whole start: a fresh engine and audio, StartProgram, the first simulated frame.
 void BM_StartToFirstStageFrame(benchmark::State& state) {
   engine::Log::SetPrintToStderr(false);
+  // A data folder of its own: the benchmark must not touch the player's saves.
+  const auto data = std::filesystem::temp_directory_path() / "mixstage-bench-startup";
   for (auto _ : state) {
-    engine::Engine engine({"", "bench-device"});
+    engine::Engine engine({data.string(), "bench-device"});
     engine::Audio audio(engine, std::make_unique<engine::OfflineAudioBackend>());
     mixstage::StartProgram(engine);
     engine.StepSimFrame();

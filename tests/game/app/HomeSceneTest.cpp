@@ -16,6 +16,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Settings.h"
+#include "engine/platform/TempDir.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "game/app/Content.h"
@@ -58,7 +59,9 @@ class HomeSceneTest : public ::testing::Test {
   }
   engine::Node* Find(const std::string& path) { return scene ? scene->Find(path) : nullptr; }
 
-  engine::Engine engine{engine::EngineConfig{"", "home-test-device"}};
+  // Saves go to a folder of the test's own, never to the real data folder.
+  testutil::TempDir data;
+  engine::Engine engine{engine::EngineConfig{data.path().string(), "home-test-device"}};
   engine::Audio audio{engine, std::make_unique<engine::OfflineAudioBackend>()};
   std::filesystem::path folder;
   Content content;
