@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace artgen {
 
@@ -184,6 +185,10 @@ std::vector<uint8_t> Canvas::ToRgba8() const {
 
 std::string WritePng(const std::string& file, int width, int height, const std::vector<uint8_t>& rgba) {
   if (rgba.size() != size_t(width) * height * 4) return file + ": pixel buffer does not match the picture size";
+  // SDL shares pixel formats between surfaces without locking, so themes drawn on several threads
+  // write their pictures one at a time.
+  static std::mutex sdl_mutex;
+  std::lock_guard lock(sdl_mutex);
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
                                                             width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return file + ": cannot make a surface: " + SDL_GetError();
