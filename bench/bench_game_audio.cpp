@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "DiscardingBackend.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/Mixer.h"
@@ -16,29 +17,6 @@
 #include "game/audio/AudioManager.h"
 
 namespace {
-
-// Renders every frame's audio and throws it away, so a long run keeps no session in memory.
-class DiscardingBackend final : public engine::AudioBackend {
- public:
-  void Open(engine::Mixer& mixer) override { mixer_ = &mixer; }
-  void Close() override { mixer_ = nullptr; }
-  int64_t CommitFrame(double real_time) override { return std::llround(real_time * engine::Mixer::kSampleRate); }
-  void AfterCommit(int64_t commit_frame) override {
-    if (!mixer_) return;
-    while (rendered_ < commit_frame) {
-      const int n = static_cast<int>(std::min<int64_t>(kBlock, commit_frame - rendered_));
-      mixer_->Render(scratch_.data(), n);
-      rendered_ += n;
-    }
-  }
-  std::string_view name() const override { return "discard"; }
-
- private:
-  static constexpr int kBlock = 1024;
-  engine::Mixer* mixer_ = nullptr;
-  int64_t rendered_ = 0;
-  std::vector<float> scratch_ = std::vector<float>(2 * kBlock);
-};
 
 std::shared_ptr<engine::AudioClip> Click(const char* name) {
   return engine::AudioClip::FromSamples(name, std::vector<float>(4800, 0.1f), 1, engine::kAudioSampleRate);

@@ -4,33 +4,11 @@
 
 #include <vector>
 
+#include "DiscardingBackend.h"
 #include "../tests/game/stage/StageScene.h"
 #include "engine/audio/Mixer.h"
 
 namespace {
-
-// Renders each frame's audio like the offline back-end but forgets it, so a long run keeps no session.
-class DiscardingBackend final : public engine::AudioBackend {
- public:
-  void Open(engine::Mixer& mixer) override { mixer_ = &mixer; }
-  void Close() override { mixer_ = nullptr; }
-  int64_t CommitFrame(double real_time) override { return std::llround(real_time * engine::kAudioSampleRate); }
-  void AfterCommit(int64_t commit_frame) override {
-    if (!mixer_) return;
-    while (rendered_ < commit_frame) {
-      const int n = int(std::min<int64_t>(kBlock, commit_frame - rendered_));
-      mixer_->Render(scratch_.data(), n);
-      rendered_ += n;
-    }
-  }
-  std::string_view name() const override { return "discard"; }
-
- private:
-  static constexpr int kBlock = 1024;
-  engine::Mixer* mixer_ = nullptr;
-  std::vector<float> scratch_ = std::vector<float>(2 * kBlock);
-  int64_t rendered_ = 0;
-};
 
 void BM_StageFrameSevenPerformersAndADrag(benchmark::State& state) {
   stage_testing::StageWorld world(std::make_unique<DiscardingBackend>());
