@@ -4,17 +4,39 @@
 
 namespace musicgen::recipes {
 
+// The body is a falling sine, too deep for a phone speaker, so a short knock sweeping down through
+// the low mids and a beater click carry the kick where the speaker does reach.
 void Kick(const Voice& v, Rng& rng, TrackBuffer& out) {
-  Oscillator body;
+  Oscillator body, knock;
   Filter click;
-  click.Set(3000.0 * v.brightness, 0.7);
+  click.Set(3200.0 * v.brightness, 0.9);
   const int64_t n = Span(v, 1.4, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double hz = 46.0 + 120.0 * Decay(t, 0.035);
     const double tone = body.Sine(hz) * Decay(t, 0.20) * std::min(1.0, t * 2000.0 + 0.2);
-    const double tick = click.Low(rng.Noise()) * Decay(t, 0.004) * 0.6;
-    out.Add(v.start + i, SoftClip(1.3 * (tone + tick)) * v.velocity);
+    const double punch = knock.Sine(330.0 + 420.0 * Decay(t, 0.012)) * Decay(t, 0.04) * 0.8;
+    const double tick = click.Low(rng.Noise()) * Decay(t, 0.006) * 1.1;
+    out.Add(v.start + i, SoftClip(1.3 * (tone + punch + tick)) * v.velocity);
+  }
+}
+
+// The night kit's kick: deeper and longer than the day's, driven into a growl whose overtones are
+// what a small speaker plays.
+void Boom(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Oscillator body, knock;
+  Filter click;
+  click.Set(2400.0 * v.brightness, 0.8);
+  const int64_t n = Span(v, 2.2, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    const double hz = 41.0 + 90.0 * Decay(t, 0.05);
+    const double tone = body.Sine(hz) * Decay(t, 0.28) * std::min(1.0, t * 1500.0 + 0.2);
+    const double punch = knock.Sine(310.0 + 300.0 * Decay(t, 0.02)) * Decay(t, 0.09) * 1.0;
+    const double tick = click.Low(rng.Noise()) * Decay(t, 0.006) * 1.0;
+    // Driven hard while loud, so the growl fades with the note instead of lingering as distortion.
+    const double drive = 1.2 + 1.6 * Decay(t, 0.25);
+    out.Add(v.start + i, SoftClip(drive * (tone + punch + tick)) / drive * 1.5 * v.velocity);
   }
 }
 
@@ -78,13 +100,18 @@ void Clap(const Voice& v, Rng& rng, TrackBuffer& out) {
   }
 }
 
+// A tom's drum head rings in a few modes above its fundamental; those and the stick's knock are what a
+// small speaker plays of it.
 void Tom(const Voice& v, Rng& rng, TrackBuffer& out, double base_hz) {
-  Oscillator body;
+  Oscillator body, mode2, mode3;
+  Filter stick;
+  stick.Set(base_hz * 8.0 * v.brightness, 1.2);
   const int64_t n = Span(v, 1.55, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double hz = base_hz * (1.0 + 0.5 * Decay(t, 0.04));
-    const double s = body.Sine(hz) * Decay(t, 0.22) + rng.Noise() * 0.08 * Decay(t, 0.01);
+    const double s = body.Sine(hz) * Decay(t, 0.22) + mode2.Sine(hz * 1.59) * 0.45 * Decay(t, 0.12) +
+                     mode3.Sine(hz * 2.3) * 0.5 * Decay(t, 0.09) + stick.Peak(rng.Noise()) * 0.8 * Decay(t, 0.01);
     out.Add(v.start + i, SoftClip(s) * v.velocity);
   }
 }
@@ -134,6 +161,35 @@ void Tick(const Voice& v, Rng& rng, TrackBuffer& out) {
   }
 }
 
+// A finger snap: two quick bursts of a bright, narrow noise with a woody knock under them.
+void Snap(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Filter band, knock;
+  band.Set(2300.0 * v.brightness, 2.5);
+  knock.Set(900.0, 3.0);
+  const int64_t n = Span(v, 0.25, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    double env = Decay(t, 0.018);
+    if (t >= 0.006) env = std::max(env, 0.8 * Decay(t - 0.006, 0.03));
+    const double x = rng.Noise();
+    out.Add(v.start + i, (band.Peak(x) * 1.6 + knock.Peak(x) * 0.5 * Decay(t, 0.008)) * env * std::min(1.0, t / 0.0004) * v.velocity);
+  }
+}
+
+// A brush swept across the snare head: noise that swells in and dies away, no sharp attack.
+void Brush(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Filter band, low;
+  band.Set(4200.0 * v.brightness, 0.9);
+  low.Set(9000.0 * v.brightness, 0.7);
+  const int64_t n = Span(v, 0.6, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    const double env = std::min(1.0, t / 0.025) * Decay(std::max(0.0, t - 0.025), 0.07);
+    const double s = low.Low(band.Band(rng.Noise()));
+    out.Add(v.start + i, s * env * v.velocity * 1.3, rng.Noise() * env * 0.1 * v.velocity);
+  }
+}
+
 void VoiceKick(const Voice& v, Rng& rng, TrackBuffer& out) {
   Oscillator body;
   Filter lips;
@@ -177,12 +233,13 @@ void Riser(const Voice& v, Rng& rng, TrackBuffer& out) {
   Filter band;
   Oscillator tone;
   const double length = std::max(0.1, GateSeconds(v));
-  const int64_t n = Span(v, length + 0.02, out);
+  // It peaks on its last step and rings briefly past it, so a riser into the next pass never leaves a gap.
+  const int64_t n = Span(v, length + 0.3, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double x = std::min(1.0, t / length);
     if (i % 32 == 0) band.Set((300.0 + 5500.0 * x * x) * v.brightness, 3.0);
-    const double env = x * x * (t > length ? Decay(t - length, 0.004) : 1.0);
+    const double env = x * x * (t > length ? Decay(t - length, 0.04) : 1.0);
     const double s = band.Peak(rng.Noise()) * 1.2 + tone.Saw(200.0 * std::pow(8.0, x)) * 0.15;
     out.Add(v.start + i, s * env * v.velocity, band.Peak(rng.Noise()) * env * 0.3 * v.velocity);
   }
