@@ -129,6 +129,10 @@ void SdlRenderer::Draw() {
 
 void SdlRenderer::DrawNode(const Node& node, GroupState groups) {
   if (!node.IsAlive() || !node.active_in_hierarchy()) return;
+  // A rect lays out (writes its node's position) only when read. Pictures read their own rect, but a
+  // skeleton or sprite below a rect reads none, and would draw where its parent last was laid out:
+  // so every rect is laid out here, parents first, before anything under it is drawn.
+  if (auto* rt = node.GetComponent<RectTransform>()) rt->rect();
   groups = ApplyGroups(node, groups);
   float alpha = groups.alpha;
   for (auto& owned : node.components()) {
