@@ -156,11 +156,14 @@ void ParsePerformers(const std::string& text, const std::string& file, ArtData& 
   art.standby_grey = ColorField(document, "standby_grey", file);
   const json& sizes = Field(document, "sizes", file);
   std::string where = file + ": sizes";
-  OnlyFields(sizes, {"icon", "figure_width", "figure_height", "figure_floor", "button", "slot_button", "marker"}, where);
+  OnlyFields(sizes, {"icon", "figure_width", "figure_height", "figure_floor", "figure_scale", "atlas_scale", "button",
+                     "slot_button", "marker"}, where);
   art.sizes.icon = int(NumberField(sizes, "icon", where, 16, 1024));
   art.sizes.figure_width = int(NumberField(sizes, "figure_width", where, 64, 1024));
   art.sizes.figure_height = int(NumberField(sizes, "figure_height", where, 64, 1024));
   art.sizes.figure_floor = int(NumberField(sizes, "figure_floor", where, 0, 200));
+  art.sizes.figure_scale = NumberField(sizes, "figure_scale", where, 0.25, 4);
+  art.sizes.atlas_scale = NumberField(sizes, "atlas_scale", where, 0.25, 4);
   art.sizes.button = int(NumberField(sizes, "button", where, 16, 512));
   art.sizes.slot_button = int(NumberField(sizes, "slot_button", where, 16, 512));
   art.sizes.marker = int(NumberField(sizes, "marker", where, 8, 256));

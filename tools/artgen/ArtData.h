@@ -41,7 +41,11 @@ struct Sizes {
   int icon = 160;
   int figure_width = 260;
   int figure_height = 320;
-  int figure_floor = 24;  // pixels between the figure's feet and the picture's bottom edge
+  int figure_floor = 24;  // skeleton units between the figure's feet and the picture's bottom edge
+  // Pixels per skeleton unit of the muted figure: the stage's skeleton scale over 100, so the picture's
+  // native size is the live figure's size. figure_width, _height and _floor are in skeleton units.
+  double figure_scale = 0.8;
+  double atlas_scale = 1.25;  // texels per skeleton unit of the painted skeletons' atlases
   int button = 160;
   int slot_button = 96;
   int marker = 48;

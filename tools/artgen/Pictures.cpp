@@ -442,8 +442,10 @@ std::vector<uint8_t> UsedIcon(const std::vector<uint8_t>& icon) {
 }
 
 Canvas StandbyFigure(const engine::SkeletonData& figure, const Sizes& sizes) {
-  Canvas canvas(sizes.figure_width, sizes.figure_height);
-  DrawSkeleton(canvas, figure, "", 0, {sizes.figure_width / 2.0f, float(sizes.figure_height - sizes.figure_floor)}, 1.0f);
+  const float k = float(sizes.figure_scale);
+  const int width = int(std::lround(sizes.figure_width * k)), height = int(std::lround(sizes.figure_height * k));
+  Canvas canvas(width, height);
+  DrawSkeleton(canvas, figure, "", 0, {width / 2.0f, float(height) - float(sizes.figure_floor) * k}, k);
   return canvas;
 }
 
