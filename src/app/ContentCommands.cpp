@@ -108,6 +108,8 @@ bool DrawSheet(const Catalogue& catalogue, const ThumbConfigItem& card, const Co
   engine::Node* canvas = scene->CreateRoot("Canvas");
   canvas->AddComponent<engine::Canvas>();
   const fs::path& root = options.content;
+  // Painted skeletons name their atlases by resource path, as the game does.
+  InstallContentLoaders(e.resources(), root);
   const std::string theme(NameOf(card.Theme));
   engine::Node* bg = AddPicture(e, canvas, root / card.BG.Path, {0, 0}, {1080, 1920});
   bg->GetComponent<engine::Image>()->preserve_aspect = false;

@@ -169,7 +169,8 @@ void GenerateTheme(const ThemeEntry& theme, const ArtData& art, const VerseBook&
   for (const SoundEntry& sound : theme.sounds) {
     std::string where = theme.theme + "/" + sound.name;
     PerformerLook performer{sound.name, sound.role, art.ColorOf(sound.name), art.PropOf(sound.name),
-                            art.Role(sound.role), false, art.standby_grey};
+                            art.ShapeOf(sound.name, sound.role), false, art.standby_grey, art.FeatureOf(sound.name),
+                            true, art.CostumeOf(theme.theme)};
     json document = PerformerSkeleton(performer, EventsOf(book, sound.verse1, where), EventsOf(book, sound.verse2, where),
                                       cycle);
     auto data = Check(document, sound.skeleton);
@@ -210,6 +211,7 @@ GenerateResult GenerateContent(const GenerateOptions& options) {
     for (const SoundEntry& sound : theme.sounds) {
       art.ColorOf(sound.name);
       art.Role(sound.role);
+      art.CostumeOf(theme.theme);
     }
   }
   Output out(options.out_folder);

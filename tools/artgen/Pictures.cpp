@@ -217,13 +217,21 @@ Canvas Background(const ThemeArt& theme, int width, int height, uint32_t seed) {
   return canvas;
 }
 
-// A round button: a rim, the face and a highlight, ready for a glyph.
+// The outline every control wears: a near-black rim outside a white one, so its edge stands out from
+// whatever lies behind, a bright sky or a dark hall.
+void Outline(Painter& p, Vec2 c, float outer, float rim, float ring) {
+  p.Circle(c, outer, Color{0.08f, 0.07f, 0.1f, 1});
+  p.Circle(c, outer - rim, Color{1, 1, 1, 1});
+  p.Circle(c, outer - rim - ring, Color{0.08f, 0.07f, 0.1f, 1});
+}
+
+// A round button: the outline, the face with its shade and a highlight, ready for a glyph.
 void ButtonBase(Painter& p, float size, Color face) {
   Vec2 c{size / 2, size / 2};
-  p.Circle({c.x, c.y + size * 0.03f}, size * 0.47f, Darker(face, 0.45f));
-  p.Circle(c, size * 0.46f, Darker(face, 0.15f));
-  p.Circle({c.x, c.y - size * 0.02f}, size * 0.41f, face);
-  p.Ellipse({c.x, c.y - size * 0.22f}, size * 0.26f, size * 0.1f, Color{1, 1, 1, 0.25f});
+  Outline(p, c, size * 0.49f, size * 0.035f, size * 0.035f);
+  p.Circle(c, size * 0.40f, Darker(face, 0.15f));
+  p.Circle({c.x, c.y - size * 0.02f}, size * 0.37f, face);
+  p.Ellipse({c.x, c.y - size * 0.2f}, size * 0.23f, size * 0.09f, Color{1, 1, 1, 0.25f});
 }
 
 Canvas Button(const ThemeArt& theme, int size, const std::string& glyph) {
@@ -277,25 +285,70 @@ Canvas Button(const ThemeArt& theme, int size, const std::string& glyph) {
   return canvas;
 }
 
+// A control's "on" state: a thick ring around its button (drawn over it, the button's face showing
+// through the middle) and a badge at its top-right: red with a slashed speaker for mute, white with a
+// star for solo, so the state reads at a glance and never melts into the button's own colour.
 Canvas Marker(const ThemeArt& theme, int size, bool solo) {
   Canvas canvas(size, size);
   Painter p(canvas);
-  float s = float(size), u = s / 48.0f;
-  Vec2 c{s / 2, s / 2};
-  p.Circle(c, s * 0.48f, Color{0.08f, 0.08f, 0.1f, 0.85f});
-  p.Circle(c, s * 0.42f, solo ? theme.accent : Color{0.9f, 0.28f, 0.3f, 1});
+  const float s = float(size), u = s / 96.0f;
+  const Vec2 c{s / 2, s / 2};
+  const Color ring = solo ? Color{1, 1, 1, 1} : Color{0.92f, 0.22f, 0.25f, 1};
+  const Color ink{0.08f, 0.07f, 0.1f, 1};
+  p.Ring(c, 36.5f * u, 47.5f * u, ink);
+  p.Ring(c, 39 * u, 45 * u, ring);
+  const Vec2 b{c.x + 30 * u, c.y - 30 * u};
+  p.Circle(b, 17 * u, ink);
+  p.Circle(b, 14.5f * u, solo ? Color{1, 1, 1, 1} : ring);
   if (solo) {
     std::vector<Vec2> star;
     for (int i = 0; i < 10; ++i) {
-      float a = -kPi / 2 + i * kPi / 5, r = (i % 2 ? 6.5f : 15) * u;
-      star.push_back({c.x + std::cos(a) * r, c.y + std::sin(a) * r});
+      float a = -kPi / 2 + i * kPi / 5, r = (i % 2 ? 4.5f : 11) * u;
+      star.push_back({b.x + std::cos(a) * r, b.y + std::sin(a) * r});
     }
-    p.Polygon(star, Color{1, 1, 1, 1});
+    p.Polygon(star, Darker(theme.accent, 0.55f));
   } else {
-    p.Rect(c.x - 12 * u, c.y - 5 * u, 8 * u, 10 * u, Color{1, 1, 1, 1});
-    p.Polygon({{c.x - 4 * u, c.y - 5 * u}, {c.x + 6 * u, c.y - 13 * u}, {c.x + 6 * u, c.y + 13 * u}, {c.x - 4 * u, c.y + 5 * u}}, Color{1, 1, 1, 1});
-    p.Line({c.x - 14 * u, c.y + 14 * u}, {c.x + 14 * u, c.y - 14 * u}, 4 * u, Color{1, 1, 1, 1});
+    Color g{1, 1, 1, 1};
+    p.Rect(b.x - 9 * u, b.y - 3.5f * u, 5 * u, 7 * u, g);
+    p.Polygon({{b.x - 4 * u, b.y - 3.5f * u}, {b.x + 3 * u, b.y - 9 * u}, {b.x + 3 * u, b.y + 9 * u}, {b.x - 4 * u, b.y + 3.5f * u}}, g);
+    p.Line({b.x - 10 * u, b.y + 9 * u}, {b.x + 10 * u, b.y - 9 * u}, 3 * u, g);
   }
+  return canvas;
+}
+
+// A locked palette cell: the round icon dimmed (only within its circle) and a rounded badge across its
+// lower part, a padlock and a play mark (an advertisement unlocks it), outlined like every control.
+Canvas LockedBadge(const ThemeArt& theme, int size) {
+  Canvas canvas(size, size);
+  Painter p(canvas);
+  const float s = float(size), u = s / 160.0f;
+  p.Circle({s / 2, s / 2}, s * 0.485f, Color{0.04f, 0.04f, 0.08f, 0.5f});
+  const float w = 118 * u, h = 50 * u, x = (s - w) / 2, y = s * 0.6f;
+  const Color ink{0.08f, 0.07f, 0.1f, 1};
+  p.RoundRect(x - 5 * u, y - 5 * u, w + 10 * u, h + 10 * u, (h + 10 * u) / 2, ink);
+  p.RoundRect(x - 2 * u, y - 2 * u, w + 4 * u, h + 4 * u, (h + 4 * u) / 2, Color{1, 1, 1, 1});
+  p.RoundRect(x, y, w, h, h / 2, Darker(theme.accent, 0.1f));
+  // The padlock: a shackle over a body with a keyhole.
+  const Vec2 lock{x + 34 * u, y + h / 2 + 4 * u};
+  p.Arc({lock.x, lock.y - 8 * u}, 7 * u, 12 * u, 180, 360, ink);
+  p.RoundRect(lock.x - 15 * u, lock.y - 8 * u, 30 * u, 22 * u, 4 * u, ink);
+  p.Circle({lock.x, lock.y + 2 * u}, 3.5f * u, Lighter(theme.accent, 0.3f));
+  // The play mark: a white disc with a dark triangle.
+  const Vec2 play{x + w - 32 * u, y + h / 2};
+  p.Circle(play, 17 * u, ink);
+  p.Circle(play, 14.5f * u, Color{1, 1, 1, 1});
+  p.Triangle({play.x - 5 * u, play.y - 8 * u}, {play.x - 5 * u, play.y + 8 * u}, {play.x + 9 * u, play.y}, ink);
+  return canvas;
+}
+
+// The track under the cycle indicator's fill: a faint full ring, dark with light edges, so even a
+// sliver of fill reads as part of a circle, over clouds as over a night sky.
+Canvas CycleTrack(const ThemeArt& theme) {
+  Canvas canvas(200, 200);
+  Painter p(canvas);
+  p.Ring({100, 100}, 78, 96, Color{0.05f, 0.05f, 0.08f, 0.45f});
+  p.Ring({100, 100}, 77, 79, WithAlpha(Lighter(theme.accent, 0.6f), 0.55f));
+  p.Ring({100, 100}, 95, 97, WithAlpha(Lighter(theme.accent, 0.6f), 0.55f));
   return canvas;
 }
 
@@ -467,6 +520,8 @@ std::vector<Picture> StagePictures(const ThemeArt& theme, const Sizes& sizes, co
   out.push_back({"marker_mute.png", Marker(theme, sizes.marker, false)});
   out.push_back({"marker_solo.png", Marker(theme, sizes.marker, true)});
   out.push_back({"cycle.png", CycleRing(theme)});
+  out.push_back({"cycle_track.png", CycleTrack(theme)});
+  out.push_back({"badge_locked.png", LockedBadge(theme, sizes.icon)});
   return out;
 }
 
