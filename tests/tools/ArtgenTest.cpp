@@ -239,13 +239,13 @@ TEST_P(PictureSizeTest, HasItsSize) {
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureSizeTest,
                          ::testing::Values(SizeCase{"art/Theme1/brown_icon.png", 160, 160},
                                            SizeCase{"art/Theme2/navi_icon_used.png", 160, 160},
-                                           SizeCase{"art/Theme3/pink_standby.png", 208, 256},
+                                           SizeCase{"art/Theme3/pink_standby.png", 240, 256},
                                            SizeCase{"art/Theme4/bg.png", 1080, 1920},
                                            SizeCase{"art/Theme5/thumb.png", 400, 400},
                                            SizeCase{"art/Theme6/btn_home.png", 160, 160},
-                                           SizeCase{"art/Theme6/btn_mute.png", 96, 96},
+                                           SizeCase{"art/Theme6/btn_mute.png", 128, 128},
                                            SizeCase{"art/Theme1/marker_solo.png", 128, 128},
-                                           SizeCase{"art/Theme2/badge_locked.png", 160, 160},
+                                           SizeCase{"art/Theme2/badge_locked.png", 136, 64},
                                            SizeCase{"art/Theme3/cycle_track.png", 200, 200}),
                          [](const auto& info) { return std::to_string(info.index); });
 

@@ -200,7 +200,7 @@ void ParsePerformers(const std::string& text, const std::string& file, ArtData& 
   const json& sizes = Field(document, "sizes", file);
   std::string where = file + ": sizes";
   OnlyFields(sizes, {"icon", "figure_width", "figure_height", "figure_floor", "figure_scale", "atlas_scale", "button",
-                     "slot_button", "marker"}, where);
+                     "slot_button", "slot_button_disc", "marker"}, where);
   art.sizes.icon = int(NumberField(sizes, "icon", where, 16, 1024));
   art.sizes.figure_width = int(NumberField(sizes, "figure_width", where, 64, 1024));
   art.sizes.figure_height = int(NumberField(sizes, "figure_height", where, 64, 1024));
@@ -209,6 +209,7 @@ void ParsePerformers(const std::string& text, const std::string& file, ArtData& 
   art.sizes.atlas_scale = NumberField(sizes, "atlas_scale", where, 0.25, 4);
   art.sizes.button = int(NumberField(sizes, "button", where, 16, 512));
   art.sizes.slot_button = int(NumberField(sizes, "slot_button", where, 16, 512));
+  art.sizes.slot_button_disc = int(NumberField(sizes, "slot_button_disc", where, 16, art.sizes.slot_button));
   art.sizes.marker = int(NumberField(sizes, "marker", where, 8, 256));
 }
 

@@ -63,7 +63,8 @@ struct Sizes {
   double figure_scale = 0.8;
   double atlas_scale = 1.25;  // texels per skeleton unit of the painted skeletons' atlases
   int button = 160;
-  int slot_button = 96;
+  int slot_button = 96;       // a slot control's whole picture (its touch target)
+  int slot_button_disc = 96;  // the round button drawn in its middle
   int marker = 48;
 };
 

@@ -295,11 +295,14 @@ Canvas Marker(const ThemeArt& theme, int size, bool solo) {
   const Vec2 c{s / 2, s / 2};
   const Color ring = solo ? Color{1, 1, 1, 1} : Color{0.92f, 0.22f, 0.25f, 1};
   const Color ink{0.08f, 0.07f, 0.1f, 1};
+  // Outlined like every control: ink outside a white rim, then the ring's own colour.
   p.Ring(c, 36.5f * u, 47.5f * u, ink);
-  p.Ring(c, 39 * u, 45 * u, ring);
+  p.Ring(c, 38.5f * u, 45.5f * u, Color{1, 1, 1, 1});
+  if (!solo) p.Ring(c, 40.5f * u, 43.5f * u, ring);
   const Vec2 b{c.x + 30 * u, c.y - 30 * u};
   p.Circle(b, 17 * u, ink);
-  p.Circle(b, 14.5f * u, solo ? Color{1, 1, 1, 1} : ring);
+  p.Circle(b, 15 * u, Color{1, 1, 1, 1});
+  p.Circle(b, 13 * u, solo ? Color{1, 1, 1, 1} : ring);
   if (solo) {
     std::vector<Vec2> star;
     for (int i = 0; i < 10; ++i) {
@@ -316,28 +319,34 @@ Canvas Marker(const ThemeArt& theme, int size, bool solo) {
   return canvas;
 }
 
-// A locked palette cell: the round icon dimmed (only within its circle) and a rounded badge across its
-// lower part, a padlock and a play mark (an advertisement unlocks it), outlined like every control.
-Canvas LockedBadge(const ThemeArt& theme, int size) {
+// A locked palette cell's icon dimmed, only within its circle.
+Canvas LockDim(int size) {
   Canvas canvas(size, size);
+  Painter(canvas).Circle({size / 2.0f, size / 2.0f}, size * 0.485f, Color{0.04f, 0.04f, 0.08f, 0.5f});
+  return canvas;
+}
+
+// The badge on a locked cell: rounded, a padlock and a play mark (an advertisement unlocks it),
+// outlined like every control.
+Canvas LockedBadge(const ThemeArt& theme) {
+  constexpr int kWidth = 136, kHeight = 64;
+  Canvas canvas(kWidth, kHeight);
   Painter p(canvas);
-  const float s = float(size), u = s / 160.0f;
-  p.Circle({s / 2, s / 2}, s * 0.485f, Color{0.04f, 0.04f, 0.08f, 0.5f});
-  const float w = 118 * u, h = 50 * u, x = (s - w) / 2, y = s * 0.6f;
+  const float w = 124, h = 52, x = 6, y = 6;
   const Color ink{0.08f, 0.07f, 0.1f, 1};
-  p.RoundRect(x - 5 * u, y - 5 * u, w + 10 * u, h + 10 * u, (h + 10 * u) / 2, ink);
-  p.RoundRect(x - 2 * u, y - 2 * u, w + 4 * u, h + 4 * u, (h + 4 * u) / 2, Color{1, 1, 1, 1});
+  p.RoundRect(x - 5, y - 5, w + 10, h + 10, (h + 10) / 2, ink);
+  p.RoundRect(x - 2, y - 2, w + 4, h + 4, (h + 4) / 2, Color{1, 1, 1, 1});
   p.RoundRect(x, y, w, h, h / 2, Darker(theme.accent, 0.1f));
   // The padlock: a shackle over a body with a keyhole.
-  const Vec2 lock{x + 34 * u, y + h / 2 + 4 * u};
-  p.Arc({lock.x, lock.y - 8 * u}, 7 * u, 12 * u, 180, 360, ink);
-  p.RoundRect(lock.x - 15 * u, lock.y - 8 * u, 30 * u, 22 * u, 4 * u, ink);
-  p.Circle({lock.x, lock.y + 2 * u}, 3.5f * u, Lighter(theme.accent, 0.3f));
+  const Vec2 lock{x + 34, y + h / 2 + 4};
+  p.Arc({lock.x, lock.y - 8}, 7, 12, 180, 360, ink);
+  p.RoundRect(lock.x - 15, lock.y - 8, 30, 22, 4, ink);
+  p.Circle({lock.x, lock.y + 2}, 3.5f, Lighter(theme.accent, 0.3f));
   // The play mark: a white disc with a dark triangle.
-  const Vec2 play{x + w - 32 * u, y + h / 2};
-  p.Circle(play, 17 * u, ink);
-  p.Circle(play, 14.5f * u, Color{1, 1, 1, 1});
-  p.Triangle({play.x - 5 * u, play.y - 8 * u}, {play.x - 5 * u, play.y + 8 * u}, {play.x + 9 * u, play.y}, ink);
+  const Vec2 play{x + w - 32, y + h / 2};
+  p.Circle(play, 17, ink);
+  p.Circle(play, 14.5f, Color{1, 1, 1, 1});
+  p.Triangle({play.x - 5, play.y - 8}, {play.x - 5, play.y + 8}, {play.x + 9, play.y}, ink);
   return canvas;
 }
 
@@ -515,13 +524,20 @@ std::vector<Picture> StagePictures(const ThemeArt& theme, const Sizes& sizes, co
   out.push_back({"stage2.png", StageBack(theme)});
   out.push_back({"light.png", Light(theme)});
   out.push_back({"slot_highlight.png", SlotHighlight(theme)});
-  for (const char* glyph : {"mute", "unmute", "solo", "remove"})
-    out.push_back({std::string("btn_") + glyph + ".png", Button(theme, sizes.slot_button, glyph)});
+  // A slot's button sits in a larger clear square: the picture fills the touch target, the button
+  // itself is drawn smaller inside it.
+  for (const char* glyph : {"mute", "unmute", "solo", "remove"}) {
+    Canvas target(sizes.slot_button, sizes.slot_button);
+    const int margin = (sizes.slot_button - sizes.slot_button_disc) / 2;
+    target.Draw(Button(theme, sizes.slot_button_disc, glyph), margin, margin);
+    out.push_back({std::string("btn_") + glyph + ".png", target});
+  }
   out.push_back({"marker_mute.png", Marker(theme, sizes.marker, false)});
   out.push_back({"marker_solo.png", Marker(theme, sizes.marker, true)});
   out.push_back({"cycle.png", CycleRing(theme)});
   out.push_back({"cycle_track.png", CycleTrack(theme)});
-  out.push_back({"badge_locked.png", LockedBadge(theme, sizes.icon)});
+  out.push_back({"lock_dim.png", LockDim(sizes.icon)});
+  out.push_back({"badge_locked.png", LockedBadge(theme)});
   return out;
 }
 

@@ -172,6 +172,7 @@ std::optional<StageLayout> ParseStageLayout(std::string_view text, std::string_v
     out.controls_at = Point(Member(s, "controls_at"));
     out.control_size = Point(Member(s, "control_size"));
     out.control_step = Number(s, "control_step");
+    out.remove_at = Point(Member(s, "remove_at"));
     out.remove_big_at = Point(Member(s, "remove_big_at"));
     out.remove_big_size = Point(Member(s, "remove_big_size"));
     out.marker_size = Point(Member(s, "marker_size"));

@@ -35,12 +35,13 @@ struct StageLayout {
   float skeleton_scale = 1;      // the skeleton nodes' scale (100: a skeleton unit is a canvas unit)
   LayoutPoint standby_size{};    // the muted performer's picture in pixels, one per skeleton unit
   float standby_floor = 0;       // pixels from the picture's bottom to the performer's feet
-  LayoutPoint controls_at{};     // the controls row, inside the slot
-  LayoutPoint control_size{};    // one control button
-  float control_step = 0;        // between the mute, solo and remove buttons
+  LayoutPoint controls_at{};     // the middle of the mute and solo row, inside the slot
+  LayoutPoint control_size{};    // one control's touch target (its picture draws the button smaller)
+  float control_step = 0;        // from that middle to the mute (left) and the solo (right) button
+  LayoutPoint remove_at{};       // the remove button, inside the slot (above the performer's shoulder)
   LayoutPoint remove_big_at{};   // the big remove button, inside the slot
   LayoutPoint remove_big_size{};
-  LayoutPoint marker_size{};
+  LayoutPoint marker_size{};    // the ring and badge around an active mute or solo button
   LayoutPoint palette_at{};      // the centre of the palette's first cell
   LayoutPoint cell_size{};
   LayoutPoint cell_step{};       // to the next column (x) and the next row (y)

@@ -137,23 +137,25 @@ MidiController* SlotTemplate(Node* parent, ThemeEnum theme, const StageLayout& l
   // The big remove target covers the performer: tapping the performer sends it away.
   slot->_btnRemoveBig = ButtonChild(buttons, "_btnRemoveBig", V(layout.remove_big_size), V(layout.remove_big_at), "");
   slot->_btnRemoveBig->node()->GetComponent<engine::Image>()->color = kClear;
+  // Mute and solo side by side under the performer, remove above its shoulder: two rows leave each
+  // touch target wider than its picture's button without reaching a neighbour's.
   const Vec2 row = V(layout.controls_at);
   const Vec2 control = V(layout.control_size);
-  const float step = layout.control_step;
-  slot->_btnMute = ButtonChild(buttons, "_btnMute", control, {row.x - step, row.y}, ArtPath(theme, "btn_mute"));
-  slot->_btnSolo = ButtonChild(buttons, "_btnSolo", control, row, ArtPath(theme, "btn_solo"));
-  slot->_btnRemove = ButtonChild(buttons, "_btnRemove", control, {row.x + step, row.y}, ArtPath(theme, "btn_remove"));
-  // The markers sit on their buttons and let touches through to them.
-  slot->_goMuteActive = RectChild(buttons, "_goMuteActive", V(layout.marker_size), {row.x - step, row.y});
+  const Vec2 mute{row.x - layout.control_step, row.y}, solo{row.x + layout.control_step, row.y};
+  slot->_btnMute = ButtonChild(buttons, "_btnMute", control, mute, ArtPath(theme, "btn_mute"));
+  slot->_btnSolo = ButtonChild(buttons, "_btnSolo", control, solo, ArtPath(theme, "btn_solo"));
+  slot->_btnRemove = ButtonChild(buttons, "_btnRemove", control, V(layout.remove_at), ArtPath(theme, "btn_remove"));
+  // The markers ring their buttons and let touches through to them.
+  slot->_goMuteActive = RectChild(buttons, "_goMuteActive", V(layout.marker_size), mute);
   Picture(slot->_goMuteActive.get(), ArtPath(theme, "marker_mute"));
-  slot->_goSoloActive = RectChild(buttons, "_goSoloActive", V(layout.marker_size), row);
+  slot->_goSoloActive = RectChild(buttons, "_goSoloActive", V(layout.marker_size), solo);
   Picture(slot->_goSoloActive.get(), ArtPath(theme, "marker_solo"));
   return slot;
 }
 
 // A palette cell: the drag handler carries the cell's content; the unlock button lies on top.
 SoundUIItem* PaletteCell(Node* parent, const std::string& name, Vec2 size, Vec2 at, ScreenInGame* screen,
-                         DragItemOnTop* floating) {
+                         DragItemOnTop* floating, ThemeEnum theme) {
   Node* root = RectChild(parent, name, size, at);
   auto* cell = root->AddComponent<SoundUIItem>();
   Node* drag = RectChild(root, "Drag", size);
@@ -166,9 +168,12 @@ SoundUIItem* PaletteCell(Node* parent, const std::string& name, Vec2 size, Vec2 
   cell->_goContent = content;
   cell->_imgIcon = Picture(StretchedChild(content, "_imgIcon"), "");
   cell->_imgDisabled = Picture(StretchedChild(content, "_imgDisabled"), "");
+  // The unlock button dims the round icon under it and carries the locked badge (a padlock and a
+  // play mark) across its lower part.
   Node* unlock = StretchedChild(root, "_btnUnlock");
-  unlock->AddComponent<engine::Image>()->color = {0.05f, 0.05f, 0.1f, 0.6f};
+  Picture(unlock, ArtPath(theme, "lock_dim"), true);
   cell->_btnUnlock = unlock->AddComponent<engine::Button>();
+  Picture(RectChild(unlock, "Badge", {size.x * 0.8f, size.x * 0.376f}, {0, -size.y * 0.27f}), ArtPath(theme, "badge_locked"));
   return cell;
 }
 
@@ -231,6 +236,8 @@ ScreenInGame* BuildStage(Node* layer, const Content& content, ThemeEnum theme, D
   screen->_speaker1 = SkeletonChild(root, "_speaker1", V(layout.speakers[0]), layout.speaker_scale, speaker, "Idle");
   screen->_speaker2 = SkeletonChild(root, "_speaker2", V(layout.speakers[1]), layout.speaker_scale, speaker, "Idle");
 
+  // A faint full ring under the fill, so the indicator reads at low fill and over clouds.
+  Picture(RectChild(root, "CycleTrack", V(layout.cycle_size), V(layout.cycle_at)), ArtPath(theme, "cycle_track"));
   Node* cycle = RectChild(root, "_imgCycle", V(layout.cycle_size), V(layout.cycle_at));
   engine::Image* fill = Picture(cycle, ArtPath(theme, "cycle"));
   fill->type = engine::ImageType::Filled;
@@ -267,10 +274,10 @@ ScreenInGame* BuildStage(Node* layer, const Content& content, ThemeEnum theme, D
   for (size_t i = 0; i < cells; ++i) {
     const int column = int(i) % layout.palette_columns, row = int(i) / layout.palette_columns;
     Vec2 at{first.x + step.x * float(column), first.y + step.y * float(row)};
-    screen->_soundUIItemList.emplace_back(PaletteCell(palette, std::to_string(i), V(layout.cell_size), at, screen, floating));
+    screen->_soundUIItemList.emplace_back(PaletteCell(palette, std::to_string(i), V(layout.cell_size), at, screen, floating, theme));
   }
   // The cell pattern the stage hides at start.
-  screen->_cellItem = PaletteCell(palette, "_cellItem", V(layout.cell_size), first, screen, floating);
+  screen->_cellItem = PaletteCell(palette, "_cellItem", V(layout.cell_size), first, screen, floating, theme);
   return screen;
 }
 

@@ -179,7 +179,7 @@ TEST(StageLayoutTest, ProblemsAreReportedBySection) {
     "native": {"at": [0, 0], "size": [1, 1]},
     "buttons": {"size": [1, 1], "_btnHome": [0, 0], "_btnTutorial": [0, 0], "_btnSetting": [0, 0], "_btnReset": [0, 0]})";
   const std::string slot_fields = R"("size": [1, 1], "performer_at": [0, 0], "skeleton_scale": 1, "standby_size": [1, 1], "standby_floor": 0, "controls_at": [0, 0],
-    "control_size": [1, 1], "control_step": 1, "remove_big_at": [0, 0], "remove_big_size": [1, 1], "marker_size": [1, 1])";
+    "control_size": [1, 1], "control_step": 1, "remove_at": [0, 0], "remove_big_at": [0, 0], "remove_big_size": [1, 1], "marker_size": [1, 1])";
   const std::string seven = "[[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0]]";
   const Case cases[] = {
       {"not JSON", "{", "layout.json: not a JSON object"},
