@@ -42,9 +42,9 @@ for c in $cases; do
   else
     patch -s -o "$work/ref.txt" "$dir/Theme1_loaded.txt" "$dir/$c.diff"
   fi
-  if ! diff -U0 "$work/ref.txt" "$work/$c.txt" > "$work/$c.out"; then
+  if ! python3 "$here/flatten.py" --compare "$work/ref.txt" "$work/$c.txt" > "$work/$c.out"; then
     echo "=== $c"
-    grep -v '^\(---\|+++\)' "$work/$c.out"
+    cat "$work/$c.out"
     status=1
   fi
 done
