@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
@@ -49,7 +50,8 @@ Engine::Engine(EngineConfig config)
       resources_(std::make_unique<Resources>()),
       paths_(std::make_unique<Paths>(config_.data_dir)),
       device_(std::make_unique<Device>(config_.device_id)),
-      settings_(std::make_unique<Settings>()) {
+      settings_(std::make_unique<Settings>()),
+      classes_(std::make_unique<ComponentRegistry>()) {
   previous_ = g_current;
   g_current = this;
 }

@@ -22,6 +22,7 @@ class Prefs;
 class Device;
 class Paths;
 class Settings;
+class ComponentRegistry;
 
 struct EngineConfig {
   std::string data_dir;   // persistent data folder; empty: the platform default
@@ -74,6 +75,8 @@ class Engine {
   Prefs& prefs();  // opened on first use, under the data folder
   Device& device() { return *device_; }
   Settings& settings() { return *settings_; }
+  // The component classes scene files may name; the program registers them before loading scenes.
+  ComponentRegistry& classes() { return *classes_; }
 
   // Steps one simulated frame of exactly 1/60 s.
   void StepSimFrame() { loop_.Step(kSimFrameSeconds); }
@@ -107,6 +110,7 @@ class Engine {
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<Device> device_;
   std::unique_ptr<Settings> settings_;
+  std::unique_ptr<ComponentRegistry> classes_;
   std::vector<Handle<Object>> destroy_queue_;
   std::vector<Handle<Component>> start_queue_;
   std::vector<std::unique_ptr<Object>> graveyard_;

@@ -20,7 +20,9 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/scene/SceneLoader.h"
 #include "game/app/Content.h"
+#include "game/app/GameClasses.h"
 #include "game/app/HomeScene.h"
 #include "game/data/CharacterConfigSO.h"
 #include "game/stage/CharacterAnimController.h"
@@ -64,8 +66,14 @@ class StageLookTest : public ::testing::TestWithParam<ThemeEnum> {
     ASSERT_TRUE(loaded) << (errors.empty() ? "" : errors.front());
     content = std::move(*loaded);
     mixstage::InstallContentLoaders(engine.resources(), folder);
+    mixstage::AddCatalogueAssets(engine.resources(), content.catalogue);
+    mixstage::RegisterGameClasses(engine.classes());
+    loader = mixstage::InstallSceneLoader(engine, folder);
     const ThemeEnum theme = GetParam();
-    engine.scenes().Register("Home", [this, theme](engine::Scene& s) { mixstage::BuildHomeScene(s, content, theme); });
+    engine.scenes().Register("Home", [this, theme](engine::Scene& s) {
+      std::vector<std::string> problems;
+      EXPECT_TRUE(mixstage::BuildHomeScene(s, *loader, theme, problems)) << ::testing::PrintToString(problems);
+    });
     engine.scenes().LoadScene("Home");
     engine.StepSimFrame();
     stage = engine.scenes().FindActiveComponent<ScreenInGame>();
@@ -169,6 +177,7 @@ class StageLookTest : public ::testing::TestWithParam<ThemeEnum> {
   engine::SdlRenderer renderer{engine, target.renderer(), false};
   std::filesystem::path folder;
   mixstage::Content content;
+  std::shared_ptr<engine::SceneLoader> loader;
   ScreenInGame* stage = nullptr;
   std::vector<const CharacterSoundData*> sounds;
 };
@@ -273,17 +282,22 @@ TEST_P(StageLookTest, IdleCreatureIsBackAboveThePaletteSoonAfterARemove) {
     engine.StepSimFrame();
     if (frame < 40) renderer.Draw();
   }
-  // The palette's top edge in frame pixels (y down from the top; canvas y up from the middle).
-  const auto& layout = content.layout;
-  const double palette_top = kHeight / 2.0 - (layout.palette_at[1] + layout.cell_size[1] / 2);
+  // Frame rows (y down from the top) of world heights: 96 pixels a world unit, 0 in the middle.
+  auto row = [](float world_y) { return kHeight / 2.0 - world_y * 96.0; };
+  double palette_top = kHeight;
+  for (auto& cell : stage->_soundUIItemList)
+    for (const engine::Vec3& corner : cell->node()->GetComponent<engine::RectTransform>()->GetWorldCorners())
+      palette_top = std::min(palette_top, row(corner.y));
   for (size_t i : {1u, 5u}) {
     engine::Node* creature = Child(Slot(i), "_rtAnimation/_idleSkeleton");
     ASSERT_TRUE(creature->active_in_hierarchy());
     const Box box = BoxOf(Painted(creature).second);
     ASSERT_FALSE(box.empty()) << "slot " << i << ": no creature drawn";
     EXPECT_LT(box.y1, palette_top) << "slot " << i << ": the creature is still below the stage";
-    const double anchor_y = kHeight / 2.0 - layout.anchors[i][1];
-    EXPECT_LT(std::fabs((box.y0 + box.y1) / 2.0 - anchor_y), layout.slot_size[1] / 2) << "slot " << i;
+    // Inside its slot's hit box.
+    const auto slot = Child(Slot(i), "Hitbox")->GetComponent<engine::RectTransform>()->GetWorldCorners();
+    EXPECT_GT((box.y0 + box.y1) / 2.0, row(slot[1].y)) << "slot " << i;
+    EXPECT_LT((box.y0 + box.y1) / 2.0, row(slot[0].y)) << "slot " << i;
   }
 }
 
