@@ -12,16 +12,7 @@ XVFB_FIRST=161 XVFB_LAST=230
 
 start_program --seconds 6
 
-# The drag of drag.sh: palette cell 0 at pixel (70, 785) onto slot 3 (let go at pixel (400, 351)).
-xdotool mousemove --window "$window" 70 785 || fail "xdotool could not move the pointer"
-sleep 0.2
-xdotool mousedown 1 || fail "xdotool could not press"
-for step in 1 2 3 4 5 6 7 8; do
-  xdotool mousemove --window "$window" $((70 + (400 - 70) * step / 8)) $((785 + (351 - 785) * step / 8))
-  sleep 0.05
-done
-sleep 0.2
-xdotool mouseup 1 || fail "xdotool could not release"
+drag_first_icon_onto_slot3
 sleep 1.0
 # Slot 3's remove button: canvas (483, 230..280) for any of the slot's resting heights, a 120-unit
 # target; canvas (483, 255) is pixel (511, 352).

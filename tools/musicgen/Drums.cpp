@@ -4,40 +4,44 @@
 
 namespace musicgen::recipes {
 
-// The body is a falling sine, too deep for a phone speaker, so a short knock sweeping down through
-// the low mids and a beater click carry the kick where the speaker does reach.
-void Kick(const Voice& v, Rng& rng, TrackBuffer& out) {
+namespace {
+
+// A kick drum: a falling sine body, too deep for a phone speaker, with a short knock sweeping down
+// through the low mids and a beater click that carry it where the speaker does reach.
+struct KickShape {
+  double seconds;                                        // how long it is rendered
+  double body_hz, body_sweep_hz, body_sweep_s, body_decay_s, body_attack;
+  double knock_hz, knock_sweep_hz, knock_sweep_s, knock_decay_s, knock_level;
+  double click_hz, click_q, click_decay_s, click_level;
+  double drive, drive_extra, drive_decay_s, level;       // saturation: harder while the hit is loud
+};
+
+void KickDrum(const Voice& v, Rng& rng, TrackBuffer& out, const KickShape& k) {
   Oscillator body, knock;
   Filter click;
-  click.Set(3200.0 * v.brightness, 0.9);
-  const int64_t n = Span(v, 1.4, out);
+  click.Set(k.click_hz * v.brightness, k.click_q);
+  const int64_t n = Span(v, k.seconds, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
-    const double hz = 46.0 + 120.0 * Decay(t, 0.035);
-    const double tone = body.Sine(hz) * Decay(t, 0.20) * std::min(1.0, t * 2000.0 + 0.2);
-    const double punch = knock.Sine(330.0 + 420.0 * Decay(t, 0.012)) * Decay(t, 0.04) * 0.8;
-    const double tick = click.Low(rng.Noise()) * Decay(t, 0.006) * 1.1;
-    out.Add(v.start + i, SoftClip(1.3 * (tone + punch + tick)) * v.velocity);
+    const double hz = k.body_hz + k.body_sweep_hz * Decay(t, k.body_sweep_s);
+    const double tone = body.Sine(hz) * Decay(t, k.body_decay_s) * std::min(1.0, t * k.body_attack + 0.2);
+    const double punch = knock.Sine(k.knock_hz + k.knock_sweep_hz * Decay(t, k.knock_sweep_s)) * Decay(t, k.knock_decay_s) * k.knock_level;
+    const double tick = click.Low(rng.Noise()) * Decay(t, k.click_decay_s) * k.click_level;
+    const double drive = k.drive + k.drive_extra * Decay(t, k.drive_decay_s);
+    out.Add(v.start + i, SoftClip(drive * (tone + punch + tick)) / drive * k.level * v.velocity);
   }
 }
 
-// The night kit's kick: deeper and longer than the day's, driven into a growl whose overtones are
-// what a small speaker plays.
+}  // namespace
+
+void Kick(const Voice& v, Rng& rng, TrackBuffer& out) {
+  KickDrum(v, rng, out, {1.4, 46, 120, 0.035, 0.20, 2000, 330, 420, 0.012, 0.04, 0.8, 3200, 0.9, 0.006, 1.1, 1.3, 0, 1, 1.3});
+}
+
+// The night kit's kick: deeper and longer than the day's, driven into a growl while loud (so the
+// growl fades with the hit instead of lingering as distortion).
 void Boom(const Voice& v, Rng& rng, TrackBuffer& out) {
-  Oscillator body, knock;
-  Filter click;
-  click.Set(2400.0 * v.brightness, 0.8);
-  const int64_t n = Span(v, 2.2, out);
-  for (int64_t i = 0; i < n; ++i) {
-    const double t = i / kSampleRate;
-    const double hz = 41.0 + 90.0 * Decay(t, 0.05);
-    const double tone = body.Sine(hz) * Decay(t, 0.28) * std::min(1.0, t * 1500.0 + 0.2);
-    const double punch = knock.Sine(310.0 + 300.0 * Decay(t, 0.02)) * Decay(t, 0.09) * 1.0;
-    const double tick = click.Low(rng.Noise()) * Decay(t, 0.006) * 1.0;
-    // Driven hard while loud, so the growl fades with the note instead of lingering as distortion.
-    const double drive = 1.2 + 1.6 * Decay(t, 0.25);
-    out.Add(v.start + i, SoftClip(drive * (tone + punch + tick)) / drive * 1.5 * v.velocity);
-  }
+  KickDrum(v, rng, out, {2.2, 41, 90, 0.05, 0.28, 1500, 310, 300, 0.02, 0.09, 1.0, 2400, 0.8, 0.006, 1.0, 1.2, 1.6, 0.25, 1.5});
 }
 
 void Snare(const Voice& v, Rng& rng, TrackBuffer& out) {
