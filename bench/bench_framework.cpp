@@ -1,0 +1,36 @@
+// The framework library's hot paths: a weighted draw, rebuilding the alias tables of a large list.
+#include <benchmark/benchmark.h>
+
+#include "engine/core/Random.h"
+#include "framework/WeightedList.h"
+
+namespace {
+
+Framework::WeightedList<int> ListOfSize(int n, engine::Random& random) {
+  Framework::WeightedList<int> list([&random](int k) { return random.Range(0, k); });
+  std::vector<Framework::WeightedListItem<int>> items;
+  for (int i = 0; i < n; ++i) items.emplace_back(i, random.Range(1, 100));
+  list.Add(items);
+  return list;
+}
+
+// One draw from lists of 10 to 100,000 items: the time must not grow with the size.
+void BM_WeightedListNext(benchmark::State& state) {
+  engine::Random random(3);
+  Framework::WeightedList<int> list = ListOfSize(int(state.range(0)), random);
+  for (auto _ : state) benchmark::DoNotOptimize(list.Next());
+  state.SetLabel("goal: constant, under 20 ns");
+}
+BENCHMARK(BM_WeightedListNext)->Arg(10)->Arg(1000)->Arg(100000);
+
+// Changing one weight of 10,000 items rebuilds every table.
+void BM_WeightedListRebuild10k(benchmark::State& state) {
+  engine::Random random(3);
+  Framework::WeightedList<int> list = ListOfSize(10000, random);
+  int w = 1;
+  for (auto _ : state) list.SetWeightAtIndex(5000, w = w % 97 + 1);
+  state.SetLabel("goal: under 1 ms");
+}
+BENCHMARK(BM_WeightedListRebuild10k)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
