@@ -6,8 +6,9 @@
 
 namespace {
 
+// A list drawing from its own generator, weights from `random`.
 Framework::WeightedList<int> ListOfSize(int n, engine::Random& random) {
-  Framework::WeightedList<int> list([&random](int k) { return random.Range(0, k); });
+  Framework::WeightedList<int> list;
   std::vector<Framework::WeightedListItem<int>> items;
   for (int i = 0; i < n; ++i) items.emplace_back(i, random.Range(1, 100));
   list.Add(items);

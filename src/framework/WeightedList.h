@@ -36,9 +36,21 @@ using RandomSource = std::function<int(int n)>;
 // The source a list uses when it is given none: its own generator with this seed.
 inline constexpr uint64_t kWeightedListDefaultSeed = 1;
 
+// A uniform integer in [0, n) for 0 < n < 2^31 by multiply and shift (Lemire), rejecting the few
+// values that would favour the low results; a division only on the rare rejection path.
+inline int UniformBelow(engine::Random& random, int n) {
+  const uint32_t bound = uint32_t(n);
+  uint64_t m = (random.NextU64() >> 32) * bound;
+  if (uint32_t(m) < bound) {
+    const uint32_t threshold = (0u - bound) % bound;
+    while (uint32_t(m) < threshold) m = (random.NextU64() >> 32) * bound;
+  }
+  return int(m >> 32);
+}
+
 inline RandomSource DefaultRandomSource() {
   auto random = std::make_shared<engine::Random>(kWeightedListDefaultSeed);
-  return [random](int n) { return random->Range(0, n); };
+  return [random](int n) { return UniformBelow(*random, n); };
 }
 
 template <class T>

@@ -112,8 +112,7 @@ TEST(WeightedListTest, EqualWeightsTakeOneDrawAndAnEmptyListNone) {
 }
 
 TEST(WeightedListTest, ASeededRunFollowsTheWeights) {
-  engine::Random random(7);
-  WeightedList<int> list([&random](int n) { return random.Range(0, n); });
+  WeightedList<int> list;  // its own generator with the default seed
   const std::vector<int> weights = {1, 2, 3, 4, 5, 6, 7, 8};
   for (size_t k = 0; k < weights.size(); ++k) list.Add(int(k), weights[k]);
   constexpr int kDraws = 200000;
