@@ -127,6 +127,18 @@ ContentFileChecker CheckedAhead(const ContentFileChecker& real, const std::vecto
   return ahead;
 }
 
+// A designer file's whole text; nothing (and a line in errors) when it cannot be read.
+std::optional<std::string> ReadDesignerFile(const fs::path& file, std::vector<std::string>& errors) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    errors.push_back(file.string() + ": cannot be read");
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 }  // namespace
 
 fs::path FindContentFolder(const engine::Settings& settings) {
@@ -235,18 +247,17 @@ std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::stri
   }
 
   const fs::path layout_file = folder / "layout.json";
-  std::ifstream in(layout_file, std::ios::binary);
   std::optional<StageLayout> layout;
-  if (!in) {
-    errors.push_back(layout_file.string() + ": cannot be read");
-  } else {
-    std::stringstream text;
-    text << in.rdbuf();
-    layout = ParseStageLayout(text.str(), layout_file.string(), errors);
-  }
-  if (!catalogue || !layout) return std::nullopt;
+  if (std::optional<std::string> text = ReadDesignerFile(layout_file, errors))
+    layout = ParseStageLayout(*text, layout_file.string(), errors);
+  const fs::path reminders_file = folder / "notifications.json";
+  std::optional<NotificationContent> reminders;
+  if (std::optional<std::string> text = ReadDesignerFile(reminders_file, errors))
+    reminders = ParseNotificationContent(*text, reminders_file.string(), errors);
+  if (!catalogue || !layout || !reminders) return std::nullopt;
   content.catalogue = std::move(*catalogue);
   content.layout = std::move(*layout);
+  content.notifications = std::move(*reminders);
   return content;
 }
 

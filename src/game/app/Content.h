@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/data/Catalogue.h"
+#include "game/notifications/NotificationConfig.h"
 
 namespace engine {
 class Resources;
@@ -61,6 +62,7 @@ struct Content {
   std::filesystem::path folder;
   Catalogue catalogue;
   StageLayout layout;
+  NotificationContent notifications;  // notifications.json: the reminder kinds and texts
 };
 
 // The content folder: the Content.Folder setting, else MIXSTAGE_CONTENT, else the build's folder.

@@ -28,6 +28,7 @@
 #include "game/data/LevelData.h"
 #include "game/data/ThumbConfigSO.h"
 #include "game/data/UserData.h"
+#include "game/notifications/NotificationManager.h"
 #include "game/stage/CharacterAnimController.h"
 #include "game/stage/CharacterController.h"
 #include "game/stage/CharacterSoundController.h"
@@ -216,6 +217,12 @@ void BuildManagers(engine::Scene& scene, const Content& content) {
   audio->SetSoundClips(LoadClips(resources, content.folder, SoundNames()));
   audio->SetMusicClips(LoadClips(resources, content.folder, MusicNames()));
   scene.CreateRoot("VibrationManager")->AddComponent<Framework::VibrationManager>();
+
+  Node* reminders = scene.CreateRoot("NotificationManager");
+  auto* notifications = reminders->AddComponent<NotificationManager>();
+  notifications->data = content.notifications.config;
+  notifications->contents = content.notifications.contents;
+  notifications->manager = reminders->AddComponent<services::NotificationService>();
 }
 
 ScreenInGame* BuildStage(Node* layer, const Content& content, ThemeEnum theme, DragItemOnTop*& floating) {

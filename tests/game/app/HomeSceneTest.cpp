@@ -149,7 +149,7 @@ TEST_F(HomeSceneTest, AMissingPictureOrABrokenSkeletonStopsTheLoad) {
     fs::remove_all(copy);
     fs::create_directories(copy);
     fs::create_directory_symlink(folder / "audio", copy / "audio");
-    for (const char* file : {"catalogue.json", "layout.json"}) fs::create_symlink(folder / file, copy / file);
+    for (const char* file : {"catalogue.json", "layout.json", "notifications.json"}) fs::create_symlink(folder / file, copy / file);
     for (const char* part : {"art", "skeletons"})
       for (const auto& entry : fs::recursive_directory_iterator(folder / part)) {
         const fs::path relative = fs::relative(entry.path(), folder);
