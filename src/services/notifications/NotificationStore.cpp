@@ -46,7 +46,7 @@ bool ReadNotification(const Json& j, Notification& n, std::string& error) {
 
 bool ReadId(const Json& j, const char* key, int64_t max, int64_t& out, std::string& error) {
   if (!j.contains(key) || !j[key].is_number_integer() || j[key].get<int64_t>() < 1 || j[key].get<int64_t>() > max)
-    return error = std::string("\"") + key + "\" must be a whole number from 1", false;
+    return error = std::string("\"") + key + "\" must be a whole number from 1 to " + std::to_string(max), false;
   out = j[key].get<int64_t>();
   return true;
 }
