@@ -1,8 +1,10 @@
-// The framework library's hot paths: a weighted draw, rebuilding the alias tables of a large list.
+// The framework library's hot paths: a weighted draw, rebuilding the alias tables of a large list,
+// converting a large sheet export.
 #include <benchmark/benchmark.h>
 
 #include "engine/core/Random.h"
 #include "framework/WeightedList.h"
+#include "framework/sheets/GoogleSheetHelper.h"
 
 namespace {
 
@@ -33,5 +35,17 @@ void BM_WeightedListRebuild10k(benchmark::State& state) {
   state.SetLabel("goal: under 1 ms");
 }
 BENCHMARK(BM_WeightedListRebuild10k)->Unit(benchmark::kMicrosecond);
+
+// A 10,000-row export of eight columns, some cells empty and some needing escapes.
+void BM_SheetConvert10kRows(benchmark::State& state) {
+  std::string tsv = "id\tname\ttheme\trole\tverse1\tverse2\tlocked\tnote";
+  for (int r = 0; r < 10000; ++r)
+    tsv += "\n" + std::to_string(r) + "\tPerformer " + std::to_string(r) + "\tTheme" + std::to_string(r % 6 + 1) +
+           "\tbeats\tblue1\tblue2\t" + (r % 3 ? "FALSE" : "") + "\tsays \"hi\" \\ twice";
+  for (auto _ : state) benchmark::DoNotOptimize(Framework::GoogleSheetHelper::ConvertTSVTextToJsonListObject(tsv));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(tsv.size()));
+  state.SetLabel("goal: under 50 ms");
+}
+BENCHMARK(BM_SheetConvert10kRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
