@@ -27,6 +27,7 @@
 #include "game/data/DataManager.h"
 #include "game/data/LevelData.h"
 #include "game/data/ThumbConfigSO.h"
+#include "framework/ui/HoldToScaleButton.h"
 #include "game/data/UserData.h"
 #include "game/notifications/NotificationManager.h"
 #include "game/stage/CharacterAnimController.h"
@@ -69,10 +70,13 @@ engine::Image* Picture(Node* node, std::string sprite, bool hits = false) {
   return image;
 }
 
+// A button that grows while held, so a finger sees what it presses (and that sliding off lets go).
 engine::Button* ButtonChild(Node* parent, const std::string& name, Vec2 size, Vec2 at, std::string sprite) {
   Node* node = RectChild(parent, name, size, at);
   Picture(node, std::move(sprite), true);
-  return node->AddComponent<engine::Button>();
+  auto* button = node->AddComponent<engine::Button>();
+  node->AddComponent<Framework::HoldToScaleButton>();
+  return button;
 }
 
 engine::SkeletonAnimation* SkeletonChild(Node* parent, const std::string& name, Vec2 at, float scale,
@@ -170,6 +174,7 @@ SoundUIItem* PaletteCell(Node* parent, const std::string& name, Vec2 size, Vec2 
   Node* unlock = StretchedChild(root, "_btnUnlock");
   unlock->AddComponent<engine::Image>()->color = {0.05f, 0.05f, 0.1f, 0.6f};
   cell->_btnUnlock = unlock->AddComponent<engine::Button>();
+  unlock->AddComponent<Framework::HoldToScaleButton>();
   return cell;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/TempDir.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "game/app/Content.h"
@@ -26,6 +27,8 @@
 #include "game/stage/MidiController.h"
 #include "game/ui/ScreenInGame.h"
 #include "game/ui/SoundUIItem.h"
+#include "framework/ui/HoldToScaleButton.h"
+#include "game/notifications/NotificationManager.h"
 
 namespace {
 
@@ -130,6 +133,30 @@ TEST_F(HomeSceneTest, ThePaletteHasACellForEverySoundOfTheLargestTheme) {
     EXPECT_NE(audio_manager->GetSoundAudioClip(*SoundFromName(sound->verse2Sound)), nullptr) << sound->verse2Sound;
   }
   EXPECT_TRUE(log_errors.empty()) << log_errors.front();
+}
+
+TEST_F(HomeSceneTest, EveryButtonGivesPressFeedbackAndTheRemindersAreWired) {
+  ScreenInGame* stage = Open(ThemeEnum::Theme1);
+  ASSERT_NE(stage, nullptr);
+  size_t buttons = 0;
+  for (engine::Scene* s : engine.scenes().LoadedScenes())
+    for (size_t r = 0; r < s->root_count(); ++r)
+      for (engine::Button* button : s->root(r)->GetComponentsInChildren<engine::Button>(true)) {
+        ++buttons;
+        EXPECT_NE(button->GetComponent<Framework::HoldToScaleButton>(), nullptr) << button->node()->Path();
+      }
+  EXPECT_GE(buttons, 4u + 7u * 4);  // at least the stage's four buttons and each slot's four
+
+  // The reminder manager keeps itself across scene loads, with its table, texts and service.
+  engine::Node* reminders = nullptr;
+  for (size_t r = 0; r < engine.scenes().keep_scene()->root_count(); ++r)
+    if (engine.scenes().keep_scene()->root(r)->name() == "NotificationManager") reminders = engine.scenes().keep_scene()->root(r);
+  ASSERT_NE(reminders, nullptr);
+  auto* manager = reminders->GetComponent<NotificationManager>();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_TRUE(manager->data && !manager->data->dataList.empty());
+  EXPECT_FALSE(manager->contents.empty());
+  EXPECT_EQ(manager->manager.get(), reminders->GetComponent<services::NotificationService>());
 }
 
 // Copies of the content folder (links to the real files) with one file gone or broken: loading names
