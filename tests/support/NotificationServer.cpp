@@ -1,93 +1,96 @@
 // A stand-in desktop notification service for tests: owns org.freedesktop.Notifications on the session
 // bus named by DBUS_SESSION_BUS_ADDRESS, answers as a real one does and writes one line per call to
 // the file given as its argument ("notify <app> | <summary> | <body> | <category>", "close <id>").
-// Prints "ready" once it owns the name, and runs until it is killed.
-#include <gio/gio.h>
+// Runs until it is killed.
+#include <dbus/dbus.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
 
-constexpr const char* kInterface = R"(<node>
-  <interface name='org.freedesktop.Notifications'>
-    <method name='GetServerInformation'>
-      <arg type='s' direction='out'/><arg type='s' direction='out'/>
-      <arg type='s' direction='out'/><arg type='s' direction='out'/>
-    </method>
-    <method name='GetCapabilities'><arg type='as' direction='out'/></method>
-    <method name='Notify'>
-      <arg type='s' direction='in'/><arg type='u' direction='in'/><arg type='s' direction='in'/>
-      <arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='as' direction='in'/>
-      <arg type='a{sv}' direction='in'/><arg type='i' direction='in'/><arg type='u' direction='out'/>
-    </method>
-    <method name='CloseNotification'><arg type='u' direction='in'/></method>
-  </interface>
-</node>)";
+constexpr const char* kInterface = "org.freedesktop.Notifications";
 
-FILE* g_calls = nullptr;
-guint32 g_next_id = 1;
+std::string NextText(DBusMessageIter* it) {
+  const char* s = "";
+  if (dbus_message_iter_get_arg_type(it) == DBUS_TYPE_STRING) dbus_message_iter_get_basic(it, &s);
+  dbus_message_iter_next(it);
+  return s;
+}
 
-void Call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* args,
-          GDBusMethodInvocation* invocation, gpointer) {
-  const std::string name = method;
-  if (name == "GetServerInformation") {
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "test-server", "tests", "1", "1.2"));
-  } else if (name == "GetCapabilities") {
-    const gchar* caps[] = {"body", nullptr};
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
-  } else if (name == "Notify") {
-    const gchar *app = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
-    guint32 replaces = 0;
-    gint32 timeout = 0;
-    GVariant *actions = nullptr, *hints = nullptr;
-    g_variant_get(args, "(&su&s&s&s@as@a{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints, &timeout);
-    const gchar* category = "";
-    g_variant_lookup(hints, "category", "&s", &category);
-    std::fprintf(g_calls, "notify %s | %s | %s | %s\n", app, summary, body, category);
-    std::fflush(g_calls);
-    g_variant_unref(actions);
-    g_variant_unref(hints);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", g_next_id++));
-  } else {
-    guint32 id = 0;
-    g_variant_get(args, "(u)", &id);
-    std::fprintf(g_calls, "close %u\n", id);
-    std::fflush(g_calls);
-    g_dbus_method_invocation_return_value(invocation, nullptr);
+// The "category" hint of a Notify call's hints (a{sv}), or "".
+std::string Category(DBusMessageIter* hints) {
+  DBusMessageIter entry, value;
+  dbus_message_iter_recurse(hints, &entry);
+  for (; dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&entry)) {
+    DBusMessageIter pair;
+    dbus_message_iter_recurse(&entry, &pair);
+    if (NextText(&pair) != "category") continue;
+    dbus_message_iter_recurse(&pair, &value);
+    return NextText(&value);
   }
+  return "";
 }
 
-void Acquired(GDBusConnection*, const gchar*, gpointer) {
-  std::printf("ready\n");
-  std::fflush(stdout);
-}
-
-void Lost(GDBusConnection*, const gchar* name, gpointer loop) {
-  std::fprintf(stderr, "notification server: cannot own %s\n", name);
-  g_main_loop_quit(static_cast<GMainLoop*>(loop));
+void Answer(DBusConnection* bus, DBusMessage* call, FILE* calls, dbus_uint32_t& next_id) {
+  DBusMessage* reply = dbus_message_new_method_return(call);
+  DBusMessageIter it;
+  dbus_message_iter_init_append(reply, &it);
+  if (dbus_message_is_method_call(call, kInterface, "GetServerInformation")) {
+    for (const char* s : {"test-server", "tests", "1", "1.2"}) dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &s);
+  } else if (dbus_message_is_method_call(call, kInterface, "GetCapabilities")) {
+    DBusMessageIter caps;
+    const char* body = "body";
+    dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "s", &caps);
+    dbus_message_iter_append_basic(&caps, DBUS_TYPE_STRING, &body);
+    dbus_message_iter_close_container(&it, &caps);
+  } else if (dbus_message_is_method_call(call, kInterface, "Notify")) {
+    DBusMessageIter args;
+    dbus_message_iter_init(call, &args);
+    const std::string app = NextText(&args);
+    dbus_message_iter_next(&args);  // replaces_id
+    NextText(&args);                // icon
+    const std::string summary = NextText(&args), body = NextText(&args);
+    dbus_message_iter_next(&args);  // actions
+    const std::string category = Category(&args);
+    std::fprintf(calls, "notify %s | %s | %s | %s\n", app.c_str(), summary.c_str(), body.c_str(), category.c_str());
+    const dbus_uint32_t id = next_id++;
+    dbus_message_iter_append_basic(&it, DBUS_TYPE_UINT32, &id);
+  } else if (dbus_message_is_method_call(call, kInterface, "CloseNotification")) {
+    dbus_uint32_t id = 0;
+    dbus_message_get_args(call, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
+    std::fprintf(calls, "close %u\n", id);
+  } else {
+    dbus_message_unref(reply);
+    reply = dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_METHOD, "no such method");
+  }
+  std::fflush(calls);
+  dbus_connection_send(bus, reply, nullptr);
+  dbus_message_unref(reply);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || !(g_calls = std::fopen(argv[1], "a"))) {
+  FILE* calls = argc == 2 ? std::fopen(argv[1], "a") : nullptr;
+  if (!calls) {
     std::fprintf(stderr, "usage: %s CALL-LOG-FILE\n", argv[0]);
     return 2;
   }
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (!bus) {
-    std::fprintf(stderr, "notification server: %s\n", error->message);
+  DBusError error;
+  dbus_error_init(&error);
+  DBusConnection* bus = dbus_bus_get(DBUS_BUS_SESSION, &error);
+  if (!bus || dbus_bus_request_name(bus, kInterface, DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) !=
+                  DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
+    std::fprintf(stderr, "notification server: %s\n", error.message ? error.message : "cannot own the name");
     return 1;
   }
-  GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kInterface, nullptr);
-  static const GDBusInterfaceVTable vtable = {Call, nullptr, nullptr, {}};
-  g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", info->interfaces[0], &vtable, nullptr,
-                                    nullptr, nullptr);
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  g_bus_own_name_on_connection(bus, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE, Acquired, Lost,
-                               loop, nullptr);
-  g_main_loop_run(loop);
-  return 1;
+  dbus_uint32_t next_id = 1;
+  while (dbus_connection_read_write(bus, -1))
+    while (DBusMessage* message = dbus_connection_pop_message(bus)) {
+      if (dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_METHOD_CALL) Answer(bus, message, calls, next_id);
+      dbus_message_unref(message);
+    }
+  return 0;
 }

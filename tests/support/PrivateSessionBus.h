@@ -36,7 +36,7 @@ class PrivateSessionBus {
     FILE* started = popen(command.c_str(), "r");
     if (started && std::fgets(line, sizeof line, started)) server_pid_ = std::atoi(line);
     if (started) pclose(started);
-    // The service says "ready" on its stdout, which went to the shell; wait for it to own its name.
+    // Wait for the service to own its name.
     for (int tries = 0; tries < 200 && !Owned(); ++tries) usleep(10000);
     if (!Owned()) why_ = "the stand-in notification service did not start";
   }

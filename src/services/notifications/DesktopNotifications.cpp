@@ -1,6 +1,8 @@
+// The freedesktop notification protocol spoken directly over libdbus: a private connection to the
+// session bus and blocking calls with a short timeout. libdbus starts no threads of its own.
 #include "services/notifications/DesktopNotifications.h"
 
-#include <libnotify/notify.h>
+#include <dbus/dbus.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +10,11 @@
 namespace services {
 namespace {
 
-// GLib would start a bus of its own (dbus-launch) when none is configured; a game must not.
+constexpr const char* kName = "org.freedesktop.Notifications";
+constexpr const char* kPath = "/org/freedesktop/Notifications";
+constexpr int kCallMilliseconds = 2000;
+
+// The bus would start a daemon of its own (autolaunch) when none is configured; a game must not.
 bool SessionBusConfigured() {
   if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return true;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -16,41 +22,118 @@ bool SessionBusConfigured() {
   return runtime && *runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec);
 }
 
-std::string TakeMessage(GError* error) {
-  std::string text = error && error->message ? error->message : "unknown error";
-  if (error) g_error_free(error);
-  return text;
+// The text with every byte that is not part of valid UTF-8 replaced by '?': libdbus ends the process
+// on a string that is not UTF-8.
+std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    bool ok = n > 0 && i + n <= text.size() && c != 0;
+    for (size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(text[i + k]) >> 6) == 2;
+    if (ok) {
+      out.append(text.substr(i, n));
+      i += n;
+    } else {
+      out += '?';
+      ++i;
+    }
+  }
+  return out;
+}
+
+class Message {
+ public:
+  explicit Message(const char* method) : m_(dbus_message_new_method_call(kName, kPath, kName, method)) {}
+  ~Message() {
+    if (m_) dbus_message_unref(m_);
+  }
+  Message(const Message&) = delete;
+  Message& operator=(const Message&) = delete;
+  DBusMessage* get() const { return m_; }
+
+ private:
+  DBusMessage* m_;
+};
+
+// The answer to a call, or null with `error` set.
+DBusMessage* Call(DBusConnection* bus, const Message& call, std::string& error) {
+  DBusError failure;
+  dbus_error_init(&failure);
+  DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call.get(), kCallMilliseconds, &failure);
+  if (!reply) {
+    error = failure.message ? failure.message : "no answer";
+    dbus_error_free(&failure);
+  }
+  return reply;
+}
+
+void AppendText(DBusMessageIter* it, const std::string& text) {
+  const char* s = text.c_str();
+  dbus_message_iter_append_basic(it, DBUS_TYPE_STRING, &s);
 }
 
 class Freedesktop final : public DesktopNotifications {
  public:
+  Freedesktop(DBusConnection* bus, std::string app_name) : bus_(bus), app_name_(ValidUtf8(app_name)) {}
+  ~Freedesktop() override {
+    dbus_connection_close(bus_);
+    dbus_connection_unref(bus_);
+  }
+
   uint32_t Show(const Notification& n, std::string& error) override {
-    NotifyNotification* shown = notify_notification_new(n.title.c_str(), n.body.c_str(),
-                                                        n.large_icon.empty() ? nullptr : n.large_icon.c_str());
-    if (!n.group.empty()) notify_notification_set_category(shown, n.group.c_str());
-    GError* failure = nullptr;
-    uint32_t id = 0;
-    if (notify_notification_show(shown, &failure)) {
-      gint value = 0;
-      g_object_get(shown, "id", &value, nullptr);
-      id = value > 0 ? uint32_t(value) : 0;
-      if (id == 0) error = "the notification service gave no identifier";
-    } else {
-      error = TakeMessage(failure);
+    Message call("Notify");
+    DBusMessageIter it, actions, hints, entry, value;
+    dbus_message_iter_init_append(call.get(), &it);
+    const dbus_uint32_t replaces = 0;
+    const dbus_int32_t expire = -1;  // the service's default
+    AppendText(&it, app_name_);
+    dbus_message_iter_append_basic(&it, DBUS_TYPE_UINT32, &replaces);
+    AppendText(&it, ValidUtf8(n.large_icon));
+    AppendText(&it, ValidUtf8(n.title));
+    AppendText(&it, ValidUtf8(n.body));
+    dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "s", &actions);
+    dbus_message_iter_close_container(&it, &actions);
+    dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "{sv}", &hints);
+    if (!n.group.empty()) {
+      dbus_message_iter_open_container(&hints, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+      AppendText(&entry, "category");
+      dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "s", &value);
+      AppendText(&value, ValidUtf8(n.group));
+      dbus_message_iter_close_container(&entry, &value);
+      dbus_message_iter_close_container(&hints, &entry);
     }
-    g_object_unref(shown);
+    dbus_message_iter_close_container(&it, &hints);
+    dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &expire);
+
+    DBusMessage* reply = Call(bus_, call, error);
+    if (!reply) return 0;
+    dbus_uint32_t id = 0;
+    DBusError failure;
+    dbus_error_init(&failure);
+    if (!dbus_message_get_args(reply, &failure, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID)) {
+      error = "the notification service gave no identifier";
+      dbus_error_free(&failure);
+      id = 0;
+    }
+    dbus_message_unref(reply);
     return id;
   }
 
   void Close(uint32_t desktop_id) override {
     if (desktop_id == 0) return;
-    NotifyNotification* shown = notify_notification_new("", nullptr, nullptr);
-    g_object_set(shown, "id", gint(desktop_id), nullptr);
-    GError* failure = nullptr;
+    Message call("CloseNotification");
+    const dbus_uint32_t id = desktop_id;
+    dbus_message_append_args(call.get(), DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
     // One that is already gone is no error worth reporting.
-    if (!notify_notification_close(shown, &failure) && failure) g_error_free(failure);
-    g_object_unref(shown);
+    std::string ignored;
+    if (DBusMessage* reply = Call(bus_, call, ignored)) dbus_message_unref(reply);
   }
+
+ private:
+  DBusConnection* bus_;
+  std::string app_name_;
 };
 
 }  // namespace
@@ -60,20 +143,27 @@ std::unique_ptr<DesktopNotifications> ConnectDesktopNotifications(const std::str
     why = "there is no session bus";
     return nullptr;
   }
-  if (!notify_is_initted() && !notify_init(app_name.c_str())) {
-    why = "the notification library could not start";
+  DBusError failure;
+  dbus_error_init(&failure);
+  DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SESSION, &failure);
+  if (!bus) {
+    why = std::string("the session bus cannot be reached: ") + (failure.message ? failure.message : "");
+    dbus_error_free(&failure);
     return nullptr;
   }
-  char *name = nullptr, *vendor = nullptr, *version = nullptr, *spec_version = nullptr;
-  if (!notify_get_server_info(&name, &vendor, &version, &spec_version)) {
+  // A bus that goes away must not end the game.
+  dbus_connection_set_exit_on_disconnect(bus, FALSE);
+  Message probe("GetServerInformation");
+  std::string error;
+  DBusMessage* reply = Call(bus, probe, error);
+  if (!reply) {
+    dbus_connection_close(bus);
+    dbus_connection_unref(bus);
     why = "no notification service answers on the session bus";
     return nullptr;
   }
-  g_free(name);
-  g_free(vendor);
-  g_free(version);
-  g_free(spec_version);
-  return std::make_unique<Freedesktop>();
+  dbus_message_unref(reply);
+  return std::make_unique<Freedesktop>(bus, app_name);
 }
 
 }  // namespace services

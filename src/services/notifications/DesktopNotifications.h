@@ -1,5 +1,5 @@
 // Showing and closing notifications on the desktop through the freedesktop notification service on
-// the session bus (libnotify). Blocking D-Bus calls of a few milliseconds; frame-loop thread only.
+// the session bus (D-Bus). Blocking calls of a few milliseconds; frame-loop thread only.
 #pragma once
 
 #include <cstdint>
