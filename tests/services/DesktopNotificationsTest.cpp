@@ -28,8 +28,12 @@ TEST(DesktopNotificationsTest, ANotificationIsShownAndClosedThroughTheSessionSer
   const uint32_t id = desktop->Show(n, error);
   ASSERT_NE(id, 0u) << error;
   desktop->Close(id);
+  // Text that is not UTF-8 (a designer file saved in another encoding) reaches the desktop mended.
+  n.body = "caf\xe9 \xf0\x9f\x8e\xb5";
+  EXPECT_NE(desktop->Show(n, error), 0u) << error;
   EXPECT_EQ(bus.Calls(), (std::vector<std::string>{"notify MixStage | MixStage | The band is waiting | daily",
-                                                   "close " + std::to_string(id)}));
+                                                   "close " + std::to_string(id),
+                                                   "notify MixStage | MixStage | caf? \xf0\x9f\x8e\xb5 | daily"}));
 }
 
 TEST(DesktopNotificationsTest, WithoutASessionBusNothingConnectsAndNoBusIsStarted) {
