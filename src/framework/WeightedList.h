@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -48,11 +47,6 @@ inline int UniformBelow(engine::Random& random, int n) {
   return int(m >> 32);
 }
 
-inline RandomSource DefaultRandomSource() {
-  auto random = std::make_shared<engine::Random>(kWeightedListDefaultSeed);
-  return [random](int n) { return UniformBelow(*random, n); };
-}
-
 template <class T>
 class WeightedList {
  public:
@@ -61,8 +55,8 @@ class WeightedList {
   // How non-positive weights are treated from now on.
   WeightErrorHandlingType BadWeightErrorHandling = WeightErrorHandlingType::SetWeightToOne;
 
-  // An empty list drawing from `rand` (its own seeded generator when empty).
-  explicit WeightedList(RandomSource rand = {}) : _rand(rand ? std::move(rand) : DefaultRandomSource()) {}
+  // An empty list drawing from `rand`, or from a generator of its own seeded with the default seed.
+  explicit WeightedList(RandomSource rand = {}) : _rand(std::move(rand)) {}
 
   // Every pair in order with its weight as given (0 is allowed and never drawn). Throws
   // std::invalid_argument on a negative weight, std::overflow_error past the size limit.
@@ -78,10 +72,13 @@ class WeightedList {
   T Next() {
     const int n = Count();
     if (n == 0) return T{};
-    const int i = _rand(n);
+    const int i = Draw(n);
     if (_areAllProbabilitiesIdentical) return _list[i];
-    const int c = _rand(_totalWeight);
-    return c < _probabilities[i] ? _list[i] : _list[_alias[i]];
+    const int c = Draw(_totalWeight);
+    // An index select rather than a branch: the comparison is a coin toss the processor cannot predict.
+    const int alias = _alias[i];
+    const int pick = c < _probabilities[i] ? i : alias;
+    return _list[pick];
   }
 
   // Appends with the fixed weight.
@@ -180,6 +177,9 @@ class WeightedList {
   }
 
  private:
+  // The list's own generator is called directly: no indirection on the hot path.
+  int Draw(int n) { return _rand ? _rand(n) : UniformBelow(_own, n); }
+
   // The bad-weight rule: with SetWeightToOne anything below 1 becomes 1; with ThrowExceptionOnAdd a
   // non-positive weight is refused before anything changes.
   int FixWeight(int weight) const {
@@ -297,7 +297,8 @@ class WeightedList {
   std::vector<int> _weights;
   std::vector<int> _probabilities;
   std::vector<int> _alias;
-  RandomSource _rand;
+  RandomSource _rand;  // empty: _own draws
+  engine::Random _own{kWeightedListDefaultSeed};
   int _totalWeight = 0;
   bool _areAllProbabilitiesIdentical = false;
   int _minWeight = 0, _maxWeight = 0;
