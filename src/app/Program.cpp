@@ -1,4 +1,5 @@
-// The game program: finds and loads the content, then registers and opens the home scene.
+// The game program: finds and loads the content, checks the scene files, then registers and opens
+// the home scene.
 #include "app/Program.h"
 
 #include <memory>
@@ -8,7 +9,9 @@
 #include "engine/core/Log.h"
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/Settings.h"
+#include "engine/scene/SceneLoader.h"
 #include "game/app/Content.h"
+#include "game/app/GameClasses.h"
 #include "game/app/HomeScene.h"
 
 namespace mixstage {
@@ -42,16 +45,23 @@ void StartProgram(engine::Engine& engine) {
   if (!theme) errors.push_back(theme_error);
   const std::filesystem::path folder = FindContentFolder(engine.settings());
   std::optional<Content> loaded = LoadContent(folder, errors);
+  if (loaded && errors.empty()) {
+    InstallContentLoaders(engine.resources(), folder);
+    AddCatalogueAssets(engine.resources(), loaded->catalogue);
+    RegisterGameClasses(engine.classes());
+  }
+  std::shared_ptr<engine::SceneLoader> loader;
+  if (loaded && errors.empty()) {
+    // The home scene is built once ahead, so a broken scene or template file stops the program here
+    // with all its problems, before anything runs.
+    loader = InstallSceneLoader(engine, folder);
+    loader->BuildScene(kHomeSceneName, errors);
+  }
   if (!errors.empty() || !loaded) {
     for (const std::string& line : errors) engine::Log::Error(line);
     throw ProgramError("the content cannot be used:\n" + Joined(errors));
   }
-  // The scene keeps pointers into the catalogue, so the content lives as long as the registration.
-  auto content = std::make_shared<const Content>(std::move(*loaded));
-  InstallContentLoaders(engine.resources(), content->folder);
-  engine.scenes().Register(kHomeSceneName, [content, theme = *theme](engine::Scene& scene) {
-    BuildHomeScene(scene, *content, theme);
-  });
+  RegisterHomeScene(engine, loader, engine.settings().Has(kStageThemeSetting) ? theme : std::nullopt);
   engine.scenes().LoadScene(kHomeSceneName);
 }
 

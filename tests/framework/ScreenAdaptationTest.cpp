@@ -4,11 +4,12 @@
 
 #include <cmath>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFixture.h"
+#include "framework/FrameworkClasses.h"
 #include "framework/ui/AdaptiveResolution.h"
 #include "framework/ui/AutoInvokeWithDelay.h"
 #include "framework/ui/FPSDisplay.h"
@@ -17,27 +18,36 @@ using Framework::AdaptiveResolution;
 
 namespace {
 
+// A camera whose size a designer-wired event sets.
+class Lens : public engine::Component {
+  MIXSTAGE_COMPONENT(Lens, "Test.Lens")
+ public:
+  float size = 10;
+};
+
 class ScreenAdaptationTest : public engine::test::UiFixture {
  protected:
   ScreenAdaptationTest() {
+    Framework::RegisterFrameworkClasses(engine.classes());
+    engine.classes().Add<Lens>().Action("SetSize", [](Lens& lens, const engine::Json& size) { lens.size = size.get<float>(); });
     AdaptiveResolution::OnAdapt.Subscribe(this, [this](float ortho, float perspective) {
       adapted.push_back({ortho, perspective});
     });
   }
   ~ScreenAdaptationTest() override { AdaptiveResolution::OnAdapt.Unsubscribe(this); }
 
-  // A camera whose size the component sets through its designer event.
+  // A lens whose size the component sets through its designer event.
   AdaptiveResolution* Adapter(int width, int height) {
     engine.device().set_screen_size(width, height);
     engine::Node* n = scene->CreateRoot("Main Camera");
-    camera = n->AddComponent<engine::Camera>();
+    camera = n->AddComponent<Lens>();
     auto made = std::make_unique<AdaptiveResolution>();
-    made->OnAdaptOrthoSize.Add(n, "Camera.orthographic_size");
+    made->OnAdaptOrthoSize.calls.push_back({n, "Test.Lens.SetSize", nullptr});
     return static_cast<AdaptiveResolution*>(n->AddComponent(std::move(made)));
   }
 
   std::vector<std::pair<float, float>> adapted;
-  engine::Camera* camera = nullptr;
+  Lens* camera = nullptr;
 };
 
 struct AspectCase {
@@ -64,12 +74,12 @@ TEST_F(ScreenAdaptationTest, ThePresetsPickTheSizesForEachScreen) {
     EXPECT_FLOAT_EQ(a->CurPerspectiveSize(), c.perspective);
     if (c.ortho == 0) {
       EXPECT_TRUE(adapted.empty());
-      EXPECT_EQ(camera->orthographic_size, 10) << "the camera keeps its size";
+      EXPECT_EQ(camera->size, 10) << "the camera keeps its size";
     } else {
       ASSERT_EQ(adapted.size(), 1u);
       EXPECT_FLOAT_EQ(adapted[0].first, c.ortho);
       EXPECT_FLOAT_EQ(adapted[0].second, c.perspective);
-      EXPECT_FLOAT_EQ(camera->orthographic_size, c.ortho);
+      EXPECT_FLOAT_EQ(camera->size, c.ortho);
     }
     engine::DestroyImmediate(camera->node());
   }
@@ -85,7 +95,7 @@ TEST_F(ScreenAdaptationTest, AResizedWindowAdaptsAgainAndTurningTheScreenDoesNot
   engine.StepSimFrame();
   ASSERT_EQ(adapted.size(), 2u);
   EXPECT_FLOAT_EQ(a->CurOrthoSize(), 7.5f);
-  EXPECT_FLOAT_EQ(camera->orthographic_size, 7.5f);
+  EXPECT_FLOAT_EQ(camera->size, 7.5f);
 }
 
 TEST_F(ScreenAdaptationTest, ManualSizesInvertedScalesAndPresetOrder) {
@@ -111,7 +121,7 @@ TEST_F(ScreenAdaptationTest, AutoInvokeFiresAfterItsDelayOnEachActivation) {
   host->SetActive(false);
   auto made = std::make_unique<Framework::AutoInvokeWithDelay>();
   made->_delay = 0.5f;
-  made->OnInvoke.Add(lamp, "SetActive", false);
+  made->OnInvoke.calls.push_back({lamp, "SetActive", false});
   host->AddComponent(std::move(made));
 
   host->SetActive(true);
@@ -143,7 +153,7 @@ TEST_F(ScreenAdaptationTest, AutoInvokeOnRealTimeIgnoresAFrozenGameAndCanDestroy
     auto made = std::make_unique<Framework::AutoInvokeWithDelay>();
     made->_delay = 0.25f;
     made->_useRealtime = realtime;
-    made->OnInvoke.Add(host, "Framework.AutoInvokeWithDelay.DestroySelf");
+    made->OnInvoke.calls.push_back({host, "Framework.AutoInvokeWithDelay.DestroySelf", nullptr});
     host->AddComponent(std::move(made));
     engine::Handle<engine::Node> alive(host);
     engine.StepSimFrames(16);

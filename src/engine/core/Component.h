@@ -41,9 +41,6 @@ class Component : public Object {
   virtual std::unique_ptr<Component> CreateSame() const = 0;
   // Lists the designer fields; see FieldVisitor.
   virtual void Fields(FieldVisitor& visitor) {}
-  // Runs the named action designers may wire to events (see DesignerEvent); false when the class
-  // has no action of that name.
-  virtual bool Action(std::string_view name, const Json& argument) { return false; }
 
   // Starts a task owned by this component; it stops when the node is deactivated or destroyed.
   // On a component whose node is not active, logs an error and returns an empty handle.

@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
@@ -51,7 +52,8 @@ Engine::Engine(EngineConfig config)
       paths_(std::make_unique<Paths>(config_.data_dir)),
       device_(std::make_unique<Device>(config_.device_id)),
       settings_(std::make_unique<Settings>()),
-      clock_(std::make_unique<LocalClock>(time_)) {
+      clock_(std::make_unique<LocalClock>(time_)),
+      classes_(std::make_unique<ComponentRegistry>()) {
   previous_ = g_current;
   g_current = this;
 }

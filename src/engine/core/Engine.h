@@ -23,6 +23,7 @@ class Device;
 class Paths;
 class Settings;
 class LocalClock;
+class ComponentRegistry;
 
 struct EngineConfig {
   std::string data_dir;   // persistent data folder; empty: the platform default
@@ -79,6 +80,8 @@ class Engine {
   Settings& settings() { return *settings_; }
   // The device's local date and time.
   LocalClock& clock() { return *clock_; }
+  // The component classes scene files may name; the program registers them before loading scenes.
+  ComponentRegistry& classes() { return *classes_; }
 
   // Steps one simulated frame of exactly 1/60 s.
   void StepSimFrame() { loop_.Step(kSimFrameSeconds); }
@@ -113,6 +116,7 @@ class Engine {
   std::unique_ptr<Device> device_;
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<LocalClock> clock_;
+  std::unique_ptr<ComponentRegistry> classes_;
   std::vector<Handle<Object>> destroy_queue_;
   std::vector<Handle<Component>> start_queue_;
   std::vector<std::unique_ptr<Object>> graveyard_;

@@ -30,8 +30,8 @@ void AdaptiveResolution::Fields(engine::FieldVisitor& v) {
   v.Field("_basePerspectiveSize", _basePerspectiveSize);
   v.Field("_isInvert", _isInvert);
   v.Field("_adaptiveInfos", _adaptiveInfos);
-  OnAdaptOrthoSize.Fields(v, "OnAdaptOrthoSize");
-  OnAdaptPerspectiveSize.Fields(v, "OnAdaptPerspectiveSize");
+  v.Field("OnAdaptOrthoSize", OnAdaptOrthoSize);
+  v.Field("OnAdaptPerspectiveSize", OnAdaptPerspectiveSize);
 }
 
 void AdaptiveResolution::Awake() {

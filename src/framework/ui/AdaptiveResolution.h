@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/DesignerEvent.h"
+#include "engine/core/NodeActions.h"
 #include "engine/core/Event.h"
 
 namespace Framework {
@@ -36,9 +36,10 @@ class AdaptiveResolution : public engine::Component {
   // Use base aspect / aspect instead of aspect / base aspect.
   bool _isInvert = false;
   std::vector<AdaptiveInfo> _adaptiveInfos = {{"IphoneX", 2.0f}, {"Iphone8", 1.7f}, {"Ipad", 1.3f}};
-  // Receive the new orthographic and perspective sizes (designer-wired).
-  engine::DesignerEvent OnAdaptOrthoSize;
-  engine::DesignerEvent OnAdaptPerspectiveSize;
+  // Receive the new orthographic and perspective sizes (designer-wired; the size is the argument of
+  // every call that gives none).
+  engine::NodeActions OnAdaptOrthoSize;
+  engine::NodeActions OnAdaptPerspectiveSize;
 
   float CurAspect() const { return _curAspect; }
   float AspectScale() const { return _aspectScale; }

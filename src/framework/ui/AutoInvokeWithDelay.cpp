@@ -5,15 +5,9 @@
 namespace Framework {
 
 void AutoInvokeWithDelay::Fields(engine::FieldVisitor& v) {
-  OnInvoke.Fields(v, "OnInvoke");
+  v.Field("OnInvoke", OnInvoke);
   v.Field("_delay", _delay);
   v.Field("_useRealtime", _useRealtime);
-}
-
-bool AutoInvokeWithDelay::Action(std::string_view name, const engine::Json&) {
-  if (name != "DestroySelf") return false;
-  DestroySelf();
-  return true;
 }
 
 void AutoInvokeWithDelay::DestroySelf() { engine::Destroy(node()); }
@@ -27,7 +21,7 @@ engine::Task AutoInvokeWithDelay::Invoke() {
     co_await engine::WaitRealtime(_delay);
   else
     co_await engine::Wait(_delay);
-  if (!OnInvoke.empty()) OnInvoke.Invoke();
+  if (!OnInvoke.calls.empty()) OnInvoke.Invoke();
 }
 
 }  // namespace Framework

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/DesignerEvent.h"
+#include "engine/core/NodeActions.h"
 
 namespace Framework {
 
@@ -12,13 +12,13 @@ class AutoInvokeWithDelay : public engine::Component {
   MIXSTAGE_COMPONENT(AutoInvokeWithDelay, "Framework.AutoInvokeWithDelay")
 
  public:
-  engine::DesignerEvent OnInvoke;
+  engine::NodeActions OnInvoke;
   float _delay = 0;  // seconds
   bool _useRealtime = false;
 
-  // Destroys the component's own node; designers wire it to events ("Framework.AutoInvokeWithDelay.DestroySelf").
+  // Destroys the component's own node; designers wire it to events
+  // ("Framework.AutoInvokeWithDelay.DestroySelf", see RegisterFrameworkClasses).
   void DestroySelf();
-  bool Action(std::string_view name, const engine::Json& argument) override;
   void Fields(engine::FieldVisitor& v) override;
 
  protected:

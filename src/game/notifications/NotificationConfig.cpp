@@ -1,5 +1,5 @@
-// The reminder kinds by name and the reader of the designer's reminder file. The reader reports every
-// problem of the file before failing, like the catalogue's.
+// The reminder kinds by name and the reader of the designer's table of kinds. The reader reports every
+// problem before failing, like the catalogue's.
 #include "game/notifications/NotificationConfig.h"
 
 #include <algorithm>
@@ -74,7 +74,7 @@ class EntryReader {
   void Unknown(std::initializer_list<std::string_view> known) {
     for (auto& [key, value] : entry_.items())
       if (std::find(known.begin(), known.end(), key) == known.end())
-        errors_.push_back(where_ + ": unknown member \"" + engine::ClipForMessage(key) + "\"");
+        errors_.push_back(Where() + "unknown member \"" + engine::ClipForMessage(key) + "\"");
   }
 
  private:
@@ -84,8 +84,9 @@ class EntryReader {
     return nullptr;
   }
   void Problem(const char* key, std::string_view what) {
-    errors_.push_back(where_ + ": \"" + key + "\" " + std::string(what));
+    errors_.push_back(Where() + "\"" + key + "\" " + std::string(what));
   }
+  std::string Where() const { return where_.empty() ? "" : where_ + ": "; }
 
   const Json& entry_;
   std::string where_;
@@ -112,27 +113,17 @@ const NotiData* NotificationConfig::FindByType(NotiType type) const {
   return nullptr;
 }
 
-std::optional<NotificationContent> ParseNotificationContent(std::string_view text, std::string_view source,
-                                                            std::vector<std::string>& errors) {
-  const std::string file(source);
-  std::string error;
-  std::optional<Json> parsed = engine::ParseJsonBounded<Json>(text, error);
-  if (!parsed) {
-    errors.push_back(file + ": " + error);
-    return std::nullopt;
-  }
-  const Json& root = *parsed;
-  if (!root.is_object() || !root.contains("dataList") || !root["dataList"].is_array() || !root.contains("contents") ||
-      !root["contents"].is_array()) {
-    errors.push_back(file + ": must be an object with the lists \"dataList\" and \"contents\"");
-    return std::nullopt;
+std::shared_ptr<NotificationConfig> ReadNotificationConfig(const Json& root, std::vector<std::string>& errors) {
+  if (!root.is_object() || !root.contains("dataList") || !root["dataList"].is_array()) {
+    errors.push_back("must be an object with the list \"dataList\"");
+    return nullptr;
   }
   const size_t before = errors.size();
-  EntryReader(root, file, errors).Unknown({"dataList", "contents"});
-  NotificationContent content;
+  EntryReader(root, "", errors).Unknown({"dataList"});
+  auto config = std::make_shared<NotificationConfig>();
   for (size_t i = 0; i < root["dataList"].size(); ++i) {
     const Json& entry = root["dataList"][i];
-    const std::string where = file + ": dataList[" + std::to_string(i) + "]";
+    const std::string where = "dataList[" + std::to_string(i) + "]";
     if (!entry.is_object()) {
       errors.push_back(where + ": must be an object");
       continue;
@@ -157,13 +148,22 @@ std::optional<NotificationContent> ParseNotificationContent(std::string_view tex
     r.Unknown({"channelID", "channelName", "channelDes", "canShowBadge", "canBypassDnd", "enableLights",
                "enableVibration", "virationPattern", "explicitID", "title", "content", "group", "smallIconName",
                "largeIconName", "notiType"});
-    content.config->dataList.push_back(std::move(d));
+    config->dataList.push_back(std::move(d));
   }
-  for (size_t i = 0; i < root["contents"].size(); ++i) {
-    const Json& line = root["contents"][i];
-    if (line.is_string() && !line.get<std::string>().empty()) content.contents.push_back(line.get<std::string>());
-    else errors.push_back(file + ": contents[" + std::to_string(i) + "] must be a text that is not empty");
-  }
-  if (errors.size() != before) return std::nullopt;
-  return content;
+  if (errors.size() != before) return nullptr;
+  return config;
+}
+
+Json NotificationConfigJson(const NotificationConfig& config) {
+  Json list = Json::array();
+  for (const NotiData& d : config.dataList)
+    list.push_back({{"channelID", d.ChannelID},         {"channelName", d.ChannelName},
+                    {"channelDes", d.ChannelDes},       {"canShowBadge", d.CanShowBadge},
+                    {"canBypassDnd", d.CanBypassDnd},   {"enableLights", d.EnableLights},
+                    {"enableVibration", d.EnableVibration}, {"virationPattern", d.VirationPattern},
+                    {"explicitID", d.ExplicitID},       {"title", d.Title},
+                    {"content", d.Content},             {"group", d.Group},
+                    {"smallIconName", d.SmallIconName}, {"largeIconName", d.LargeIconName},
+                    {"notiType", std::string(NameOf(d.NotiType))}});
+  return Json{{"dataList", list}};
 }

@@ -1,5 +1,5 @@
 // The reminder records: the kinds of reminder, the designer's table of channels and icons per kind
-// (a catalogue asset read from content/notifications.json) and the small records of the scheduler.
+// (an asset set in the scene that holds the reminder manager) and the small records of the scheduler.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "game/data/GameConfig.h"
 
@@ -71,12 +73,8 @@ struct ScheduleNotificationProfile {
   int32_t year = 0;
 };
 
-// The designer's reminder data: the table of kinds and the candidate reminder texts.
-struct NotificationContent {
-  std::shared_ptr<NotificationConfig> config = std::make_shared<NotificationConfig>();
-  std::vector<std::string> contents;
-};
-
-// Reads notifications.json text; every problem is appended to errors as "<source>: <problem>".
-std::optional<NotificationContent> ParseNotificationContent(std::string_view text, std::string_view source,
-                                                            std::vector<std::string>& errors);
+// The table as designer data: {"dataList": [{"channelID": ..., "notiType": "DAILY_12_AM", ...}]}, kinds
+// by name. Reading reports every problem, one line each, and gives nothing when there was one.
+std::shared_ptr<NotificationConfig> ReadNotificationConfig(const nlohmann::ordered_json& value,
+                                                           std::vector<std::string>& errors);
+nlohmann::ordered_json NotificationConfigJson(const NotificationConfig& config);

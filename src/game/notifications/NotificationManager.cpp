@@ -27,9 +27,33 @@ std::vector<NotiDataConfig> WeekendList(int hour) {
   return {all.begin() + long(skip), all.end()};
 }
 
+// The table of kinds as a designer field: its JSON in the scene, a new shared table when bound. A
+// table with problems is refused whole, naming each.
+class ConfigField final : public engine::JsonField {
+ public:
+  explicit ConfigField(std::shared_ptr<NotificationConfig>& config) : config_(config) {}
+  engine::Json Get() const override { return config_ ? NotificationConfigJson(*config_) : engine::Json(nullptr); }
+  void Set(const engine::Json& value) override {
+    if (value.is_null()) return void(config_.reset());
+    std::vector<std::string> errors;
+    std::shared_ptr<NotificationConfig> read = ReadNotificationConfig(value, errors);
+    if (!read) {
+      std::string text;
+      for (const std::string& e : errors) text += (text.empty() ? "" : "; ") + e;
+      throw std::invalid_argument(text);
+    }
+    config_ = std::move(read);
+  }
+
+ private:
+  std::shared_ptr<NotificationConfig>& config_;
+};
+
 }  // namespace
 
 void NotificationManager::Fields(engine::FieldVisitor& v) {
+  ConfigField table(data);
+  v.VisitJson("data", table);
   v.Field("contents", contents);
   v.Field("manager", manager);
   v.Field("isInited", isInited);

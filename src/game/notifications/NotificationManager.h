@@ -20,7 +20,7 @@ class NotificationManager : public engine::Component {
   MIXSTAGE_COMPONENT(NotificationManager, "NotificationManager")
 
  public:
-  // The table of reminder kinds; set by the scene (an asset, not a reflected field).
+  // The table of reminder kinds (designer data in the scene; shared, as an asset is).
   std::shared_ptr<NotificationConfig> data;
   // Candidate reminder texts.
   std::vector<std::string> contents;
