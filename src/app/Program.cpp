@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
+#include "engine/platform/LocalClock.h"
 #include "engine/platform/Settings.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/app/Content.h"
@@ -21,10 +23,23 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// Fixes the device's local clock when the run asks for a date and time (tests, demonstrations).
+void ApplyClockSetting(engine::Engine& engine, std::vector<std::string>& errors) {
+  if (!engine.settings().Has(kClockSetting)) return;
+  const std::string text = engine.settings().Get(kClockSetting);
+  if (std::optional<engine::LocalTime> at = engine::ParseLocalTime(text)) {
+    engine.clock().Fix(*at);
+    return;
+  }
+  errors.push_back(std::string(kClockSetting) + " \"" + engine::ClipForMessage(text) +
+                   "\" is not a local date and time (YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS)");
+}
+
 }  // namespace
 
 void StartProgram(engine::Engine& engine) {
   std::vector<std::string> errors;
+  ApplyClockSetting(engine, errors);
   std::string theme_error;
   const std::optional<ThemeEnum> theme = OpeningTheme(engine.settings(), theme_error);
   if (!theme) errors.push_back(theme_error);

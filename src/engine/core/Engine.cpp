@@ -4,6 +4,7 @@
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/LocalClock.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
@@ -51,6 +52,7 @@ Engine::Engine(EngineConfig config)
       paths_(std::make_unique<Paths>(config_.data_dir)),
       device_(std::make_unique<Device>(config_.device_id)),
       settings_(std::make_unique<Settings>()),
+      clock_(std::make_unique<LocalClock>(time_)),
       classes_(std::make_unique<ComponentRegistry>()) {
   previous_ = g_current;
   g_current = this;

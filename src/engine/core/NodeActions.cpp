@@ -37,7 +37,7 @@ std::string CheckNodeAction(const ComponentRegistry& classes, const Node& node, 
   return "";
 }
 
-void NodeActions::Invoke() const {
+void NodeActions::Invoke(const Json& value) const {
   // A call may change the list's owner (deactivate or destroy it); the calls are copied first.
   const std::vector<NodeAction> copy = calls;
   for (const NodeAction& call : copy) {
@@ -46,8 +46,9 @@ void NodeActions::Invoke() const {
       Log::Error("Event: the node of '" + call.action + "' is gone");
       continue;
     }
-    if (call.action == kSetActive && call.argument.is_boolean()) {
-      node->SetActive(call.argument.get<bool>());
+    const Json& argument = call.argument.is_null() ? value : call.argument;
+    if (call.action == kSetActive && argument.is_boolean()) {
+      node->SetActive(argument.get<bool>());
       continue;
     }
     auto [class_name, name] = SplitAction(call.action);
@@ -58,7 +59,7 @@ void NodeActions::Invoke() const {
       continue;
     }
     try {
-      (*run)(*target, call.argument);
+      (*run)(*target, argument);
     } catch (const std::exception& e) {
       Log::Error("Event: '" + call.action + "' on " + node->Path() + " failed: " + e.what());
     }

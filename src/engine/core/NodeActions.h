@@ -28,9 +28,10 @@ class NodeActions {
  public:
   std::vector<NodeAction> calls;
 
-  // Runs the calls in order. A call whose node is gone or whose action fails is logged and skipped;
-  // the others still run.
-  void Invoke() const;
+  // Runs the calls in order; an event that carries a value (a size, a count) hands it to the calls
+  // that give no argument of their own. A call whose node is gone or whose action fails is logged
+  // and skipped; the others still run.
+  void Invoke(const Json& value = nullptr) const;
 };
 
 // Why `action` with `argument` cannot run on `node` ("" when it can): an unknown action, a class the

@@ -1,6 +1,7 @@
 #include "game/app/GameClasses.h"
 
 #include "engine/EngineClasses.h"
+#include "framework/FrameworkClasses.h"
 #include "game/app/HomeScene.h"
 #include "game/app/Managers.h"
 #include "game/app/SceneComponents.h"
@@ -10,6 +11,7 @@
 #include "game/data/Level.h"
 #include "game/data/LevelData.h"
 #include "game/data/UserData.h"
+#include "game/notifications/NotificationManager.h"
 #include "game/stage/CharacterAnimController.h"
 #include "game/stage/CharacterController.h"
 #include "game/stage/CharacterSoundController.h"
@@ -25,6 +27,7 @@ namespace mixstage {
 
 void RegisterGameClasses(engine::ComponentRegistry& classes) {
   engine::RegisterEngineClasses(classes);
+  Framework::RegisterFrameworkClasses(classes);
   // Managers and scene helpers.
   classes.Add<DataManager>();
   classes.Add<UserData>();
@@ -39,6 +42,8 @@ void RegisterGameClasses(engine::ComponentRegistry& classes) {
   classes.Add<LitmitFps>();
   classes.Add<StageOpener>();
   classes.Add<Level>();
+  classes.Add<NotificationManager>();
+  classes.Add<services::NotificationService>();
   // The stage.
   classes.Add<ScreenInGame>();
   classes.Add<MidiController>();

@@ -30,6 +30,9 @@
 #include "game/stage/MidiController.h"
 #include "game/ui/ScreenInGame.h"
 #include "game/ui/SoundUIItem.h"
+#include "engine/ui/Button.h"
+#include "framework/ui/HoldToScaleButton.h"
+#include "game/notifications/NotificationManager.h"
 
 namespace {
 
@@ -142,6 +145,36 @@ TEST_F(HomeSceneTest, ThePaletteHasACellForEverySoundOfTheLargestTheme) {
   }
   EXPECT_TRUE(log_errors.empty()) << log_errors.front();
 }
+
+TEST_F(HomeSceneTest, EveryButtonGivesPressFeedbackAndTheRemindersAreWired) {
+  ScreenInGame* stage = Open(ThemeEnum::Theme1);
+  ASSERT_NE(stage, nullptr);
+  size_t buttons = 0;
+  for (engine::Scene* s : engine.scenes().LoadedScenes())
+    for (size_t r = 0; r < s->root_count(); ++r)
+      for (engine::Button* button : s->root(r)->GetComponentsInChildren<engine::Button>(true)) {
+        ++buttons;
+        EXPECT_NE(button->GetComponent<Framework::HoldToScaleButton>(), nullptr) << button->node()->Path();
+      }
+  EXPECT_GE(buttons, 4u + 7u * 4);  // at least the stage's four buttons and each slot's four
+
+  // The reminder manager has moved to the scene kept across loads, with its table, texts and service.
+  engine::Node* reminders = nullptr;
+  engine::Scene* kept = engine.scenes().keep_scene();
+  for (size_t r = 0; kept && r < kept->root_count(); ++r)
+    if (kept->root(r)->name() == "NotificationManager") reminders = kept->root(r);
+  ASSERT_NE(reminders, nullptr);
+  auto* manager = reminders->GetComponent<NotificationManager>();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(manager->data);
+  for (NotiType kind : {NotiType::DAILY_12_AM, NotiType::DAILY_9_PM, NotiType::WEEKEND_11AM, NotiType::WEEKEND_15PM,
+                        NotiType::WEEKEND_19PM, NotiType::WEEKEND_22PM})
+    EXPECT_NE(manager->data->FindByType(kind), nullptr) << NameOf(kind);
+  EXPECT_GE(manager->contents.size(), 3u);
+  EXPECT_EQ(manager->manager.get(), reminders->GetComponent<services::NotificationService>());
+  EXPECT_TRUE(log_errors.empty()) << log_errors.front();
+}
+
 
 // Copies of the content folder (links to the real files) with one file gone or broken: loading names
 // the file and gives nothing. The catalogue's pictures and the stage's own creatures are both checked.
