@@ -18,6 +18,7 @@
 #include "engine/render/FillShape.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextureLevels.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
@@ -38,7 +39,7 @@ std::string FontOverride(Engine& engine) {
 }
 
 // A rect's corners from normalised points (u, v up), with SDL texture coordinates (v down).
-void MapToRect(const Rect& r, const std::vector<Vec2>& normalised, std::vector<Vec2>& local, std::vector<SDL_FPoint>& uvs) {
+void MapToRect(const Rect& r, std::span<const Vec2> normalised, std::vector<Vec2>& local, std::vector<SDL_FPoint>& uvs) {
   local.clear();
   uvs.clear();
   for (Vec2 n : normalised) {
@@ -47,19 +48,25 @@ void MapToRect(const Rect& r, const std::vector<Vec2>& normalised, std::vector<V
   }
 }
 
-const std::vector<Vec2> kWholeRect{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+constexpr Vec2 kWholeRect[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+// Whether every vertex of a batch is fully transparent (nothing of it would show).
+bool Invisible(std::span<const SDL_Vertex> vertices) {
+  return std::all_of(vertices.begin(), vertices.end(), [](const SDL_Vertex& v) { return v.color.a == 0; });
+}
 
 }  // namespace
 
 float SdlRenderer::Affine::scale() const { return std::sqrt(ax * ax + ay * ay); }
 
 SdlRenderer::SdlRenderer(Engine& engine, SDL_Renderer* target, bool hook_render)
-    : engine_(engine), target_(target), fonts_(target, FindUiFont(FontOverride(engine))) {
+    : engine_(engine), target_(target), fonts_(target, FindUiFont(FontOverride(engine))), scaled_(target) {
   if (hook_render) engine_.loop().AddHook(FramePhase::Render, this, [this] { DrawFrame(); });
 }
 
 SdlRenderer::~SdlRenderer() {
   engine_.loop().RemoveHooks(this);
+  scaled_.Clear();
   for (auto& [path, t] : textures_)
     if (t) SDL_DestroyTexture(t);
   for (auto& [key, t] : levels_)
@@ -81,6 +88,7 @@ SDL_Texture* SdlRenderer::GetTexture(const std::string& path) {
   } else {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    texture_paths_[t] = path;
   }
   textures_[path] = t;  // a failure is remembered too, so it is reported once
   return t;
@@ -147,52 +155,123 @@ void SdlRenderer::Draw() {
   view_ = MainView(w, h);
   Color bg{0, 0, 0, 1};
   if (Camera* cam = Camera::main()) bg = cam->background;
-  SDL_Color c = ToSdl(bg, 1);
-  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(target_, c.r, c.g, c.b, 255);
-  SDL_RenderClear(target_);
+  background_ = ToSdl(bg, 1);
+  scaled_.BeginFrame();
+  clear_pending_ = true;
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
   DispatchScope scope(engine_);
   for (Scene* scene : engine_.scenes().LoadedScenes())
-    for (size_t i = 0; i < scene->root_count(); ++i) DrawNode(*scene->root(i), GroupState{});
+    for (size_t i = 0; i < scene->root_count(); ++i) DrawNode(*scene->root(i), GroupState{}, std::nullopt);
+  ClearUnder();  // an empty frame is the background colour
 }
 
-void SdlRenderer::DrawNode(const Node& node, GroupState groups) {
+void SdlRenderer::ClearUnder(const SDL_FRect& area, bool opaque) {
+  if (!clear_pending_) return;
+  clear_pending_ = false;
+  if (shortcuts_ && opaque) {
+    // The software renderer writes whole pixels from the rect truncated to integers, a GPU the pixels
+    // whose centres are inside it: the rect must cover the frame either way.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(target_, &w, &h);
+    const int x0 = int(area.x), y0 = int(area.y);
+    if (area.x <= 0 && area.y <= 0 && area.x + area.w >= float(w) && area.y + area.h >= float(h) && x0 <= 0 &&
+        y0 <= 0 && x0 + int(area.w) >= w && y0 + int(area.h) >= h)
+      return;
+  }
+  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(target_, background_.r, background_.g, background_.b, 255);
+  SDL_RenderClear(target_);
+  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+}
+
+SdlRenderer::Role SdlRenderer::RoleOf(const Component& c) {
+  auto [it, fresh] = roles_.try_emplace(std::type_index(typeid(c)), Role::Other);
+  if (!fresh) return it->second;
+  // What a type can be cast to is fixed, so each type is asked once; drawables first, as they draw.
+  const Component* p = &c;
+  Role role = Role::Other;
+  if (dynamic_cast<const Image*>(p)) role = Role::Image;
+  else if (dynamic_cast<const RawImage*>(p)) role = Role::RawImage;
+  else if (dynamic_cast<const Text*>(p)) role = Role::Text;
+  else if (dynamic_cast<const SpriteRenderer*>(p)) role = Role::Sprite;
+  else if (dynamic_cast<const MeshProvider*>(p)) role = Role::Mesh;
+  else if (dynamic_cast<const RectTransform*>(p)) role = Role::Rect;
+  else if (dynamic_cast<const Canvas*>(p)) role = Role::Canvas;
+  else if (dynamic_cast<const CanvasGroup*>(p)) role = Role::Group;
+  it->second = role;
+  return role;
+}
+
+void SdlRenderer::DrawNode(const Node& node, GroupState groups, const std::optional<Rect>& parent_layout) {
   if (!node.IsAlive() || !node.active_in_hierarchy()) return;
+  const RectTransform* rt = nullptr;
+  const Canvas* canvas = nullptr;
+  bool grouped = false;
+  for (auto& owned : node.components()) {
+    if (!owned->IsAlive()) continue;
+    switch (RoleOf(*owned)) {
+      case Role::Rect:
+        if (!rt) rt = static_cast<const RectTransform*>(owned.get());
+        break;
+      case Role::Canvas:
+        if (!canvas) canvas = static_cast<const Canvas*>(owned.get());
+        break;
+      case Role::Group:
+        grouped = true;
+        break;
+      default:
+        break;
+    }
+  }
   // A rect lays out (writes its node's position) only when read. Pictures read their own rect, but a
   // skeleton or sprite below a rect reads none, and would draw where its parent last was laid out:
-  // so every rect is laid out here, parents first, before anything under it is drawn.
-  if (auto* rt = node.GetComponent<RectTransform>()) rt->rect();
-  groups = ApplyGroups(node, groups);
+  // so every rect is laid out here, parents first, before anything under it is drawn; the children
+  // are laid out in what this node lays out (its canvas, else its rect).
+  std::optional<Rect> rect;
+  if (rt) rect = rt->LayOut(parent_layout);
+  std::optional<Rect> layout = canvas ? std::optional<Rect>(canvas->rect()) : rect;
+  if (grouped) groups = ApplyGroups(node, groups);
   float alpha = groups.alpha;
   for (auto& owned : node.components()) {
     Component* c = owned.get();
     if (!c->IsAlive() || !c->IsActiveAndEnabled()) continue;
     if (alpha <= 0) break;
-    if (auto* image = dynamic_cast<Image*>(c))
-      DrawImage(*image, alpha);
-    else if (auto* raw = dynamic_cast<RawImage*>(c))
-      DrawRawImage(*raw, alpha);
-    else if (auto* text = dynamic_cast<Text*>(c))
-      DrawText(*text, alpha);
-    else if (auto* sprite = dynamic_cast<SpriteRenderer*>(c))
-      DrawSprite(*sprite, alpha);
-    else if (auto* mesh = dynamic_cast<MeshProvider*>(c))
-      DrawMesh(node, *mesh, alpha);
+    switch (RoleOf(*c)) {
+      case Role::Image:
+        if (rect) DrawImage(*static_cast<Image*>(c), *rect, alpha);
+        break;
+      case Role::RawImage:
+        if (rect) DrawRawImage(*static_cast<RawImage*>(c), *rect, alpha);
+        break;
+      case Role::Text:
+        if (rect) DrawText(*static_cast<Text*>(c), *rect, alpha);
+        break;
+      case Role::Sprite:
+        DrawSprite(*static_cast<SpriteRenderer*>(c), alpha);
+        break;
+      case Role::Mesh:
+        DrawMesh(node, *dynamic_cast<MeshProvider*>(c), alpha);
+        break;
+      default:
+        break;
+    }
   }
   // A group at alpha 0 hides its subtree unless a child group ignores it.
-  for (auto& child : node.children()) DrawNode(*child, groups);
+  for (auto& child : node.children()) DrawNode(*child, groups, layout);
 }
 
-bool SdlRenderer::DrawAxisAlignedQuad(SDL_Texture* texture, const std::vector<SDL_FPoint>& p,
-                                      const std::vector<SDL_FPoint>& uv, SDL_Color c) {
+bool SdlRenderer::DrawAxisAlignedQuad(SDL_Texture* texture, std::span<const SDL_FPoint> p,
+                                      std::span<const SDL_FPoint> uv, SDL_Color c) {
   // Points run bottom-left, bottom-right, top-right, top-left on screen (y down).
   auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
   if (p.size() != 4 || !same(p[0].y, p[1].y) || !same(p[2].y, p[3].y) || !same(p[0].x, p[3].x) ||
       !same(p[1].x, p[2].x) || p[1].x <= p[0].x || p[0].y <= p[3].y)
     return false;
   SDL_FRect dst{p[0].x, p[3].y, p[1].x - p[0].x, p[0].y - p[3].y};
+  // Blending at alpha 0 leaves every pixel as it was (invisible drop targets and hit areas).
+  if (shortcuts_ && c.a == 0) return true;
   if (!texture) {
+    ClearUnder(dst, c.a == 255);
     SDL_SetRenderDrawColor(target_, c.r, c.g, c.b, c.a);
     SDL_RenderFillRectF(target_, &dst);
     return true;
@@ -205,22 +284,34 @@ bool SdlRenderer::DrawAxisAlignedQuad(SDL_Texture* texture, const std::vector<SD
   SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
   SDL_Rect src{int(std::lround(uv[0].x * tw)), int(std::lround(uv[3].y * th)),
                int(std::lround((uv[1].x - uv[0].x) * tw)), int(std::lround((uv[0].y - uv[3].y) * th))};
-  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(texture, c.a);
   // An opaque picture drawn at full alpha needs no blending: a plain copy, about twice as fast in the
   // software renderer (a full-screen background is most of a frame).
   const bool plain = c.a == 255 && opaque_textures_.count(texture) > 0;
+  ClearUnder(dst, plain);
+  // The software renderer copies whole pixels of the rect truncated to integers; a copy already at
+  // that size is drawn from its top-left pixel without scaling.
+  const SDL_Rect* part = &src;
+  if (SDL_Texture* scaled = shortcuts_ ? ScaledCopy(texture, src, int(dst.w), int(dst.h)) : nullptr) {
+    texture = scaled;
+    part = nullptr;
+    dst.w = std::trunc(dst.w);
+    dst.h = std::trunc(dst.h);
+  }
+  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(texture, c.a);
   SDL_SetTextureBlendMode(texture, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_RenderCopyF(target_, texture, &src, &dst);
+  SDL_RenderCopyF(target_, texture, part, &dst);
   return true;
 }
 
-void SdlRenderer::DrawFan(SDL_Texture* texture, const std::vector<SDL_FPoint>& points,
-                          const std::vector<SDL_FPoint>& uvs, Color color) {
+void SdlRenderer::DrawFan(SDL_Texture* texture, std::span<const SDL_FPoint> points, std::span<const SDL_FPoint> uvs,
+                          Color color) {
   if (points.size() < 3) return;
   SDL_Color c = ToSdl(color, 1);
   // The software renderer fills and copies rectangles far faster than it rasterises triangles.
   if (DrawAxisAlignedQuad(texture, points, uvs, c)) return;
+  if (shortcuts_ && c.a == 0) return;
+  ClearUnder();
   vertices_.clear();
   indices_.clear();
   for (size_t i = 0; i < points.size(); ++i) vertices_.push_back({points[i], c, uvs[i]});
@@ -232,10 +323,7 @@ void SdlRenderer::DrawFan(SDL_Texture* texture, const std::vector<SDL_FPoint>& p
   SDL_RenderGeometry(target_, texture, vertices_.data(), int(vertices_.size()), indices_.data(), int(indices_.size()));
 }
 
-void SdlRenderer::DrawImage(const Image& image, float alpha) {
-  auto* rt = image.node()->GetComponent<RectTransform>();
-  if (!rt) return;
-  Rect r = rt->rect();
+void SdlRenderer::DrawImage(const Image& image, Rect r, float alpha) {
   Affine to_screen = NodeToScreen(*image.node());
   auto sprite = image.sprite_asset();
   SDL_Texture* texture = sprite ? GetTexture(sprite->path) : nullptr;
@@ -247,46 +335,37 @@ void SdlRenderer::DrawImage(const Image& image, float alpha) {
     else
       r = {r.x, c.y - r.width / aspect * 0.5f, r.width, r.width / aspect};
   }
-  const std::vector<Vec2>* shape = &kWholeRect;
-  std::vector<Vec2> fill;
+  std::span<const Vec2> shape = kWholeRect;
   if (image.type == ImageType::Filled) {
-    fill = FillOutline(image.fill_method, image.fill_origin, image.fill_amount, image.fill_clockwise);
-    shape = &fill;
+    shape_ = FillOutline(image.fill_method, image.fill_origin, image.fill_amount, image.fill_clockwise);
+    shape = shape_;
   }
-  std::vector<Vec2> local;
-  std::vector<SDL_FPoint> uvs, points;
-  MapToRect(r, *shape, local, uvs);
-  for (Vec2 p : local) points.push_back(to_screen.Apply(p));
+  MapToRect(r, shape, local_, uvs_);
+  points_.clear();
+  for (Vec2 p : local_) points_.push_back(to_screen.Apply(p));
   Color col = image.TintedColor();
   col.a *= alpha;
-  DrawFan(texture, points, uvs, col);
+  DrawFan(texture, points_, uvs_, col);
 }
 
-void SdlRenderer::DrawRawImage(const RawImage& image, float alpha) {
-  auto* rt = image.node()->GetComponent<RectTransform>();
-  if (!rt) return;
-  Rect r = rt->rect();
+void SdlRenderer::DrawRawImage(const RawImage& image, const Rect& r, float alpha) {
   Affine to_screen = NodeToScreen(*image.node());
   SDL_Texture* texture = GetTexture(image.texture);
-  std::vector<Vec2> local;
-  std::vector<SDL_FPoint> uvs, points;
-  MapToRect(r, kWholeRect, local, uvs);
+  MapToRect(r, kWholeRect, local_, uvs_);
   const Rect& uv = image.uv_rect;
-  for (size_t i = 0; i < local.size(); ++i) {
-    points.push_back(to_screen.Apply(local[i]));
+  points_.clear();
+  for (size_t i = 0; i < local_.size(); ++i) {
+    points_.push_back(to_screen.Apply(local_[i]));
     Vec2 n = kWholeRect[i];
-    uvs[i] = {uv.x + n.x * uv.width, 1 - (uv.y + n.y * uv.height)};
+    uvs_[i] = {uv.x + n.x * uv.width, 1 - (uv.y + n.y * uv.height)};
   }
   Color col = image.TintedColor();
   col.a *= alpha;
-  DrawFan(texture, points, uvs, col);
+  DrawFan(texture, points_, uvs_, col);
 }
 
-void SdlRenderer::DrawText(const Text& text, float alpha) {
+void SdlRenderer::DrawText(const Text& text, const Rect& r, float alpha) {
   if (text.text.empty() || !fonts_.ok()) return;
-  auto* rt = text.node()->GetComponent<RectTransform>();
-  if (!rt) return;
-  Rect r = rt->rect();
   Affine to_screen = NodeToScreen(*text.node());
   float s = to_screen.scale();  // pixels per local unit
   if (s <= 0) return;
@@ -315,9 +394,10 @@ void SdlRenderer::DrawText(const Text& text, float alpha) {
       if (!g) continue;
       if (g->texture) {
         float left = pen + g->offset_x / s, right = left + g->width / s, bottom = top - g->height / s;
-        std::vector<SDL_FPoint> points{to_screen.Apply({left, bottom}), to_screen.Apply({right, bottom}),
-                                       to_screen.Apply({right, top}), to_screen.Apply({left, top})};
-        DrawFan(g->texture, points, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, col);
+        const SDL_FPoint points[] = {to_screen.Apply({left, bottom}), to_screen.Apply({right, bottom}),
+                                     to_screen.Apply({right, top}), to_screen.Apply({left, top})};
+        constexpr SDL_FPoint kGlyphUvs[] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        DrawFan(g->texture, points, kGlyphUvs, col);
       }
       pen += g->advance / s;
     }
@@ -332,18 +412,17 @@ void SdlRenderer::DrawSprite(const SpriteRenderer& sprite, float alpha) {
   float hw = asset->width / ppu * 0.5f, hh = asset->height / ppu * 0.5f;
   Affine to_screen = NodeToScreen(*sprite.node());
   float u0 = sprite.flip_x ? 1.0f : 0.0f, u1 = 1 - u0, v0 = sprite.flip_y ? 0.0f : 1.0f, v1 = 1 - v0;
-  std::vector<SDL_FPoint> points{to_screen.Apply({-hw, -hh}), to_screen.Apply({hw, -hh}), to_screen.Apply({hw, hh}),
-                                 to_screen.Apply({-hw, hh})};
+  const SDL_FPoint points[] = {to_screen.Apply({-hw, -hh}), to_screen.Apply({hw, -hh}), to_screen.Apply({hw, hh}),
+                               to_screen.Apply({-hw, hh})};
+  const SDL_FPoint uvs[] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
   Color col = sprite.color;
   col.a *= alpha;
-  DrawFan(GetTexture(asset->path), points, {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}, col);
+  DrawFan(GetTexture(asset->path), points, uvs, col);
 }
 
 void SdlRenderer::DrawMesh(const Node& node, const MeshProvider& mesh, float alpha) {
-  std::vector<MeshBatch> batches;
-  mesh.BuildMesh(batches);
   Affine to_screen = NodeToScreen(node);
-  for (const MeshBatch& batch : batches) {
+  for (const MeshBatch& batch : mesh.Mesh()) {
     int n = int(batch.vertices.size());
     bool valid = batch.indices.size() % 3 == 0;
     for (int i : batch.indices) valid = valid && i >= 0 && i < n;
@@ -354,8 +433,10 @@ void SdlRenderer::DrawMesh(const Node& node, const MeshProvider& mesh, float alp
     vertices_.clear();
     for (const MeshVertex& v : batch.vertices)
       vertices_.push_back({to_screen.Apply(v.position), ToSdl(v.color, alpha), {v.uv.x, v.uv.y}});
+    if (shortcuts_ && Invisible(vertices_)) continue;
     SDL_Texture* texture = MeshTexture(batch.sprite, vertices_, batch.indices);
     if (!batch.sprite.empty() && !texture) continue;  // a missing picture draws nothing, not a white shape
+    ClearUnder();
     SDL_RenderGeometry(target_, texture, vertices_.data(), n, batch.indices.data(), int(batch.indices.size()));
   }
 }
@@ -380,6 +461,12 @@ SDL_Texture* SdlRenderer::MeshTexture(const std::string& sprite, const std::vect
   constexpr int kMostHalvings = 4;
   const int level = pixels > 0 ? DetailLevel(std::sqrt(texels / pixels), kMostHalvings) : 0;
   return GetTextureLevel(asset->path, level);
+}
+
+SDL_Texture* SdlRenderer::ScaledCopy(SDL_Texture* texture, const SDL_Rect& src, int w, int h) {
+  auto it = texture_paths_.find(texture);
+  if (it == texture_paths_.end()) return nullptr;
+  return scaled_.Get(texture, it->second, src, w, h, opaque_textures_.count(texture) > 0);
 }
 
 bool SdlRenderer::SaveSnapshot(const std::string& path) {

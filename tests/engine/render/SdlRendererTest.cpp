@@ -272,13 +272,15 @@ class TriangleMesh : public Component, public MeshProvider {
 
  public:
   bool bad_index = false;
-  void BuildMesh(std::vector<MeshBatch>& out) const override {
-    MeshBatch b;
+  std::span<const MeshBatch> Mesh() const override {
     Color c{0, 1, 0, 1};
-    b.vertices = {{{0, 0}, c, {}}, {{2, 0}, c, {}}, {{0, 2}, c, {}}};
-    b.indices = {0, 1, bad_index ? 7 : 2};
-    out.push_back(b);
+    batch_.vertices = {{{0, 0}, c, {}}, {{2, 0}, c, {}}, {{0, 2}, c, {}}};
+    batch_.indices = {0, 1, bad_index ? 7 : 2};
+    return {&batch_, 1};
   }
+
+ private:
+  mutable MeshBatch batch_;
 };
 
 TEST_F(SdlRendererTest, MeshProvidersDrawThroughTheNodeTransform) {
