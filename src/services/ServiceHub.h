@@ -22,6 +22,11 @@ namespace services {
 
 class HttpClient;
 class RemoteConfigService;
+class ServiceOverlay;
+class MediationNetwork;
+class AdManagerNetwork;
+class Analytics;
+class ReviewService;
 
 class ServiceHub {
  public:
@@ -43,6 +48,16 @@ class ServiceHub {
 
   HttpClient& http();
   RemoteConfigService& remote_config();
+  // What the services show over the game (advertisements, toasts, the review sheet).
+  ServiceOverlay& overlay();
+  MediationNetwork& mediation();
+  AdManagerNetwork& admanager();
+  Analytics& analytics();
+  ReviewService& review();
+
+  // Changes the simulated networks' behaviour: {"mediation": {...}, "admanager": {...}} as
+  // ApplyBehaviourChange reads each. "" or what is wrong (nothing changes then).
+  std::string ChangeAdBehaviour(const nlohmann::json& change);
 
   // Wall-clock seconds since the epoch that the services stamp their records with; a deterministic
   // run fixes it. Set it before Configure.
@@ -66,6 +81,11 @@ class ServiceHub {
   ServicesSettingsRead settings_;
   std::unique_ptr<HttpClient> http_;
   std::unique_ptr<RemoteConfigService> remote_config_;
+  std::unique_ptr<ServiceOverlay> overlay_;
+  std::unique_ptr<MediationNetwork> mediation_;
+  std::unique_ptr<AdManagerNetwork> admanager_;
+  std::unique_ptr<Analytics> analytics_;
+  std::unique_ptr<ReviewService> review_;
 };
 
 }  // namespace services

@@ -46,6 +46,7 @@ class SdlRenderer final : public Renderer {
   SDL_Texture* GetTexture(const std::string& path);
 
  private:
+  friend class SdlOverlayPainter;
   // Local (x, y) of one node to window pixels: the node's world transform followed by the camera.
   struct Affine {
     float ax, ay, bx, by, tx, ty;

@@ -21,6 +21,9 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "framework/InternetChecker.h"
+#include "game/ads/RemoteConfigControl.h"
+#include "game/ads/ServicesBootstrap.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/VibrationManager.h"
 #include "game/data/CharacterConfigSO.h"
@@ -218,6 +221,14 @@ void BuildManagers(engine::Scene& scene, const Content& content) {
   scene.CreateRoot("VibrationManager")->AddComponent<Framework::VibrationManager>();
 }
 
+// The remote configuration, the readiness check that starts it and the connectivity poll. They sit in
+// the home scene until the loading scene exists; the bootstrap keeps its node across scene loads.
+void BuildOnlineServices(engine::Scene& scene) {
+  scene.CreateRoot("RemoteConfigControl")->AddComponent<RemoteConfigControl>();
+  scene.CreateRoot("ServicesBootstrap")->AddComponent<ServicesBootstrap>();
+  scene.CreateRoot("InternetChecker")->AddComponent<Framework::InternetChecker>();
+}
+
 ScreenInGame* BuildStage(Node* layer, const Content& content, ThemeEnum theme, DragItemOnTop*& floating) {
   const StageLayout& layout = content.layout;
   Node* root = StretchedChild(layer, "ScreenInGame");
@@ -291,6 +302,7 @@ void BuildHomeScene(engine::Scene& scene, const Content& content, ThemeEnum them
   scene.CreateRoot("Main Camera")->AddComponent<engine::Camera>()->background = {0, 0, 0, 1};
   scene.CreateRoot("EventSystem")->AddComponent<engine::EventSystem>();
   BuildManagers(scene, content);
+  BuildOnlineServices(scene);
 
   Node* canvas = scene.CreateRoot("Canvas");
   canvas->AddComponent<engine::Canvas>();

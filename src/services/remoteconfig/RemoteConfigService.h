@@ -87,7 +87,7 @@ class RemoteConfigService {
 
   // Answers, in a later frame, whether the services are usable.
   void CheckDependencies(std::function<void(DependencyStatus)> done);
-  // Makes the check answer `status` (the simulator); nothing restores the real answer.
+  // Makes the check answer `status` (the simulator); nothing: the real answer again.
   void ForceDependencyStatus(std::optional<DependencyStatus> status) { forced_status_ = status; }
 
   // Runs the service's own completions queued since the last call (frame loop, once a frame).
