@@ -218,7 +218,7 @@ GenerateResult GenerateContent(const GenerateOptions& options) {
   if (!first_error.empty()) throw ArtError(first_error);
 
   // The house advertisements of the simulated ad networks, one per theme.
-  HouseAds ads = DrawHouseAds(art, ReadHouseAdThemes(options.catalogue_file));
+  HouseAds ads = DrawHouseAds(art, ReadHouseAdThemes(ReadText(options.catalogue_file), options.catalogue_file));
   for (const auto& [path, canvas] : ads.pictures) out.WritePicture(path, canvas.width(), canvas.height(), canvas.ToRgba8());
   out.WriteText("ads/creatives.json", ads.list_json);
 

@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "artgen/Figures.h"
 #include "engine/anim/SkeletonData.h"
@@ -128,18 +126,10 @@ Canvas AdChoices() {
   return c;
 }
 
-std::string ReadText(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ArtError(file + ": cannot open");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 }  // namespace
 
-std::vector<HouseAdTheme> ReadHouseAdThemes(const std::string& catalogue_file) {
-  json doc = json::parse(ReadText(catalogue_file), nullptr, false);
+std::vector<HouseAdTheme> ReadHouseAdThemes(const std::string& catalogue_text, const std::string& catalogue_file) {
+  json doc = json::parse(catalogue_text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("Thumbs") || !doc["Thumbs"].is_array())
     throw ArtError(catalogue_file + ": needs a 'Thumbs' list");
   std::vector<HouseAdTheme> themes;

@@ -23,8 +23,9 @@ struct HouseAds {
   std::string list_json;                                  // ads/creatives.json
 };
 
-// The themes' card titles from the catalogue, in card order; throws ArtError on a broken file.
-std::vector<HouseAdTheme> ReadHouseAdThemes(const std::string& catalogue_file);
+// The themes' card titles from the catalogue's text, in card order; throws ArtError (naming `file`)
+// when it has no cards.
+std::vector<HouseAdTheme> ReadHouseAdThemes(const std::string& catalogue_text, const std::string& file);
 
 // Draws every picture and writes the list. Throws ArtError for a theme without a look.
 HouseAds DrawHouseAds(const ArtData& art, const std::vector<HouseAdTheme>& themes);

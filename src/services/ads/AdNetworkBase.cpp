@@ -36,7 +36,7 @@ AdNetworkBase::LoadAnswer AdNetworkBase::DecideLoad(AdFormat format) {
   if (!enabled_) return {AdError{kAdErrorAdsOff, "Ads are off: the services settings are not usable"}, 0};
   if (b.fail) return {b.fail, 0};
   const double roll = std::uniform_real_distribution<double>(0, 1)(random_);
-  if (roll >= b.fill && b.fill < 1) return {AdError{kAdErrorNoFill, "No fill"}, 0};
+  if (roll >= b.fill) return {AdError{kAdErrorNoFill, "No fill"}, 0};  // a roll is always below 1
   const size_t count = overlay_.creatives().creatives.size();
   return {std::nullopt, count ? next_creative_++ % count : 0};
 }

@@ -215,15 +215,6 @@ ConfigValue RemoteConfigService::GetValue(std::string_view key) const {
   return {};
 }
 
-std::vector<std::string> RemoteConfigService::Keys() const {
-  std::map<std::string, bool> keys;
-  for (auto& [key, value] : stored_.active.items()) keys[key] = true;
-  for (auto& [key, value] : defaults_) keys[key] = true;
-  std::vector<std::string> out;
-  for (auto& [key, v] : keys) out.push_back(key);
-  return out;
-}
-
 void RemoteConfigService::CheckDependencies(std::function<void(DependencyStatus)> done) {
   due_.push_back([this, done] {
     if (done) done(forced_status_.value_or(readiness_));

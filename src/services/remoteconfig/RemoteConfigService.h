@@ -82,8 +82,6 @@ class RemoteConfigService {
   bool Activate();
   // The active fetched value of `key`, else its default, else a static one.
   ConfigValue GetValue(std::string_view key) const;
-  // Every key with an active or default value.
-  std::vector<std::string> Keys() const;
 
   // Answers, in a later frame, whether the services are usable.
   void CheckDependencies(std::function<void(DependencyStatus)> done);
