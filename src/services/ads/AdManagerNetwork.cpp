@@ -151,6 +151,10 @@ void AdManagerNetwork::ShowFullScreen(std::shared_ptr<AdManagerFullScreenAd> ad)
   });
 }
 
+AdSize AdManagerNetwork::FullWidthAnchoredSize() const {
+  return AdSize::AnchoredAdaptive(int(overlay_.screen_width_dp() + 0.5f));
+}
+
 std::shared_ptr<AdManagerBannerView> AdManagerNetwork::CreateBannerView(const std::string& unit, AdSize size) {
   std::shared_ptr<AdManagerBannerView> view(new AdManagerBannerView(*this, life_, unit, size));
   std::weak_ptr<AdManagerBannerView> weak = view;

@@ -184,6 +184,8 @@ class AdManagerNetwork : public AdNetworkBase {
   void LoadInterstitial(const std::string& unit, const AdRequest& request, FullScreenLoaded done);
   // A banner view at the bottom of the screen, hidden until loaded and shown.
   std::shared_ptr<AdManagerBannerView> CreateBannerView(const std::string& unit, AdSize size);
+  // The anchored adaptive size at the full width of the screen as it is now held.
+  AdSize FullWidthAnchoredSize() const;
   std::shared_ptr<NativeAdLoader> CreateNativeLoader(const std::string& unit);
 
   // The adapter named in every response.

@@ -72,6 +72,8 @@ class ServiceOverlay {
   const CreativeBook& creatives() const { return creatives_; }
   // Pixels per density-independent pixel: the screen's short side is 360 dp.
   float dp() const;
+  // The screen's width in dp (360 upright, more in landscape).
+  float screen_width_dp() const { return screen_width() / dp(); }
 
   // Advertisement views. Ids are never reused; a removed or unknown id finds nothing.
   AdViewId Add(AdView view);

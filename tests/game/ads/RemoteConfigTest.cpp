@@ -151,6 +151,16 @@ TEST_F(RemoteConfigTest, EveryAvailableAnswerInitialisesAgain) {
   EXPECT_EQ(lines("Fetch encountered an error."), 2);
 }
 
+TEST_F(RemoteConfigTest, ALaterBootstrapDestroysItsOwnNode) {
+  Run run(data.path(), Settings(""), DependencyStatus::ServiceDisabled);
+  run.engine.StepSimFrame();
+  engine::Handle<engine::Node> second(run.scene->CreateRoot("Second"));
+  second->AddComponent<ServicesBootstrap>();
+  run.engine.StepSimFrame();
+  EXPECT_FALSE(second);  // gone at the end of its first frame
+  EXPECT_EQ(ServicesBootstrap::instance.get(), run.bootstrap);
+}
+
 TEST(RemoteNumberToIntTest, TruncatesClampsAndKeepsTheOddCases) {
   struct Case {
     double value;

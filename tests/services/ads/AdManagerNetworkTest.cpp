@@ -202,6 +202,9 @@ TEST_F(AdManagerTest, AdSizesGrowWithTheWidth) {
   EXPECT_EQ(services::AdSize::AnchoredAdaptive(320).height, 50);
   EXPECT_EQ(services::AdSize::AnchoredAdaptive(360).height, 54);
   EXPECT_EQ(services::AdSize::AnchoredAdaptive(800).height, 90);
+  EXPECT_EQ(admanager().FullWidthAnchoredSize().width, 360);
+  engine.device().set_screen_size(960, 540);  // turned: 640 dp wide
+  EXPECT_EQ(admanager().FullWidthAnchoredSize().width, 640);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST(AnalyticsTest, EventsAndRevenueAreLinesInTheOrderGiven) {
   testutil::TempDir dir;
   std::vector<std::string> recorded;
   services::Analytics analytics(dir / "analytics.jsonl", [] { return 1767225600.5; },
-                                [&](std::string_view type, const nlohmann::json& f) { recorded.push_back(std::string(type) + ":" + f["name"].dump()); });
+                                [&](std::string_view type, const nlohmann::json& f) { recorded.push_back(std::string(type) + ":" + f.value("kind", "")); });
   analytics.LogEvent("ad_impression", {{"ad_platform", "mediation"}, {"ad_source", "MixStage House"}, {"value", 0.0015}, {"currency", "USD"}});
   analytics.TrackEvent("af_inters_displayed");
   analytics.TrackAdRevenue({"MixStage House", "mediation", 0.0015, "USD", {{"placement", "click_theme"}, {"value", "0.0015"}}});
