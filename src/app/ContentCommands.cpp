@@ -2,7 +2,6 @@
 // catalogue's rules, and draw one contact sheet per theme to look at.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/app/Content.h"
+#include "game/app/SceneCheck.h"
 #include "game/data/CatalogueCheck.h"
 #include "game/data/CatalogueLoader.h"
 #include "game/data/ClipCheck.h"
@@ -45,13 +45,7 @@ int RunCheckContent(const ContentOptions& options) {
     CheckCatalogue(*catalogue, problems, nullptr);
     CheckGeneratedContent(*catalogue, options.content, problems);
     CheckClips(*catalogue, options.content, problems);
-    // The stage's palette must hold the largest theme's sounds on screen.
-    std::ifstream in(fs::path(options.content) / "layout.json");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && text.empty())
-      problems.push_back((fs::path(options.content) / "layout.json").string() + ": missing");
-    else if (auto layout = ParseStageLayout(text, "layout.json", problems))
-      CheckPaletteFits(*layout, PaletteCellsNeeded(*catalogue), problems);
+    CheckSceneFiles(*catalogue, options.content, problems);
   }
   for (auto& p : problems) std::printf("%s\n", p.c_str());
   if (!catalogue) {

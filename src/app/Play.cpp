@@ -70,6 +70,8 @@ int RunPlay(const PlayOptions& options) {
       std::fprintf(stderr, "mixstage: --set needs key=value, got '%s'\n", s.c_str());
       return 2;
     }
+  // The notification service reads the reminder it was opened from as its designer field.
+  if (options.from_reminder > 0) engine.settings().Set("NotificationService.openedFrom", std::to_string(options.from_reminder));
 
   // The sound card (silent output, with one log line, where there is none).
   engine::Audio audio(engine, std::make_unique<engine::SdlAudioBackend>());

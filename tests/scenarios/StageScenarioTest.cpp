@@ -175,7 +175,14 @@ TEST_F(ScenarioTest, MissingOrBrokenContentStopsTheProgramWithItsReasons) {
   const fs::path broken = work_ / "content";
   for (const char* sub : {"audio", "art", "skeletons"}) fs::create_directories(broken / sub);
   std::ofstream(broken / "catalogue.json") << R"({"Thumbs": [], "Characters": [{"Index": 1, "Theme": "Theme1"}]})";
-  std::ofstream(broken / "layout.json") << "{}";
+  // The built content, but a home scene whose camera is misspelt and that names a picture not made.
+  const fs::path bad_scene = work_ / "content-bad-scene";
+  fs::create_directories(bad_scene / "scenes");
+  for (const char* part : {"audio", "art", "skeletons", "prefabs", "catalogue.json"})
+    fs::create_symlink(fs::path(MIXSTAGE_CONTENT) / part, bad_scene / part);
+  std::ofstream(bad_scene / "scenes" / "Home.json")
+      << R"({"nodes": [{"name": "Main Camera", "components": {"Camrea": {}}},
+                      {"name": "Canvas", "components": {"Canvas": {}, "Image": {"sprite": "art/Theme1/nothing.png"}}}]})";
   struct Case {
     std::string extra;
     std::string message;
@@ -183,7 +190,8 @@ TEST_F(ScenarioTest, MissingOrBrokenContentStopsTheProgramWithItsReasons) {
   const Case cases[] = {
       {"--set Content.Folder=" + (work_ / "nowhere").string(), "does not exist"},
       {"--set Content.Folder=" + broken.string(), "catalogue.json"},
-      {"--set Content.Folder=" + broken.string(), "layout.json: missing section \"slots\""},
+      {"--set Content.Folder=" + bad_scene.string(), "scenes/Home.json: /nodes/0/components/Camrea: unknown class 'Camrea'\n"
+                                                     "scenes/Home.json: /nodes/1/components/Image/sprite: missing resource 'art/Theme1/nothing.png'"},
       {"--set Stage.Theme=Theme9", "Stage.Theme \"Theme9\" is not a theme"},
   };
   for (const Case& c : cases) {
