@@ -96,33 +96,23 @@ void ServiceHub::Configure(const std::filesystem::path& file) {
   review_ = std::make_unique<ReviewService>(engine_, *overlay_, settings_.settings.store_page);
 }
 
-ServiceOverlay& ServiceHub::overlay() {
-  if (!configured_) Configure({});
-  return *overlay_;
-}
+ServiceOverlay& ServiceHub::overlay() { return *Ready().overlay_; }
 
-MediationNetwork& ServiceHub::mediation() {
-  if (!configured_) Configure({});
-  return *mediation_;
-}
+MediationNetwork& ServiceHub::mediation() { return *Ready().mediation_; }
 
-AdManagerNetwork& ServiceHub::admanager() {
-  if (!configured_) Configure({});
-  return *admanager_;
-}
+AdManagerNetwork& ServiceHub::admanager() { return *Ready().admanager_; }
 
-Analytics& ServiceHub::analytics() {
-  if (!configured_) Configure({});
-  return *analytics_;
-}
+Analytics& ServiceHub::analytics() { return *Ready().analytics_; }
 
-ReviewService& ServiceHub::review() {
+ReviewService& ServiceHub::review() { return *Ready().review_; }
+
+ServiceHub& ServiceHub::Ready() {
   if (!configured_) Configure({});
-  return *review_;
+  return *this;
 }
 
 std::string ServiceHub::ChangeAdBehaviour(const nlohmann::json& change) {
-  if (!configured_) Configure({});
+  Ready();
   if (!change.is_object()) return "takes {\"mediation\": {...}, \"admanager\": {...}}";
   // Checked on copies first, so a bad change leaves both networks as they were.
   for (auto& [name, value] : change.items()) {
@@ -139,20 +129,11 @@ std::string ServiceHub::ChangeAdBehaviour(const nlohmann::json& change) {
   return "";
 }
 
-const ServicesSettingsRead& ServiceHub::settings() {
-  if (!configured_) Configure({});
-  return settings_;
-}
+const ServicesSettingsRead& ServiceHub::settings() { return Ready().settings_; }
 
-HttpClient& ServiceHub::http() {
-  if (!configured_) Configure({});
-  return *http_;
-}
+HttpClient& ServiceHub::http() { return *Ready().http_; }
 
-RemoteConfigService& ServiceHub::remote_config() {
-  if (!configured_) Configure({});
-  return *remote_config_;
-}
+RemoteConfigService& ServiceHub::remote_config() { return *Ready().remote_config_; }
 
 void ServiceHub::Pump() {
   if (!configured_ || shut_down_) return;

@@ -74,6 +74,8 @@ class ServiceHub {
 
  private:
   void Pump();
+  // This hub, configured without a settings file if nobody configured it yet.
+  ServiceHub& Ready();
 
   engine::Engine& engine_;
   bool configured_ = false;
