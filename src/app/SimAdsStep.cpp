@@ -2,11 +2,14 @@
 // input queue, behaviour changes through the networks' own settings.
 #include "app/SimAdsStep.h"
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "app/SimSteps.h"
 #include "engine/core/Engine.h"
 #include "services/ServiceHub.h"
+#include "services/http/HttpClient.h"
 #include "services/ads/AdBehaviour.h"
 #include "services/overlay/ServiceOverlay.h"
 #include "services/remoteconfig/RemoteConfigService.h"
@@ -18,6 +21,8 @@ using engine::Json;
 
 // A wait for the reward or the close button longer than this is a script waiting for nothing.
 constexpr double kLongestAdWait = 60;
+// Real seconds a script waits for outside servers before it gives up.
+constexpr double kLongestNetworkWait = 30;
 
 const std::set<std::string> kTargets = {"close", "creative", "banner", "mrec", "collapsible", "collapse", "expand",
                                         "review_star_1", "review_star_2", "review_star_3", "review_star_4",
@@ -81,17 +86,31 @@ void RunAds(SimRun& run, const Json& a) {
 
 std::string ValidateServices(const Json& a) {
   const char* usage = "\"services\" takes {\"dependency\": \"Available\", \"MissingSettings\", \"InvalidSettings\", "
-                      "\"ServiceDisabled\", \"UpdateRequired\" or \"real\"}";
-  if (!a.is_object() || a.size() != 1 || !a.contains("dependency") || !a["dependency"].is_string()) return usage;
+                      "\"ServiceDisabled\", \"UpdateRequired\" or \"real\"} or {\"wait\": \"network\"}";
+  if (!a.is_object() || a.size() != 1) return usage;
+  if (a.contains("wait")) return a["wait"] == "network" ? "" : usage;
+  if (!a.contains("dependency") || !a["dependency"].is_string()) return usage;
   const std::string status = a["dependency"].get<std::string>();
   if (status != "real" && !services::DependencyStatusFromName(status)) return usage;
   return "";
 }
 
 void RunServices(SimRun& run, const Json& a) {
+  services::ServiceHub& hub = services::ServiceHub::Of(run.engine);
+  if (a.contains("wait")) {
+    // Simulated time stands still while real servers answer, so the frames of the trace do not
+    // depend on how fast they are; one frame then hands the answers over.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(int(kLongestNetworkWait));
+    while (!hub.http().AllAnswered()) {
+      if (std::chrono::steady_clock::now() > limit)
+        return run.Fail("the network did not answer within " + std::to_string(int(kLongestNetworkWait)) + " s");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    run.StepFrame();
+    return;
+  }
   const std::string status = a["dependency"].get<std::string>();
-  services::ServiceHub::Of(run.engine).remote_config().ForceDependencyStatus(
-      status == "real" ? std::nullopt : services::DependencyStatusFromName(status));
+  hub.remote_config().ForceDependencyStatus(status == "real" ? std::nullopt : services::DependencyStatusFromName(status));
 }
 
 }  // namespace mixstage

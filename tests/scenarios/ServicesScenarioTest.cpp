@@ -56,7 +56,10 @@ TEST_F(ScenarioTest, RemoteValuesFromALocalServerReachTheGameAndItsCache) {
   server.stop();
   serving.join();
   ASSERT_EQ(r.status, 0) << r.errors;
-  EXPECT_TRUE(HasLog(r, "info", "Remote data loaded and ready (last fetch time 2026-01-01 00:00:"));
+  // The script let simulated time stand while the server answered: the fetch lands on a known frame.
+  EXPECT_TRUE(HasLog(r, "info", "Remote data loaded and ready (last fetch time 2026-01-01 00:00:00 UTC)."));
+  for (const Json& l : r.OfType("log"))
+    if (l["text"] == "Fetch completed successfully!") EXPECT_EQ(l["frame"], 7);
   EXPECT_EQ(LastPref(r, "ads_interval_android"), 12);
   EXPECT_EQ(LastPref(r, "collap_capping"), -3);
   EXPECT_EQ(LastPref(r, "show_mrec"), 0);
