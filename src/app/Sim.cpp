@@ -23,8 +23,10 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/SystemActions.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/SaveSystemHooks.h"
+#include "services/ServiceHub.h"
 #include "services/notifications/NotificationService.h"
 
 namespace mixstage {
@@ -117,6 +119,14 @@ class TraceRecorder {
     engine_.prefs().on_write.Subscribe(this, [this](const engine::PrefsWrite& w) {
       trace_.Event("pref", {{"kind", PrefsKindName(w.kind)}, {"key", w.key}, {"value", w.value}});
     });
+    // The online services: ad-network calls and events, analytics, toasts, review answers. Their
+    // records are stamped from the simulated wall clock, like the saves.
+    services::ServiceHub& hub = services::ServiceHub::Of(engine_);
+    hub.wall_clock = [this] { return double(kSimEpochSeconds) + engine_.time().unscaled_time; };
+    hub.on_record.Subscribe(this, [this](std::string_view type, const Json& fields) { trace_.Event(type, fields); });
+    engine::SystemActions::Of(engine_).on_request.Subscribe(this, [this](const engine::SystemRequest& r) {
+      trace_.Event("system", {{"kind", engine::SystemRequestKindName(r.kind)}, {"target", r.target}, {"launched", r.launched}});
+    });
   }
   ~TraceRecorder() {
     audio_.mixer().on_voice_event.Unsubscribe(this);
@@ -129,6 +139,9 @@ class TraceRecorder {
     services::NotificationService::OnEvent.Unsubscribe(this);
     SaveSystemHooks::Of(engine_).on_file_write.Unsubscribe(this);
     SaveSystemHooks::Of(engine_).clock = nullptr;
+    services::ServiceHub::Of(engine_).on_record.Unsubscribe(this);
+    services::ServiceHub::Of(engine_).wall_clock = nullptr;
+    engine::SystemActions::Of(engine_).on_request.Unsubscribe(this);
     trace_.set_clock(nullptr);
   }
   TraceRecorder(const TraceRecorder&) = delete;

@@ -62,6 +62,7 @@ class SdlRenderer final : public Renderer {
   void set_shortcuts(bool on) { shortcuts_ = on; }
 
  private:
+  friend class SdlOverlayPainter;
   // Local (x, y) of one node to window pixels: the node's world transform followed by the camera.
   struct Affine {
     float ax, ay, bx, by, tx, ty;
