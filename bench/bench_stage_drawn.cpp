@@ -1,5 +1,6 @@
 // One frame of the real stage (the home scene built from the generated content) with no performers and
-// with seven playing, stepped and drawn off-screen at 540 x 960.
+// with seven playing, stepped and drawn off-screen at 540 x 960 (the renderer's shortcuts on, as the
+// game draws).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -48,7 +49,7 @@ void BM_StageFrameDrawn(benchmark::State& state) {
       engine.StepSimFrame();
       renderer.Draw();
     }
-    state.SetLabel("goal: under 8 ms a frame");
+    state.SetLabel(state.range(0) == 0 ? "goal: <= 1.0 ms a frame" : "goal: <= 1.5 ms a frame");
   }
   std::filesystem::remove_all(data);
 }
