@@ -62,6 +62,8 @@ float SdlRenderer::Affine::scale() const { return std::sqrt(ax * ax + ay * ay); 
 
 SdlRenderer::SdlRenderer(Engine& engine, SDL_Renderer* target, bool hook_render)
     : engine_(engine), target_(target), fonts_(target, FindUiFont(FontOverride(engine))), scaled_(target) {
+  SDL_RendererInfo info{};
+  cpu_meshes_ = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   if (hook_render) engine_.loop().AddHook(FramePhase::Render, this, [this] { DrawFrame(); });
 }
 
@@ -72,6 +74,8 @@ SdlRenderer::~SdlRenderer() {
     if (t) SDL_DestroyTexture(t);
   for (auto& [key, t] : levels_)
     if (t) SDL_DestroyTexture(t);
+  for (auto& [key, s] : mesh_pictures_) SDL_FreeSurface(s);
+  if (layer_texture_) SDL_DestroyTexture(layer_texture_);
 }
 
 SDL_Texture* SdlRenderer::GetTexture(const std::string& path) {
@@ -80,6 +84,14 @@ SDL_Texture* SdlRenderer::GetTexture(const std::string& path) {
   SDL_Texture* t = nullptr;
   if (SDL_Surface* surface = IMG_Load(path.c_str())) {
     const bool opaque = IsOpaque(surface);
+    // Pictures with alpha become ARGB8888, the frame's own layout: the software renderer blends those
+    // with its SIMD blitter, about twice as fast as from the RGBA bytes a PNG decodes to.
+    if (!opaque && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+      if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
+        SDL_FreeSurface(surface);
+        surface = argb;
+      }
+    }
     t = SDL_CreateTextureFromSurface(target_, surface);
     if (t && opaque) opaque_textures_.insert(t);
     SDL_FreeSurface(surface);
@@ -438,18 +450,85 @@ void SdlRenderer::DrawMesh(const Node& node, const MeshProvider& mesh, float alp
     for (const MeshVertex& v : batch.vertices)
       vertices_.push_back({to_screen.Apply(v.position), ToSdl(v.color, alpha), {v.uv.x, v.uv.y}});
     if (shortcuts_ && Invisible(vertices_)) continue;
-    SDL_Texture* texture = MeshTexture(batch.sprite, vertices_, batch.indices);
-    if (!batch.sprite.empty() && !texture) continue;  // a missing picture draws nothing, not a white shape
+    // A missing picture draws nothing, not a white shape.
+    auto asset = batch.sprite.empty() ? nullptr : LoadSprite(engine_.resources(), batch.sprite);
+    if (!batch.sprite.empty() && !asset) continue;
+    const int level = asset ? MeshLevel(*asset, vertices_, batch.indices) : 0;
+    if (cpu_meshes_) {
+      const SDL_Surface* picture = asset ? MeshPicture(asset->path, level) : nullptr;
+      if (asset && !picture) continue;
+      DrawMeshOnCpu(picture, batch.indices);
+      continue;
+    }
+    SDL_Texture* texture = asset ? GetTextureLevel(asset->path, level) : nullptr;
+    if (asset && !texture) continue;
     ClearUnder();
     SDL_RenderGeometry(target_, texture, vertices_.data(), n, batch.indices.data(), int(batch.indices.size()));
   }
 }
 
-SDL_Texture* SdlRenderer::MeshTexture(const std::string& sprite, const std::vector<SDL_Vertex>& vertices,
-                                      const std::vector<int>& indices) {
-  if (sprite.empty()) return nullptr;
-  auto asset = LoadSprite(engine_.resources(), sprite);
-  if (!asset) return nullptr;
+void SdlRenderer::DrawMeshOnCpu(const SDL_Surface* picture, const std::vector<int>& indices) {
+  // The layer covers the batch's pixels within the frame.
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (const SDL_Vertex& v : vertices_) {
+    x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+    y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+  }
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(target_, &w, &h);
+  const int left = std::max(0, int(std::floor(x0))), top = std::max(0, int(std::floor(y0)));
+  const int right = std::min(w, int(std::ceil(x1)) + 1), bottom = std::min(h, int(std::ceil(y1)) + 1);
+  if (left >= right || top >= bottom) return;
+  const SDL_Rect bounds{left, top, right - left, bottom - top};
+  layer_.Begin(bounds);
+  layer_.Draw(vertices_, indices, picture);
+  const uint32_t* pixels = layer_.Finish();
+  if (!layer_texture_ || layer_w_ < bounds.w || layer_h_ < bounds.h) {
+    if (layer_texture_) SDL_DestroyTexture(layer_texture_);
+    layer_w_ = std::max(layer_w_, bounds.w);
+    layer_h_ = std::max(layer_h_, bounds.h);
+    layer_texture_ = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, layer_w_, layer_h_);
+    if (!layer_texture_) {
+      Log::Error(std::string("Cannot make the texture meshes are drawn through: ") + SDL_GetError());
+      layer_w_ = layer_h_ = 0;
+      return;
+    }
+    SDL_SetTextureBlendMode(layer_texture_, SDL_BLENDMODE_BLEND);
+  }
+  const SDL_Rect part{0, 0, bounds.w, bounds.h};
+  SDL_UpdateTexture(layer_texture_, &part, pixels, bounds.w * int(sizeof(uint32_t)));
+  ClearUnder();
+  SDL_RenderCopy(target_, layer_texture_, &part, &bounds);
+}
+
+const SDL_Surface* SdlRenderer::MeshPicture(const std::string& path, int level) {
+  auto [it, fresh] = mesh_pictures_.try_emplace({path, level}, nullptr);
+  if (!fresh) return it->second;
+  SDL_Surface* surface = IMG_Load(path.c_str());
+  if (!surface) Log::Error("Cannot load the picture " + path + ": " + IMG_GetError());
+  for (int i = 0; i < level && surface; ++i) {
+    SDL_Surface* half = HalveSurface(surface);
+    SDL_FreeSurface(surface);
+    surface = half;
+  }
+  SDL_Surface* argb = surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  SDL_FreeSurface(surface);
+  if (argb) {
+    // Premultiplied once here, so the layer filters and blends without doing it per pixel.
+    for (int y = 0; y < argb->h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(argb->pixels) + y * argb->pitch);
+      for (int x = 0; x < argb->w; ++x) {
+        const uint32_t p = row[x], a = p >> 24;
+        auto times_a = [a](uint32_t c) { return (c * a + 127) / 255; };
+        row[x] = a << 24 | times_a(p >> 16 & 255) << 16 | times_a(p >> 8 & 255) << 8 | times_a(p & 255);
+      }
+    }
+  }
+  it->second = argb;
+  return argb;
+}
+
+int SdlRenderer::MeshLevel(const Sprite& asset, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices) {
   // Texels per pixel from the batch's largest triangle: its area in the picture over its area on screen.
   float texels = 0, pixels = 0;
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
@@ -460,11 +539,10 @@ SDL_Texture* SdlRenderer::MeshTexture(const std::string& sprite, const std::vect
     pixels = screen;
     texels = std::fabs((b.tex_coord.x - a.tex_coord.x) * (c.tex_coord.y - a.tex_coord.y) -
                        (b.tex_coord.y - a.tex_coord.y) * (c.tex_coord.x - a.tex_coord.x)) *
-             float(asset->width) * float(asset->height);
+             float(asset.width) * float(asset.height);
   }
   constexpr int kMostHalvings = 4;
-  const int level = pixels > 0 ? DetailLevel(std::sqrt(texels / pixels), kMostHalvings) : 0;
-  return GetTextureLevel(asset->path, level);
+  return pixels > 0 ? DetailLevel(std::sqrt(texels / pixels), kMostHalvings) : 0;
 }
 
 SDL_Texture* SdlRenderer::ScaledCopy(SDL_Texture* texture, const SDL_Rect& src, int w, int h) {

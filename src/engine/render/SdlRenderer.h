@@ -19,6 +19,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FontCache.h"
+#include "engine/render/MeshLayer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScaledCopies.h"
 #include "engine/ui/CanvasGroup.h"
@@ -33,6 +34,7 @@ class Image;
 class RawImage;
 class Text;
 class SpriteRenderer;
+struct Sprite;
 class MeshProvider;
 
 class SdlRenderer final : public Renderer {
@@ -81,9 +83,13 @@ class SdlRenderer final : public Renderer {
   void DrawText(const Text& text, const Rect& rect, float alpha);
   void DrawSprite(const SpriteRenderer& sprite, float alpha);
   void DrawMesh(const Node& node, const MeshProvider& mesh, float alpha);
-  // The texture a mesh batch samples, at the detail level its triangles are drawn at.
-  SDL_Texture* MeshTexture(const std::string& sprite, const std::vector<SDL_Vertex>& vertices,
-                           const std::vector<int>& indices);
+  // The detail level a mesh batch's picture is sampled at, from how small its triangles are drawn.
+  static int MeshLevel(const Sprite& asset, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
+  // A software target's mesh batch (in vertices_): drawn into a layer on the CPU, then copied over.
+  void DrawMeshOnCpu(const SDL_Surface* picture, const std::vector<int>& indices);
+  // The picture at a detail level as premultiplied ARGB8888 for the layer, made once; null (one
+  // error line) when it cannot be read.
+  const SDL_Surface* MeshPicture(const std::string& path, int level);
   // Whether every pixel of the picture is fully opaque.
   static bool IsOpaque(SDL_Surface* surface);
   // Draws an unrotated rectangle as a fill or a copy; false when the quad is not one.
@@ -111,6 +117,12 @@ class SdlRenderer final : public Renderer {
   // Textures whose every pixel is fully opaque; drawn without blending at full alpha.
   std::set<SDL_Texture*> opaque_textures_;
   std::unordered_map<std::type_index, Role> roles_;
+  // Meshes on a software target are drawn on the CPU (MeshLayer.h), through one streaming texture.
+  bool cpu_meshes_ = false;
+  MeshLayer layer_;
+  SDL_Texture* layer_texture_ = nullptr;
+  int layer_w_ = 0, layer_h_ = 0;
+  std::map<std::pair<std::string, int>, SDL_Surface*> mesh_pictures_;
   bool shortcuts_ = true;
   bool clear_pending_ = false;
   SDL_Color background_{0, 0, 0, 255};
