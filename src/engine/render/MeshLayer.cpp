@@ -4,6 +4,7 @@
 #include "engine/render/MeshLayer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -37,10 +38,10 @@ uint32_t Scale(uint32_t c, uint32_t m) {
   return (t + (t >> 8)) >> 8;
 }
 
-// Premultiplied ARGB times a straight colour: each channel by its own, colour channels by alpha too.
+// Premultiplied ARGB times a premultiplied colour (each channel by its own factor).
 uint32_t Modulate(uint32_t p, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-  return Scale(Scale(Channel(p, 0), b), a) | Scale(Scale(Channel(p, 8), g), a) << 8 |
-         Scale(Scale(Channel(p, 16), r), a) << 16 | Scale(Channel(p, 24), a) << 24;
+  return Scale(Channel(p, 0), b) | Scale(Channel(p, 8), g) << 8 | Scale(Channel(p, 16), r) << 16 |
+         Scale(Channel(p, 24), a) << 24;
 }
 
 // Premultiplied `src` over premultiplied `dst`, two channels a multiply. No channel overflows: a
@@ -140,6 +141,8 @@ void MeshLayer::DrawTriangle(const SDL_Vertex& va, const SDL_Vertex& vb, const S
   for (int k = 0; k < 4; ++k) plane(float(c0.*channel[k]), float(c1.*channel[k]), float(c2.*channel[k]), col[k], coldx[k], coldy[k]);
 
   const bool plain_white = uniform && c0.r == 255 && c0.g == 255 && c0.b == 255 && c0.a == 255;
+  // A uniform colour, premultiplied once for the whole triangle.
+  const uint32_t fixed_r = Scale(c0.r, c0.a), fixed_g = Scale(c0.g, c0.a), fixed_b = Scale(c0.b, c0.a);
   // Texel coordinates step in 16.16 fixed point; each pixel takes the texel its centre falls in.
   constexpr float kFraction = 65536.0f;
   const int64_t max_s = textured ? (int64_t(picture->w) << 16) - 1 : 0, max_t = textured ? (int64_t(picture->h) << 16) - 1 : 0;
@@ -166,15 +169,15 @@ void MeshLayer::DrawTriangle(const SDL_Vertex& va, const SDL_Vertex& vb, const S
         src = reinterpret_cast<const uint32_t*>(texels + (ct >> 16) * pitch)[cs >> 16];
         if (src == 0) continue;
       }
-      uint32_t r = c0.r, g = c0.g, b = c0.b, a = c0.a;
+      uint32_t r = fixed_r, g = fixed_g, b = fixed_b, a = c0.a;
       if (!uniform) {
-        b = uint32_t(std::clamp(pc[0] + coldx[0] * float(x - lo), 0.0f, 255.0f) + 0.5f);
-        g = uint32_t(std::clamp(pc[1] + coldx[1] * float(x - lo), 0.0f, 255.0f) + 0.5f);
-        r = uint32_t(std::clamp(pc[2] + coldx[2] * float(x - lo), 0.0f, 255.0f) + 0.5f);
         a = uint32_t(std::clamp(pc[3] + coldx[3] * float(x - lo), 0.0f, 255.0f) + 0.5f);
+        b = Scale(uint32_t(std::clamp(pc[0] + coldx[0] * float(x - lo), 0.0f, 255.0f) + 0.5f), a);
+        g = Scale(uint32_t(std::clamp(pc[1] + coldx[1] * float(x - lo), 0.0f, 255.0f) + 0.5f), a);
+        r = Scale(uint32_t(std::clamp(pc[2] + coldx[2] * float(x - lo), 0.0f, 255.0f) + 0.5f), a);
       }
       if (!textured)
-        src = Scale(b, a) | Scale(g, a) << 8 | Scale(r, a) << 16 | a << 24;
+        src = b | g << 8 | r << 16 | a << 24;
       else if (!plain_white)
         src = Modulate(src, r, g, b, a);
       if (src >> 24) *out = Over(src, *out);
@@ -183,10 +186,17 @@ void MeshLayer::DrawTriangle(const SDL_Vertex& va, const SDL_Vertex& vb, const S
 }
 
 const uint32_t* MeshLayer::Finish() {
+  // 255 / alpha in 16.16, so undoing the premultiplication is a multiply, not three divisions.
+  static const auto kUnpremultiply = [] {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t a = 1; a < 256; ++a) table[a] = (255u * 65536u + a / 2) / a;
+    return table;
+  }();
   for (uint32_t& p : pixels_) {
     const uint32_t a = p >> 24;
     if (a == 0 || a == 255) continue;
-    auto straight = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+    const uint32_t k = kUnpremultiply[a];
+    auto straight = [k](uint32_t c) { return std::min<uint32_t>(255, (c * k + 32768) >> 16); };
     p = a << 24 | straight(Channel(p, 16)) << 16 | straight(Channel(p, 8)) << 8 | straight(Channel(p, 0));
   }
   return pixels_.data();
