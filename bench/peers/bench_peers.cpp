@@ -193,9 +193,14 @@ void BM_MixOpenAl(benchmark::State& state) {
   alGenSources(kClips, sources.data());
   for (int i = 0; i < kClips; ++i) {
     const auto& clip = Clips()[size_t(i)];
-    const ALenum format = clip->channels() == 2 ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_MONO_FLOAT32;
-    alBufferData(buffers[size_t(i)], format, clip->samples().data(), ALsizei(clip->samples().size() * sizeof(float)),
-                 engine::kAudioSampleRate);
+    // The clip's own samples, 16-bit or float, as our mixer reads them.
+    const bool stereo = clip->channels() == 2;
+    if (clip->is_pcm16())
+      alBufferData(buffers[size_t(i)], stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip->pcm16().data(),
+                   ALsizei(clip->pcm16().size() * sizeof(int16_t)), engine::kAudioSampleRate);
+    else
+      alBufferData(buffers[size_t(i)], stereo ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_MONO_FLOAT32,
+                   clip->samples().data(), ALsizei(clip->samples().size() * sizeof(float)), engine::kAudioSampleRate);
     alSourcei(sources[size_t(i)], AL_BUFFER, ALint(buffers[size_t(i)]));
     alSourcei(sources[size_t(i)], AL_LOOPING, AL_TRUE);
   }

@@ -44,6 +44,24 @@ double ToDbfs(float value) {
 double ClipStats::peak_dbfs() const { return ToDbfs(peak); }
 double ClipStats::rms_dbfs() const { return ToDbfs(rms); }
 
+ClipStats MeasureSamples(std::span<const int16_t> samples) {
+  ClipStats stats;
+  if (samples.empty()) return stats;
+  // Integers sum exactly in any order, so the loop vectorises; the peak of a 16-bit sample is at most
+  // 32768 (for -32768).
+  int32_t peak = 0;
+  uint64_t sum = 0;
+  for (int16_t s : samples) {
+    const int32_t v = s;
+    const int32_t magnitude = v < 0 ? -v : v;
+    peak = magnitude > peak ? magnitude : peak;
+    sum += uint64_t(int64_t(v) * v);
+  }
+  stats.peak = float(peak) / 32768.0f;
+  stats.rms = static_cast<float>(std::sqrt(double(sum) / double(samples.size())) / 32768.0);
+  return stats;
+}
+
 ClipStats MeasureSamples(std::span<const float> samples) {
   ClipStats stats;
   if (samples.empty()) return stats;
@@ -56,10 +74,14 @@ ClipStats MeasureSamples(std::span<const float> samples) {
   return stats;
 }
 
-AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels)
-    : name_(std::move(name)), samples_(std::move(samples)), channels_(channels) {
-  frames_ = static_cast<int64_t>(samples_.size()) / channels_;
-  stats_ = MeasureSamples(samples_);
+AudioClip::AudioClip(std::string name, std::vector<float> samples, std::vector<int16_t> pcm16, int channels)
+    : name_(std::move(name)), samples_(std::move(samples)), pcm16_(std::move(pcm16)), channels_(channels) {
+  frames_ = static_cast<int64_t>(samples_.size() + pcm16_.size()) / channels_;
+}
+
+const ClipStats& AudioClip::stats() const {
+  std::call_once(measured_, [this] { stats_ = is_pcm16() ? MeasureSamples(pcm16_) : MeasureSamples(samples_); });
+  return stats_;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> interleaved, int channels,
@@ -76,7 +98,26 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<
   for (float& s : interleaved)
     if (!std::isfinite(s)) s = 0;
   if (sample_rate != kAudioSampleRate && !interleaved.empty()) interleaved = Resample(interleaved, channels, sample_rate);
-  return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), std::move(interleaved), channels));
+  return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), std::move(interleaved), {}, channels));
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromPcm16(std::string name, std::vector<int16_t> interleaved, int channels,
+                                                int sample_rate, std::string* error) {
+  if (sample_rate != kAudioSampleRate && sample_rate > 0) {
+    std::vector<float> floats(interleaved.size());
+    for (size_t i = 0; i < interleaved.size(); ++i) floats[i] = float(interleaved[i]) / 32768.0f;
+    return FromSamples(std::move(name), std::move(floats), channels, sample_rate, error);
+  }
+  if (channels != 1 && channels != 2) {
+    SetError(error, "Audio clip '" + name + "': " + std::to_string(channels) + " channels (only mono and stereo)");
+    return nullptr;
+  }
+  if (sample_rate <= 0) {
+    SetError(error, "Audio clip '" + name + "': bad sample rate " + std::to_string(sample_rate));
+    return nullptr;
+  }
+  interleaved.resize(interleaved.size() - interleaved.size() % channels);
+  return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), {}, std::move(interleaved), channels));
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromWavBytes(std::string name, std::span<const uint8_t> bytes, std::string* error) {
@@ -116,7 +157,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path,
 
 float AudioClip::Sample(int64_t frame, int channel) const {
   if (frame < 0 || frame >= frames_ || channel < 0 || channel >= channels_) return 0;
-  return samples_[static_cast<size_t>(frame * channels_ + channel)];
+  const size_t at = static_cast<size_t>(frame * channels_ + channel);
+  return is_pcm16() ? float(pcm16_[at]) / 32768.0f : samples_[at];
 }
 
 }  // namespace engine
