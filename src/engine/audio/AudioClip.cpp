@@ -39,6 +39,12 @@ double ToDbfs(float value) {
   return 20.0 * std::log10(static_cast<double>(value));
 }
 
+// A clip of a parsed image: its 16-bit samples as they are, or its floats.
+std::shared_ptr<AudioClip> ClipFromWav(std::string name, WavData wav, std::string* error) {
+  if (!wav.pcm16.empty()) return AudioClip::FromPcm16(std::move(name), std::move(wav.pcm16), wav.channels, wav.sample_rate, error);
+  return AudioClip::FromSamples(std::move(name), std::move(wav.samples), wav.channels, wav.sample_rate, error);
+}
+
 }  // namespace
 
 double ClipStats::peak_dbfs() const { return ToDbfs(peak); }
@@ -123,11 +129,11 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm16(std::string name, std::vector<in
 std::shared_ptr<AudioClip> AudioClip::FromWavBytes(std::string name, std::span<const uint8_t> bytes, std::string* error) {
   WavData wav;
   std::string why;
-  if (!ParseWav(bytes, wav, why)) {
+  if (!ParseWav(bytes, wav, why, WavSamples::Pcm16AsIs)) {
     SetError(error, "Audio clip '" + name + "': " + why);
     return nullptr;
   }
-  return FromSamples(std::move(name), std::move(wav.samples), wav.channels, wav.sample_rate, error);
+  return ClipFromWav(std::move(name), std::move(wav), error);
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path, std::string* error, std::string name) {
@@ -147,12 +153,12 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path,
   }
   WavData wav;
   std::string why;
-  if (!ParseWav(bytes, wav, why)) {
+  if (!ParseWav(bytes, wav, why, WavSamples::Pcm16AsIs)) {
     SetError(error, "Audio clip '" + path.string() + "': " + why);
     return nullptr;
   }
   if (name.empty()) name = path.stem().string();
-  return FromSamples(std::move(name), std::move(wav.samples), wav.channels, wav.sample_rate, error);
+  return ClipFromWav(std::move(name), std::move(wav), error);
 }
 
 float AudioClip::Sample(int64_t frame, int channel) const {

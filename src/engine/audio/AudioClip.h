@@ -42,7 +42,8 @@ class AudioClip {
   // resampled into floats).
   static std::shared_ptr<AudioClip> FromPcm16(std::string name, std::vector<int16_t> interleaved, int channels,
                                               int sample_rate, std::string* error = nullptr);
-  // Parses a WAV file image (16-bit PCM or 32-bit float, mono or stereo). Returns null and sets
+  // Parses a WAV file image (16-bit PCM or 32-bit float, mono or stereo); 16-bit samples are kept
+  // as they are. Returns null and sets
   // *error to a line naming the clip and the fault on a malformed or unsupported file.
   static std::shared_ptr<AudioClip> FromWavBytes(std::string name, std::span<const uint8_t> bytes,
                                                  std::string* error = nullptr);

@@ -88,9 +88,15 @@ bool CheckFormat(const Format& f, std::string& error) {
   return true;
 }
 
-void Decode(const uint8_t* p, uint32_t size, const Format& f, std::vector<float>& out) {
+void Decode(const uint8_t* p, uint32_t size, const Format& f, WavSamples decode, WavData& wav) {
   size_t count = size / (f.bits / 8);
   count -= count % f.channels;  // a trailing partial frame is dropped
+  if (f.tag == kFormatPcm && decode == WavSamples::Pcm16AsIs) {
+    wav.pcm16.resize(count);
+    for (size_t i = 0; i < count; ++i) wav.pcm16[i] = static_cast<int16_t>(Read16(p + 2 * i));
+    return;
+  }
+  std::vector<float>& out = wav.samples;
   out.resize(count);
   for (size_t i = 0; i < count; ++i) {
     if (f.tag == kFormatPcm) {
@@ -106,7 +112,7 @@ void Decode(const uint8_t* p, uint32_t size, const Format& f, std::vector<float>
 
 }  // namespace
 
-bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error) {
+bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error, WavSamples decode) {
   const uint8_t* data = bytes.data();
   const size_t size = bytes.size();
   if (size < 12 || !IsTag(data, "RIFF") || !IsTag(data + 8, "WAVE")) {
@@ -136,7 +142,7 @@ bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error) 
       }
       out.channels = format.channels;
       out.sample_rate = format.sample_rate;
-      Decode(data + body, chunk_size, format, out.samples);
+      Decode(data + body, chunk_size, format, decode, out);
       return true;
     }
     pos = body + chunk_size + (chunk_size & 1);  // chunks are padded to an even length

@@ -11,16 +11,22 @@ namespace engine {
 
 enum class WavFormat { Int16, Float32 };
 
-// The decoded contents of a WAV image, samples interleaved and scaled to [-1, 1].
+// The decoded contents of a WAV image, samples interleaved: scaled to [-1, 1] in `samples`, or, when
+// read with WavSamples::Pcm16AsIs from a 16-bit PCM image, as they are in `pcm16` (the other is empty).
 struct WavData {
   int channels = 0;
   int sample_rate = 0;
   std::vector<float> samples;
+  std::vector<int16_t> pcm16;
 };
+
+// How a WAV image's samples are decoded: all to floats, or 16-bit PCM kept as it is (half the memory).
+enum class WavSamples { Floats, Pcm16AsIs };
 
 // Parses a WAV image. On a malformed or unsupported image returns false and sets *error to one line
 // saying what is wrong (never reads past the end of `bytes`).
-bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error);
+bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error,
+              WavSamples decode = WavSamples::Floats);
 
 // Encodes interleaved samples as a WAV image; Int16 clamps to [-1, 1] and rounds.
 std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int sample_rate, WavFormat format);

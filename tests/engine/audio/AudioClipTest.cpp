@@ -32,6 +32,11 @@ TEST(AudioClipWav, DecodesSixteenBitAndFloatMonoAndStereo) {
     EXPECT_EQ(clip->sample_rate(), 48000);
     EXPECT_NEAR(clip->Sample(1, 1), -1.0f, 1.0 / 32767);
     EXPECT_NEAR(clip->Sample(2, 1), 0.75f, 1.0 / 32767);
+    // 16-bit samples are kept as they are, and play as exactly the floats the image decodes to.
+    EXPECT_EQ(clip->is_pcm16(), format == WavFormat::Int16);
+    WavData floats;
+    ASSERT_TRUE(ParseWav(Image(stereo, 2, 48000, format), floats, error));
+    for (int64_t i = 0; i < 6; ++i) EXPECT_EQ(clip->Sample(i / 2, int(i % 2)), floats.samples[size_t(i)]) << i;
   }
   auto mono = AudioClip::FromWavBytes("mono", Image({0.5f, 0.25f}, 1, 48000, WavFormat::Float32));
   ASSERT_TRUE(mono);
