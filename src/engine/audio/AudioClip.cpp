@@ -142,18 +142,20 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path,
     SetError(error, "Audio clip '" + path.string() + "': cannot open the file");
     return nullptr;
   }
-  // One read of the whole file: a byte-by-byte stream copy costs more than the parse at start-up.
+  // One read of the whole file into memory that becomes the clip's samples: a byte-by-byte stream
+  // copy costs more than the parse at start-up, and a second copy of every clip doubles its cost.
   file.seekg(0, std::ios::end);
   const std::streamoff size = file.tellg();
   file.seekg(0, std::ios::beg);
-  std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-  if (!bytes.empty() && !file.read(reinterpret_cast<char*>(bytes.data()), size)) {
+  const size_t bytes = size > 0 ? static_cast<size_t>(size) : 0;
+  std::vector<int16_t> image((bytes + 1) / 2);
+  if (bytes > 0 && !file.read(reinterpret_cast<char*>(image.data()), size)) {
     SetError(error, "Audio clip '" + path.string() + "': cannot read the file");
     return nullptr;
   }
   WavData wav;
   std::string why;
-  if (!ParseWav(bytes, wav, why, WavSamples::Pcm16AsIs)) {
+  if (!ParseWavInPlace(std::move(image), bytes, wav, why)) {
     SetError(error, "Audio clip '" + path.string() + "': " + why);
     return nullptr;
   }

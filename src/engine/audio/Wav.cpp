@@ -2,6 +2,7 @@
 #include "engine/audio/Wav.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -110,16 +111,14 @@ void Decode(const uint8_t* p, uint32_t size, const Format& f, WavSamples decode,
   }
 }
 
-}  // namespace
-
-bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error, WavSamples decode) {
+// Walks the chunks up to the data chunk, checking each; fills `format` and the data chunk's place.
+bool FindData(std::span<const uint8_t> bytes, Format& format, size_t& data_at, uint32_t& data_size, std::string& error) {
   const uint8_t* data = bytes.data();
   const size_t size = bytes.size();
   if (size < 12 || !IsTag(data, "RIFF") || !IsTag(data + 8, "WAVE")) {
     error = "not a RIFF/WAVE file";
     return false;
   }
-  Format format;
   bool have_format = false;
   size_t pos = 12;
   while (pos + 8 <= size) {
@@ -140,15 +139,48 @@ bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error, 
         error = "the data chunk comes before any fmt chunk";
         return false;
       }
-      out.channels = format.channels;
-      out.sample_rate = format.sample_rate;
-      Decode(data + body, chunk_size, format, decode, out);
+      data_at = body;
+      data_size = chunk_size;
       return true;
     }
     pos = body + chunk_size + (chunk_size & 1);  // chunks are padded to an even length
   }
   error = have_format ? "no data chunk (truncated?)" : "no fmt chunk (truncated?)";
   return false;
+}
+
+}  // namespace
+
+bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error, WavSamples decode) {
+  Format format;
+  size_t at = 0;
+  uint32_t size = 0;
+  if (!FindData(bytes, format, at, size, error)) return false;
+  out.channels = format.channels;
+  out.sample_rate = format.sample_rate;
+  Decode(bytes.data() + at, size, format, decode, out);
+  return true;
+}
+
+bool ParseWavInPlace(std::vector<int16_t> image, size_t bytes, WavData& out, std::string& error) {
+  bytes = std::min(bytes, image.size() * sizeof(int16_t));
+  const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(image.data()), bytes);
+  Format format;
+  size_t at = 0;
+  uint32_t size = 0;
+  if (!FindData(view, format, at, size, error)) return false;
+  out.channels = format.channels;
+  out.sample_rate = format.sample_rate;
+  if (format.tag != kFormatPcm || std::endian::native != std::endian::little) {
+    Decode(view.data() + at, size, format, WavSamples::Pcm16AsIs, out);
+    return true;
+  }
+  size_t count = size / sizeof(int16_t);
+  count -= count % size_t(format.channels);  // a trailing partial frame is dropped
+  std::memmove(image.data(), view.data() + at, count * sizeof(int16_t));
+  image.resize(count);
+  out.pcm16 = std::move(image);
+  return true;
 }
 
 std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int sample_rate, WavFormat format) {

@@ -27,6 +27,10 @@ enum class WavSamples { Floats, Pcm16AsIs };
 // saying what is wrong (never reads past the end of `bytes`).
 bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error,
               WavSamples decode = WavSamples::Floats);
+// As ParseWav with WavSamples::Pcm16AsIs, from an image held in 16-bit words (its first `bytes`
+// bytes): a 16-bit PCM image's samples are moved to the front of the image's own memory, which
+// becomes `out.pcm16`, so a clip file is held once rather than twice while it is read.
+bool ParseWavInPlace(std::vector<int16_t> image, size_t bytes, WavData& out, std::string& error);
 
 // Encodes interleaved samples as a WAV image; Int16 clamps to [-1, 1] and rounds.
 std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int sample_rate, WavFormat format);

@@ -120,6 +120,45 @@ TEST(AudioClipWav, MissingFileAndBadFileNameThePath) {
   std::filesystem::remove(path);
 }
 
+// A file is read into the memory that becomes the clip: whatever lies before the data chunk, and an
+// odd length, the clip holds exactly the samples of the same image parsed from its bytes.
+TEST(AudioClipWav, FilesReadAsTheirBytesParse) {
+  const std::vector<float> samples = {0.5f, -0.5f, 0.25f, -1.0f, 0.125f, 0.75f};
+  auto with_list = [](std::vector<uint8_t> plain) {
+    std::vector<uint8_t> bytes(plain.begin(), plain.begin() + 36);
+    const uint8_t list[] = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};  // odd size, padded
+    bytes.insert(bytes.end(), std::begin(list), std::end(list));
+    bytes.insert(bytes.end(), plain.begin() + 36, plain.end());
+    return bytes;
+  };
+  auto odd_tail = [](std::vector<uint8_t> bytes) { return bytes.push_back(7), bytes; };  // an odd file length
+  const struct {
+    const char* name;
+    std::vector<uint8_t> image;
+    bool pcm16;
+  } cases[] = {{"plain16", Image(samples, 2, 48000, WavFormat::Int16), true},
+               {"list16", with_list(Image(samples, 2, 48000, WavFormat::Int16)), true},
+               {"oddtail16", odd_tail(Image(samples, 1, 48000, WavFormat::Int16)), true},
+               {"rate16", Image(samples, 2, 24000, WavFormat::Int16), false},
+               {"float", with_list(Image(samples, 2, 48000, WavFormat::Float32)), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = std::filesystem::path(::testing::TempDir()) / (std::string("mixstage_") + c.name + ".wav");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.image.data()), std::streamsize(c.image.size()));
+    std::string error;
+    auto loaded = AudioClip::LoadWav(path, &error);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(loaded) << error;
+    auto parsed = AudioClip::FromWavBytes("same", c.image, &error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_EQ(loaded->is_pcm16(), c.pcm16);
+    ASSERT_EQ(loaded->frames(), parsed->frames());
+    ASSERT_EQ(loaded->channels(), parsed->channels());
+    for (int64_t f = 0; f < loaded->frames(); ++f)
+      for (int ch = 0; ch < loaded->channels(); ++ch) EXPECT_EQ(loaded->Sample(f, ch), parsed->Sample(f, ch)) << f;
+  }
+}
+
 TEST(AudioClipWav, RandomBytesNeverCrash) {
   // Every prefix of a valid file, and the file with each header byte flipped, parse or fail cleanly.
   const auto good = Good();
