@@ -64,8 +64,12 @@ SDL_Texture* ScaledCopies::Make(SDL_Texture* texture, const std::string& path, c
 
   SDL_Surface* decoded = IMG_Load(path.c_str());
   if (!decoded) return nullptr;
-  SDL_Surface* texels = SDL_ConvertSurfaceFormat(decoded, format, 0);
-  SDL_FreeSurface(decoded);
+  // Decoded pixels already in the texture's format are the texels (no copy of a full-screen picture).
+  SDL_Surface* texels = decoded;
+  if (decoded->format->format != format) {
+    texels = SDL_ConvertSurfaceFormat(decoded, format, 0);
+    SDL_FreeSurface(decoded);
+  }
   SDL_Surface* scaled = texels ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format) : nullptr;
   if (scaled && SDL_SoftStretchLinear(texels, &src, scaled, nullptr) != 0) {
     SDL_FreeSurface(scaled);

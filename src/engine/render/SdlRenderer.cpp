@@ -133,6 +133,17 @@ SDL_Texture* SdlRenderer::GetTextureLevel(const std::string& path, int level) {
 
 bool SdlRenderer::IsOpaque(SDL_Surface* surface) {
   if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !surface->format->palette) return true;
+  // Four-byte pixels (what a PNG with alpha decodes to) are read where they are: a converted copy of a
+  // full-screen picture is most of its load's time and memory.
+  const SDL_PixelFormat* f = surface->format;
+  if (f->BytesPerPixel == 4 && f->Amask != 0 && !SDL_MUSTLOCK(surface) && !SDL_HasColorKey(surface)) {
+    for (int y = 0; y < surface->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+      for (int x = 0; x < surface->w; ++x)
+        if ((row[x] & f->Amask) != f->Amask) return false;
+    }
+    return true;
+  }
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
   if (!argb) return false;
   bool opaque = true;
