@@ -58,20 +58,23 @@ const SkeletonDocument& Require(const SkeletonDocument& obj, std::string_view ke
   return *it;
 }
 
-float AsNumber(const SkeletonDocument& j, const std::string& path) {
-  if (!j.is_number()) Fail(path, std::string("expected a number, found ") + TypeName(j));
+// The number `j` at `path`, plus `/key` when a key is given: the path is only spelt out for an error
+// (a skeleton holds tens of thousands of numbers).
+float AsNumber(const SkeletonDocument& j, const std::string& path, std::string_view key = {}) {
+  auto where = [&] { return key.empty() ? path : Member(path, key); };
+  if (!j.is_number()) Fail(where(), std::string("expected a number, found ") + TypeName(j));
   double v = j.get<double>();
-  if (!std::isfinite(v) || std::abs(v) > 1e30) Fail(path, "number out of range");
+  if (!std::isfinite(v) || std::abs(v) > 1e30) Fail(where(), "number out of range");
   return static_cast<float>(v);
 }
 
 float Number(const SkeletonDocument& obj, std::string_view key, const std::string& path, float fallback) {
   auto it = obj.find(key);
-  return it == obj.end() ? fallback : AsNumber(*it, Member(path, key));
+  return it == obj.end() ? fallback : AsNumber(*it, path, key);
 }
 
 float RequireNumber(const SkeletonDocument& obj, std::string_view key, const std::string& path) {
-  return AsNumber(Require(obj, key, path), Member(path, key));
+  return AsNumber(Require(obj, key, path), path, key);
 }
 
 float RequirePositive(const SkeletonDocument& obj, std::string_view key, const std::string& path) {

@@ -1,12 +1,15 @@
 // Clip construction: validation, resampling to the mixer rate and the loudness measurement.
 #include "engine/audio/AudioClip.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <limits>
 
 #include "engine/audio/Wav.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {
@@ -86,6 +89,7 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, std::vector<i
 }
 
 const ClipStats& AudioClip::stats() const {
+  Load();
   std::call_once(measured_, [this] { stats_ = is_pcm16() ? MeasureSamples(pcm16_) : MeasureSamples(samples_); });
   return stats_;
 }
@@ -163,8 +167,51 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path,
   return ClipFromWav(std::move(name), std::move(wav), error);
 }
 
+std::shared_ptr<AudioClip> AudioClip::OpenWav(const std::filesystem::path& path, std::string* error, std::string name) {
+  // The header is within the first few hundred bytes of any file of ours; the length bounds the rest.
+  constexpr size_t kHead = 4096;
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = file ? std::streamoff(file.tellg()) : -1;
+  std::vector<uint8_t> head(size > 0 ? std::min(kHead, size_t(size)) : 0);
+  file.seekg(0);
+  const bool read = file && file.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+  WavLayout layout;
+  std::string why;
+  bool short_head = false;
+  const bool located = read && LocateWavSamples(head, size_t(size), layout, why, short_head);
+  if (read && !located && !short_head) {
+    SetError(error, "Audio clip '" + path.string() + "': " + why);
+    return nullptr;
+  }
+  // Anything else than a 16-bit file at the mixer's rate is read whole (with LoadWav's errors when it
+  // cannot be read).
+  if (!located || !layout.pcm16 || layout.sample_rate != kAudioSampleRate || layout.frames == 0 ||
+      std::endian::native != std::endian::little)
+    return LoadWav(path, error, std::move(name));
+  if (name.empty()) name = path.stem().string();
+  auto clip = std::shared_ptr<AudioClip>(new AudioClip(std::move(name), {}, {}, layout.channels));
+  clip->frames_ = layout.frames;
+  clip->file_ = path;
+  clip->data_at_ = layout.data_at;
+  return clip;
+}
+
+void AudioClip::Load() const {
+  if (file_.empty()) return;
+  std::call_once(loaded_, [this] {
+    pcm16_.resize(size_t(frames_ * channels_));
+    std::ifstream file(file_, std::ios::binary);
+    file.seekg(std::streamoff(data_at_));
+    if (!file.read(reinterpret_cast<char*>(pcm16_.data()), std::streamsize(pcm16_.size() * sizeof(int16_t)))) {
+      std::fill(pcm16_.begin(), pcm16_.end(), int16_t(0));
+      Log::Error("Audio clip '" + name_ + "': " + file_.string() + " can no longer be read; the clip is silent");
+    }
+  });
+}
+
 float AudioClip::Sample(int64_t frame, int channel) const {
   if (frame < 0 || frame >= frames_ || channel < 0 || channel >= channels_) return 0;
+  Load();
   const size_t at = static_cast<size_t>(frame * channels_ + channel);
   return is_pcm16() ? float(pcm16_[at]) / 32768.0f : samples_[at];
 }

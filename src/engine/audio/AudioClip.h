@@ -51,6 +51,16 @@ class AudioClip {
   // Errors name the file's path.
   static std::shared_ptr<AudioClip> LoadWav(const std::filesystem::path& path, std::string* error = nullptr,
                                             std::string name = {});
+  // As LoadWav, but a 16-bit file at 48 kHz (every clip of ours) is only checked now, from its header
+  // and length, and its samples stay in the file until first needed (Load). Other files are read
+  // whole at once.
+  static std::shared_ptr<AudioClip> OpenWav(const std::filesystem::path& path, std::string* error = nullptr,
+                                            std::string name = {});
+  // Reads the samples of a clip opened with OpenWav, once; nothing to do for any other clip. Anything
+  // that reads the samples calls it; the mixer does when a clip is played, on the frame loop's thread,
+  // so the audio thread never waits for a file. Safe from any thread. A file that can no longer be
+  // read leaves the clip silent, with one error line.
+  void Load() const;
 
   // The clip's name (its resource path when loaded through the resources).
   const std::string& name() const { return name_; }
@@ -64,9 +74,9 @@ class AudioClip {
   double length_seconds() const { return static_cast<double>(frames_) / kAudioSampleRate; }
   // Interleaved samples, frames() * channels() of them: in samples() for a float clip, in pcm16()
   // for a 16-bit one (the other is empty).
-  std::span<const float> samples() const { return samples_; }
-  std::span<const int16_t> pcm16() const { return pcm16_; }
-  bool is_pcm16() const { return !pcm16_.empty(); }
+  std::span<const float> samples() const { return Load(), samples_; }
+  std::span<const int16_t> pcm16() const { return Load(), pcm16_; }
+  bool is_pcm16() const { return !pcm16_.empty() || !file_.empty(); }
   // The sample of one channel at a frame, as the mixer plays it; 0 outside the clip.
   float Sample(int64_t frame, int channel) const;
   // Peak and RMS of the whole clip, measured on first use (the game never needs them while it
@@ -78,9 +88,12 @@ class AudioClip {
 
   std::string name_;
   std::vector<float> samples_;
-  std::vector<int16_t> pcm16_;
+  mutable std::vector<int16_t> pcm16_;  // read by Load when the clip was opened from file_
   int channels_ = 1;
   int64_t frames_ = 0;
+  std::filesystem::path file_;  // the file holding the samples until Load; empty once made in memory
+  size_t data_at_ = 0;          // where in file_ they begin
+  mutable std::once_flag loaded_;
   mutable std::once_flag measured_;
   mutable ClipStats stats_;
 };

@@ -112,16 +112,26 @@ void Decode(const uint8_t* p, uint32_t size, const Format& f, WavSamples decode,
 }
 
 // Walks the chunks up to the data chunk, checking each; fills `format` and the data chunk's place.
-bool FindData(std::span<const uint8_t> bytes, Format& format, size_t& data_at, uint32_t& data_size, std::string& error) {
+// `bytes` are the image's first bytes and `total` its whole length: every chunk must lie within
+// `total`, and the chunks before the data chunk within `bytes` (else `short_head` is set).
+bool FindData(std::span<const uint8_t> bytes, size_t total, Format& format, size_t& data_at, uint32_t& data_size,
+              std::string& error, bool* short_head = nullptr) {
   const uint8_t* data = bytes.data();
-  const size_t size = bytes.size();
-  if (size < 12 || !IsTag(data, "RIFF") || !IsTag(data + 8, "WAVE")) {
+  const size_t size = total;
+  auto beyond_head = [&](size_t end) {
+    if (end <= bytes.size()) return false;
+    error = "the chunks before the samples run past the bytes read";
+    if (short_head) *short_head = true;
+    return true;
+  };
+  if (size < 12 || bytes.size() < 12 || !IsTag(data, "RIFF") || !IsTag(data + 8, "WAVE")) {
     error = "not a RIFF/WAVE file";
     return false;
   }
   bool have_format = false;
   size_t pos = 12;
   while (pos + 8 <= size) {
+    if (beyond_head(pos + 8)) return false;
     const uint8_t* chunk = data + pos;
     uint32_t chunk_size = Read32(chunk + 4);
     size_t body = pos + 8;
@@ -131,6 +141,7 @@ bool FindData(std::span<const uint8_t> bytes, Format& format, size_t& data_at, u
       return false;
     }
     if (IsTag(chunk, "fmt ")) {
+      if (beyond_head(body + chunk_size)) return false;
       if (!ParseFormat(data + body, chunk_size, format, error)) return false;
       if (!CheckFormat(format, error)) return false;
       have_format = true;
@@ -155,7 +166,7 @@ bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error, 
   Format format;
   size_t at = 0;
   uint32_t size = 0;
-  if (!FindData(bytes, format, at, size, error)) return false;
+  if (!FindData(bytes, bytes.size(), format, at, size, error)) return false;
   out.channels = format.channels;
   out.sample_rate = format.sample_rate;
   Decode(bytes.data() + at, size, format, decode, out);
@@ -168,7 +179,7 @@ bool ParseWavInPlace(std::vector<int16_t> image, size_t bytes, WavData& out, std
   Format format;
   size_t at = 0;
   uint32_t size = 0;
-  if (!FindData(view, format, at, size, error)) return false;
+  if (!FindData(view, view.size(), format, at, size, error)) return false;
   out.channels = format.channels;
   out.sample_rate = format.sample_rate;
   if (format.tag != kFormatPcm || std::endian::native != std::endian::little) {
@@ -227,6 +238,21 @@ bool WriteWavFile(const std::filesystem::path& path, std::span<const float> samp
     error = "cannot write '" + path.string() + "'";
     return false;
   }
+  return true;
+}
+
+bool LocateWavSamples(std::span<const uint8_t> head, size_t total, WavLayout& out, std::string& error, bool& short_head) {
+  short_head = false;
+  Format format;
+  size_t at = 0;
+  uint32_t size = 0;
+  if (!FindData(head, total, format, at, size, error, &short_head)) return false;
+  const size_t sample_bytes = size_t(format.bits / 8);
+  out.channels = format.channels;
+  out.sample_rate = format.sample_rate;
+  out.pcm16 = format.tag == kFormatPcm;
+  out.data_at = at;
+  out.frames = int64_t(size / sample_bytes / size_t(format.channels));  // a trailing partial frame is dropped
   return true;
 }
 

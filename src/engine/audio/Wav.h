@@ -32,6 +32,20 @@ bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error,
 // becomes `out.pcm16`, so a clip file is held once rather than twice while it is read.
 bool ParseWavInPlace(std::vector<int16_t> image, size_t bytes, WavData& out, std::string& error);
 
+// Where the samples of a WAV image lie, found without reading them.
+struct WavLayout {
+  int channels = 0;
+  int sample_rate = 0;
+  bool pcm16 = false;  // 16-bit PCM, else 32-bit float
+  size_t data_at = 0;  // the first sample's byte in the image
+  int64_t frames = 0;
+};
+
+// Checks a WAV image as ParseWav does from its first bytes (`head`) and its whole length (`total`):
+// every fault ParseWav reports is reported alike. Sets `short_head` (and returns false) when the
+// chunks before the samples do not all lie within `head`.
+bool LocateWavSamples(std::span<const uint8_t> head, size_t total, WavLayout& out, std::string& error, bool& short_head);
+
 // Encodes interleaved samples as a WAV image; Int16 clamps to [-1, 1] and rounds.
 std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int sample_rate, WavFormat format);
 

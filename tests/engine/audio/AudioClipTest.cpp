@@ -120,8 +120,9 @@ TEST(AudioClipWav, MissingFileAndBadFileNameThePath) {
   std::filesystem::remove(path);
 }
 
-// A file is read into the memory that becomes the clip: whatever lies before the data chunk, and an
-// odd length, the clip holds exactly the samples of the same image parsed from its bytes.
+// A file is read into the memory that becomes the clip, or (opened) read when first needed: whatever
+// lies before the data chunk, and an odd length, the clip holds exactly the samples of the same image
+// parsed from its bytes. Only 16-bit files at 48 kHz wait in their file.
 TEST(AudioClipWav, FilesReadAsTheirBytesParse) {
   const std::vector<float> samples = {0.5f, -0.5f, 0.25f, -1.0f, 0.125f, 0.75f};
   auto with_list = [](std::vector<uint8_t> plain) {
@@ -147,16 +148,48 @@ TEST(AudioClipWav, FilesReadAsTheirBytesParse) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.image.data()), std::streamsize(c.image.size()));
     std::string error;
     auto loaded = AudioClip::LoadWav(path, &error);
-    std::filesystem::remove(path);
     ASSERT_TRUE(loaded) << error;
+    auto opened = AudioClip::OpenWav(path, &error);
+    ASSERT_TRUE(opened) << error;
     auto parsed = AudioClip::FromWavBytes("same", c.image, &error);
     ASSERT_TRUE(parsed) << error;
     EXPECT_EQ(loaded->is_pcm16(), c.pcm16);
-    ASSERT_EQ(loaded->frames(), parsed->frames());
-    ASSERT_EQ(loaded->channels(), parsed->channels());
-    for (int64_t f = 0; f < loaded->frames(); ++f)
-      for (int ch = 0; ch < loaded->channels(); ++ch) EXPECT_EQ(loaded->Sample(f, ch), parsed->Sample(f, ch)) << f;
+    EXPECT_EQ(opened->is_pcm16(), c.pcm16);
+    for (const auto& clip : {loaded, opened}) {
+      ASSERT_EQ(clip->frames(), parsed->frames());
+      ASSERT_EQ(clip->channels(), parsed->channels());
+      for (int64_t f = 0; f < clip->frames(); ++f)
+        for (int ch = 0; ch < clip->channels(); ++ch) EXPECT_EQ(clip->Sample(f, ch), parsed->Sample(f, ch)) << f;
+    }
+    std::filesystem::remove(path);
   }
+}
+
+// An opened clip checks its file as LoadWav does, and one whose file goes before it is first needed
+// plays silence for its length (one error line), never reading past what is there.
+TEST(AudioClipWav, OpenedClipsCheckTheirFileAndOutliveItsLoss) {
+  Log::SetPrintToStderr(false);
+  const auto path = std::filesystem::path(::testing::TempDir()) / "mixstage_opened.wav";
+  auto write = [&path](const std::vector<uint8_t>& image) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+  };
+  std::vector<uint8_t> truncated = Image({0.5f, -0.5f, 0.25f, 0.125f}, 2, 48000, WavFormat::Int16);
+  truncated.resize(truncated.size() - 2);
+  write(truncated);
+  std::string error;
+  EXPECT_EQ(AudioClip::OpenWav(path, &error), nullptr);
+  EXPECT_THAT(error, ::testing::HasSubstr(path.string() + "': the 'data' chunk runs past the end of the file"));
+
+  write(Image({0.5f, -0.5f, 0.25f, 0.125f}, 2, 48000, WavFormat::Int16));
+  auto clip = AudioClip::OpenWav(path, &error);
+  ASSERT_TRUE(clip) << error;
+  std::ofstream(path, std::ios::trunc).close();  // the file is emptied before the clip is played
+  LogCapture log;
+  EXPECT_EQ(clip->frames(), 2);
+  EXPECT_EQ(clip->Sample(1, 0), 0.0f);
+  EXPECT_EQ(clip->stats().peak, 0.0f);
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
+  std::filesystem::remove(path);
 }
 
 TEST(AudioClipWav, RandomBytesNeverCrash) {
