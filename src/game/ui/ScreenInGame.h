@@ -90,7 +90,7 @@ class ScreenInGame : public ScreenBase {
   MidiController* GetSoloMidi();
   // Frees the palette cell of sound `index`.
   void ReActiveSoundItem(int index);
-  // Highlights the slots whose hit box holds the dragged node.
+  // Highlights the slots whose hit box holds the dragged node; null lights none.
   void CheckDrag(engine::Node* tfCheck);
   // Clicks, then gives the cell's sound to every empty, settled slot whose hit box holds the node.
   void CheckDrop(engine::Node* tfCheck, SoundUIItem* soundUIItem);

@@ -20,6 +20,19 @@ void SoundUIItemDraggable::Fields(engine::FieldVisitor& visitor) {
 
 void SoundUIItemDraggable::Awake() { _cam = engine::Camera::main(); }
 
+void SoundUIItemDraggable::OnDisable() {
+  if (!_isHoldingItem) return;
+  _isHoldingItem = false;
+  if (DragItemOnTop* floating = _itemDrag.get()) {
+    floating->node()->SetActive(false);
+    floating->IsUsing = false;
+  }
+  PlaceLocal(node(), {});
+  if (_soundUIItem) _soundUIItem->ShowContent(true);
+  // The slots the drag lit up go back to idling; an inactive stage keeps its slots as they are.
+  if (_levelController && _levelController->node()->active_in_hierarchy()) _levelController->CheckDrag(nullptr);
+}
+
 void SoundUIItemDraggable::OnBeginDrag(engine::PointerEventData&) {
   DragItemOnTop* floating = _itemDrag.get();
   SoundUIItem* cell = _soundUIItem.get();

@@ -45,6 +45,9 @@ class SoundUIItemDraggable : public engine::Component,
  protected:
   // Remembers the main camera.
   void Awake() override;
+  // A cell that goes inactive mid-drag never gets its end-drag (inactive handlers receive nothing):
+  // the floating icon is given back and the cell put home, without a drop.
+  void OnDisable() override;
 
  private:
   void EndDrag();
