@@ -244,6 +244,10 @@ MidiController* ScreenInGame::GetSoloMidi() {
 }
 
 void ScreenInGame::ReActiveSoundItem(int index) {
+  // A released slot reports the last sound it held even when it was empty and that sound has moved
+  // to another slot since; the cell stays in use while any slot still holds the sound.
+  for (auto& slot : _midiControllerList)
+    if (slot && slot->HasMidi() && slot->_characterController->Index() == index) return;
   for (auto& cell : _soundUIItemList)
     if (cell && cell->Index() == index) {
       cell->SetUsing(false);

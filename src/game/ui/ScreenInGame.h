@@ -88,7 +88,7 @@ class ScreenInGame : public ScreenBase {
   void UnMuteAllMidi();
   // The first slot whose last sound is the solo; null without a solo or such a slot.
   MidiController* GetSoloMidi();
-  // Frees the palette cell of sound `index`.
+  // Frees the palette cell of sound `index`, unless a filled slot still holds that sound.
   void ReActiveSoundItem(int index);
   // Highlights the slots whose hit box holds the dragged node; null lights none.
   void CheckDrag(engine::Node* tfCheck);

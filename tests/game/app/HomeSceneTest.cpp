@@ -1,5 +1,6 @@
 // The home scene built from its file with the generated content: the stage opens on its theme with
 // that theme's slots, palette, background and cycle length; the palette check reads the stage file.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -262,6 +263,49 @@ TEST_F(HomeSceneTest, ThePaletteCheckCountsAndPlacesTheStagesCells) {
       screen->_soundUIItemList[c.moved_cell]->GetComponent<engine::RectTransform>()->anchored_position = c.moved_to;
     std::vector<std::string> problems;
     EXPECT_EQ(mixstage::CheckPaletteFits(*stage, c.cells, problems), c.problems.empty());
+    EXPECT_EQ(problems, c.problems);
+  }
+}
+
+// The hit-box rule of the content check on the shipped stage: a drop on an overlap would fill both
+// slots, so no two slots of a theme may overlap wherever their template stands.
+TEST_F(HomeSceneTest, TheHitBoxCheckRefusesSlotsWhoseHitBoxesOverlap) {
+  struct Case {
+    const char* what;
+    std::function<void(ScreenInGame&)> change;
+    std::vector<std::string> problems;
+  };
+  auto anchor = [](ScreenInGame& s, int i) { return s._midiPositions[i]->GetComponent<engine::RectTransform>(); };
+  auto hitbox = [](ScreenInGame& s, int theme) { return s._midiControllerTemplates[theme - 1]->Hitbox.get(); };
+  const Case cases[] = {
+      {"the shipped stage", [](ScreenInGame&) {}, {}},
+      {"an anchor moved onto its neighbour's box", [&](ScreenInGame& s) { anchor(s, 1)->anchored_position.x = -300; },
+       [] {
+         std::vector<std::string> lines;
+         for (int t = 1; t <= 6; ++t) lines.push_back("the stage's Theme" + std::to_string(t) + " slots 0 and 1 have overlapping hit boxes");
+         return lines;
+       }()},
+      {"one theme's hit box grown into the next row", [&](ScreenInGame& s) { hitbox(s, 4)->size_delta.y = 480; },
+       {"the stage's Theme4 slots 0 and 4 have overlapping hit boxes", "the stage's Theme4 slots 1 and 4 have overlapping hit boxes",
+        "the stage's Theme4 slots 1 and 5 have overlapping hit boxes", "the stage's Theme4 slots 2 and 5 have overlapping hit boxes",
+        "the stage's Theme4 slots 2 and 6 have overlapping hit boxes", "the stage's Theme4 slots 3 and 6 have overlapping hit boxes"}},
+      {"one theme's hit box wider than the anchors' spacing", [&](ScreenInGame& s) { hitbox(s, 2)->size_delta.x = 300; },
+       {"the stage's Theme2 slots 0 and 1 have overlapping hit boxes", "the stage's Theme2 slots 1 and 2 have overlapping hit boxes",
+        "the stage's Theme2 slots 2 and 3 have overlapping hit boxes", "the stage's Theme2 slots 4 and 5 have overlapping hit boxes",
+        "the stage's Theme2 slots 5 and 6 have overlapping hit boxes"}},
+      {"boxes that only touch", [&](ScreenInGame& s) { anchor(s, 1)->anchored_position.x = -155; }, {}},
+      {"a missing anchor", [](ScreenInGame& s) { s._midiPositions.resize(6); },
+       {"the stage has 6 slot anchors before the first missing one; it needs 7"}},
+  };
+  std::vector<std::string> ignored;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<engine::Node> holder = engine::MakeTemplateHolder("Check");
+    engine::Node* stage = engine::Instantiate(*loader->Template("Prefabs/ScreenInGame", ignored), holder.get());
+    ASSERT_NE(stage, nullptr) << ::testing::PrintToString(ignored);
+    c.change(*stage->GetComponent<ScreenInGame>());
+    std::vector<std::string> problems;
+    EXPECT_EQ(mixstage::CheckSlotHitBoxes(*stage, problems), c.problems.empty());
     EXPECT_EQ(problems, c.problems);
   }
 }
