@@ -353,6 +353,12 @@ class Binder final : public FieldVisitor {
     if (Engine* e = Engine::TryCurrent()) {
       std::string unfit = CheckNodeAction(e->classes(), *node, action.action, action.argument);
       if (!unfit.empty()) return unfit;
+      // A path argument must name a resource that exists, as a resource field's must.
+      const std::type_index* resource = ActionResourceType(e->classes(), action.action);
+      if (resource && options_.check_resource) {
+        std::string missing = options_.check_resource(action.argument.get<std::string>(), *resource);
+        if (!missing.empty()) return missing;
+      }
     }
     calls.push_back(std::move(action));
     return "";
