@@ -27,8 +27,8 @@ class ScreenInGame : public ScreenBase {
   // The preference counting passes over the installation's life.
   static constexpr const char* kCountRateKey = "count_rate";
 
-  // Raised with the new theme after every SetTheme; the theme art listens.
-  static inline engine::Event<ThemeEnum> OnThemeChange;
+  // Raised with the new theme after every SetTheme, once the slots are placed; the theme art listens.
+  engine::Event<ThemeEnum> OnThemeChange;
 
   // Designer fields, in declaration order (see Fields).
   engine::Handle<SoundUIItem> _cellItem;

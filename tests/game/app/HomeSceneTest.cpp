@@ -231,7 +231,7 @@ TEST_F(HomeSceneTest, TheContentCheckBuildsEverySceneAndTemplate) {
   mixstage::CheckSceneFiles(content.catalogue, copy.path(), problems);
   ASSERT_GE(problems.size(), 2u);
   EXPECT_EQ(problems[0], "prefabs/SoundUIItem.json: /root/components/SoundUIItem/_index: expected a whole number, got \"one\"");
-  EXPECT_EQ(problems[1], "prefabs/ScreenInGame.json: /root/children/12/children/0/template: the template 'Prefabs/SoundUIItem' cannot be used");
+  EXPECT_EQ(problems[1], "prefabs/ScreenInGame.json: /root/children/13/children/0/template: the template 'Prefabs/SoundUIItem' cannot be used");
 }
 
 // The palette rule of the content check, on the shipped stage: every cell the largest theme needs
