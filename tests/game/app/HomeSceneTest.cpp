@@ -127,6 +127,27 @@ INSTANTIATE_TEST_SUITE_P(Themes, HomeThemeTest,
                          ::testing::Values(std::pair{ThemeEnum::Theme1, 4.8f}, std::pair{ThemeEnum::Theme4, 5.3333335f}),
                          [](const auto& info) { return std::string(NameOf(info.param.first)); });
 
+// With the generated art: once the theme art has registered, every theme's speakers are its own and
+// their eight beats, sped by the theme's record, fill exactly one of its cycles, so the cones pump on
+// the music's beat.
+class HomeSpeakerTest : public HomeSceneTest, public ::testing::WithParamInterface<ThemeEnum> {};
+
+TEST_P(HomeSpeakerTest, TheSpeakersPumpInTimeWithTheThemesCycle) {
+  ScreenInGame* stage = Open(GetParam());
+  ASSERT_NE(stage, nullptr);
+  engine.StepSimFrames(30);
+  for (engine::SkeletonAnimation* speaker : {stage->_speaker1.get(), stage->_speaker2.get()}) {
+    EXPECT_EQ(speaker->data_path, "skeletons/" + std::string(NameOf(GetParam())) + "/speaker.json");
+    ASSERT_GT(speaker->time_scale, 0.0f);
+    EXPECT_NEAR(speaker->Duration("Play") / speaker->time_scale, stage->_cycleTime, 1e-3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, HomeSpeakerTest,
+                         ::testing::Values(ThemeEnum::Theme1, ThemeEnum::Theme2, ThemeEnum::Theme3, ThemeEnum::Theme4,
+                                           ThemeEnum::Theme5, ThemeEnum::Theme6),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
+
 TEST_F(HomeSceneTest, ThePaletteHasACellForEverySoundOfTheLargestTheme) {
   ScreenInGame* stage = Open(ThemeEnum::Theme1);
   ASSERT_NE(stage, nullptr);
