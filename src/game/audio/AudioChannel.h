@@ -108,6 +108,7 @@ class AudioChannel {
       source->set_loop(isLoop);
       source->set_mute(isMute);
       source->set_volume(volume);
+      source->set_voice_owner({index_, PlayKey});
       // Without a clip there is nothing to start; what played before must still end.
       if (has_clip)
         source->PlayDelayed(start_delay);
