@@ -27,6 +27,7 @@
 #include "engine/platform/SystemActions.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/SaveSystemHooks.h"
+#include "game/ui/StageEvents.h"
 #include "services/ServiceHub.h"
 #include "services/notifications/NotificationService.h"
 
@@ -128,6 +129,8 @@ class TraceRecorder {
     services::ServiceHub& hub = services::ServiceHub::Of(engine_);
     hub.wall_clock = [this] { return double(kSimEpochSeconds) + engine_.time().unscaled_time; };
     hub.on_record.Subscribe(this, [this](std::string_view type, const Json& fields) { trace_.Event(type, fields); });
+    // The stage's play loop, passes and palette drags.
+    StageEvents::Of(engine_).on_record.Subscribe(this, [this](std::string_view type, const Json& fields) { trace_.Event(type, fields); });
     engine::SystemActions::Of(engine_).on_request.Subscribe(this, [this](const engine::SystemRequest& r) {
       trace_.Event("system", {{"kind", engine::SystemRequestKindName(r.kind)}, {"target", r.target}, {"launched", r.launched}});
     });
@@ -146,6 +149,7 @@ class TraceRecorder {
     services::ServiceHub::Of(engine_).on_record.Unsubscribe(this);
     services::ServiceHub::Of(engine_).wall_clock = nullptr;
     engine::SystemActions::Of(engine_).on_request.Unsubscribe(this);
+    StageEvents::Of(engine_).on_record.Unsubscribe(this);
     trace_.set_clock(nullptr);
   }
   TraceRecorder(const TraceRecorder&) = delete;

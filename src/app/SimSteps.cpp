@@ -8,6 +8,7 @@
 
 #include "app/SimAdsStep.h"
 #include "app/SimDump.h"
+#include "app/SimStageStep.h"
 #include "app/Trace.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Device.h"
@@ -307,6 +308,7 @@ const std::vector<StepKind>& StepKinds() {
       {"tap", ValidateTap, RunTap},
       {"drag", ValidateDrag, RunDrag},
       {"shot", ValidateShot, RunShot},
+      {"theme", ValidateTheme, RunTheme},
       {"ads", ValidateAds, RunAds},
       {"services", ValidateServices, RunServices},
   };

@@ -235,6 +235,8 @@ TEST_F(SimTest, MalformedScriptsExitTwoNamingTheStepBeforeAnythingRuns) {
       {R"([{"dump": {"name": "a"}}])", "\"dump\" takes a label (text) or {\"name\": label, \"path\": node path}"},
       {R"([{"dump": {"name": "a", "path": ""}}])", "\"dump\" takes a label"},
       {R"([{"dump": {"name": "a", "path": "Root", "depth": 1}}])", "unknown dump member \"depth\""},
+      {R"([{"theme": "Theme9"}])", "\"theme\" takes a theme's name (Theme1 ... Theme6)"},
+      {R"([{"theme": 2}])", "\"theme\" takes a theme's name"},
       {R"([{"prefs": []}])", "\"prefs\" takes {\"key\": value, ...}"},
       {R"([{"prefs": {}}])", "\"prefs\" takes {\"key\": value, ...}"},
       {R"([{"prefs": {"": 1}}])", "a preference key cannot be empty"},

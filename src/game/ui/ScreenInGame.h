@@ -104,6 +104,8 @@ class ScreenInGame : public ScreenBase {
 
  private:
   void StartPlayLoop(float delay);
+  // Tells the stage's observers that the play loop started or stopped, and why.
+  void RecordLoop(const char* kind, const char* why);
   void ClearIndicator();
 
   engine::TaskHandle _playLoopTask;

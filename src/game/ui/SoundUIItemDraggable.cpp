@@ -6,6 +6,7 @@
 #include "engine/core/Node.h"
 #include "game/stage/NodePlacement.h"
 #include "game/ui/ScreenInGame.h"
+#include "game/ui/StageEvents.h"
 
 void SoundUIItemDraggable::Fields(engine::FieldVisitor& visitor) {
   visitor.Field("_itemDrag", _itemDrag);
@@ -29,6 +30,7 @@ void SoundUIItemDraggable::OnDisable() {
   }
   PlaceLocal(node(), {});
   if (_soundUIItem) _soundUIItem->ShowContent(true);
+  RecordEnd(/*held=*/true, /*placed=*/false, /*cut=*/true);
   // The slots the drag lit up go back to idling; an inactive stage keeps its slots as they are.
   if (_levelController && _levelController->node()->active_in_hierarchy()) _levelController->CheckDrag(nullptr);
 }
@@ -36,7 +38,11 @@ void SoundUIItemDraggable::OnDisable() {
 void SoundUIItemDraggable::OnBeginDrag(engine::PointerEventData&) {
   DragItemOnTop* floating = _itemDrag.get();
   SoundUIItem* cell = _soundUIItem.get();
-  if (!floating || !cell || floating->IsUsing || cell->IsUsing()) {
+  const bool take = floating && cell && !floating->IsUsing && !cell->IsUsing();
+  StageEvents::Of(engine()).Record("drag", [&] {
+    return engine::Json{{"kind", "start"}, {"sound", cell ? cell->Index() : -1}, {"held", take}};
+  });
+  if (!take) {
     _isHoldingItem = false;
     EndDrag();
   } else {
@@ -78,7 +84,8 @@ void SoundUIItemDraggable::OnDrag(engine::PointerEventData& data) {
 void SoundUIItemDraggable::OnEndDrag(engine::PointerEventData&) { EndDrag(); }
 
 void SoundUIItemDraggable::EndDrag() {
-  if (_isHoldingItem) {
+  const bool held = _isHoldingItem;
+  if (held) {
     if (DragItemOnTop* floating = _itemDrag.get()) {
       floating->node()->SetActive(false);
       floating->IsUsing = false;
@@ -87,4 +94,13 @@ void SoundUIItemDraggable::EndDrag() {
   }
   PlaceLocal(node(), {});
   if (_soundUIItem) _soundUIItem->ShowContent(true);
+  // A held cell whose sound went on stage is in use now; it was not when the drag began.
+  RecordEnd(held, held && _soundUIItem && _soundUIItem->IsUsing(), /*cut=*/false);
+}
+
+void SoundUIItemDraggable::RecordEnd(bool held, bool placed, bool cut) {
+  StageEvents::Of(engine()).Record("drag", [&] {
+    return engine::Json{{"kind", "end"}, {"sound", _soundUIItem ? _soundUIItem->Index() : -1}, {"held", held},
+                        {"placed", placed}, {"cut", cut}};
+  });
 }

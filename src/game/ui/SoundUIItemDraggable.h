@@ -51,4 +51,6 @@ class SoundUIItemDraggable : public engine::Component,
 
  private:
   void EndDrag();
+  // Tells the stage's observers how a drag ended: whether it carried the sound, placed it, or was cut short.
+  void RecordEnd(bool held, bool placed, bool cut);
 };
