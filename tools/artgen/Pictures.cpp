@@ -128,9 +128,14 @@ void DrawDecor(Canvas& canvas, const ThemeArt& theme, uint32_t seed) {
           if (dice.Next() < 0.45f) p.Rect(wx, wy, 20 * s, 28 * s, WithAlpha(dice.Next() < 0.5f ? theme.accent : theme.accent2, 0.85f));
       x += bw;
     }
-    // A neon sign.
-    p.RoundRect(w * 0.55f, h * 0.3f, 300 * s, 110 * s, 30 * s, WithAlpha(theme.accent2, 0.25f));
-    p.Arc({w * 0.55f + 150 * s, h * 0.3f + 55 * s}, 30 * s, 40 * s, 0, 300, theme.accent2);
+    // A neon sign: two beamed notes (an open arc would read as a loading spinner).
+    const float sx = w * 0.55f, sy = h * 0.3f;
+    p.RoundRect(sx, sy, 300 * s, 110 * s, 30 * s, WithAlpha(theme.accent2, 0.25f));
+    for (float nx : {sx + 118 * s, sx + 178 * s}) {
+      p.Ellipse({nx, sy + 80 * s}, 15 * s, 11 * s, theme.accent2);
+      p.Line({nx + 12 * s, sy + 80 * s}, {nx + 12 * s, sy + 26 * s}, 6 * s, theme.accent2);
+    }
+    p.Line({sx + 127 * s, sy + 29 * s}, {sx + 193 * s, sy + 29 * s}, 12 * s, theme.accent2);
   } else if (theme.decor == "candy") {
     for (int i = 0; i < 14; ++i) {
       Color c = i % 3 == 0 ? theme.accent : i % 3 == 1 ? theme.accent2 : theme.creature;
