@@ -3,15 +3,10 @@
 // theme's event (decoration, cycle ring, speaker skeletons), round the six themes.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/Program.h"
-#include "engine/audio/Audio.h"
-#include "engine/audio/OfflineAudioBackend.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "RealProgram.h"
 #include "game/data/DataManager.h"
 #include "game/data/ThumbConfigSO.h"
 #include "game/ui/ScreenInGame.h"
@@ -19,45 +14,34 @@
 namespace {
 
 void BM_SetThemeWithArtSwap(benchmark::State& state) {
-  engine::Log::SetPrintToStderr(false);
-  const auto data = std::filesystem::temp_directory_path() / "mixstage-bench-theme";
-  std::filesystem::remove_all(data);
-  {
-    engine::Engine engine({data.string(), "bench-device"});
-    engine::Audio audio(engine, std::make_unique<engine::OfflineAudioBackend>());
-    try {
-      mixstage::StartProgram(engine);
-    } catch (const mixstage::ProgramError& e) {
-      state.SkipWithError(e.what());
-      return;
-    }
-    engine.StepSimFrames(31);  // the changers follow the stage from half a second on
-    auto* screen = engine.scenes().FindActiveComponent<ScreenInGame>();
-    auto* cards = DataManager::Instance()->GetConfig<ThumbConfigSO>();
-    if (!screen || !cards) {
-      state.SkipWithError("the home scene did not open the stage");
-      return;
-    }
-    std::vector<std::pair<ThemeEnum, std::string>> themes;
-    for (const auto& card : cards->GetAllData())
-      if (card) themes.emplace_back(card->Theme, card->BG.Path);
-    // One round first, so every theme's pictures and skeletons are loaded as they are after a visit.
-    for (auto& [theme, bg] : themes) {
-      screen->SetTheme(theme, bg);
-      engine.StepSimFrame();
-    }
-    size_t next = 0;
-    for (auto _ : state) {
-      auto& [theme, bg] = themes[next++ % themes.size()];
-      screen->SetTheme(theme, bg);
-      // Theme changes come frames apart: the frame after clears what the change left behind.
-      state.PauseTiming();
-      engine.StepSimFrame();
-      state.ResumeTiming();
-    }
-    state.SetLabel("goal: under 2 ms");
+  RealProgram program("mixstage-bench-theme");
+  if (!program.Start(state)) return;
+  engine::Engine& engine = program.engine;
+  engine.StepSimFrames(31);  // the changers follow the stage from half a second on
+  auto* screen = engine.scenes().FindActiveComponent<ScreenInGame>();
+  auto* cards = DataManager::Instance()->GetConfig<ThumbConfigSO>();
+  if (!screen || !cards) {
+    state.SkipWithError("the home scene did not open the stage");
+    return;
   }
-  std::filesystem::remove_all(data);
+  std::vector<std::pair<ThemeEnum, std::string>> themes;
+  for (const auto& card : cards->GetAllData())
+    if (card) themes.emplace_back(card->Theme, card->BG.Path);
+  // One round first, so every theme's pictures and skeletons are loaded as they are after a visit.
+  for (auto& [theme, bg] : themes) {
+    screen->SetTheme(theme, bg);
+    engine.StepSimFrame();
+  }
+  size_t next = 0;
+  for (auto _ : state) {
+    auto& [theme, bg] = themes[next++ % themes.size()];
+    screen->SetTheme(theme, bg);
+    // Theme changes come frames apart: the frame after clears what the change left behind.
+    state.PauseTiming();
+    engine.StepSimFrame();
+    state.ResumeTiming();
+  }
+  state.SetLabel("goal: under 2 ms");
 }
 BENCHMARK(BM_SetThemeWithArtSwap)->Unit(benchmark::kMicrosecond);
 

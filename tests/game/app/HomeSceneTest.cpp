@@ -71,6 +71,18 @@ class HomeSceneTest : public ::testing::Test {
     return node ? node->GetComponent<ScreenInGame>() : nullptr;
   }
   engine::Node* Find(const std::string& path) { return scene ? scene->Find(path) : nullptr; }
+  // A fresh copy of the stage's template (never live), so changes to one case's copy do not add up.
+  struct StageCopy {
+    std::unique_ptr<engine::Node> holder = engine::MakeTemplateHolder("Check");
+    engine::Node* stage = nullptr;
+  };
+  StageCopy CopyOfStage() {
+    StageCopy copy;
+    std::vector<std::string> ignored;
+    copy.stage = engine::Instantiate(*loader->Template("Prefabs/ScreenInGame", ignored), copy.holder.get());
+    EXPECT_NE(copy.stage, nullptr) << ::testing::PrintToString(ignored);
+    return copy;
+  }
 
   // Saves go to a folder of the test's own, never to the real data folder.
   testutil::TempDir data;
@@ -272,13 +284,11 @@ TEST_F(HomeSceneTest, ThePaletteCheckCountsAndPlacesTheStagesCells) {
        {"the stage's palette cell 7 at (0, -900) does not fit on the screen; the largest theme needs 10 cells"}},
       {"a cell beyond what is needed may lie anywhere", 9, 9, {2000, 0}, {}},
   };
-  std::vector<std::string> ignored;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // A fresh copy of the stage's template each time (never live), so the moves do not add up.
-    std::unique_ptr<engine::Node> holder = engine::MakeTemplateHolder("Check");
-    engine::Node* stage = engine::Instantiate(*loader->Template("Prefabs/ScreenInGame", ignored), holder.get());
-    ASSERT_NE(stage, nullptr) << ::testing::PrintToString(ignored);
+    StageCopy copy = CopyOfStage();
+    engine::Node* stage = copy.stage;
+    ASSERT_NE(stage, nullptr);
     auto* screen = stage->GetComponent<ScreenInGame>();
     if (c.moved_cell >= 0)
       screen->_soundUIItemList[c.moved_cell]->GetComponent<engine::RectTransform>()->anchored_position = c.moved_to;
@@ -318,12 +328,11 @@ TEST_F(HomeSceneTest, TheHitBoxCheckRefusesSlotsWhoseHitBoxesOverlap) {
       {"a missing anchor", [](ScreenInGame& s) { s._midiPositions.resize(6); },
        {"the stage has 6 slot anchors before the first missing one; it needs 7"}},
   };
-  std::vector<std::string> ignored;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::unique_ptr<engine::Node> holder = engine::MakeTemplateHolder("Check");
-    engine::Node* stage = engine::Instantiate(*loader->Template("Prefabs/ScreenInGame", ignored), holder.get());
-    ASSERT_NE(stage, nullptr) << ::testing::PrintToString(ignored);
+    StageCopy copy = CopyOfStage();
+    engine::Node* stage = copy.stage;
+    ASSERT_NE(stage, nullptr);
     c.change(*stage->GetComponent<ScreenInGame>());
     std::vector<std::string> problems;
     EXPECT_EQ(mixstage::CheckSlotHitBoxes(*stage, problems), c.problems.empty());
