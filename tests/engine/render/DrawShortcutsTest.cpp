@@ -112,6 +112,12 @@ const ShortcutCase kCases[] = {
        t.AddPicture({150, -100}, {61.5f, 40.25f}, path, {1, 0.5f, 0.25f, 0.6f});
        t.AddPicture({100, 500}, {300, 300}, WriteGradient("solid.png", 128, 128, true, false), {1, 1, 1, 0.5f});
      }},
+    {"an opaque picture scaled, plain and faded",
+     [](DrawShortcutsTest& t) {
+       const std::string path = WriteGradient("rows.png", 211, 97, true, false);
+       t.AddPicture({-200, -300}, {320, 240}, path);
+       t.AddPicture({150, 200}, {320, 240}, path, {1, 1, 1, 0.5f});
+     }},
     {"pictures hanging over the frame's edges",
      [](DrawShortcutsTest& t) {
        const std::string path = WriteGradient("edge.png", 150, 90, false, false);
