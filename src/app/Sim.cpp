@@ -14,6 +14,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/OfflineAudioBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Device.h"
@@ -43,12 +44,13 @@ bool ReadScript(const std::string& path, Json& script, std::string& error) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  try {
-    script = Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    error = "the script " + path + " is not valid JSON: " + e.what();
+  std::string why;
+  std::optional<Json> parsed = engine::ParseJsonBounded<Json>(text.str(), why);
+  if (!parsed) {
+    error = "the script " + path + " is " + why;
     return false;
   }
+  script = std::move(*parsed);
   return true;
 }
 

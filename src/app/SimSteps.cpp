@@ -8,6 +8,7 @@
 #include "app/SimDump.h"
 #include "app/Trace.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonRead.h"
 #include "engine/platform/Device.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
@@ -39,7 +40,7 @@ std::string ValidatePointer(const Json& a) {
   if (!a.is_object() || a.size() != 1) return "\"pointer\" takes one of {\"down\": [x, y]}, {\"move\": ...}, {\"up\": ...}";
   const std::string& action = a.begin().key();
   if (action != "down" && action != "move" && action != "up")
-    return "unknown pointer action \"" + action + "\" (down, move or up)";
+    return "unknown pointer action \"" + engine::ClipForMessage(action) + "\" (down, move or up)";
   const Json& at = a.begin().value();
   if (!at.is_array() || at.size() != 2 || !IsFiniteNumber(at[0]) || !IsFiniteNumber(at[1]))
     return "pointer \"" + action + "\" takes a position [x, y] in window pixels";
@@ -112,7 +113,7 @@ bool TapPoint(SimRun& run, const std::string& path, engine::Vec2& at) {
   for (engine::Scene* s : run.engine.scenes().LoadedScenes())
     if ((node = s->Find(path))) break;
   if (!node) {
-    run.Fail("no node at \"" + path + "\"");
+    run.Fail("no node at \"" + engine::ClipForMessage(path) + "\"");
     return false;
   }
   if (!node->active_in_hierarchy()) {
@@ -153,7 +154,7 @@ std::string ValidateDrag(const Json& a) {
   const char* usage = "\"drag\" takes {\"from\": path, \"to\": path, \"seconds\": s}";
   if (!a.is_object()) return usage;
   for (auto& [key, value] : a.items())
-    if (key != "from" && key != "to" && key != "seconds") return "unknown drag member \"" + key + "\"";
+    if (key != "from" && key != "to" && key != "seconds") return "unknown drag member \"" + engine::ClipForMessage(key) + "\"";
   for (const char* end : {"from", "to"})
     if (!a.contains(end) || !a[end].is_string() || a[end].get<std::string>().empty()) return usage;
   if (a.contains("seconds")) {
@@ -254,14 +255,14 @@ std::vector<ScriptStep> ValidateScript(const Json& script, std::string& error) {
   std::vector<ScriptStep> steps;
   for (size_t i = 0; i < script.size(); ++i) {
     const Json& step = script[i];
-    std::string text = step.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string text = engine::ClipForMessage(step.dump(-1, ' ', false, Json::error_handler_t::replace));
     auto fail = [&](const std::string& why) {
       error = "step " + std::to_string(i) + " " + text + ": " + why;
       return std::vector<ScriptStep>{};
     };
     if (!step.is_object() || step.size() != 1) return fail("a step is an object with exactly one member");
     const StepKind* kind = FindStepKind(step.begin().key());
-    if (!kind) return fail("unknown step \"" + step.begin().key() + "\"");
+    if (!kind) return fail("unknown step \"" + engine::ClipForMessage(step.begin().key()) + "\"");
     if (std::string why = kind->validate(step.begin().value()); !why.empty()) return fail(why);
     steps.push_back({i, kind, step.begin().value(), std::move(text)});
   }

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "engine/core/Component.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Node.h"
 
 namespace engine {
@@ -179,7 +180,7 @@ class Binder final : public FieldVisitor {
     else if (ref.is_object() && ref.contains("node") && ref["node"].is_string())
       path = ref["node"].get<std::string>();
     Object* o = path.empty() ? nullptr : resolve_(path, ref);
-    if (!o) errors.push_back(std::string(n) + ": unresolved reference " + ref.dump());
+    if (!o) errors.push_back(std::string(n) + ": unresolved reference " + ClipForMessage(ref.dump()));
     return o;
   }
   template <class T>

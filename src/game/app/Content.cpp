@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "engine/anim/SkeletonData.h"
 #include "engine/anim/SkeletonJson.h"
 #include "engine/audio/ClipLoader.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
@@ -30,10 +32,22 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
+// Layout numbers are canvas units (the canvas is 1080 x 1920) or scales; anything larger is a typo,
+// and it could not even be held as a float or a count.
+constexpr double kLargestLayoutNumber = 100000;
+constexpr int kMostPaletteColumns = 100;
+
+float InRange(const Json& value, const std::string& what) {
+  const double number = value.get<double>();
+  if (!std::isfinite(number) || std::fabs(number) > kLargestLayoutNumber)
+    throw std::invalid_argument(what + " is " + engine::ClipForMessage(value.dump()) + ", outside -100000 .. 100000");
+  return static_cast<float>(number);
+}
+
 LayoutPoint Point(const Json& value) {
   if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
-    throw std::invalid_argument("expected [x, y], got " + value.dump());
-  return {value[0].get<float>(), value[1].get<float>()};
+    throw std::invalid_argument("expected [x, y], got " + engine::ClipForMessage(value.dump()));
+  return {InRange(value[0], "x"), InRange(value[1], "y")};
 }
 
 // The member `key` of `object`, which must be there.
@@ -45,7 +59,7 @@ const Json& Member(const Json& object, const char* key) {
 float Number(const Json& object, const char* key) {
   const Json& value = Member(object, key);
   if (!value.is_number()) throw std::invalid_argument(std::string("\"") + key + "\" must be a number");
-  return value.get<float>();
+  return InRange(value, std::string("\"") + key + "\"");
 }
 
 // Runs one section's reader; a problem becomes "<source>: <section>: <problem>".
@@ -101,12 +115,6 @@ ContentFileChecker CheckedAhead(const ContentFileChecker& real, const std::vecto
         skeleton_results[i - pictures.size()] = real.SkeletonAnimations(skeletons[i - pictures.size()]);
     }
   };
-  // The first picture on this thread, so the image library finishes its one-time set-up before any
-  // worker decodes.
-  if (!pictures.empty()) {
-    picture_results[0] = real.PictureExists(pictures[0]);
-    next = 1;
-  }
   const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   std::vector<std::thread> threads;
   for (unsigned w = 1; w < workers; ++w) threads.emplace_back(work);
@@ -153,11 +161,13 @@ void InstallContentLoaders(engine::Resources& resources, const fs::path& folder)
 
 std::optional<StageLayout> ParseStageLayout(std::string_view text, std::string_view source,
                                             std::vector<std::string>& errors) {
-  Json root = Json::parse(text, nullptr, false);
-  if (root.is_discarded() || !root.is_object()) {
-    errors.push_back(std::string(source) + ": not a JSON object");
+  std::string why;
+  std::optional<Json> read = engine::ParseJsonBounded<Json>(text, why);
+  if (!read || !read->is_object()) {
+    errors.push_back(std::string(source) + ": " + (read ? "not a JSON object" : why));
     return std::nullopt;
   }
+  const Json& root = *read;
   StageLayout out;
   bool ok = true;
   ok &= Section(root, "slots", source, errors, [&](const Json& s) {
@@ -180,8 +190,10 @@ std::optional<StageLayout> ParseStageLayout(std::string_view text, std::string_v
     out.palette_at = Point(Member(p, "first_cell_at"));
     out.cell_size = Point(Member(p, "cell_size"));
     out.cell_step = Point(Member(p, "cell_step"));
-    out.palette_columns = static_cast<int>(Number(p, "columns"));
-    if (out.palette_columns < 1) throw std::invalid_argument("\"columns\" must be at least 1");
+    const float columns = Number(p, "columns");
+    if (columns < 1 || columns > kMostPaletteColumns || columns != std::floor(columns))
+      throw std::invalid_argument("\"columns\" must be a whole number from 1 to " + std::to_string(kMostPaletteColumns));
+    out.palette_columns = static_cast<int>(columns);
   });
   ok &= Section(root, "cycle", source, errors, [&](const Json& c) {
     out.cycle_at = Point(Member(c, "at"));

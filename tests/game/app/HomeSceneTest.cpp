@@ -182,7 +182,10 @@ TEST(StageLayoutTest, ProblemsAreReportedBySection) {
     "control_size": [1, 1], "control_step": 1, "remove_big_at": [0, 0], "remove_big_size": [1, 1], "marker_size": [1, 1])";
   const std::string seven = "[[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0]]";
   const Case cases[] = {
-      {"not JSON", "{", "layout.json: not a JSON object"},
+      {"not JSON", "{", "layout.json: not valid JSON: "},
+      {"not an object", "[1]", "layout.json: not a JSON object"},
+      {"nested past the bound", R"({"slots": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "layout.json: not valid JSON: nested deeper than 64 levels"},
       {"no slots", "{" + valid_sections + "}", "layout.json: missing section \"slots\""},
       {"six anchors", R"({"slots": {"anchors": [[0,0],[0,0],[0,0],[0,0],[0,0],[0,0]], )" + slot_fields + "}, " + valid_sections + "}",
        "layout.json: slots: \"anchors\" must list seven points"},
@@ -191,13 +194,22 @@ TEST(StageLayoutTest, ProblemsAreReportedBySection) {
       {"no columns", R"({"slots": {"anchors": )" + seven + ", " + slot_fields + "}, " +
                          std::string(valid_sections).replace(valid_sections.find(", \"columns\": 5"), 14, "") + "}",
        "layout.json: palette: missing \"columns\""},
+      // Numbers no screen could hold: none may reach a float or an int conversion.
+      {"columns overflow an int", R"({"slots": {"anchors": )" + seven + ", " + slot_fields + "}, " +
+                         std::string(valid_sections).replace(valid_sections.find("\"columns\": 5"), 12, "\"columns\": 1e30") + "}",
+       "layout.json: palette: \"columns\" is 1e+30, outside -100000 .. 100000"},
+      {"half a column", R"({"slots": {"anchors": )" + seven + ", " + slot_fields + "}, " +
+                         std::string(valid_sections).replace(valid_sections.find("\"columns\": 5"), 12, "\"columns\": 2.5") + "}",
+       "layout.json: palette: \"columns\" must be a whole number from 1 to 100"},
+      {"a size past any float", R"({"slots": {"anchors": )" + seven + ", " + std::string(slot_fields).replace(0, 14, R"("size": [1e39, 1])") + "}, " + valid_sections + "}",
+       "layout.json: slots: x is 1e+39, outside -100000 .. 100000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> errors;
     EXPECT_FALSE(mixstage::ParseStageLayout(c.text, "layout.json", errors));
     ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.front(), c.problem);
+    EXPECT_EQ(errors.front().substr(0, c.problem.size()), c.problem);
   }
   // The same sections, complete, read back.
   std::vector<std::string> errors;
