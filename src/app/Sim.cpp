@@ -208,6 +208,10 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
       errors << "sim: the program failed: " << e.what() << "\n";
       status = 1;
     }
+    // The store's last writes land (or are reported lost) while the trace still records them; its
+    // problems go to stderr as the desktop program's log lines do.
+    engine.prefs().Finish();
+    for (const std::string& line : engine.prefs().problems()) errors << "sim: " << line << "\n";
     // The mix as rendered up to the end of the run (a kill included).
     if (!options.wav.empty() && status != 1) {
       std::string wav_error;
