@@ -8,11 +8,15 @@
 #include <thread>
 
 #include "app/Commands.h"
+#include "app/OutputPaths.h"
 #include "app/Program.h"
+#include "app/ProgramSettings.h"
 #include "app/TestScene.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonRead.h"
+#include "engine/platform/Paths.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
@@ -63,12 +67,21 @@ int RunPlay(const PlayOptions& options) {
     std::fprintf(stderr, "mixstage: unknown scene '%s' (known: test)\n", options.scene.c_str());
     return 2;
   }
+  if (std::string refused = RefuseInsideDataFolder("--snapshot", options.snapshot, engine::Paths(options.data_dir).folder());
+      !refused.empty()) {
+    std::fprintf(stderr, "mixstage: %s\n", refused.c_str());
+    return 2;
+  }
   engine::Engine engine({options.data_dir, options.device_id});
   for (const std::string& s : options.settings)
     if (!engine.settings().Parse(s)) {
-      std::fprintf(stderr, "mixstage: --set needs key=value, got '%s'\n", s.c_str());
+      std::fprintf(stderr, "mixstage: --set needs key=value, got '%s'\n", engine::ClipForMessage(s).c_str());
       return 2;
     }
+  if (std::vector<std::string> refused = CheckProgramSettings(engine.settings()); !refused.empty()) {
+    for (const std::string& line : refused) std::fprintf(stderr, "mixstage: --set %s\n", line.c_str());
+    return 2;
+  }
 
   // The sound card (silent output, with one log line, where there is none).
   engine::Audio audio(engine, std::make_unique<engine::SdlAudioBackend>());

@@ -8,7 +8,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/OutputPaths.h"
 #include "app/Program.h"
+#include "app/ProgramSettings.h"
 #include "app/SimSteps.h"
 #include "app/Trace.h"
 #include "engine/audio/Audio.h"
@@ -144,14 +146,26 @@ std::string RunSteps(SimRun& run, const std::vector<ScriptStep>& steps) {
 
 }  // namespace
 
-int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ostream& errors) {
+int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ostream& errors,
+                  const SettingsCheck& check_settings) {
   engine::Settings overrides;
   for (const std::string& assignment : options.settings) {
     if (!overrides.Parse(assignment)) {
-      errors << "sim: --set \"" << assignment << "\" is not a key=value assignment\n";
+      errors << "sim: --set \"" << engine::ClipForMessage(assignment) << "\" is not a key=value assignment\n";
       return 2;
     }
   }
+  if (check_settings)
+    if (std::vector<std::string> refused = check_settings(overrides); !refused.empty()) {
+      for (const std::string& line : refused) errors << "sim: --set " << line << "\n";
+      return 2;
+    }
+  const std::filesystem::path data_folder = engine::Paths(options.data_dir).folder();
+  for (auto [option, path] : {std::pair{"--trace", &options.trace}, {"--wav", &options.wav}, {"--shots", &options.shots}})
+    if (std::string refused = RefuseInsideDataFolder(option, *path, data_folder); !refused.empty()) {
+      errors << "sim: " << refused << "\n";
+      return 2;
+    }
   Json script;
   std::string error;
   if (!ReadScript(options.script, script, error)) {
@@ -229,6 +243,6 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
   return status;
 }
 
-int RunSim(const SimOptions& options) { return RunSimProgram(options, StartProgram, std::cerr); }
+int RunSim(const SimOptions& options) { return RunSimProgram(options, StartProgram, std::cerr, CheckProgramSettings); }
 
 }  // namespace mixstage

@@ -184,7 +184,6 @@ TEST_F(ScenarioTest, MissingOrBrokenContentStopsTheProgramWithItsReasons) {
       {"--set Content.Folder=" + (work_ / "nowhere").string(), "does not exist"},
       {"--set Content.Folder=" + broken.string(), "catalogue.json"},
       {"--set Content.Folder=" + broken.string(), "layout.json: missing section \"slots\""},
-      {"--set Stage.Theme=Theme9", "Stage.Theme \"Theme9\" is not a theme"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extra);

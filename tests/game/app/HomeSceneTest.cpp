@@ -11,7 +11,9 @@
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/OfflineAudioBackend.h"
+#include "engine/core/ComponentTypes.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -20,6 +22,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "game/app/Content.h"
+#include "game/app/GameComponents.h"
 #include "game/app/HomeScene.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/CharacterConfigSO.h"
@@ -134,6 +137,18 @@ TEST_F(HomeSceneTest, ThePaletteHasACellForEverySoundOfTheLargestTheme) {
 
 // Copies of the content folder (links to the real files) with one file gone or broken: loading names
 // the file and gives nothing. The catalogue's pictures and the stage's own creatures are both checked.
+// Setting overrides reach only registered classes, so every class the stage is built of must be one.
+TEST_F(HomeSceneTest, EveryComponentOfTheStageIsARegisteredClass) {
+  ASSERT_TRUE(Open(ThemeEnum::Theme1));
+  const engine::ComponentTypes types = mixstage::GameComponentTypes();
+  std::vector<engine::Handle<engine::Component>> all;
+  for (engine::Scene* s : engine.scenes().LoadedScenes())
+    for (size_t i = 0; i < s->root_count(); ++i) engine::Lifecycle::Collect(s->root(i), all);
+  ASSERT_FALSE(all.empty());
+  for (auto& component : all)
+    if (component) EXPECT_EQ(types.Find(component->TypeName()), component->TypeName());
+}
+
 TEST_F(HomeSceneTest, AMissingPictureOrABrokenSkeletonStopsTheLoad) {
   namespace fs = std::filesystem;
   struct Case {
