@@ -11,6 +11,7 @@
 #include "app/OutputPaths.h"
 #include "app/Program.h"
 #include "app/ProgramSettings.h"
+#include "app/StopSignals.h"
 #include "app/TestScene.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/SdlAudioBackend.h"
@@ -83,6 +84,9 @@ int RunPlay(const PlayOptions& options) {
     return 2;
   }
 
+  // Before SDL starts: SDL installs handlers of its own only where none is set, and its handlers only
+  // post a quit event, which a headless run never reads.
+  StopSignals signals;
   // The sound card (silent output, with one log line, where there is none).
   engine::Audio audio(engine, std::make_unique<engine::SdlAudioBackend>());
   std::string reason;
@@ -121,6 +125,11 @@ int RunPlay(const PlayOptions& options) {
     last = now;
     engine.loop().Step(delta);
     if (engine.app().quit_requested()) break;
+    if (int signal = signals.received()) {
+      std::printf("MixStage: %s, quitting\n", StopSignals::Name(signal));
+      std::fflush(stdout);
+      break;
+    }
     if (seconds > 0 && std::chrono::duration<double>(Clock::now() - start).count() >= seconds) break;
     int fps = engine.app().target_frame_rate > 0 ? engine.app().target_frame_rate : 60;
     next_frame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));

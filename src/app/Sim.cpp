@@ -12,6 +12,7 @@
 #include "app/Program.h"
 #include "app/ProgramSettings.h"
 #include "app/SimSteps.h"
+#include "app/StopSignals.h"
 #include "app/Trace.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/OfflineAudioBackend.h"
@@ -136,6 +137,8 @@ class TraceRecorder {
 // Runs the steps until the script ends or a step ends the run; returns the failed step's message.
 std::string RunSteps(SimRun& run, const std::vector<ScriptStep>& steps) {
   for (const ScriptStep& step : steps) {
+    run.StopIfSignalled();
+    if (run.end != SimRun::End::None) return "";
     run.trace.Event("step", {{"index", step.index}, {"step", step.kind->name}});
     step.kind->run(run, step.argument);
     if (run.end == SimRun::End::Failed) return "step " + std::to_string(step.index) + " " + step.text + ": " + run.failure;
@@ -184,16 +187,25 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
   }
 
   engine::Log::SetPrintToStderr(false);
+  // From here on SIGINT and SIGTERM end the run as a quit, with the trace complete.
+  StopSignals signals;
   int status = 0;
   {
     engine::Engine engine({options.data_dir, options.device_id});
-    engine::Audio audio(engine, std::make_unique<engine::OfflineAudioBackend>());
+    // Nothing of the mix is kept in memory; with --wav it is streamed to the file as it is rendered.
+    auto offline = std::make_unique<engine::OfflineAudioBackend>(engine::OfflineAudioBackend::Keep::Nothing);
+    if (!options.wav.empty() && !offline->StreamWav(options.wav, engine::WavFormat::Int16, error)) {
+      errors << "sim: " << error << "\n";
+      return 2;
+    }
+    engine::Audio audio(engine, std::move(offline));
     TraceRecorder recorder(engine, audio, trace);
     for (auto& [key, value] : overrides.values()) engine.settings().Set(key, value);
     engine::Random::Shared().Seed(options.seed);
     // The simulated window is the desktop program's: 540 x 960 portrait, pointer in its pixels.
     engine.device().set_screen_size(kSimWidth, kSimHeight);
     SimRun run{engine, trace, SimRun::End::None, {}, {}, options.shots};
+    run.stop_signal = [&signals] { return signals.received() ? std::string(StopSignals::Name(signals.received())) : ""; };
     // Pictures are drawn only when a shot asks for one; the frame loop itself never draws.
     std::unique_ptr<engine::OffscreenTarget> shot_target;
     std::unique_ptr<engine::SdlRenderer> shot_renderer;
@@ -227,12 +239,9 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
     engine.prefs().Finish();
     for (const std::string& line : engine.prefs().problems()) errors << "sim: " << line << "\n";
     // The mix as rendered up to the end of the run (a kill included).
-    if (!options.wav.empty() && status != 1) {
-      std::string wav_error;
-      if (!audio.offline()->WriteWav(options.wav, engine::WavFormat::Int16, wav_error)) {
-        errors << "sim: " << wav_error << "\n";
-        status = 2;
-      }
+    if (std::string wav_error; !audio.offline()->FinishWav(wav_error)) {
+      errors << "sim: " << wav_error << "\n";
+      if (status == 0) status = 2;
     }
     // A kill flushes what was written and records nothing of the teardown.
   }

@@ -210,6 +210,15 @@ void RunShot(SimRun& run, const Json& a) {
 void SimRun::StepFrame() {
   engine.StepSimFrame();
   if (end == End::None && engine.app().quit_requested()) Quit();
+  StopIfSignalled();
+}
+
+void SimRun::StopIfSignalled() {
+  if (end != End::None || !stop_signal) return;
+  const std::string name = stop_signal();
+  if (name.empty()) return;
+  trace.Event("signal", {{"signal", name}});
+  Quit();
 }
 
 void SimRun::Fail(std::string why) {

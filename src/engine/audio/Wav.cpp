@@ -145,13 +145,11 @@ bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error) 
   return false;
 }
 
-std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int sample_rate, WavFormat format) {
+std::vector<uint8_t> WavHeader(uint32_t data_bytes, int channels, int sample_rate, WavFormat format) {
   const int bytes_per_sample = format == WavFormat::Int16 ? 2 : 4;
-  const uint32_t data_size = static_cast<uint32_t>(samples.size() * bytes_per_sample);
   std::vector<uint8_t> out;
-  out.reserve(44 + data_size);
   PutTag(out, "RIFF");
-  Put32(out, 36 + data_size);
+  Put32(out, 36 + data_bytes);
   PutTag(out, "WAVE");
   PutTag(out, "fmt ");
   Put32(out, 16);
@@ -162,7 +160,11 @@ std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int
   Put16(out, static_cast<uint16_t>(channels * bytes_per_sample));
   Put16(out, static_cast<uint16_t>(bytes_per_sample * 8));
   PutTag(out, "data");
-  Put32(out, data_size);
+  Put32(out, data_bytes);
+  return out;
+}
+
+void AppendWavSamples(std::span<const float> samples, WavFormat format, std::vector<uint8_t>& out) {
   for (float s : samples) {
     if (format == WavFormat::Int16) {
       float clamped = std::clamp(s, -1.0f, 1.0f);
@@ -173,6 +175,13 @@ std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int
       Put32(out, bits);
     }
   }
+}
+
+std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int sample_rate, WavFormat format) {
+  const int bytes_per_sample = format == WavFormat::Int16 ? 2 : 4;
+  std::vector<uint8_t> out = WavHeader(static_cast<uint32_t>(samples.size() * bytes_per_sample), channels, sample_rate, format);
+  out.reserve(out.size() + samples.size() * bytes_per_sample);
+  AppendWavSamples(samples, format, out);
   return out;
 }
 
