@@ -276,7 +276,7 @@ std::optional<Catalogue> ParseCatalogue(std::string_view text, std::string_view 
   std::string why;
   std::optional<Json> root = engine::ParseJsonBounded<Json>(text, why);
   if (!root) {
-    problems.Add("", "malformed JSON: " + why);
+    problems.Add("", why);
     return Fail(problems, errors);
   }
   Catalogue catalogue;

@@ -30,8 +30,11 @@ class ClipCache {
   const Clip* Get(const std::string& name, std::vector<std::string>* problems) {
     if (auto it = clips_.find(name); it != clips_.end()) return it->second.get();
     std::filesystem::path file = folder_ / "audio" / (name + ".wav");
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the whole file: start-up reads every clip through here.
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> bytes(in ? static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
     auto clip = std::make_unique<Clip>();
     std::string error;
     if (!in && bytes.empty()) {
@@ -43,6 +46,9 @@ class ClipCache {
     } else if (clip->wav.sample_rate != kRate) {
       if (problems)
         problems->push_back(file.string() + ": " + std::to_string(clip->wav.sample_rate) + " Hz instead of 48000");
+      clip.reset();
+    } else if (clip->wav.samples.empty()) {
+      if (problems) problems->push_back(file.string() + ": holds no samples");
       clip.reset();
     } else {
       clip->frames = int64_t(clip->wav.samples.size()) / std::max(1, clip->wav.channels);
@@ -90,6 +96,17 @@ float LoudestSeven(const Catalogue& catalogue, ThemeEnum theme, int verse, ClipC
   return clips.empty() ? 0 : PeakOfSum(clips);
 }
 
+// Reads every clip the game plays into the cache, one line per clip that is missing or unusable.
+void ReadEveryClip(const Catalogue& catalogue, ClipCache& cache, std::vector<std::string>& problems) {
+  // Every sound member and the music: the stage plays the verses, every screen the click.
+  for (size_t i = 1; i < SoundNames().size(); ++i) cache.Get(std::string(SoundNames()[i]), &problems);
+  for (size_t i = 1; i < MusicNames().size(); ++i) cache.Get(std::string(MusicNames()[i]), &problems);
+  for (auto& card : catalogue.Thumbs->GetAllData())
+    for (auto& sound : SoundsOf(catalogue, card->Theme))
+      for (const std::string& clip_name : {sound->verse1Sound, sound->verse2Sound})
+        if (!clip_name.empty()) cache.Get(clip_name, &problems);
+}
+
 }  // namespace
 
 float LoudestSevenPeak(const Catalogue& catalogue, ThemeEnum theme, int verse, const std::filesystem::path& content_folder) {
@@ -97,12 +114,17 @@ float LoudestSevenPeak(const Catalogue& catalogue, ThemeEnum theme, int verse, c
   return LoudestSeven(catalogue, theme, verse, cache);
 }
 
+bool CheckClipsDecode(const Catalogue& catalogue, const std::filesystem::path& content_folder, std::vector<std::string>& problems) {
+  const size_t before = problems.size();
+  ClipCache cache(content_folder);
+  ReadEveryClip(catalogue, cache, problems);
+  return problems.size() == before;
+}
+
 bool CheckClips(const Catalogue& catalogue, const std::filesystem::path& content_folder, std::vector<std::string>& problems) {
   size_t before = problems.size();
   ClipCache cache(content_folder);
-  // Every sound member and the music: the stage plays the verses, every screen the click.
-  for (size_t i = 1; i < SoundNames().size(); ++i) cache.Get(std::string(SoundNames()[i]), &problems);
-  for (size_t i = 1; i < MusicNames().size(); ++i) cache.Get(std::string(MusicNames()[i]), &problems);
+  ReadEveryClip(catalogue, cache, problems);
 
   for (auto& card : catalogue.Thumbs->GetAllData()) {
     const std::string theme(NameOf(card->Theme));

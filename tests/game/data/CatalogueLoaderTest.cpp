@@ -171,10 +171,10 @@ INSTANTIATE_TEST_SUITE_P(Broken, CatalogueLoaderErrorTest, ::testing::ValuesIn(k
 TEST_F(CatalogueLoaderTest, MalformedJsonNamesTheFileAndThePlace) {
   EXPECT_FALSE(ParseCatalogue("{\"Thumbs\": [", "content/catalogue.json", &errors));
   ASSERT_THAT(errors, SizeIs(1));
-  EXPECT_THAT(errors[0], HasSubstr("content/catalogue.json: malformed JSON: "));
+  EXPECT_THAT(errors[0], HasSubstr("content/catalogue.json: not valid JSON: "));
   EXPECT_THAT(errors[0], HasSubstr("line 1, column 13"));
   EXPECT_FALSE(ParseCatalogue("", "empty.json", &errors));
-  EXPECT_THAT(errors.back(), HasSubstr("empty.json: malformed JSON: "));
+  EXPECT_THAT(errors.back(), HasSubstr("empty.json: not valid JSON: "));
 }
 
 TEST_F(CatalogueLoaderTest, EveryProblemOfTheFileIsReportedInOneRun) {
