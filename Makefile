@@ -2,7 +2,7 @@
 BUILD ?= build/default
 JOBS ?= $(shell nproc)
 
-.PHONY: play test build bench asan tsan fuzz bootstrap clean
+.PHONY: play test soak build bench asan tsan fuzz bootstrap clean
 
 bootstrap:
 	@bash tools/bootstrap.sh
@@ -16,6 +16,11 @@ play: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# Two simulated hours of play; the peak memory must match a short session's (make test plays three minutes).
+SOAK_MINUTES ?= 120
+soak: build
+	@cd $(BUILD) && MIXSTAGE_SOAK_MINUTES=$(SOAK_MINUTES) ctest --output-on-failure -R 'SoakTest' --timeout 3600
 
 bench: bootstrap
 	@cmake --preset release > /dev/null
