@@ -27,12 +27,13 @@ bench: bootstrap
 	@cmake --build --preset release -j $(JOBS)
 	@bash bench/run.sh build/release
 
-asan: bootstrap
+# The sanitizer builds read the default build's generated content, so that build comes first.
+asan: build
 	@cmake --preset asan > /dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	@cd build/asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600
 
-tsan: bootstrap
+tsan: build
 	@cmake --preset tsan > /dev/null
 	@cmake --build --preset tsan -j $(JOBS)
 	@cd build/tsan && ctest --output-on-failure -j $(JOBS) --timeout 600

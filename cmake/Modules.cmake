@@ -1,3 +1,11 @@
+# mixstage_precompile(TARGET HEADER): the target's files are compiled with HEADER precompiled, when
+# MIXSTAGE_PCH is on.
+function(mixstage_precompile target header)
+  if(MIXSTAGE_PCH)
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/${header})
+  endif()
+endfunction()
+
 # mixstage_module(NAME DIRS DEPS...): a static library of every .cpp below the folders DIRS (an interface library
 # while the folder has none yet). Headers are included from src/, as "engine/core/Node.h".
 function(mixstage_module name dirs)
@@ -10,6 +18,7 @@ function(mixstage_module name dirs)
     add_library(${name} STATIC ${_sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARGN})
+    mixstage_precompile(${name} Precompiled.h)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
@@ -25,6 +34,12 @@ function(mixstage_test name dir)
   endif()
   add_executable(${name} ${_sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  mixstage_precompile(${name} PrecompiledTest.h)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  # MIXSTAGE_TEST_FILTER_<name>, when set, is a gtest filter of the cases this build registers.
+  set(_filter)
+  if(DEFINED MIXSTAGE_TEST_FILTER_${name})
+    set(_filter TEST_FILTER "${MIXSTAGE_TEST_FILTER_${name}}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${_filter} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endfunction()

@@ -12,7 +12,9 @@
 namespace scenario {
 namespace {
 
-// The stored user record of the played game: music off, two sounds of the first theme unlocked.
+// The stored records of a played game, as the program stores them (Base64 of the record's JSON):
+// music off and two sounds of the first theme unlocked; the first level.
+constexpr const char* kPlayedLevelRecord = "eyJjdXJyZW50TGV2ZWwiOjEsImhpZ2hlc3RMZXZlbCI6MH0=";
 constexpr const char* kPlayedUserRecord =
     "eyJJc05vQWQiOnRydWUsIlN0YXJ0VGltZVN0cmluZyI6IjEvMS8yMDI2IDEyOjAwOjAwIEFNIiwiSXNWaWJyYXRpb25PbiI6dHJ1ZSwiSXNNdXNp"
     "Y09uIjpmYWxzZSwiSXNTb3VuZE9uIjp0cnVlLCJVbmxvY2tlZFRodW1iU291bmRMaXN0IjpbeyJUaGVtZSI6MSwiVW5sb2NrZWRTb3VuZCI6WzMs"
@@ -69,12 +71,13 @@ std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(
 class BadInputTest : public ScenarioTest {
  protected:
   void SetUp() override {
-    // A played game: the program stores its records, then the user record is one with progress.
+    // The data folder of a played game, its store as the program makes it.
     seed_ = work_ / "seed";
-    Outcome played = Run("sim --script " + Script(R"([{"wait": 0.2}, {"quit": true}])") + " --trace " +
-                         Quote(work_ / "seed.jsonl") + " --data-dir " + Quote(seed_));
-    ASSERT_EQ(played.status, 0) << played.errors;
-    Sql(seed_ / "prefs.sqlite", std::string("UPDATE prefs SET value = '") + kPlayedUserRecord + "' WHERE key = 'UserData';");
+    fs::create_directories(seed_);
+    Sql(seed_ / "prefs.sqlite", std::string("PRAGMA journal_mode=WAL;"
+                                            "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value);"
+                                            "INSERT INTO prefs VALUES ('UserData', 2, '") +
+                                    kPlayedUserRecord + "'), ('LevelData', 2, '" + kPlayedLevelRecord + "');");
   }
 
   // Writes a script of its own and returns its quoted path.

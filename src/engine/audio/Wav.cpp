@@ -104,16 +104,14 @@ void Decode(const uint8_t* p, uint32_t size, const Format& f, std::vector<float>
   }
 }
 
-}  // namespace
-
-bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error) {
+// Walks the chunks up to the data chunk, checking each; fills `format` and the data chunk's place.
+bool FindData(std::span<const uint8_t> bytes, Format& format, size_t& data_at, uint32_t& data_size, std::string& error) {
   const uint8_t* data = bytes.data();
   const size_t size = bytes.size();
   if (size < 12 || !IsTag(data, "RIFF") || !IsTag(data + 8, "WAVE")) {
     error = "not a RIFF/WAVE file";
     return false;
   }
-  Format format;
   bool have_format = false;
   size_t pos = 12;
   while (pos + 8 <= size) {
@@ -134,15 +132,38 @@ bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error) 
         error = "the data chunk comes before any fmt chunk";
         return false;
       }
-      out.channels = format.channels;
-      out.sample_rate = format.sample_rate;
-      Decode(data + body, chunk_size, format, out.samples);
+      data_at = body;
+      data_size = chunk_size;
       return true;
     }
     pos = body + chunk_size + (chunk_size & 1);  // chunks are padded to an even length
   }
   error = have_format ? "no data chunk (truncated?)" : "no fmt chunk (truncated?)";
   return false;
+}
+
+}  // namespace
+
+bool InspectWav(std::span<const uint8_t> bytes, WavInfo& out, std::string& error) {
+  Format format;
+  size_t at = 0;
+  uint32_t size = 0;
+  if (!FindData(bytes, format, at, size, error)) return false;
+  out.channels = format.channels;
+  out.sample_rate = format.sample_rate;
+  out.frames = int64_t(size / (format.bits / 8) / format.channels);
+  return true;
+}
+
+bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error) {
+  Format format;
+  size_t at = 0;
+  uint32_t size = 0;
+  if (!FindData(bytes, format, at, size, error)) return false;
+  out.channels = format.channels;
+  out.sample_rate = format.sample_rate;
+  Decode(bytes.data() + at, size, format, out.samples);
+  return true;
 }
 
 std::vector<uint8_t> WavHeader(uint32_t data_bytes, int channels, int sample_rate, WavFormat format) {

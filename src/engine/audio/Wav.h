@@ -18,6 +18,17 @@ struct WavData {
   std::vector<float> samples;
 };
 
+// What a WAV image holds, read without decoding its samples.
+struct WavInfo {
+  int channels = 0;
+  int sample_rate = 0;
+  int64_t frames = 0;
+};
+
+// Checks a WAV image as ParseWav does (every fault ParseWav reports is reported alike) without
+// decoding the samples: decoding never fails once the structure is sound.
+bool InspectWav(std::span<const uint8_t> bytes, WavInfo& out, std::string& error);
+
 // Parses a WAV image. On a malformed or unsupported image returns false and sets *error to one line
 // saying what is wrong (never reads past the end of `bytes`).
 bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error);
