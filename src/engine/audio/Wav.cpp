@@ -142,27 +142,29 @@ bool FindData(std::span<const uint8_t> bytes, Format& format, size_t& data_at, u
   return false;
 }
 
-}  // namespace
-
-bool InspectWav(std::span<const uint8_t> bytes, WavInfo& out, std::string& error) {
+// The checks of every WAV read, and the samples decoded into `out` when `decode` is set.
+bool ReadWav(std::span<const uint8_t> bytes, bool decode, WavData& out, WavInfo& info, std::string& error) {
   Format format;
   size_t at = 0;
   uint32_t size = 0;
   if (!FindData(bytes, format, at, size, error)) return false;
-  out.channels = format.channels;
-  out.sample_rate = format.sample_rate;
-  out.frames = int64_t(size / (format.bits / 8) / format.channels);
+  info = {format.channels, format.sample_rate, int64_t(size / (format.bits / 8) / format.channels)};
+  if (decode) Decode(bytes.data() + at, size, format, out.samples);
   return true;
 }
 
+}  // namespace
+
+bool InspectWav(std::span<const uint8_t> bytes, WavInfo& out, std::string& error) {
+  WavData unused;
+  return ReadWav(bytes, false, unused, out, error);
+}
+
 bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error) {
-  Format format;
-  size_t at = 0;
-  uint32_t size = 0;
-  if (!FindData(bytes, format, at, size, error)) return false;
-  out.channels = format.channels;
-  out.sample_rate = format.sample_rate;
-  Decode(bytes.data() + at, size, format, out.samples);
+  WavInfo info;
+  if (!ReadWav(bytes, true, out, info, error)) return false;
+  out.channels = info.channels;
+  out.sample_rate = info.sample_rate;
   return true;
 }
 

@@ -251,13 +251,28 @@ TEST_F(PrefsTest, UnusableStoreLogsLeavesTheFileAloneAndKeepsValuesInMemory) {
   }
 }
 
+// Another connection to the store holding a write transaction, as another process would.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::filesystem::path& store) {
+    { Prefs create(store); }
+    EXPECT_EQ(sqlite3_open(store.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~HeldLock() {
+    Release();
+    sqlite3_close(db_);
+  }
+  void Release() { sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr); }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
 // Another process holding a write transaction: writes return at once, wait off the frame loop (only
 // the latest value per key) and land when the lock goes.
 TEST_F(PrefsTest, ALockHeldByAnotherProcessDelaysWritesWithoutLosingThem) {
-  { Prefs create(file()); }
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  HeldLock other(file());
   {
     LogCapture log;
     Prefs prefs(file());
@@ -265,7 +280,7 @@ TEST_F(PrefsTest, ALockHeldByAnotherProcessDelaysWritesWithoutLosingThem) {
     prefs.SetString("name", "held");
     EXPECT_FALSE(prefs.Save()) << "nothing can be on disk while the other process holds the lock";
     EXPECT_EQ(prefs.GetInt("coins"), 3) << "reads see the queued value";
-    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
+    other.Release();
     EXPECT_TRUE(prefs.Flush(std::chrono::seconds(30)));
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
     {
@@ -274,15 +289,11 @@ TEST_F(PrefsTest, ALockHeldByAnotherProcessDelaysWritesWithoutLosingThem) {
       EXPECT_EQ(reader.GetString("name"), "held");
     }
   }
-  sqlite3_close(other);
 }
 
 // A lock that never goes: closing waits a while, then says what is lost instead of hiding it.
 TEST_F(PrefsTest, AClosingStoreSaysHowManyLockedOutWritesAreLost) {
-  { Prefs create(file()); }
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  HeldLock other(file());
   LogCapture log;
   {
     Prefs prefs(file());
@@ -292,8 +303,6 @@ TEST_F(PrefsTest, AClosingStoreSaysHowManyLockedOutWritesAreLost) {
   }
   EXPECT_TRUE(log.HasContaining(LogLevel::Error, "Preference store: 2 changes could not be stored before closing"))
       << (log.lines().empty() ? "" : log.lines()[0].text);
-  sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
 }
 
 // A value moved aside keeps its type and its value, on disk too.
