@@ -38,7 +38,8 @@ tsan: build
 	@cmake --build --preset tsan -j $(JOBS)
 	@cd build/tsan && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# libFuzzer targets of the save-record readers, built with clang; each runs FUZZ_SECONDS.
+# libFuzzer targets of the save-record readers and the scene loader, built with clang; each runs
+# FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60
 fuzz: bootstrap
 	@cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null

@@ -1,5 +1,6 @@
 // Start-up of the program to the first frame of the stage, without the loading scene: finding and
-// checking the content, building the home scene (clips, skeletons, pictures' headers) and one frame.
+// checking the content and the scene files, building the home scene (clips, skeletons, pictures'
+// headers) and one frame.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -29,7 +30,7 @@ void BM_StartToFirstStageFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstStageFrame)->Unit(benchmark::kMillisecond);
 
-// The content alone: catalogue with every generated file checked, and the layout.
+// The content alone: the catalogue with every generated file checked.
 void BM_LoadContent(benchmark::State& state) {
   engine::Log::SetPrintToStderr(false);
   engine::Settings settings;

@@ -43,5 +43,30 @@ int main(int argc, char** argv) {
     Write(root / "fuzz_file_form" / ("seed" + std::to_string(i)), file);
     Write(root / "fuzz_file_form" / ("plain" + std::to_string(i)), std::string(1, '\0') + texts[i]);
   }
+
+  // Scene files: the scene, then after each NUL the templates Prefabs/A, B and C.
+  std::filesystem::create_directories(root / "fuzz_scene_loader");
+  const std::string nul(1, '\0');
+  const std::string slot = R"({"root": {"name": "Slot", "components": {"RectTransform": {"size_delta": [250, 380]},
+    "Fuzz.Probe": {"node": "Icon", "image": "Icon", "list": [".", {"node": "Icon", "type": "Image"}],
+    "event": [{"node": "Icon", "action": "SetActive", "argument": false}, {"node": ".", "action": "Fuzz.Probe.Count", "argument": 2}]}},
+    "children": [{"name": "Icon", "position": [0, -150], "scale": [80, 80], "components": {"Image": {"sprite": "art/a.png"}}}]}})";
+  const std::string scenes[] = {
+      R"({"about": "two roots", "nodes": [{"name": "Canvas", "components": {"Canvas": {}}, "children": [
+        {"name": "Panel", "active": false, "components": {"RectTransform": {"anchor_min": [0, 0], "anchor_max": [1, 1]},
+          "CanvasGroup": {"alpha": 0.5}, "Fuzz.Probe": {"flag": true, "count": 3, "big": 9000000000, "level": 4.8,
+          "text": "Idle", "picture": "art/bg.png", "at": [1, 2, 3], "tint": [1, 0, 0], "values": [1, 2],
+          "node": "Canvas", "image": "Canvas/Panel/Slots/0/Icon", "list": ["Canvas", null]}},
+          "children": [{"name": "Slots", "children": [{"template": "Prefabs/A", "name": "0"},
+            {"template": "Prefabs/A", "name": "1", "components": {"Fuzz.Probe": {"count": 7}},
+             "set": {"Icon": {"active": false, "components": {"Button": {}}}}}]}]}]},
+        {"name": "Other", "rotation": 90}]})",
+      R"({"nodes": [{"template": "Prefabs/B"}]})",
+      R"({"nodes": [{"template": "Prefabs/C"}]})",
+  };
+  const std::string b = R"({"root": {"name": "B", "children": [{"template": "Prefabs/A"}, {"template": "Prefabs/A", "name": "Second"}]}})";
+  const std::string c = R"({"root": {"name": "C", "children": [{"template": "Prefabs/C"}]}})";
+  for (size_t i = 0; i < std::size(scenes); ++i)
+    Write(root / "fuzz_scene_loader" / ("seed" + std::to_string(i)), scenes[i] + nul + slot + nul + b + nul + c);
   return 0;
 }

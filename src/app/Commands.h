@@ -14,6 +14,7 @@ struct PlayOptions {
   bool headless = false;              // no window even when a display is there
   double seconds = 0;                 // stop after this long (0: run until closed)
   std::string snapshot;               // write a PNG of the last frame here
+  int from_reminder = 0;              // the reminder whose activation opened the program (0: none)
 };
 
 struct SimOptions {
@@ -27,6 +28,11 @@ struct SimOptions {
   std::vector<std::string> settings;  // key=value overrides
 };
 
+// `mixstage reminders`: the data folder whose reminder schedule is printed.
+struct RemindersOptions {
+  std::string data_dir;
+};
+
 // Where the content commands read from: the generated content folder and the catalogue file.
 struct ContentOptions {
   std::string content;
@@ -37,5 +43,7 @@ int RunPlay(const PlayOptions& options);
 int RunCheckContent(const ContentOptions& options);
 int RunPreviewContent(const ContentOptions& options, const std::string& out_dir);
 int RunSim(const SimOptions& options);
+// Prints the pending reminders; 0, or 1 when the schedule cannot be read.
+int RunReminders(const RemindersOptions& options);
 
 }  // namespace mixstage

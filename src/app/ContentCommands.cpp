@@ -2,7 +2,6 @@
 // catalogue's rules, and draw one contact sheet per theme to look at.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/app/Content.h"
+#include "game/app/SceneCheck.h"
 #include "game/data/CatalogueCheck.h"
 #include "game/data/CatalogueLoader.h"
 #include "game/data/ClipCheck.h"
@@ -45,13 +45,7 @@ int RunCheckContent(const ContentOptions& options) {
     CheckCatalogue(*catalogue, problems, nullptr);
     CheckGeneratedContent(*catalogue, options.content, problems);
     CheckClips(*catalogue, options.content, problems);
-    // The stage's palette must hold the largest theme's sounds on screen.
-    std::ifstream in(fs::path(options.content) / "layout.json");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && text.empty())
-      problems.push_back((fs::path(options.content) / "layout.json").string() + ": missing");
-    else if (auto layout = ParseStageLayout(text, "layout.json", problems))
-      CheckPaletteFits(*layout, PaletteCellsNeeded(*catalogue), problems);
+    CheckSceneFiles(*catalogue, options.content, problems);
   }
   for (auto& p : problems) std::printf("%s\n", p.c_str());
   if (!catalogue) {
@@ -59,11 +53,13 @@ int RunCheckContent(const ContentOptions& options) {
     return 2;
   }
   for (auto& card : catalogue->Thumbs->GetAllData()) {
-    std::printf("%s (%s, %zu sounds, cycle %.4f s): loudest seven peak %.3f (verse 1), %.3f (verse 2)\n",
+    const StageMix one = LoudestSevenMix(*catalogue, card->Theme, 1, options.content);
+    const StageMix two = LoudestSevenMix(*catalogue, card->Theme, 2, options.content);
+    std::printf("%s (%s, %zu sounds, cycle %.4f s): loudest seven peak %.3f, limited %.3f (-%.1f dB) in verse 1; "
+                "%.3f, limited %.3f (-%.1f dB) in verse 2\n",
                 std::string(NameOf(card->Theme)).c_str(), card->Name.c_str(),
-                catalogue->Characters->GetAllDataTheme(card->Theme).size(), card->CycleTime,
-                LoudestSevenPeak(*catalogue, card->Theme, 1, options.content),
-                LoudestSevenPeak(*catalogue, card->Theme, 2, options.content));
+                catalogue->Characters->GetAllDataTheme(card->Theme).size(), card->CycleTime, one.peak, one.limited_peak,
+                one.limiting_db, two.peak, two.limited_peak, two.limiting_db);
   }
   std::printf("check-content: %zu problem(s)\n", problems.size());
   return problems.empty() ? 0 : 1;
@@ -106,6 +102,8 @@ bool DrawSheet(const Catalogue& catalogue, const ThumbConfigItem& card, const Co
   engine::Node* canvas = scene->CreateRoot("Canvas");
   canvas->AddComponent<engine::Canvas>();
   const fs::path& root = options.content;
+  // Painted skeletons name their atlases by resource path, as the game does.
+  InstallContentLoaders(e.resources(), root);
   const std::string theme(NameOf(card.Theme));
   engine::Node* bg = AddPicture(e, canvas, root / card.BG.Path, {0, 0}, {1080, 1920});
   bg->GetComponent<engine::Image>()->preserve_aspect = false;

@@ -83,6 +83,8 @@ int RunPlay(const PlayOptions& options) {
     for (const std::string& line : refused) std::fprintf(stderr, "mixstage: --set %s\n", line.c_str());
     return 2;
   }
+  // The notification service reads the reminder it was opened from as its designer field.
+  if (options.from_reminder > 0) engine.settings().Set("NotificationService.openedFrom", std::to_string(options.from_reminder));
 
   // Before SDL starts: SDL installs handlers of its own only where none is set, and its handlers only
   // post a quit event, which a headless run never reads.

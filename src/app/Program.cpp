@@ -1,12 +1,17 @@
-// The game program: finds and loads the content, then registers and opens the home scene.
+// The game program: finds and loads the content, checks the scene files, then registers and opens
+// the home scene.
 #include "app/Program.h"
 
 #include <memory>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
+#include "engine/platform/LocalClock.h"
 #include "engine/platform/Settings.h"
+#include "engine/scene/SceneLoader.h"
 #include "game/app/Content.h"
+#include "game/app/GameClasses.h"
 #include "game/app/HomeScene.h"
 
 namespace mixstage {
@@ -18,25 +23,45 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// Fixes the device's local clock when the run asks for a date and time (tests, demonstrations).
+void ApplyClockSetting(engine::Engine& engine, std::vector<std::string>& errors) {
+  if (!engine.settings().Has(kClockSetting)) return;
+  const std::string text = engine.settings().Get(kClockSetting);
+  if (std::optional<engine::LocalTime> at = engine::ParseLocalTime(text)) {
+    engine.clock().Fix(*at);
+    return;
+  }
+  errors.push_back(std::string(kClockSetting) + " \"" + engine::ClipForMessage(text) +
+                   "\" is not a local date and time (YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS)");
+}
+
 }  // namespace
 
 void StartProgram(engine::Engine& engine) {
   std::vector<std::string> errors;
+  ApplyClockSetting(engine, errors);
   std::string theme_error;
   const std::optional<ThemeEnum> theme = OpeningTheme(engine.settings(), theme_error);
   if (!theme) errors.push_back(theme_error);
   const std::filesystem::path folder = FindContentFolder(engine.settings());
   std::optional<Content> loaded = LoadContent(folder, errors);
+  if (loaded && errors.empty()) {
+    InstallContentLoaders(engine.resources(), folder);
+    AddCatalogueAssets(engine.resources(), loaded->catalogue);
+    RegisterGameClasses(engine.classes());
+  }
+  std::shared_ptr<engine::SceneLoader> loader;
+  if (loaded && errors.empty()) {
+    // The home scene is built once ahead, so a broken scene or template file stops the program here
+    // with all its problems, before anything runs.
+    loader = InstallSceneLoader(engine, folder);
+    loader->BuildScene(kHomeSceneName, errors);
+  }
   if (!errors.empty() || !loaded) {
     for (const std::string& line : errors) engine::Log::Error(line);
     throw ProgramError("the content cannot be used:\n" + Joined(errors));
   }
-  // The scene keeps pointers into the catalogue, so the content lives as long as the registration.
-  auto content = std::make_shared<const Content>(std::move(*loaded));
-  InstallContentLoaders(engine.resources(), content->folder);
-  engine.scenes().Register(kHomeSceneName, [content, theme = *theme](engine::Scene& scene) {
-    BuildHomeScene(scene, *content, theme);
-  });
+  RegisterHomeScene(engine, loader, engine.settings().Has(kStageThemeSetting) ? theme : std::nullopt);
   engine.scenes().LoadScene(kHomeSceneName);
 }
 

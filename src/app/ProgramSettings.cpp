@@ -1,9 +1,13 @@
 #include "app/ProgramSettings.h"
 
+#include "app/Program.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/platform/LocalClock.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/SettingsCheck.h"
+#include "framework/sheets/GoogleSheetHelper.h"
 #include "game/app/Content.h"
-#include "game/app/GameComponents.h"
+#include "game/app/GameClasses.h"
 #include "game/app/HomeScene.h"
 
 namespace mixstage {
@@ -21,15 +25,23 @@ std::string IsTheme(std::string_view value) {
   return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
 }
 
+std::string IsLocalTime(std::string_view value) {
+  return engine::ParseLocalTime(std::string(value)) ? "" : "is not a local date and time (YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS)";
+}
+
 }  // namespace
 
 std::vector<std::string> CheckProgramSettings(const engine::Settings& settings) {
   const engine::PlainSettings plain = {
       {kContentFolderSetting, NotEmpty},
       {kStageThemeSetting, IsTheme},
+      {kClockSetting, IsLocalTime},
       {"Render.font", NotEmpty},
+      {Framework::GoogleSheetHelper::kHostSetting, NotEmpty},
   };
-  return engine::CheckSettings(settings, GameComponentTypes(), plain);
+  engine::ComponentRegistry classes;
+  RegisterGameClasses(classes);
+  return engine::CheckSettings(settings, classes, plain);
 }
 
 }  // namespace mixstage

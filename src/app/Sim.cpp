@@ -21,6 +21,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/LocalClock.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/OffscreenTarget.h"
@@ -28,6 +29,7 @@
 #include "engine/platform/Paths.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/SaveSystemHooks.h"
+#include "services/notifications/NotificationService.h"
 
 namespace mixstage {
 namespace {
@@ -108,6 +110,15 @@ class TraceRecorder {
              std::chrono::duration_cast<std::chrono::system_clock::duration>(
                  std::chrono::duration<double>(engine_.time().unscaled_time));
     };
+    // Reminders as the notification service schedules, cancels, delivers and dismisses them.
+    services::NotificationService::OnEvent.Subscribe(this, [this](const services::NotificationEvent& e) {
+      Json fields = {{"kind", services::NotificationEventKindName(e.kind)}, {"id", e.id}};
+      if (const services::Notification* n = e.notification)
+        fields.update({{"delivery", engine::FormatLocalTime(n->delivery)}, {"title", n->title}, {"body", n->body},
+                       {"group", n->group}});
+      if (!e.via.empty()) fields["via"] = e.via;
+      trace_.Event("notification", fields);
+    });
     engine_.prefs().on_write.Subscribe(this, [this](const engine::PrefsWrite& w) {
       trace_.Event("pref", {{"kind", PrefsKindName(w.kind)}, {"key", w.key}, {"value", w.value}});
     });
@@ -120,6 +131,7 @@ class TraceRecorder {
     engine_.app().on_quit.Unsubscribe(this);
     engine_.device().on_vibrate.Unsubscribe(this);
     engine_.prefs().on_write.Unsubscribe(this);
+    services::NotificationService::OnEvent.Unsubscribe(this);
     SaveSystemHooks::Of(engine_).on_file_write.Unsubscribe(this);
     SaveSystemHooks::Of(engine_).clock = nullptr;
     trace_.set_clock(nullptr);
@@ -201,6 +213,9 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
     engine::Audio audio(engine, std::move(offline));
     TraceRecorder recorder(engine, audio, trace);
     for (auto& [key, value] : overrides.values()) engine.settings().Set(key, value);
+    // The local clock starts on a fixed date (Clock.Now moves it) and reminders never reach the desktop.
+    engine.clock().Fix(*engine::FromCivil(2026, 1, 1));
+    engine.settings().Set("NotificationService.useDesktop", "false");
     engine::Random::Shared().Seed(options.seed);
     // The simulated window is the desktop program's: 540 x 960 portrait, pointer in its pixels.
     engine.device().set_screen_size(kSimWidth, kSimHeight);

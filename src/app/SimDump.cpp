@@ -12,8 +12,11 @@ engine::Json DumpNode(engine::Node& node) {
   out["name"] = node.name();
   out["active"] = node.active_self();
   out["active_in_hierarchy"] = node.active_in_hierarchy();
-  // Turning nodes (the cycle indicator) are checked by their local rotation about z.
+  // Turning nodes (the cycle indicator) are checked by their local rotation about z; plain nodes
+  // (skeletons) are placed by their local position and scale.
   out["rotation_z"] = node.local_euler.z;
+  out["position"] = node.local_position;
+  out["scale"] = node.local_scale;
   engine::Json components = engine::Json::array();
   for (auto& c : node.components()) {
     // Destroyed components wait in the list until the end of the frame; they are gone already.

@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/JsonRead.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/LocalClock.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 
@@ -86,6 +87,14 @@ void RunOrientation(SimRun& run, const Json& a) {
     device.set_screen_size(long_side, short_side);
   }
 }
+
+std::string ValidateClock(const Json& a) {
+  if (a.is_string() && engine::ParseLocalTime(a.get<std::string>())) return "";
+  return "\"clock\" takes a local date and time, \"YYYY-MM-DD HH:MM\" or \"YYYY-MM-DD HH:MM:SS\"";
+}
+
+// The device's local clock reads this from now on and advances with the run's real time.
+void RunClock(SimRun& run, const Json& a) { run.engine.clock().Fix(*engine::ParseLocalTime(a.get<std::string>())); }
 
 std::string ValidatePause(const Json& a) { return a.is_boolean() ? "" : "\"pause\" takes true or false"; }
 
@@ -239,6 +248,7 @@ const std::vector<StepKind>& StepKinds() {
       {"pointer", ValidatePointer, RunPointer},
       {"net", ValidateNet, RunNet},
       {"orientation", ValidateOrientation, RunOrientation},
+      {"clock", ValidateClock, RunClock},
       {"pause", ValidatePause, RunPause},
       {"quit", ValidateQuit, RunQuit},
       {"kill", ValidateKill, RunKill},

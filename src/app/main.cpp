@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
   app.add_flag("--headless", play.headless, "Run without a window");
   app.add_option("--seconds", play.seconds, "Quit after this many seconds");
   app.add_option("--snapshot", play.snapshot, "Write a PNG of the last frame");
+  app.add_option("--from-reminder", play.from_reminder, "Opened from the reminder with this number")
+      ->check(CLI::PositiveNumber);
 
   mixstage::SimOptions sim;
   CLI::App* sim_cmd = app.add_subcommand("sim", "Run a script headless with a simulated clock");
@@ -26,6 +28,10 @@ int main(int argc, char** argv) {
   sim_cmd->add_option("--wav", sim.wav, "Write the mixed audio here");
   sim_cmd->add_option("--shots", sim.shots, "Folder for screenshots");
   sim_cmd->add_option("--set", sim.settings, "Designer setting override, key=value");
+
+  mixstage::RemindersOptions reminders;
+  CLI::App* reminders_cmd = app.add_subcommand("reminders", "Print the pending reminder notifications");
+  reminders_cmd->add_option("--data-dir", reminders.data_dir, "Folder for saved data");
 
   mixstage::ContentOptions content{MIXSTAGE_DEFAULT_CONTENT, MIXSTAGE_DEFAULT_CATALOGUE};
   CLI::App* check_cmd = app.add_subcommand("check-content", "Check the generated content against the catalogue");
@@ -43,6 +49,7 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : 2;
   }
   if (*sim_cmd) return mixstage::RunSim(sim);
+  if (*reminders_cmd) return mixstage::RunReminders(reminders);
   if (*check_cmd) return mixstage::RunCheckContent(content);
   if (*preview_cmd) return mixstage::RunPreviewContent(content, preview_dir);
   return mixstage::RunPlay(play);

@@ -22,6 +22,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/LocalClock.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/TempDir.h"
 
@@ -45,6 +46,7 @@ class Probe final : public engine::Component {
   bool pressed = false;
   engine::Vec2 pointer;
   int last_roll = 0;
+  std::string clock;  // the device's local date and time
 
   void Fields(engine::FieldVisitor& v) override {
     v.Field("updates", updates);
@@ -59,6 +61,7 @@ class Probe final : public engine::Component {
     v.Field("pressed", pressed);
     v.Field("pointer", pointer);
     v.Field("last_roll", last_roll);
+    v.Field("clock", clock);
   }
 
  protected:
@@ -71,6 +74,7 @@ class Probe final : public engine::Component {
     height = device.screen_height();
     pressed = engine().input().pressed();
     pointer = engine().input().position();
+    clock = engine::FormatLocalTime(engine().clock().Now());
     last_roll = engine::Random::Shared().Range(0, 1000000);
     if (updates % 20 == 0) engine::Log::Info("roll " + std::to_string(last_roll));
     if (updates == quit_at_frame) engine().app().Quit();
@@ -224,6 +228,8 @@ TEST_F(SimTest, MalformedScriptsExitTwoNamingTheStepBeforeAnythingRuns) {
       {R"([{"quit": false}])", "\"quit\" takes true"},
       {R"([{"kill": 1}])", "\"kill\" takes true"},
       {R"([{"dump": 3}])", "\"dump\" takes a label"},
+      {R"([{"clock": "2026-02-30 10:00"}])", "\"clock\" takes a local date and time"},
+      {R"([{"clock": "tomorrow"}])", "\"clock\" takes a local date and time"},
       {R"([{}])", "step 0 {}: a step is an object with exactly one member"},
       {R"([{"wait": 1, "dump": "x"}])", "a step is an object with exactly one member"},
       {R"([{"wait": 1}, 7])", "step 1 7: a step is an object with exactly one member"},
@@ -400,6 +406,9 @@ TEST_F(SimTest, DeviceAndPointerStepsReachTheProgram) {
        false},
       {R"({"pointer": {"down": [1, 2]}}, {"pointer": {"move": [30, 40]}})", "pointer",
        Json::parse("[30.0, 40.0]")},
+      // Runs start on a fixed local date; the clock step moves it, then it runs on with real time.
+      {R"({"wait": 1.5})", "clock", "2026-01-01 00:00:01"},
+      {R"({"clock": "2026-05-31 23:59:30"}, {"wait": 40})", "clock", "2026-06-01 00:00:10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.steps);

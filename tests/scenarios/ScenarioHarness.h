@@ -54,10 +54,10 @@ class ScenarioTest : public ::testing::Test {
   ~ScenarioTest() override { fs::remove_all(work_); }
 
   // Runs `mixstage sim` on a committed script with a fresh data folder (always at the same path, so
-  // two runs see the same world).
-  Outcome Sim(const std::string& script, const std::string& extra = "") {
+  // two runs see the same world), or on the previous run's data folder.
+  Outcome Sim(const std::string& script, const std::string& extra = "", bool fresh_data = true) {
     fs::path data = work_ / "data";
-    fs::remove_all(data);
+    if (fresh_data) fs::remove_all(data);
     fs::path trace = work_ / "trace.jsonl";
     fs::path errors = work_ / "stderr.txt";
     fs::remove(trace);

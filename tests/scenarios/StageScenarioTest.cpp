@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -169,13 +170,83 @@ TEST_F(ScenarioTest, TwoDropsPlayInLockStepPassAfterPass) {
   }
 }
 
+// The longest run of zero samples in [from, to).
+int64_t LongestSilence(const std::vector<int16_t>& mix, int64_t from, int64_t to) {
+  int64_t run = 0, longest = 0;
+  for (int64_t i = std::max<int64_t>(0, from); i < std::min<int64_t>(to, int64_t(mix.size())); ++i) {
+    run = mix[i] == 0 ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+// Where, in milliseconds from the beat, the mix's onsets fall: the rises of its 1 ms energy envelope
+// (of sample differences, where the transients are) folded over one beat counted from each pass's
+// start. Returns the phase of the strongest bin, folded to [0, beat/2].
+int OnsetPhaseMs(const std::vector<int16_t>& mix, const std::vector<int64_t>& pass_starts, int64_t end, double bpm) {
+  const int beat_ms = int(std::lround(60000.0 / bpm));
+  std::vector<double> folded(beat_ms, 0.0);
+  for (size_t p = 0; p < pass_starts.size(); ++p) {
+    const int64_t from = pass_starts[p], to = p + 1 < pass_starts.size() ? pass_starts[p + 1] : end;
+    double last = 0;
+    for (int64_t ms = 0; from + (ms + 1) * 48 <= to; ++ms) {
+      double energy = 0;
+      for (int64_t i = from + ms * 48; i < from + (ms + 1) * 48; ++i) {
+        const double d = double(mix[i]) - double(mix[i - 1]);
+        energy += d * d;
+      }
+      if (ms > 0) folded[size_t(ms % beat_ms)] += std::max(0.0, energy - last);
+      last = energy;
+    }
+  }
+  const int peak = int(std::max_element(folded.begin(), folded.end()) - folded.begin());
+  return std::min(peak, beat_ms - peak);
+}
+
+// Seven performers of a day and a night theme: every hand-over between two full passes is filled (the
+// verses' tails cover the frame between cycle end and the next start), the master limiter keeps the
+// band under full scale, and the onsets fall on the beat counted from each pass's start.
+TEST_F(ScenarioTest, SevenPerformersHandOverWithoutAHoleAndStayOnTheBeat) {
+  const struct {
+    const char* theme;
+    double bpm;
+  } cases[] = {{"Theme1", 100}, {"Theme2", 90}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.theme);
+    const std::string wav = (work_ / "band.wav").string();
+    Outcome r = Sim("stage_full_band.json", "--set Stage.Theme=" + std::string(c.theme) + " --wav '" + wav + "'");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    std::vector<int64_t> full;
+    for (const Pass& p : Passes(r))
+      if (p.clips.size() == 7 && p.samples.size() == 1) full.push_back(*p.samples.begin());
+    ASSERT_GE(full.size(), 2u) << "fewer than two passes with all seven";
+    int channels = 0, rate = 0;
+    std::vector<int16_t> mix = WavFirstChannel(scenario::ReadFile(wav), channels, rate);
+    const int64_t frame = kSampleRate / 60;
+    ASSERT_GT(int64_t(mix.size()), full.back() + frame);
+    for (size_t i = 1; i < full.size(); ++i)
+      EXPECT_LE(LongestSilence(mix, full[i] - 2 * frame, full[i] + frame), 32) << "hand-over at sample " << full[i];
+    int peak = 0;
+    for (int64_t i = full.front(); i < int64_t(mix.size()); ++i) peak = std::max(peak, std::abs(int(mix[i])));
+    EXPECT_LT(peak, 32767) << "the band reaches full scale";
+    EXPECT_LE(OnsetPhaseMs(mix, full, int64_t(mix.size()), c.bpm), 3);
+  }
+}
+
 TEST_F(ScenarioTest, MissingOrBrokenContentStopsTheProgramWithItsReasons) {
   namespace fs = std::filesystem;
   // A content folder with the generated folders but a catalogue naming a sound that does not exist.
   const fs::path broken = work_ / "content";
   for (const char* sub : {"audio", "art", "skeletons"}) fs::create_directories(broken / sub);
   std::ofstream(broken / "catalogue.json") << R"({"Thumbs": [], "Characters": [{"Index": 1, "Theme": "Theme1"}]})";
-  std::ofstream(broken / "layout.json") << "{}";
+  // The built content, but a home scene whose camera is misspelt and that names a picture not made.
+  const fs::path bad_scene = work_ / "content-bad-scene";
+  fs::create_directories(bad_scene / "scenes");
+  for (const char* part : {"audio", "art", "skeletons", "prefabs", "catalogue.json"})
+    fs::create_symlink(fs::path(MIXSTAGE_CONTENT) / part, bad_scene / part);
+  std::ofstream(bad_scene / "scenes" / "Home.json")
+      << R"({"nodes": [{"name": "Main Camera", "components": {"Camrea": {}}},
+                      {"name": "Canvas", "components": {"Canvas": {}, "Image": {"sprite": "art/Theme1/nothing.png"}}}]})";
   struct Case {
     std::string extra;
     std::string message;
@@ -183,7 +254,8 @@ TEST_F(ScenarioTest, MissingOrBrokenContentStopsTheProgramWithItsReasons) {
   const Case cases[] = {
       {"--set Content.Folder=" + (work_ / "nowhere").string(), "does not exist"},
       {"--set Content.Folder=" + broken.string(), "catalogue.json"},
-      {"--set Content.Folder=" + broken.string(), "layout.json: missing section \"slots\""},
+      {"--set Content.Folder=" + bad_scene.string(), "scenes/Home.json: /nodes/0/components/Camrea: unknown class 'Camrea'\n"
+                                                     "scenes/Home.json: /nodes/1/components/Image/sprite: missing resource 'art/Theme1/nothing.png'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extra);

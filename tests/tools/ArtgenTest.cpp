@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -238,12 +239,14 @@ TEST_P(PictureSizeTest, HasItsSize) {
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureSizeTest,
                          ::testing::Values(SizeCase{"art/Theme1/brown_icon.png", 160, 160},
                                            SizeCase{"art/Theme2/navi_icon_used.png", 160, 160},
-                                           SizeCase{"art/Theme3/pink_standby.png", 260, 320},
+                                           SizeCase{"art/Theme3/pink_standby.png", 240, 272},
                                            SizeCase{"art/Theme4/bg.png", 1080, 1920},
                                            SizeCase{"art/Theme5/thumb.png", 400, 400},
                                            SizeCase{"art/Theme6/btn_home.png", 160, 160},
-                                           SizeCase{"art/Theme6/btn_mute.png", 96, 96},
-                                           SizeCase{"art/Theme1/marker_solo.png", 48, 48}),
+                                           SizeCase{"art/Theme6/btn_mute.png", 128, 128},
+                                           SizeCase{"art/Theme1/marker_solo.png", 128, 128},
+                                           SizeCase{"art/Theme2/badge_locked.png", 136, 64},
+                                           SizeCase{"art/Theme3/cycle_track.png", 200, 200}),
                          [](const auto& info) { return std::to_string(info.index); });
 
 TEST(Pictures, UsedIconIsTheIconAtFortyPercent) {
@@ -267,6 +270,69 @@ TEST(Pictures, MutedFigureIsGrey) {
     EXPECT_LE(std::abs(int(standby.rgba[i]) - int(standby.rgba[i + 2])), 16) << "pixel " << i / 4;
   }
   EXPECT_GT(opaque, 1000);
+}
+
+// How much two pictures of one size differ: the mean absolute difference of their colour channels
+// over the pixels either covers, 0..255.
+double ColourDifference(const Pixels& a, const Pixels& b) {
+  double sum = 0;
+  int count = 0;
+  for (size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4) {
+    if (a.rgba[i + 3] < 128 && b.rgba[i + 3] < 128) continue;
+    for (int k = 0; k < 3; ++k) sum += std::abs(int(a.rgba[i + k]) - int(b.rgba[i + k]));
+    count += 3;
+  }
+  return count ? sum / count : 0;
+}
+
+// Intersection over union of two pictures' silhouettes (alpha at least half).
+double SilhouetteOverlap(const Pixels& a, const Pixels& b) {
+  int both = 0, either = 0;
+  for (size_t i = 3; i < a.rgba.size() && i < b.rgba.size(); i += 4) {
+    const bool in_a = a.rgba[i] >= 128, in_b = b.rgba[i] >= 128;
+    both += in_a && in_b;
+    either += in_a || in_b;
+  }
+  return either ? double(both) / either : 1;
+}
+
+// Each theme dresses its cast: a performer that plays in several themes wears another costume in each.
+TEST(Pictures, NoTwoThemesShowTheSameFigure) {
+  const struct {
+    const char* name;
+    std::vector<const char*> themes;
+  } cases[] = {{"brown", {"Theme1", "Theme2", "Theme5", "Theme6"}},
+               {"grey", {"Theme3", "Theme4", "Theme5", "Theme6"}},
+               {"mint", {"Theme1", "Theme2", "Theme5", "Theme6"}},
+               {"ufo", {"Theme1", "Theme2", "Theme4", "Theme5"}}};
+  for (const auto& c : cases)
+    for (size_t i = 0; i < c.themes.size(); ++i)
+      for (size_t k = i + 1; k < c.themes.size(); ++k) {
+        auto icon = [&](const char* theme) { return Decode(fs::path(kContent) / "art" / theme / (std::string(c.name) + "_icon.png")); };
+        EXPECT_GT(ColourDifference(icon(c.themes[i]), icon(c.themes[k])), 12.0) << c.name << " in " << c.themes[i] << " and " << c.themes[k];
+      }
+}
+
+// Within a theme no two performers share an outline, the near-twins (the two greens, the two pinks)
+// least of all: their muted pictures, laid over each other, overlap clearly less than whole.
+TEST(Pictures, PerformersOfAThemeHaveTheirOwnSilhouettes) {
+  const std::map<std::string, std::vector<std::string>> casts = {
+      {"Theme1", {"brown", "hat", "navi", "green", "mint", "blue", "yellow", "orange", "white", "ufo"}},
+      {"Theme3", {"grey", "red", "purple", "tree", "pink", "sun", "yellow", "pin", "white"}},
+      {"Theme4", {"grey", "red", "purple", "navi", "tree", "pink", "pin", "robot", "ufo"}},
+      {"Theme5", {"robot", "pc", "ufo", "brown", "grey", "navi", "mint", "blue"}},
+      {"Theme6", {"brown", "grey", "purple", "green", "mint", "tree", "sun", "blue", "pc"}}};
+  for (const auto& entry : casts) {
+    const std::string& theme = entry.first;
+    const std::vector<std::string>& cast = entry.second;
+    for (size_t i = 0; i < cast.size(); ++i)
+      for (size_t k = i + 1; k < cast.size(); ++k) {
+        auto muted = [&](const std::string& name) { return Decode(fs::path(kContent) / "art" / theme / (name + "_standby.png")); };
+        const double overlap = SilhouetteOverlap(muted(cast[i]), muted(cast[k]));
+        const bool twins = (cast[i] == "green" && cast[k] == "mint") || (cast[i] == "pink" && cast[k] == "pin");
+        EXPECT_LT(overlap, twins ? 0.8 : 0.9) << theme << ": " << cast[i] << " and " << cast[k];
+      }
+  }
 }
 
 std::string ReadBytes(const fs::path& file) {

@@ -1,5 +1,6 @@
-// The clips the build generated (content/audio): every name the game knows, exact cycle lengths, hits
-// where the patterns say, the level rules, stage mixes that do not clip, and byte-identical reruns.
+// The clips the build generated (content/audio): every name the game knows, exact cycle lengths and
+// tails, hits where the patterns say, the level rules, bass a phone speaker plays, stage mixes within
+// the master limiter's reach, and byte-identical reruns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,8 @@ namespace musicgen {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int64_t kTail = 3840;  // 80 ms past the cycle
 
 // The game's sound names after "None" (the data contract, exact letter case).
 const std::vector<std::string>& GameSounds() {
@@ -49,6 +52,30 @@ std::string Performer(std::string name) {
   while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back()))) name.pop_back();
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return name;
+}
+
+double Energy(const std::vector<double>& samples) {
+  double sum = 0.0;
+  for (double s : samples) sum += s * s;
+  return sum;
+}
+
+// An eighth-order Butterworth high-pass at 300 Hz (four biquad sections), steep enough that the
+// fundamentals below it do not leak into what is counted above it.
+std::vector<double> HighPass300(std::vector<double> samples) {
+  const double kQ[4] = {0.5098, 0.6013, 0.9000, 2.5629};
+  const double w = 2.0 * 3.14159265358979 * 300.0 / 48000.0;
+  for (double q : kQ) {
+    const double alpha = std::sin(w) / (2.0 * q), c = std::cos(w), a0 = 1.0 + alpha;
+    const double b0 = (1.0 + c) / 2.0 / a0, b1 = -(1.0 + c) / a0, b2 = b0, a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (double& s : samples) {
+      const double y = b0 * s + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+      x2 = x1, x1 = s, y2 = y1, y1 = y;
+      s = y;
+    }
+  }
+  return samples;
 }
 
 // Reads each generated clip once for the whole suite.
@@ -88,9 +115,10 @@ TEST_F(ClipsTest, EveryGameSoundAndTheMenuMusicExistWithEvents) {
 }
 
 TEST_F(ClipsTest, LengthsAndFormatMatchTheFamilies) {
+  // Verses: the cycle and an 80 ms tail; the click and the looping menu music have none.
   std::vector<std::pair<std::string, int64_t>> cases = {{"click", 2880}, {"bgm", 921600}};
-  for (const std::string& name : Verses(false)) cases.emplace_back(name, 230400);
-  for (const std::string& name : Verses(true)) cases.emplace_back(name, 256000);
+  for (const std::string& name : Verses(false)) cases.emplace_back(name, 230400 + kTail);
+  for (const std::string& name : Verses(true)) cases.emplace_back(name, 256000 + kTail);
   for (const auto& [name, frames] : cases) {
     const WavData& wav = Clip(name);
     EXPECT_EQ(wav.sample_rate, 48000) << name;
@@ -111,6 +139,45 @@ TEST_F(ClipsTest, VersesStartOnTheDownbeatAndEndInSilence) {
       if (events["events"][0]["step"] == 0) {
         EXPECT_GT(Rms(wav, 0, 2400), 1e-3) << name;
       }
+    }
+  }
+}
+
+// The stage starts each pass a frame after the cycle: a verse still sounding at its cycle's end rings
+// on into the tail without a gap, and nothing new starts there.
+TEST_F(ClipsTest, TailsCarryTheLastNotesPastTheCycle) {
+  for (bool night : {false, true}) {
+    const int64_t cycle = night ? 256000 : 230400;
+    for (const std::string& name : Verses(night)) {
+      const WavData& wav = Clip(name);
+      const nlohmann::json events = Events(name);
+      EXPECT_EQ(events["frames"], cycle) << name;
+      EXPECT_EQ(events["tail_frames"], kTail) << name;
+      for (const auto& event : events["events"]) EXPECT_LT(event["onset"].get<double>() * 48000.0, cycle - 0.5) << name;
+      if (Rms(wav, cycle - 480, cycle) < 1e-3) continue;  // nothing sounding at the end: nothing to carry on
+      int64_t run = 0, longest = 0;
+      for (int64_t f = cycle - 480; f < cycle + 1920; ++f) {
+        run = wav.samples[2 * f] == 0 && wav.samples[2 * f + 1] == 0 ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+      EXPECT_LE(longest, 32) << name << ": a silent hole at the hand-over";
+    }
+  }
+}
+
+// A phone speaker gives little below 300 Hz: every bass and beat clip keeps its harmonics above that
+// within 12 dB of its whole energy, so the part is heard there at all.
+TEST_F(ClipsTest, BassAndBeatsCarryOnAPhoneSpeaker) {
+  for (bool night : {false, true}) {
+    for (const std::string& name : Verses(night)) {
+      const std::string role = Events(name)["role"];
+      if (role != "bass" && role != "beats") continue;
+      const WavData& wav = Clip(name);
+      std::vector<double> mono(static_cast<size_t>(wav.Frames()));
+      for (size_t i = 0; i < mono.size(); ++i) mono[i] = (wav.samples[2 * i] + wav.samples[2 * i + 1]) / 65536.0;
+      const double whole = Energy(mono);
+      const double above = Energy(HighPass300(mono));
+      EXPECT_GT(10.0 * std::log10(above / whole), -12.0) << name;
     }
   }
 }
@@ -169,9 +236,9 @@ TEST_F(ClipsTest, LevelsFollowTheRules) {
     for (const std::string& name : Verses(night)) {
       const Loudness loudness = MeasurePcm(Clip(name).samples);
       EXPECT_LT(loudness.peak_dbfs, -8.0) << name;
-      // Around -24 dBFS: see content/music/README.md for why the stage needs them below -20.
-      EXPECT_GT(loudness.rms_dbfs, -28.0) << name;
-      EXPECT_LT(loudness.rms_dbfs, -22.0) << name;
+      // Near -20 dBFS: see content/music/README.md for where each role sits and why.
+      EXPECT_GT(loudness.rms_dbfs, -24.5) << name;
+      EXPECT_LT(loudness.rms_dbfs, -19.5) << name;
       by_role[Events(name)["role"]].push_back(loudness.rms_dbfs);
     }
   }
@@ -190,7 +257,11 @@ TEST_F(ClipsTest, LevelsFollowTheRules) {
   for (const char* name : {"click", "bgm"}) EXPECT_LT(MeasurePcm(Clip(name).samples).peak_dbfs, -8.0) << name;
 }
 
-TEST_F(ClipsTest, LoudestSevenPerformersOfAFamilySumWithoutClipping) {
+// Seven performers may sum past full scale by as much as the master limiter takes without ducking the
+// band audibly (the family's mix_peak_max), never more.
+TEST_F(ClipsTest, LoudestSevenPerformersOfAFamilySumWithinTheLimitersReach) {
+  const double bound = LoadContent(MUSICGEN_CONTENT).levels.mix_peak_max;
+  ASSERT_LE(bound, 1.5);
   for (bool night : {false, true}) {
     std::vector<std::pair<double, std::string>> levels;
     for (const std::string& name : Verses(night)) levels.emplace_back(MeasurePcm(Clip(name).samples).rms_dbfs, name);
@@ -204,9 +275,9 @@ TEST_F(ClipsTest, LoudestSevenPerformersOfAFamilySumWithoutClipping) {
       loudest.push_back(&Clip(name).samples);
     }
     ASSERT_EQ(loudest.size(), 7u);
-    EXPECT_LT(PeakOfSum(loudest), 1.0) << (night ? "night" : "day");
+    EXPECT_LT(PeakOfSum(loudest), bound) << (night ? "night" : "day");
   }
-  // A full band of all six roles, as a theme puts on the stage, does not clip either.
+  // A full band of all six roles, as a theme puts on the stage, stays within it too.
   const std::vector<std::vector<std::string>> bands = {{"Brown", "Grey1", "Navi1", "Green", "blue1", "Orange", "UFO"},
                                                        {"Red", "Purple2", "Tree1", "Sun", "robot", "Pc2", "Pin"},
                                                        {"H_Brown", "H_Grey1", "H_Navi0", "H_Green", "H_Blue1", "H_Orange", "H_UFO"},
@@ -214,7 +285,7 @@ TEST_F(ClipsTest, LoudestSevenPerformersOfAFamilySumWithoutClipping) {
   for (const auto& band : bands) {
     std::vector<const Pcm*> clips;
     for (const std::string& name : band) clips.push_back(&Clip(name).samples);
-    EXPECT_LT(PeakOfSum(clips), 1.0) << band.front() << "'s band";
+    EXPECT_LT(PeakOfSum(clips), bound) << band.front() << "'s band";
   }
 }
 

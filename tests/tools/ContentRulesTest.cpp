@@ -36,17 +36,18 @@ TEST_F(ContentRulesTest, TheRealContentPassesEveryRule) {
   for (auto& p : problems) ADD_FAILURE() << p;
 }
 
-// A copy of the content with one verse clip cut short and one missing: both are reported by name.
-TEST_F(ContentRulesTest, ShortAndMissingClipsAreReported) {
+// A copy of the content with one verse clip cut short, one far longer than cycle and tail, and one
+// missing: each is reported by name.
+TEST_F(ContentRulesTest, ShortLongAndMissingClipsAreReported) {
   fs::path copy = fs::temp_directory_path() / ("mixstage-content-" + std::to_string(::getpid()));
   fs::remove_all(copy);
   fs::copy(ARTGEN_CONTENT_OUT, copy, fs::copy_options::recursive);
   fs::remove(copy / "audio" / "blue2.wav");
-  {
-    // A valid 48 kHz WAV one second long in place of a 4.8 s verse.
-    std::ifstream in(copy / "audio" / "click.wav", std::ios::binary);
+  // Valid 48 kHz WAVs of the wrong length in place of 4.8 s verses: the click and the menu music.
+  for (auto [from, to] : {std::pair{"click", "Brown"}, std::pair{"bgm", "Navi1"}}) {
+    std::ifstream in(copy / "audio" / (std::string(from) + ".wav"), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ofstream(copy / "audio" / "Brown.wav", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(copy / "audio" / (std::string(to) + ".wav"), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
   }
   std::vector<std::string> problems;
   EXPECT_FALSE(CheckClips(*catalogue, copy, problems));
@@ -57,15 +58,19 @@ TEST_F(ContentRulesTest, ShortAndMissingClipsAreReported) {
     return false;
   };
   EXPECT_TRUE(has("blue2.wav: missing"));
-  EXPECT_TRUE(has("clip Brown lasts 2880 frames, the theme's cycle is 230400"));
+  EXPECT_TRUE(has("clip Brown lasts 2880 frames, the theme's cycle is 230400 plus at most a 4800-frame tail"));
+  EXPECT_TRUE(has("clip Navi1 lasts 921600 frames"));
+  EXPECT_FALSE(has("clip Navi2 lasts")) << "a verse with its tail is within the rule";
 }
 
+// The master limiter holds the loudest seven of every theme under full scale with a light touch.
 TEST_F(ContentRulesTest, LoudestSevenOfEveryThemeStayUnderFullScale) {
   for (auto& card : catalogue->Thumbs->GetAllData())
     for (int verse : {1, 2}) {
-      float peak = LoudestSevenPeak(*catalogue, card->Theme, verse, ARTGEN_CONTENT_OUT);
-      EXPECT_GT(peak, 0.3f) << card->Name << " verse " << verse << ": clips missing or silent";
-      EXPECT_LT(peak, 1.0f) << card->Name << " verse " << verse;
+      StageMix mix = LoudestSevenMix(*catalogue, card->Theme, verse, ARTGEN_CONTENT_OUT);
+      EXPECT_GT(mix.peak, 0.3f) << card->Name << " verse " << verse << ": clips missing or silent";
+      EXPECT_LT(mix.limited_peak, 0.9f) << card->Name << " verse " << verse;
+      EXPECT_LE(mix.limiting_db, kMostLimitingDb) << card->Name << " verse " << verse;
     }
 }
 

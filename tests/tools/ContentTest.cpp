@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -73,6 +74,36 @@ TEST_F(ContentTest, NotesStruckOnAChordChangeBelongToThatChord) {
             << clip.name << " step " << event.step << " pitch " << event.pitch;
       }
     }
+  }
+}
+
+// The night family is not the day band transposed: each night verse plays a groove of its own. Its
+// rhythm (onset, length and drum sound of every event) shares less than half with its day twin's.
+TEST_F(ContentTest, NightVersesHaveGroovesOfTheirOwn) {
+  const std::pair<const char*, const char*> twins[] = {
+      {"Brown", "H_Brown"},     {"Grey1", "H_Grey1"},     {"Grey2", "H_Grey2"},   {"Hat1", "H_Hat1"},
+      {"Hat2", "H_Hat2"},       {"Red", "H_Red"},         {"Navi1", "H_Navi0"},   {"Navi2", "H_Navi2"},
+      {"Purple1", "H_Purple1"}, {"Purple2", "H_Purple2"}, {"Green", "H_Green"},   {"mint1", "H_Mint1"},
+      {"mint2", "H_Mint2"},     {"Tree1", "H_Tree1"},     {"Tree2", "H_Tree2"},   {"blue1", "H_Blue1"},
+      {"blue2", "H_Blue2"},     {"Pink1", "H_Pink1"},     {"Pink2", "H_Pink2"},   {"Yellow1", "H_Yellow1"},
+      {"Yellow2", "H_Yellow2"}, {"Sun", "H_Sun1"},        {"sun2", "H_Sun2"},     {"Orange", "H_Orange"},
+      {"White", "H_White1"},    {"Pin", "H_Pin"},         {"Pc1", "H_Pc1"},       {"Pc2", "H_Pc2"},
+      {"robot", "H_Robot"},     {"UFO", "H_UFO"}};
+  auto rhythm = [&](const char* name) {
+    std::set<std::tuple<int, int, std::string>> out;
+    const Clip* clip = Find(name);
+    if (!clip) return out;
+    for (const Track& track : clip->tracks)
+      for (const Event& event : track.events) out.insert({event.step, event.is_note ? event.length : 0, event.sound});
+    return out;
+  };
+  for (const auto& [day, night] : twins) {
+    const auto a = rhythm(day), b = rhythm(night);
+    ASSERT_FALSE(a.empty() || b.empty()) << day << " / " << night;
+    size_t shared = 0;
+    for (const auto& item : a) shared += b.count(item);
+    const double similarity = double(shared) / double(a.size() + b.size() - shared);
+    EXPECT_LT(similarity, 0.5) << night << " plays " << day << "'s rhythm";
   }
 }
 

@@ -2,9 +2,11 @@
 // and the stage-mix check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "musicgen/Dsp.h"
 #include "musicgen/Generate.h"
 #include "musicgen/Levels.h"
 #include "musicgen/Pattern.h"
@@ -20,7 +22,7 @@ class RenderTest : public ::testing::Test {
     ParseContent(R"({"families": [
         {"name": "day", "bpm": 100, "key": "A minor", "scale": ["A","B","C","D","E","F","G"]},
         {"name": "night", "bpm": 90, "key": "D minor", "scale": ["D","E","F","G","A","Bb","C#"], "detune_cents": 7,
-         "brightness": 0.75, "echo": {"steps": 3, "feedback": 0.4, "mix": 0.3}}],
+         "brightness": 0.75, "echo": {"steps": 3, "feedback": 0.4, "mix": 0.3}, "tail_ms": 80}],
         "levels": {"rms_dbfs": {"beats": -20, "melody": -20}}, "clips": [)" + clips + "]}",
                  "test.json", content_);
     ValidateContent(content_);
@@ -59,7 +61,7 @@ TEST_F(RenderTest, EveryInstrumentStartsOnItsGridStep) {
   for (size_t i = 0; i < content_.clips.size(); ++i) {
     const Family& family = *content_.FindFamily(content_.clips[i].family);
     const Stereo audio = Render(i);
-    EXPECT_EQ(audio.Frames(), family.cycle_frames) << content_.clips[i].name;
+    EXPECT_EQ(audio.Frames(), family.cycle_frames + family.tail_frames) << content_.clips[i].name;
     // Waves that begin at a zero crossing are silent on their first sample or two, never earlier.
     const int64_t onset = StepFrame(family, 5);
     EXPECT_GE(FirstSound(audio), onset) << content_.clips[i].name;
@@ -67,13 +69,78 @@ TEST_F(RenderTest, EveryInstrumentStartsOnItsGridStep) {
   }
 }
 
-TEST_F(RenderTest, TailFadesToExactSilenceAndEchoStaysInsideTheCycle) {
-  Load(R"({"name": "held", "family": "night", "role": "melody", "tracks": [{"instrument": "pad", "events": [[0, 32, "D4"]]}]})");
-  const Stereo audio = Render(0);
-  const int64_t last = audio.Frames() - 1;
-  EXPECT_EQ(audio.left[last], 0.0f);
-  EXPECT_EQ(audio.right[last], 0.0f);
-  EXPECT_NE(audio.left[last - 300], 0.0f);
+// A note held across the cycle's end rings on through the first part of the tail as it sounded before
+// (a late pass finds no hole), then fades to exact silence. Without a tail the fade ends on the cycle.
+TEST_F(RenderTest, HeldNoteRingsThroughTheTailThenEndsInSilence) {
+  Load(R"({"name": "night", "family": "night", "role": "melody", "tracks": [{"instrument": "pad", "events": [[0, 32, "D4"]]}]},
+         {"name": "day", "family": "day", "role": "melody", "tracks": [{"instrument": "pad", "events": [[0, 32, "C4"]]}]})");
+  for (size_t i = 0; i < 2; ++i) {
+    const Family& family = *content_.FindFamily(content_.clips[i].family);
+    SCOPED_TRACE(family.name);
+    const Stereo audio = Render(i);
+    ASSERT_EQ(audio.Frames(), family.cycle_frames + family.tail_frames);
+    const int64_t last = audio.Frames() - 1;
+    EXPECT_EQ(audio.left[last], 0.0f);
+    EXPECT_EQ(audio.right[last], 0.0f);
+    EXPECT_NE(audio.left[last - 200], 0.0f);
+    if (family.tail_frames == 0) continue;
+    auto rms = [&](int64_t from, int64_t to) {
+      double sum = 0.0;
+      for (int64_t f = from; f < to; ++f) sum += audio.left[f] * audio.left[f];
+      return std::sqrt(sum / double(to - from));
+    };
+    const int64_t cycle = family.cycle_frames, forty_ms = 1920;
+    EXPECT_NEAR(rms(cycle, cycle + forty_ms) / rms(cycle - forty_ms, cycle), 1.0, 0.25);
+  }
+}
+
+// The period of `audio` near `hz` over a window at `from`, in samples: the autocorrelation's peak,
+// refined between lags.
+double PeriodAt(const Stereo& audio, int64_t from, double hz) {
+  const int window = 4096;
+  const double expected = kSampleRate / hz;
+  auto correlation = [&](int lag) {
+    double sum = 0.0;
+    for (int i = 0; i < window; ++i) sum += audio.left[from + i] * audio.left[from + i + lag];
+    return sum;
+  };
+  int best = static_cast<int>(expected * 0.9);
+  for (int lag = best; lag <= static_cast<int>(expected * 1.1); ++lag) {
+    if (correlation(lag) > correlation(best)) best = lag;
+  }
+  const double before = correlation(best - 1), at = correlation(best), after = correlation(best + 1);
+  const double bend = before - 2.0 * at + after;
+  return best + (bend != 0.0 ? 0.5 * (before - after) / bend : 0.0);
+}
+
+// No held note is a test tone: the whistle and the sub bend their pitch (scoop, vibrato), the chime's
+// partials beat so its decay swells and falls instead of shrinking smoothly.
+TEST_F(RenderTest, HeldNotesMoveInsteadOfSoundingLikeTestTones) {
+  Load(R"({"name": "whistle", "family": "day", "role": "melody", "tracks": [{"instrument": "whistle", "events": [[0, 16, "E5"]]}]},
+         {"name": "sub", "family": "day", "role": "melody", "tracks": [{"instrument": "sub", "events": [[0, 16, "A1"]]}]},
+         {"name": "chime", "family": "day", "role": "melody", "tracks": [{"instrument": "chime", "events": [[0, 16, "A5"]]}]})");
+  const double hz[] = {MidiToHz(76), MidiToHz(33)};
+  for (size_t i = 0; i < 2; ++i) {
+    const Stereo audio = Render(i);
+    double lowest = 1e9, highest = 0.0;
+    for (int64_t at = 24000; at < 96000; at += 2400) {
+      const double period = PeriodAt(audio, at, hz[i]);
+      lowest = std::min(lowest, period);
+      highest = std::max(highest, period);
+    }
+    EXPECT_GT(1200.0 * std::log2(highest / lowest), 10.0) << content_.clips[i].name << ": the pitch stands still";
+  }
+  const Stereo chime = Render(2);
+  int swells = 0;
+  double previous = 0.0;
+  for (int64_t at = 4800; at < 96000; at += 960) {
+    double sum = 0.0;
+    for (int64_t f = at; f < at + 960; ++f) sum += chime.left[f] * chime.left[f];
+    const double rms = std::sqrt(sum / 960.0);
+    if (previous > 0.0 && rms > previous * 1.03) ++swells;
+    previous = rms;
+  }
+  EXPECT_GE(swells, 2) << "the chime decays like a plain sine";
 }
 
 TEST_F(RenderTest, LoopingClipWrapsItsTailOntoTheStart) {
@@ -117,7 +184,7 @@ TEST(NormaliseTest, HitsTheTargetAndNeverPassesTheCeiling) {
   }
 }
 
-TEST(FamilyMixTest, FailsWhenTheLoudestClipsSumPastFullScaleAndCountsOnePerPerformer) {
+TEST(FamilyMixTest, FailsWhenTheLoudestClipsSumPastTheBoundAndCountsOnePerPerformer) {
   Content content;
   ParseContent(R"({"families": [{"name": "day", "bpm": 100}], "levels": {"rms_dbfs": {"beats": -20}, "loudest_count": 3}})",
                "levels.json", content);
@@ -149,6 +216,10 @@ TEST(FamilyMixTest, FailsWhenTheLoudestClipsSumPastFullScaleAndCountsOnePerPerfo
   ASSERT_EQ(mixes.size(), 1u);
   EXPECT_EQ(mixes[0].loudest, (std::vector<std::string>{"Hat2", "Brown", "Red"}));
   EXPECT_NEAR(mixes[0].peak_of_sum, 1.1 * 0.85, 1e-3);
+  // The bound is the designer's: a sum past full scale passes where the master limiter may take it.
+  content.levels.mix_peak_max = 1.2;
+  EXPECT_NO_THROW(CheckFamilyMixes(content, rendered({0.31, 0.3, 0.32, 0.31})));
+  content.levels.mix_peak_max = 1.0;
   try {
     CheckFamilyMixes(content, rendered({0.31, 0.3, 0.32, 0.31}));
     FAIL() << "a sum of 1.03 must fail";

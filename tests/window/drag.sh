@@ -12,30 +12,17 @@ XVFB_FIRST=161 XVFB_LAST=230
 
 start_program --seconds 7
 
-# At 540 x 960 a canvas unit is half a pixel. Palette cell 0 is at canvas (-400, -610): pixel (70, 785).
-# Slot 3's hit box is centred at canvas (405, 230); the carried icon hangs 1.5 world units (144 canvas
-# units) right of and 0.3 below the finger, so the finger lets go at pixel (400, 351).
-xdotool mousemove --window "$window" 70 785 || fail "xdotool could not move the pointer"
-sleep 0.2
-xdotool mousedown 1 || fail "xdotool could not press"
-for step in 1 2 3 4 5 6 7 8; do
-  x=$((70 + (400 - 70) * step / 8))
-  y=$((785 + (351 - 785) * step / 8))
-  xdotool mousemove --window "$window" "$x" "$y"
-  sleep 0.05
-done
-sleep 0.2
-xdotool mouseup 1 || fail "xdotool could not release"
+drag_first_icon_onto_slot3
 
 finish_program
 if grep -q "\[error\]" "$work/log"; then fail "the program logged an error"; fi
 
-# The brown performer's body (#a0643a) somewhere on the slot's centre line; the slot rests at a
-# random height, so look along a short column. The idle creature there has no such colour.
+# The brown performer's body (#aa6f40, the street cast's warm brown) somewhere on the slot's centre
+# line; the slot rests at a random height, so look along a short column. The idle creature there has no such colour.
 found=""
 for y in $(seq 370 2 450); do
   rgb=$("$pixel" "$work/out.png" 472 "$y") || fail "the snapshot is not a readable PNG"
-  if [ "$rgb" = "160 100 58" ]; then found=$y; break; fi
+  if [ "$rgb" = "170 111 64" ]; then found=$y; break; fi
 done
 [ -n "$found" ] || fail "no performer on slot 3 in the snapshot"
 echo "window drag test passed: the performer stands on slot 3 (body at pixel 472, $found)"

@@ -127,7 +127,7 @@ void ParseThemes(const std::string& text, const std::string& file, ArtData& art)
 
 void ParsePerformers(const std::string& text, const std::string& file, ArtData& art) {
   json document = Parse(text, file);
-  OnlyFields(document, {"about", "colors", "props", "roles", "standby_grey", "sizes"}, file);
+  OnlyFields(document, {"about", "colors", "props", "roles", "costumes", "bodies", "features", "standby_grey", "sizes"}, file);
   const json& colors = Field(document, "colors", file);
   if (!colors.is_object()) Fail(file, "'colors' must map art names to colours");
   for (auto it = colors.begin(); it != colors.end(); ++it) art.colors[it.key()] = ColorField(colors, it.key().c_str(), file + ": colors");
@@ -155,16 +155,63 @@ void ParsePerformers(const std::string& text, const std::string& file, ArtData& 
     shape.arm_length = NumberField(*it, "arm_length", where, 10, 120);
     art.roles[it.key()] = shape;
   }
+  const json& costumes = Field(document, "costumes", file);
+  if (!costumes.is_object()) Fail(file, "'costumes' must map themes to costumes");
+  static const std::set<std::string> kHeadwear = {"cap", "headlamp", "bow", "candle", "helmet", "mushroom"};
+  static const std::set<std::string> kOutfits = {"neckerchief", "vest", "sprinkles", "sheet", "belt", "leaves"};
+  for (auto it = costumes.begin(); it != costumes.end(); ++it) {
+    std::string where = file + ": costumes: " + it.key();
+    OnlyFields(*it, {"about", "tint", "tint_amount", "trim", "headwear", "outfit"}, where);
+    Costume costume;
+    costume.tint = ColorField(*it, "tint", where);
+    costume.tint_amount = NumberField(*it, "tint_amount", where, 0, 1);
+    costume.trim = ColorField(*it, "trim", where);
+    costume.headwear = StringField(*it, "headwear", where);
+    if (!kHeadwear.count(costume.headwear)) Fail(where, "'headwear' must be one of cap, headlamp, bow, candle, helmet, mushroom");
+    costume.outfit = StringField(*it, "outfit", where);
+    if (!kOutfits.count(costume.outfit)) Fail(where, "'outfit' must be one of neckerchief, vest, sprinkles, sheet, belt, leaves");
+    art.costumes[it.key()] = costume;
+  }
+  if (auto it = document.find("bodies"); it != document.end()) {
+    if (!it->is_object()) Fail(file, "'bodies' must map art names to outlines");
+    for (auto body = it->begin(); body != it->end(); ++body) {
+      std::string where = file + ": bodies: " + body.key();
+      OnlyFields(*body, {"shape", "width", "height"}, where);
+      BodyOverride outline;
+      if (body->contains("shape")) {
+        std::string kind = StringField(*body, "shape", where);
+        if (kind != "round" && kind != "boxy") Fail(where, "'shape' must be \"round\" or \"boxy\"");
+        outline.has_shape = true;
+        outline.round = kind == "round";
+      }
+      if (body->contains("width")) outline.width = NumberField(*body, "width", where, 40, 220);
+      if (body->contains("height")) outline.height = NumberField(*body, "height", where, 40, 240);
+      art.bodies[body.key()] = outline;
+    }
+  }
+  if (auto it = document.find("features"); it != document.end()) {
+    if (!it->is_object()) Fail(file, "'features' must map art names to features");
+    static const std::set<std::string> kFeatures = {"ears", "cat", "bunny", "horns", "fin", "tuft", "spikes"};
+    for (auto feature = it->begin(); feature != it->end(); ++feature) {
+      if (!feature->is_string() || !kFeatures.count(feature->get<std::string>()))
+        Fail(file + ": features: " + feature.key(), "must be one of ears, cat, bunny, horns, fin, tuft, spikes");
+      art.features[feature.key()] = feature->get<std::string>();
+    }
+  }
   art.standby_grey = ColorField(document, "standby_grey", file);
   const json& sizes = Field(document, "sizes", file);
   std::string where = file + ": sizes";
-  OnlyFields(sizes, {"icon", "figure_width", "figure_height", "figure_floor", "button", "slot_button", "marker"}, where);
+  OnlyFields(sizes, {"icon", "figure_width", "figure_height", "figure_floor", "figure_scale", "atlas_scale", "button",
+                     "slot_button", "slot_button_disc", "marker"}, where);
   art.sizes.icon = int(NumberField(sizes, "icon", where, 16, 1024));
   art.sizes.figure_width = int(NumberField(sizes, "figure_width", where, 64, 1024));
   art.sizes.figure_height = int(NumberField(sizes, "figure_height", where, 64, 1024));
   art.sizes.figure_floor = int(NumberField(sizes, "figure_floor", where, 0, 200));
+  art.sizes.figure_scale = NumberField(sizes, "figure_scale", where, 0.25, 4);
+  art.sizes.atlas_scale = NumberField(sizes, "atlas_scale", where, 0.25, 4);
   art.sizes.button = int(NumberField(sizes, "button", where, 16, 512));
   art.sizes.slot_button = int(NumberField(sizes, "slot_button", where, 16, 512));
+  art.sizes.slot_button_disc = int(NumberField(sizes, "slot_button_disc", where, 16, art.sizes.slot_button));
   art.sizes.marker = int(NumberField(sizes, "marker", where, 8, 256));
 }
 
@@ -190,6 +237,27 @@ const RoleShape& ArtData::Role(const std::string& role) const {
 Color ArtData::ColorOf(const std::string& name) const {
   auto it = colors.find(name);
   if (it == colors.end()) throw ArtError("content/art/performers.json: colors: no colour for performer '" + name + "'");
+  return it->second;
+}
+
+RoleShape ArtData::ShapeOf(const std::string& name, const std::string& role) const {
+  RoleShape shape = Role(role);
+  auto it = bodies.find(name);
+  if (it == bodies.end()) return shape;
+  if (it->second.has_shape) shape.round = it->second.round;
+  if (it->second.width > 0) shape.width = it->second.width;
+  if (it->second.height > 0) shape.height = it->second.height;
+  return shape;
+}
+
+std::string ArtData::FeatureOf(const std::string& name) const {
+  auto it = features.find(name);
+  return it == features.end() ? "" : it->second;
+}
+
+const Costume& ArtData::CostumeOf(const std::string& theme) const {
+  auto it = costumes.find(theme);
+  if (it == costumes.end()) throw ArtError("content/art/performers.json: costumes: no costume for theme '" + theme + "'");
   return it->second;
 }
 

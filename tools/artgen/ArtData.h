@@ -36,14 +36,35 @@ struct RoleShape {
   double arm_length = 40;
 };
 
+// How one theme dresses its cast: body colours pulled towards `tint`, something on the head (for those
+// whose head is free) and an outfit, in the theme's `trim` colour.
+struct Costume {
+  Color tint;
+  double tint_amount = 0;  // 0 keeps each performer's own colour, 1 is the tint alone
+  Color trim;
+  std::string headwear;  // "cap", "headlamp", "bow", "candle", "helmet" or "mushroom"
+  std::string outfit;    // "neckerchief", "vest", "sprinkles", "sheet", "belt" or "leaves"
+};
+
+// A performer's own outline where its role's would make it a near-twin of another.
+struct BodyOverride {
+  bool has_shape = false, round = true;
+  double width = 0, height = 0;  // 0 keeps the role's
+};
+
 // Picture sizes in pixels.
 struct Sizes {
   int icon = 160;
   int figure_width = 260;
   int figure_height = 320;
-  int figure_floor = 24;  // pixels between the figure's feet and the picture's bottom edge
+  int figure_floor = 24;  // skeleton units between the figure's feet and the picture's bottom edge
+  // Pixels per skeleton unit of the muted figure: the stage's skeleton scale over 100, so the picture's
+  // native size is the live figure's size. figure_width, _height and _floor are in skeleton units.
+  double figure_scale = 0.8;
+  double atlas_scale = 1.25;  // texels per skeleton unit of the painted skeletons' atlases
   int button = 160;
-  int slot_button = 96;
+  int slot_button = 96;       // a slot control's whole picture (its touch target)
+  int slot_button_disc = 96;  // the round button drawn in its middle
   int marker = 48;
 };
 
@@ -53,6 +74,9 @@ struct ArtData {
   std::map<std::string, Color> colors;       // art name -> body colour
   std::map<std::string, std::string> props;  // art name -> prop ("hat", "leaves", ...); absent: none
   std::map<std::string, RoleShape> roles;
+  std::map<std::string, Costume> costumes;        // theme -> its cast's costume
+  std::map<std::string, BodyOverride> bodies;     // art name -> its own outline
+  std::map<std::string, std::string> features;    // art name -> ears, cat, bunny, horns, fin, tuft or spikes
   Color standby_grey;
   Sizes sizes;
 
@@ -64,6 +88,12 @@ struct ArtData {
   Color ColorOf(const std::string& name) const;
   // The prop of an art name, "" when it carries none.
   std::string PropOf(const std::string& name) const;
+  // The role's shape with the art name's own outline applied.
+  RoleShape ShapeOf(const std::string& name, const std::string& role) const;
+  // The silhouette feature of an art name, "" when it has none.
+  std::string FeatureOf(const std::string& name) const;
+  // The theme's costume; throws ArtError when the theme has none.
+  const Costume& CostumeOf(const std::string& theme) const;
 };
 
 // Parses themes.json text into `art`; `file` names it in errors.

@@ -212,7 +212,7 @@ void AddProp(const PerformerLook& look, json& slots, Color body) {
   const RoleShape& s = look.shape;
   auto C = [&](Color c) { return Muted(c, look); };
   if (look.prop == "hat") {
-    Color hat{0.13f, 0.13f, 0.18f, 1}, band{0.9f, 0.2f, 0.25f, 1};
+    Color hat{0.13f, 0.13f, 0.18f, 1}, band = look.dressed ? look.costume.trim : Color{0.9f, 0.2f, 0.25f, 1};
     slots.push_back(Slot("hat_brim", "prop", Ellipse("brim", s.width * 0.95, 16, 0, -4, C(hat))));
     slots.push_back(Slot("hat_top", "prop", RoundRect("top", s.width * 0.55, 52, 6, 0, 22, C(hat))));
     slots.push_back(Slot("hat_band", "prop", Rect("band", s.width * 0.55, 9, 0, 4, C(band))));
@@ -229,6 +229,124 @@ void AddProp(const PerformerLook& look, json& slots, Color body) {
     slots.push_back(Slot("pin_needle", "prop", Rect("needle", 5, 22, 0, 8, C(Color{0.75f, 0.78f, 0.82f, 1}))));
     slots.push_back(Slot("pin_head", "prop", Ellipse("head", 40, 36, 0, 34, C(Lighter(body, 0.25f)))));
     slots.push_back(Slot("pin_shine", "prop", Ellipse("shine", 10, 8, -8, 42, C(Color{1, 1, 1, 0.8f}))));
+  }
+}
+
+// Props that sit on the head leave no room for the theme's headwear.
+bool HeadIsTaken(const PerformerLook& look) {
+  return look.prop == "hat" || look.prop == "leaves" || look.prop == "antenna" || look.prop == "pin" ||
+         look.prop == "monitor";
+}
+
+// A silhouette feature, drawn behind the body so it grows out of the head: it keeps performers of one
+// theme (and near-twins like the two greens) apart at a glance.
+void AddFeature(const PerformerLook& look, json& slots, Color body) {
+  const RoleShape& s = look.shape;
+  auto C = [&](Color c) { return Muted(c, look); };
+  const double w = s.width, top = s.height / 2;
+  Color inner = Lighter(body, 0.35f), dark = Darker(body, 0.18f);
+  if (look.feature == "ears") {
+    for (double side : {-1.0, 1.0}) {
+      slots.push_back(Slot(side < 0 ? "ear_l" : "ear_r", "body", Ellipse("ear", 34, 34, side * w * 0.32, top - 6, C(dark))));
+      slots.push_back(Slot(side < 0 ? "ear_in_l" : "ear_in_r", "body", Ellipse("inner", 18, 18, side * w * 0.32, top - 4, C(inner))));
+    }
+  } else if (look.feature == "cat") {
+    for (double side : {-1.0, 1.0})
+      slots.push_back(Slot(side < 0 ? "ear_l" : "ear_r", "body",
+                           Polygon("ear", {{side * w * 0.42, top - 22}, {side * w * 0.12, top - 8}, {side * w * 0.34, top + 26}}, C(dark))));
+  } else if (look.feature == "bunny") {
+    for (double side : {-1.0, 1.0}) {
+      slots.push_back(Slot(side < 0 ? "ear_l" : "ear_r", "body", Ellipse("ear", 24, 70, side * w * 0.24, top + 24, C(body))));
+      slots.push_back(Slot(side < 0 ? "ear_in_l" : "ear_in_r", "body", Ellipse("inner", 11, 50, side * w * 0.24, top + 22, C(Color{1, 0.7f, 0.8f, 1}))));
+    }
+  } else if (look.feature == "horns") {
+    for (double side : {-1.0, 1.0})
+      slots.push_back(Slot(side < 0 ? "horn_l" : "horn_r", "body",
+                           Polygon("horn", {{side * w * 0.36, top - 14}, {side * w * 0.16, top - 8}, {side * w * 0.36, top + 22}}, C(Color{0.96f, 0.9f, 0.72f, 1}))));
+  } else if (look.feature == "fin") {
+    slots.push_back(Slot("fin", "body", Polygon("fin", {{-w * 0.22, top - 10}, {w * 0.2, top - 10}, {w * 0.04, top + 40}, {-w * 0.12, top + 30}}, C(dark))));
+  } else if (look.feature == "tuft") {
+    for (int i = -1; i <= 1; ++i)
+      slots.push_back(Slot("tuft" + std::to_string(i + 1), "body",
+                           Polygon("tuft", {{i * 16.0 - 9, top - 8}, {i * 16.0 + 9, top - 8}, {i * 22.0, top + (i == 0 ? 34 : 24)}}, C(Lighter(body, 0.2f)))));
+  } else if (look.feature == "spikes") {
+    for (int i = -2; i <= 2; ++i)
+      slots.push_back(Slot("spike" + std::to_string(i + 2), "body",
+                           Polygon("spike", {{i * w * 0.14 - 11, top - 10}, {i * w * 0.14 + 11, top - 10}, {i * w * 0.14, top + 18 - std::abs(i) * 4}}, C(dark))));
+  }
+}
+
+// The theme's outfit, worn on the body below the face.
+void AddOutfit(const PerformerLook& look, json& slots) {
+  if (!look.dressed) return;
+  const RoleShape& s = look.shape;
+  auto C = [&](Color c) { return Muted(c, look); };
+  const double w = s.width, h = s.height;
+  const Color trim = look.costume.trim;
+  const std::string& outfit = look.costume.outfit;
+  if (outfit == "neckerchief") {
+    slots.push_back(Slot("scarf", "body", Polygon("scarf", {{-w * 0.3, -h * 0.04}, {w * 0.3, -h * 0.04}, {0, -h * 0.3}}, C(trim))));
+    slots.push_back(Slot("scarf_knot", "body", Ellipse("knot", 16, 12, 0, -h * 0.06, C(Darker(trim, 0.2f)))));
+  } else if (outfit == "vest") {
+    for (double side : {-1.0, 1.0})
+      slots.push_back(Slot(side < 0 ? "vest_l" : "vest_r", "body", Rect("strap", 11, h * 0.36, side * w * 0.22, -h * 0.24, C(trim))));
+    slots.push_back(Slot("vest_band", "body", Rect("band", w * 0.58, 9, 0, -h * 0.3, C(Color{0.88f, 0.92f, 0.95f, 1}))));
+  } else if (outfit == "sprinkles") {
+    const Color candy[4] = {trim, Color{0.55f, 0.85f, 1, 1}, Color{1, 0.9f, 0.4f, 1}, Color{0.6f, 0.95f, 0.7f, 1}};
+    const double at[7][3] = {{-0.25, -0.18, 30}, {0.05, -0.3, -40}, {0.26, -0.14, 70}, {-0.1, -0.38, 10},
+                             {0.2, -0.36, -15}, {-0.3, -0.32, 55}, {0.0, -0.16, -70}};
+    for (int i = 0; i < 7; ++i)
+      slots.push_back(Slot("sprinkle" + std::to_string(i), "body", Rect("sprinkle", 14, 5, at[i][0] * w, at[i][1] * h, C(candy[i % 4]), at[i][2])));
+  } else if (outfit == "sheet") {
+    // A ghost's sheet over the lower body, its hem in scallops.
+    std::vector<std::pair<double, double>> points = {{-w * 0.5, -h * 0.08}, {w * 0.5, -h * 0.08}};
+    for (int i = 0; i <= 8; ++i) points.push_back({w * 0.5 - i * w / 8, -h * 0.5 + (i % 2 ? 12 : -2)});
+    slots.push_back(Slot("sheet", "body", Polygon("sheet", points, C(Color{0.93f, 0.9f, 1, 0.78f}))));
+  } else if (outfit == "belt") {
+    slots.push_back(Slot("belt", "body", RoundRect("belt", w * 0.8, 18, 6, 0, -h * 0.28, C(Color{0.33f, 0.37f, 0.43f, 1}))));
+    for (int i = -1; i <= 1; ++i)
+      slots.push_back(Slot("belt_light" + std::to_string(i + 1), "body", Ellipse("light", 9, 9, i * 18.0, -h * 0.28, C(i == 1 ? Color{1, 0.3f, 0.3f, 1} : trim))));
+  } else if (outfit == "leaves") {
+    for (int i = -2; i <= 2; ++i) {
+      const double x = i * w * 0.14, y = -h * 0.06 - std::abs(i) * 3;
+      slots.push_back(Slot("leaf" + std::to_string(i + 2), "body",
+                           Polygon("leaf", {{x - 14, y}, {x, y + 8}, {x + 14, y}, {x, y - 14}}, C(i % 2 ? trim : Darker(trim, 0.35f)))));
+    }
+  }
+}
+
+// The theme's headwear, for performers whose head is free.
+void AddHeadwear(const PerformerLook& look, json& slots) {
+  if (!look.dressed || HeadIsTaken(look)) return;
+  const RoleShape& s = look.shape;
+  auto C = [&](Color c) { return Muted(c, look); };
+  const double w = s.width, h = s.height;
+  const Color trim = look.costume.trim;
+  const std::string& headwear = look.costume.headwear;
+  if (headwear == "cap") {
+    slots.push_back(Slot("cap", "prop", RoundRect("cap", w * 0.56, 30, 14, 0, 10, C(trim))));
+    slots.push_back(Slot("cap_brim", "prop", Ellipse("brim", w * 0.42, 11, w * 0.2, -2, C(Darker(trim, 0.2f)))));
+  } else if (headwear == "headlamp") {
+    slots.push_back(Slot("lamp_band", "prop", RoundRect("band", w * 0.66, 10, 5, 0, -12, C(Color{0.2f, 0.22f, 0.3f, 1}))));
+    slots.push_back(Slot("lamp_glow", "prop", Ellipse("glow", 46, 40, 0, -12, C(Color{1, 0.97f, 0.7f, 0.35f}))));
+    slots.push_back(Slot("lamp", "prop", Ellipse("lamp", 22, 18, 0, -12, C(Color{1, 0.97f, 0.7f, 1}))));
+  } else if (headwear == "bow") {
+    slots.push_back(Slot("bow_l", "prop", Polygon("wing", {{-30, 26}, {-30, -6}, {0, 10}}, C(trim))));
+    slots.push_back(Slot("bow_r", "prop", Polygon("wing", {{30, -6}, {30, 26}, {0, 10}}, C(trim))));
+    slots.push_back(Slot("bow_knot", "prop", Ellipse("knot", 14, 14, 0, 10, C(Darker(trim, 0.2f)))));
+  } else if (headwear == "candle") {
+    slots.push_back(Slot("candle_glow", "prop", Ellipse("glow", 44, 52, 0, 40, C(Color{1, 0.75f, 0.3f, 0.3f}))));
+    slots.push_back(Slot("candle", "prop", RoundRect("wax", 16, 32, 3, 0, 12, C(Color{0.97f, 0.94f, 0.85f, 1}))));
+    slots.push_back(Slot("flame", "prop", Polygon("flame", {{-6, 30}, {6, 30}, {0, 48}}, C(trim))));
+  } else if (headwear == "helmet") {
+    // A glass dome over the whole head: the face shows through it.
+    slots.push_back(Slot("helmet", "body", Ellipse("glass", w * 1.12, h * 1.04, 0, h * 0.06, C(Color{0.75f, 0.96f, 1, 0.2f}), 48)));
+    slots.push_back(Slot("helmet_shine", "body", Ellipse("shine", w * 0.18, h * 0.1, -w * 0.26, h * 0.36, C(Color{1, 1, 1, 0.6f}))));
+    slots.push_back(Slot("helmet_ring", "body", RoundRect("ring", w * 0.9, 12, 6, 0, -h * 0.36, C(trim))));
+  } else if (headwear == "mushroom") {
+    slots.push_back(Slot("cap", "prop", Ellipse("cap", w * 0.66, 34, 0, 10, C(Color{0.85f, 0.28f, 0.23f, 1}))));
+    for (int i = -1; i <= 1; ++i)
+      slots.push_back(Slot("cap_dot" + std::to_string(i + 1), "prop", Ellipse("dot", 10, 8, i * w * 0.17, 14 + (i == 0 ? 6 : 0), C(Color{1, 0.97f, 0.9f, 1}))));
   }
 }
 
@@ -272,7 +390,7 @@ json PerformerSkeleton(const PerformerLook& look, const std::vector<VerseEvent>&
                        const std::vector<VerseEvent>& verse2, double cycle_seconds) {
   const RoleShape& s = look.shape;
   auto C = [&](Color c) { return Muted(c, look); };
-  Color body = look.body;
+  Color body = look.dressed ? Mix(look.body, look.costume.tint, float(look.costume.tint_amount)) : look.body;
   double w = s.width, h = s.height;
   double lift = look.role == "effects" ? 34 : 14;
   json bones = json::array();
@@ -302,11 +420,13 @@ json PerformerSkeleton(const PerformerLook& look, const std::vector<VerseEvent>&
   slots.push_back(Slot("foot_l", "root", Ellipse("foot", w * 0.3, 20, -w * 0.2, lift - 2, C(limb))));
   slots.push_back(Slot("foot_r", "root", Ellipse("foot", w * 0.3, 20, w * 0.2, lift - 2, C(limb))));
   slots.push_back(Slot("arm_l", "arm_l", RoundRect("arm", s.arm_length, 18, 9, s.arm_length / 2, 0, C(limb))));
+  AddFeature(look, slots, body);
   if (s.round)
     slots.push_back(Slot("body", "body", Ellipse("body", w, h, 0, 0, C(body), 48)));
   else
     slots.push_back(Slot("body", "body", RoundRect("body", w, h, std::min(w, h) * 0.3, 0, 0, C(body))));
   slots.push_back(Slot("belly", "body", Ellipse("belly", w * 0.58, h * 0.4, 0, -h * 0.2, C(Lighter(body, 0.35f)))));
+  AddOutfit(look, slots);
   bool monitor = look.prop == "monitor";
   if (monitor) {
     slots.push_back(Slot("monitor", "face", RoundRect("frame", w * 1.05, h * 0.62, 10, 0, h * 0.02, C(Color{0.82f, 0.8f, 0.74f, 1}))));
@@ -347,6 +467,7 @@ json PerformerSkeleton(const PerformerLook& look, const std::vector<VerseEvent>&
                            Ellipse("light", 12, 12, (i - 2) * w * 0.3, -h * 0.26, C(Color{1, 0.95f, 0.4f, 1}))));
   }
   AddProp(look, slots, body);
+  AddHeadwear(look, slots);
 
   json animations = json::array();
   animations.push_back(VerseAnimation("Sound_1", look, verse1, cycle_seconds));

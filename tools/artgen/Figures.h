@@ -20,6 +20,9 @@ struct PerformerLook {
   RoleShape shape;
   bool standby = false;
   Color standby_grey;
+  std::string feature;  // a silhouette feature on the head ("" for none): ears, cat, bunny, ...
+  bool dressed = false;  // wears `costume`
+  Costume costume;
 };
 
 // A performer with "Sound_1" and "Sound_2" (one cycle each, moving on `verse1` and `verse2`) and "idle".

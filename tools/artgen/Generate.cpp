@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "artgen/ArtData.h"
+#include "artgen/Atlas.h"
 #include "artgen/Figures.h"
 #include "artgen/Pictures.h"
 #include "artgen/Verse.h"
@@ -130,6 +131,21 @@ std::shared_ptr<const engine::SkeletonData> Check(const json& document, const st
   return loaded.data;
 }
 
+// "skeletons/Theme1/blue.json" paints into "art/Theme1/blue_atlas.png".
+std::string AtlasPathFor(const std::string& skeleton, const std::string& pictures) {
+  return pictures + fs::path(skeleton).stem().string() + "_atlas.png";
+}
+
+// The stage draws the painted version: the skeleton with region attachments and its atlas picture.
+// Pictures of the figure (icons, the muted figure) are drawn from the shapes themselves.
+void WritePainted(const json& shapes, const std::string& skeleton_path, const std::string& atlas_path,
+                  const Sizes& sizes, Output& out) {
+  PaintedSkeleton painted = PaintSkeleton(shapes, atlas_path, float(sizes.atlas_scale));
+  Check(painted.skeleton, skeleton_path);
+  out.WritePicture(atlas_path, painted.width, painted.height, painted.pixels);
+  out.WriteText(skeleton_path, painted.skeleton.dump() + "\n");
+}
+
 const std::vector<VerseEvent>& EventsOf(const VerseBook& book, const std::string& clip, const std::string& where) {
   auto it = book.clips.find(clip);
   if (it == book.clips.end()) throw ArtError(where + ": no pattern for clip '" + clip + "' in the music content");
@@ -152,11 +168,12 @@ void GenerateTheme(const ThemeEntry& theme, const ArtData& art, const VerseBook&
   for (const SoundEntry& sound : theme.sounds) {
     std::string where = theme.theme + "/" + sound.name;
     PerformerLook performer{sound.name, sound.role, art.ColorOf(sound.name), art.PropOf(sound.name),
-                            art.Role(sound.role), false, art.standby_grey};
+                            art.ShapeOf(sound.name, sound.role), false, art.standby_grey, art.FeatureOf(sound.name),
+                            true, art.CostumeOf(theme.theme)};
     json document = PerformerSkeleton(performer, EventsOf(book, sound.verse1, where), EventsOf(book, sound.verse2, where),
                                       cycle);
     auto data = Check(document, sound.skeleton);
-    out.WriteText(sound.skeleton, document.dump() + "\n");
+    WritePainted(document, sound.skeleton, AtlasPathFor(sound.skeleton, pictures), art.sizes, out);
 
     Canvas icon = PerformerIcon(*data, look.accent, art.sizes.icon);
     std::vector<uint8_t> icon_pixels = icon.ToRgba8();
@@ -172,10 +189,10 @@ void GenerateTheme(const ThemeEntry& theme, const ArtData& art, const VerseBook&
 
   json creature = SlotIdleSkeleton(look);
   auto creature_data = Check(creature, skeletons + "slot_idle.json");
-  out.WriteText(skeletons + "slot_idle.json", creature.dump() + "\n");
+  WritePainted(creature, skeletons + "slot_idle.json", pictures + "slot_idle_atlas.png", art.sizes, out);
   json speaker = SpeakerSkeleton(look, cycle);
   Check(speaker, skeletons + "speaker.json");
-  out.WriteText(skeletons + "speaker.json", speaker.dump() + "\n");
+  WritePainted(speaker, skeletons + "speaker.json", pictures + "speaker_atlas.png", art.sizes, out);
 
   for (const Picture& picture : StagePictures(look, art.sizes, *creature_data))
     out.WritePicture(pictures + picture.file, picture.canvas.width(), picture.canvas.height(), picture.canvas.ToRgba8());
@@ -193,6 +210,7 @@ GenerateResult GenerateContent(const GenerateOptions& options) {
     for (const SoundEntry& sound : theme.sounds) {
       art.ColorOf(sound.name);
       art.Role(sound.role);
+      art.CostumeOf(theme.theme);
     }
   }
   Output out(options.out_folder);

@@ -217,13 +217,21 @@ Canvas Background(const ThemeArt& theme, int width, int height, uint32_t seed) {
   return canvas;
 }
 
-// A round button: a rim, the face and a highlight, ready for a glyph.
+// The outline every control wears: a near-black rim outside a white one, so its edge stands out from
+// whatever lies behind, a bright sky or a dark hall.
+void Outline(Painter& p, Vec2 c, float outer, float rim, float ring) {
+  p.Circle(c, outer, Color{0.08f, 0.07f, 0.1f, 1});
+  p.Circle(c, outer - rim, Color{1, 1, 1, 1});
+  p.Circle(c, outer - rim - ring, Color{0.08f, 0.07f, 0.1f, 1});
+}
+
+// A round button: the outline, the face with its shade and a highlight, ready for a glyph.
 void ButtonBase(Painter& p, float size, Color face) {
   Vec2 c{size / 2, size / 2};
-  p.Circle({c.x, c.y + size * 0.03f}, size * 0.47f, Darker(face, 0.45f));
-  p.Circle(c, size * 0.46f, Darker(face, 0.15f));
-  p.Circle({c.x, c.y - size * 0.02f}, size * 0.41f, face);
-  p.Ellipse({c.x, c.y - size * 0.22f}, size * 0.26f, size * 0.1f, Color{1, 1, 1, 0.25f});
+  Outline(p, c, size * 0.49f, size * 0.035f, size * 0.035f);
+  p.Circle(c, size * 0.40f, Darker(face, 0.15f));
+  p.Circle({c.x, c.y - size * 0.02f}, size * 0.37f, face);
+  p.Ellipse({c.x, c.y - size * 0.2f}, size * 0.23f, size * 0.09f, Color{1, 1, 1, 0.25f});
 }
 
 Canvas Button(const ThemeArt& theme, int size, const std::string& glyph) {
@@ -277,25 +285,79 @@ Canvas Button(const ThemeArt& theme, int size, const std::string& glyph) {
   return canvas;
 }
 
+// A control's "on" state: a thick ring around its button (drawn over it, the button's face showing
+// through the middle) and a badge at its top-right: red with a slashed speaker for mute, white with a
+// star for solo, so the state reads at a glance and never melts into the button's own colour.
 Canvas Marker(const ThemeArt& theme, int size, bool solo) {
   Canvas canvas(size, size);
   Painter p(canvas);
-  float s = float(size), u = s / 48.0f;
-  Vec2 c{s / 2, s / 2};
-  p.Circle(c, s * 0.48f, Color{0.08f, 0.08f, 0.1f, 0.85f});
-  p.Circle(c, s * 0.42f, solo ? theme.accent : Color{0.9f, 0.28f, 0.3f, 1});
+  const float s = float(size), u = s / 96.0f;
+  const Vec2 c{s / 2, s / 2};
+  const Color ring = solo ? Color{1, 1, 1, 1} : Color{0.92f, 0.22f, 0.25f, 1};
+  const Color ink{0.08f, 0.07f, 0.1f, 1};
+  // Outlined like every control: ink outside a white rim, then the ring's own colour.
+  p.Ring(c, 36.5f * u, 47.5f * u, ink);
+  p.Ring(c, 38.5f * u, 45.5f * u, Color{1, 1, 1, 1});
+  if (!solo) p.Ring(c, 40.5f * u, 43.5f * u, ring);
+  const Vec2 b{c.x + 30 * u, c.y - 30 * u};
+  p.Circle(b, 17 * u, ink);
+  p.Circle(b, 15 * u, Color{1, 1, 1, 1});
+  p.Circle(b, 13 * u, solo ? Color{1, 1, 1, 1} : ring);
   if (solo) {
     std::vector<Vec2> star;
     for (int i = 0; i < 10; ++i) {
-      float a = -kPi / 2 + i * kPi / 5, r = (i % 2 ? 6.5f : 15) * u;
-      star.push_back({c.x + std::cos(a) * r, c.y + std::sin(a) * r});
+      float a = -kPi / 2 + i * kPi / 5, r = (i % 2 ? 4.5f : 11) * u;
+      star.push_back({b.x + std::cos(a) * r, b.y + std::sin(a) * r});
     }
-    p.Polygon(star, Color{1, 1, 1, 1});
+    p.Polygon(star, Darker(theme.accent, 0.55f));
   } else {
-    p.Rect(c.x - 12 * u, c.y - 5 * u, 8 * u, 10 * u, Color{1, 1, 1, 1});
-    p.Polygon({{c.x - 4 * u, c.y - 5 * u}, {c.x + 6 * u, c.y - 13 * u}, {c.x + 6 * u, c.y + 13 * u}, {c.x - 4 * u, c.y + 5 * u}}, Color{1, 1, 1, 1});
-    p.Line({c.x - 14 * u, c.y + 14 * u}, {c.x + 14 * u, c.y - 14 * u}, 4 * u, Color{1, 1, 1, 1});
+    Color g{1, 1, 1, 1};
+    p.Rect(b.x - 9 * u, b.y - 3.5f * u, 5 * u, 7 * u, g);
+    p.Polygon({{b.x - 4 * u, b.y - 3.5f * u}, {b.x + 3 * u, b.y - 9 * u}, {b.x + 3 * u, b.y + 9 * u}, {b.x - 4 * u, b.y + 3.5f * u}}, g);
+    p.Line({b.x - 10 * u, b.y + 9 * u}, {b.x + 10 * u, b.y - 9 * u}, 3 * u, g);
   }
+  return canvas;
+}
+
+// A locked palette cell's icon dimmed, only within its circle.
+Canvas LockDim(int size) {
+  Canvas canvas(size, size);
+  Painter(canvas).Circle({size / 2.0f, size / 2.0f}, size * 0.485f, Color{0.04f, 0.04f, 0.08f, 0.5f});
+  return canvas;
+}
+
+// The badge on a locked cell: rounded, a padlock and a play mark (an advertisement unlocks it),
+// outlined like every control.
+Canvas LockedBadge(const ThemeArt& theme) {
+  constexpr int kWidth = 136, kHeight = 64;
+  Canvas canvas(kWidth, kHeight);
+  Painter p(canvas);
+  const float w = 124, h = 52, x = 6, y = 6;
+  const Color ink{0.08f, 0.07f, 0.1f, 1};
+  p.RoundRect(x - 5, y - 5, w + 10, h + 10, (h + 10) / 2, ink);
+  p.RoundRect(x - 2, y - 2, w + 4, h + 4, (h + 4) / 2, Color{1, 1, 1, 1});
+  p.RoundRect(x, y, w, h, h / 2, Darker(theme.accent, 0.1f));
+  // The padlock: a shackle over a body with a keyhole.
+  const Vec2 lock{x + 34, y + h / 2 + 4};
+  p.Arc({lock.x, lock.y - 8}, 7, 12, 180, 360, ink);
+  p.RoundRect(lock.x - 15, lock.y - 8, 30, 22, 4, ink);
+  p.Circle({lock.x, lock.y + 2}, 3.5f, Lighter(theme.accent, 0.3f));
+  // The play mark: a white disc with a dark triangle.
+  const Vec2 play{x + w - 32, y + h / 2};
+  p.Circle(play, 17, ink);
+  p.Circle(play, 14.5f, Color{1, 1, 1, 1});
+  p.Triangle({play.x - 5, play.y - 8}, {play.x - 5, play.y + 8}, {play.x + 9, play.y}, ink);
+  return canvas;
+}
+
+// The track under the cycle indicator's fill: a faint full ring, dark with light edges, so even a
+// sliver of fill reads as part of a circle, over clouds as over a night sky.
+Canvas CycleTrack(const ThemeArt& theme) {
+  Canvas canvas(200, 200);
+  Painter p(canvas);
+  p.Ring({100, 100}, 78, 96, Color{0.05f, 0.05f, 0.08f, 0.45f});
+  p.Ring({100, 100}, 77, 79, WithAlpha(Lighter(theme.accent, 0.6f), 0.55f));
+  p.Ring({100, 100}, 95, 97, WithAlpha(Lighter(theme.accent, 0.6f), 0.55f));
   return canvas;
 }
 
@@ -442,8 +504,10 @@ std::vector<uint8_t> UsedIcon(const std::vector<uint8_t>& icon) {
 }
 
 Canvas StandbyFigure(const engine::SkeletonData& figure, const Sizes& sizes) {
-  Canvas canvas(sizes.figure_width, sizes.figure_height);
-  DrawSkeleton(canvas, figure, "", 0, {sizes.figure_width / 2.0f, float(sizes.figure_height - sizes.figure_floor)}, 1.0f);
+  const float k = float(sizes.figure_scale);
+  const int width = int(std::lround(sizes.figure_width * k)), height = int(std::lround(sizes.figure_height * k));
+  Canvas canvas(width, height);
+  DrawSkeleton(canvas, figure, "", 0, {width / 2.0f, float(height) - float(sizes.figure_floor) * k}, k);
   return canvas;
 }
 
@@ -460,11 +524,20 @@ std::vector<Picture> StagePictures(const ThemeArt& theme, const Sizes& sizes, co
   out.push_back({"stage2.png", StageBack(theme)});
   out.push_back({"light.png", Light(theme)});
   out.push_back({"slot_highlight.png", SlotHighlight(theme)});
-  for (const char* glyph : {"mute", "unmute", "solo", "remove"})
-    out.push_back({std::string("btn_") + glyph + ".png", Button(theme, sizes.slot_button, glyph)});
+  // A slot's button sits in a larger clear square: the picture fills the touch target, the button
+  // itself is drawn smaller inside it.
+  for (const char* glyph : {"mute", "unmute", "solo", "remove"}) {
+    Canvas target(sizes.slot_button, sizes.slot_button);
+    const int margin = (sizes.slot_button - sizes.slot_button_disc) / 2;
+    target.Draw(Button(theme, sizes.slot_button_disc, glyph), margin, margin);
+    out.push_back({std::string("btn_") + glyph + ".png", target});
+  }
   out.push_back({"marker_mute.png", Marker(theme, sizes.marker, false)});
   out.push_back({"marker_solo.png", Marker(theme, sizes.marker, true)});
   out.push_back({"cycle.png", CycleRing(theme)});
+  out.push_back({"cycle_track.png", CycleTrack(theme)});
+  out.push_back({"lock_dim.png", LockDim(sizes.icon)});
+  out.push_back({"badge_locked.png", LockedBadge(theme)});
   return out;
 }
 

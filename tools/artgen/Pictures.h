@@ -25,7 +25,8 @@ void DrawSkeleton(Canvas& canvas, const engine::SkeletonData& data, const std::s
 Canvas PerformerIcon(const engine::SkeletonData& figure, Color badge, int size);
 // The same pixels with every alpha at 40 % (the in-use icon).
 std::vector<uint8_t> UsedIcon(const std::vector<uint8_t>& icon_rgba);
-// The figure at its stage size (one pixel per skeleton unit), feet `floor` pixels above the bottom.
+// The figure at its stage size (figure_scale pixels per skeleton unit), feet figure_floor units above
+// the bottom.
 Canvas StandbyFigure(const engine::SkeletonData& figure, const Sizes& sizes);
 
 // Every stage picture of one theme, in a fixed order; `creature` decorates the card picture.

@@ -4,18 +4,44 @@
 
 namespace musicgen::recipes {
 
-void Kick(const Voice& v, Rng& rng, TrackBuffer& out) {
-  Oscillator body;
+namespace {
+
+// A kick drum: a falling sine body, too deep for a phone speaker, with a short knock sweeping down
+// through the low mids and a beater click that carry it where the speaker does reach.
+struct KickShape {
+  double seconds;                                        // how long it is rendered
+  double body_hz, body_sweep_hz, body_sweep_s, body_decay_s, body_attack;
+  double knock_hz, knock_sweep_hz, knock_sweep_s, knock_decay_s, knock_level;
+  double click_hz, click_q, click_decay_s, click_level;
+  double drive, drive_extra, drive_decay_s, level;       // saturation: harder while the hit is loud
+};
+
+void KickDrum(const Voice& v, Rng& rng, TrackBuffer& out, const KickShape& k) {
+  Oscillator body, knock;
   Filter click;
-  click.Set(3000.0 * v.brightness, 0.7);
-  const int64_t n = Span(v, 1.4, out);
+  click.Set(k.click_hz * v.brightness, k.click_q);
+  const int64_t n = Span(v, k.seconds, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
-    const double hz = 46.0 + 120.0 * Decay(t, 0.035);
-    const double tone = body.Sine(hz) * Decay(t, 0.20) * std::min(1.0, t * 2000.0 + 0.2);
-    const double tick = click.Low(rng.Noise()) * Decay(t, 0.004) * 0.6;
-    out.Add(v.start + i, SoftClip(1.3 * (tone + tick)) * v.velocity);
+    const double hz = k.body_hz + k.body_sweep_hz * Decay(t, k.body_sweep_s);
+    const double tone = body.Sine(hz) * Decay(t, k.body_decay_s) * std::min(1.0, t * k.body_attack + 0.2);
+    const double punch = knock.Sine(k.knock_hz + k.knock_sweep_hz * Decay(t, k.knock_sweep_s)) * Decay(t, k.knock_decay_s) * k.knock_level;
+    const double tick = click.Low(rng.Noise()) * Decay(t, k.click_decay_s) * k.click_level;
+    const double drive = k.drive + k.drive_extra * Decay(t, k.drive_decay_s);
+    out.Add(v.start + i, SoftClip(drive * (tone + punch + tick)) / drive * k.level * v.velocity);
   }
+}
+
+}  // namespace
+
+void Kick(const Voice& v, Rng& rng, TrackBuffer& out) {
+  KickDrum(v, rng, out, {1.4, 46, 120, 0.035, 0.20, 2000, 330, 420, 0.012, 0.04, 0.8, 3200, 0.9, 0.006, 1.1, 1.3, 0, 1, 1.3});
+}
+
+// The night kit's kick: deeper and longer than the day's, driven into a growl while loud (so the
+// growl fades with the hit instead of lingering as distortion).
+void Boom(const Voice& v, Rng& rng, TrackBuffer& out) {
+  KickDrum(v, rng, out, {2.2, 41, 90, 0.05, 0.28, 1500, 310, 300, 0.02, 0.09, 1.0, 2400, 0.8, 0.006, 1.0, 1.2, 1.6, 0.25, 1.5});
 }
 
 void Snare(const Voice& v, Rng& rng, TrackBuffer& out) {
@@ -78,13 +104,18 @@ void Clap(const Voice& v, Rng& rng, TrackBuffer& out) {
   }
 }
 
+// A tom's drum head rings in a few modes above its fundamental; those and the stick's knock are what a
+// small speaker plays of it.
 void Tom(const Voice& v, Rng& rng, TrackBuffer& out, double base_hz) {
-  Oscillator body;
+  Oscillator body, mode2, mode3;
+  Filter stick;
+  stick.Set(base_hz * 8.0 * v.brightness, 1.2);
   const int64_t n = Span(v, 1.55, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double hz = base_hz * (1.0 + 0.5 * Decay(t, 0.04));
-    const double s = body.Sine(hz) * Decay(t, 0.22) + rng.Noise() * 0.08 * Decay(t, 0.01);
+    const double s = body.Sine(hz) * Decay(t, 0.22) + mode2.Sine(hz * 1.59) * 0.45 * Decay(t, 0.12) +
+                     mode3.Sine(hz * 2.3) * 0.5 * Decay(t, 0.09) + stick.Peak(rng.Noise()) * 0.8 * Decay(t, 0.01);
     out.Add(v.start + i, SoftClip(s) * v.velocity);
   }
 }
@@ -134,6 +165,35 @@ void Tick(const Voice& v, Rng& rng, TrackBuffer& out) {
   }
 }
 
+// A finger snap: two quick bursts of a bright, narrow noise with a woody knock under them.
+void Snap(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Filter band, knock;
+  band.Set(2300.0 * v.brightness, 2.5);
+  knock.Set(900.0, 3.0);
+  const int64_t n = Span(v, 0.25, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    double env = Decay(t, 0.018);
+    if (t >= 0.006) env = std::max(env, 0.8 * Decay(t - 0.006, 0.03));
+    const double x = rng.Noise();
+    out.Add(v.start + i, (band.Peak(x) * 1.6 + knock.Peak(x) * 0.5 * Decay(t, 0.008)) * env * std::min(1.0, t / 0.0004) * v.velocity);
+  }
+}
+
+// A brush swept across the snare head: noise that swells in and dies away, no sharp attack.
+void Brush(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Filter band, low;
+  band.Set(4200.0 * v.brightness, 0.9);
+  low.Set(9000.0 * v.brightness, 0.7);
+  const int64_t n = Span(v, 0.6, out);
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = i / kSampleRate;
+    const double env = std::min(1.0, t / 0.025) * Decay(std::max(0.0, t - 0.025), 0.07);
+    const double s = low.Low(band.Band(rng.Noise()));
+    out.Add(v.start + i, s * env * v.velocity * 1.3, rng.Noise() * env * 0.1 * v.velocity);
+  }
+}
+
 void VoiceKick(const Voice& v, Rng& rng, TrackBuffer& out) {
   Oscillator body;
   Filter lips;
@@ -177,12 +237,13 @@ void Riser(const Voice& v, Rng& rng, TrackBuffer& out) {
   Filter band;
   Oscillator tone;
   const double length = std::max(0.1, GateSeconds(v));
-  const int64_t n = Span(v, length + 0.02, out);
+  // It peaks on its last step and rings briefly past it, so a riser into the next pass never leaves a gap.
+  const int64_t n = Span(v, length + 0.3, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double x = std::min(1.0, t / length);
     if (i % 32 == 0) band.Set((300.0 + 5500.0 * x * x) * v.brightness, 3.0);
-    const double env = x * x * (t > length ? Decay(t - length, 0.004) : 1.0);
+    const double env = x * x * (t > length ? Decay(t - length, 0.04) : 1.0);
     const double s = band.Peak(rng.Noise()) * 1.2 + tone.Saw(200.0 * std::pow(8.0, x)) * 0.15;
     out.Add(v.start + i, s * env * v.velocity, band.Peak(rng.Noise()) * env * 0.3 * v.velocity);
   }

@@ -97,14 +97,14 @@ std::vector<FamilyMix> CheckFamilyMixes(const Content& content, const std::vecto
     }
     const SumPeak peak = PeakOfSumAt(pcms);
     mix.peak_of_sum = peak.peak;
-    if (mix.peak_of_sum >= 1.0 && throw_on_clipping) {
+    if (mix.peak_of_sum >= content.levels.mix_peak_max && throw_on_clipping) {
       const double seconds = static_cast<double>(peak.frame) / kSampleRate;
       std::ostringstream message;
       message << "family '" << family.name << "': the loudest " << members.size() << " clips (";
       for (size_t i = 0; i < mix.loudest.size(); ++i) message << (i ? ", " : "") << mix.loudest[i];
       message << ") sum to a peak of " << mix.peak_of_sum << " full scale at " << seconds << " s (step "
-              << static_cast<int>(peak.frame / family.StepFrames()) << "), which clips; lower their levels or "
-              << "spread their hits apart";
+              << static_cast<int>(peak.frame / family.StepFrames()) << "), not under the mix_peak_max of "
+              << content.levels.mix_peak_max << "; lower their levels or spread their hits apart";
       throw LevelError(message.str());
     }
     mixes.push_back(mix);
@@ -132,6 +132,7 @@ std::string EventsJson(const Clip& clip, const Family& family) {
   root["bpm"] = family.bpm;
   root["seconds"] = static_cast<double>(frames) / kSampleRate;
   root["frames"] = frames;
+  root["tail_frames"] = TailFrames(clip, family);
   ordered_json list = ordered_json::array();
   for (const Row& row : rows) {
     const Event& event = *row.event;

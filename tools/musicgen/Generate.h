@@ -44,7 +44,7 @@ struct Report {
 std::vector<RenderedClip> RenderAll(const Content& content);
 
 // Sums the loudest `levels.loudest_count` verse clips of each family, one per performer (verse 1 and 2
-// of one performer never play together); throws LevelError if the sum clips.
+// of one performer never play together); throws LevelError if the sum reaches `levels.mix_peak_max`.
 std::vector<FamilyMix> CheckFamilyMixes(const Content& content, const std::vector<RenderedClip>& clips,
                                         bool throw_on_clipping = true);
 

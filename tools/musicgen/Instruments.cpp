@@ -16,6 +16,9 @@ using namespace recipes;
 
 void RenderHit(const std::string& sound, const Voice& voice, Rng& rng, TrackBuffer& out) {
   if (sound == "kick") return Kick(voice, rng, out);
+  if (sound == "boom") return Boom(voice, rng, out);
+  if (sound == "snap") return Snap(voice, rng, out);
+  if (sound == "brush") return Brush(voice, rng, out);
   if (sound == "snare") return Snare(voice, rng, out);
   if (sound == "hat") return Hat(voice, rng, out, 0.03);
   if (sound == "openhat") return Hat(voice, rng, out, 0.16);

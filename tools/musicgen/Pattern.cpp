@@ -83,7 +83,7 @@ Family ParseFamily(const json& entry, const std::string& where) {
   Family family;
   family.name = Text(entry, "name", where, true);
   const std::string at = where + " '" + family.name + "'";
-  OnlyKnownFields(entry, {"name", "bpm", "bars", "cycle_frames", "key", "scale", "chords", "detune_cents", "brightness", "echo"}, at);
+  OnlyKnownFields(entry, {"name", "bpm", "bars", "cycle_frames", "key", "scale", "chords", "detune_cents", "brightness", "echo", "tail_ms"}, at);
   family.bpm = Number(entry, "bpm", 0.0, at);
   if (family.bpm < 30.0 || family.bpm > 300.0) Fail(at, "'bpm' must be between 30 and 300");
   family.bars = static_cast<int>(Number(entry, "bars", 2, at));
@@ -107,6 +107,9 @@ Family ParseFamily(const json& entry, const std::string& where) {
     family.echo_feedback = std::clamp(Number(*echo, "feedback", 0.0, at + " echo"), 0.0, 0.9);
     family.echo_mix = std::clamp(Number(*echo, "mix", 0.0, at + " echo"), 0.0, 1.0);
   }
+  const double tail_ms = Number(entry, "tail_ms", 0.0, at);
+  if (tail_ms < 0.0 || tail_ms > 100.0) Fail(at, "'tail_ms' must be between 0 and 100");
+  family.tail_frames = static_cast<int64_t>(std::llround(tail_ms * 48.0));
   // The cycle must be a whole number of frames, or clips of one family would drift apart when looped.
   const double frames = family.StepFrames() * 16.0 * family.bars;
   if (std::fabs(frames - std::round(frames)) > 1e-6) Fail(at, "the tempo gives a cycle that is not a whole number of frames");
@@ -239,9 +242,9 @@ const std::vector<std::string>& NoteInstruments() {
 }
 
 const std::vector<std::string>& HitSounds() {
-  static const std::vector<std::string> kNames = {"kick", "snare",  "hat",   "openhat", "shaker", "clap",
-                                                  "tomlo", "tommid", "tomhi", "rim",     "crash",  "tick",
-                                                  "vkick", "vsnare", "vhat",  "riser",   "zap",    "sweep"};
+  static const std::vector<std::string> kNames = {"kick",  "snare",  "hat",   "openhat", "shaker", "clap",  "tomlo",
+                                                  "tommid", "tomhi", "rim",   "crash",   "tick",   "boom",  "snap",
+                                                  "brush", "vkick",  "vsnare", "vhat",   "riser",  "zap",   "sweep"};
   return kNames;
 }
 
@@ -280,10 +283,12 @@ void ParseContent(const std::string& text, const std::string& file, Content& con
   if (const json* levels = Member(root, "levels")) {
     const std::string at = file + ": levels";
     if (!levels->is_object()) Fail(at, "must be an object");
-    OnlyKnownFields(*levels, {"ceiling_dbfs", "role_ceiling_dbfs", "loudest_count", "rms_dbfs"}, at);
+    OnlyKnownFields(*levels, {"ceiling_dbfs", "role_ceiling_dbfs", "loudest_count", "rms_dbfs", "mix_peak_max"}, at);
     content.levels.ceiling_dbfs = Number(*levels, "ceiling_dbfs", content.levels.ceiling_dbfs, at);
     content.levels.loudest_count = static_cast<int>(Number(*levels, "loudest_count", content.levels.loudest_count, at));
     if (content.levels.loudest_count < 1 || content.levels.loudest_count > 16) Fail(at, "'loudest_count' must be between 1 and 16");
+    content.levels.mix_peak_max = Number(*levels, "mix_peak_max", content.levels.mix_peak_max, at);
+    if (content.levels.mix_peak_max <= 0.0 || content.levels.mix_peak_max > 4.0) Fail(at, "'mix_peak_max' must be in (0, 4]");
     ParseRoleLevels(*levels, "rms_dbfs", at, content.levels.role_rms_dbfs);
     ParseRoleLevels(*levels, "role_ceiling_dbfs", at, content.levels.role_ceiling_dbfs);
     for (const auto& [role, ceiling] : content.levels.role_ceiling_dbfs) {

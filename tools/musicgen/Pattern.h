@@ -30,6 +30,9 @@ struct Family {
   int echo_steps = 0;                 // echo delay in 16th notes; 0 turns the echo off
   double echo_feedback = 0.0;
   double echo_mix = 0.0;
+  // How far a verse rings past its cycle: the stage starts the next pass a frame late, and the
+  // continuation of the last notes fills that frame instead of a hole of silence.
+  int64_t tail_frames = 0;
 
   // Frames in one 16th note.
   double StepFrames() const { return 48000.0 * 60.0 / bpm / 4.0; }
@@ -77,6 +80,9 @@ struct Levels {
   // Lower peak ceilings per role: transient-heavy parts are limited harder so a stage of them can sum.
   std::map<std::string, double> role_ceiling_dbfs;
   int loudest_count = 7;   // how many clips of a family the stage can play at once
+  // How high the loudest clips of a family may sum (full-scale units) before the game's master limiter,
+  // which holds the stage at -1 dBFS; above this it would audibly duck the whole band.
+  double mix_peak_max = 1.0;
 };
 
 // Everything loaded from the content folder.

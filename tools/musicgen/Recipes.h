@@ -29,6 +29,7 @@ inline double RandomPhase(Rng& rng) { return static_cast<double>(rng.NextU64() >
 
 // Drums: hits with their own decay; the event's length does not matter.
 void Kick(const Voice& v, Rng& rng, TrackBuffer& out);
+void Boom(const Voice& v, Rng& rng, TrackBuffer& out);
 void Snare(const Voice& v, Rng& rng, TrackBuffer& out);
 void Hat(const Voice& v, Rng& rng, TrackBuffer& out, double decay_seconds);
 void Shaker(const Voice& v, Rng& rng, TrackBuffer& out);
@@ -37,6 +38,8 @@ void Tom(const Voice& v, Rng& rng, TrackBuffer& out, double base_hz);
 void Rim(const Voice& v, Rng& rng, TrackBuffer& out);
 void Crash(const Voice& v, Rng& rng, TrackBuffer& out);
 void Tick(const Voice& v, Rng& rng, TrackBuffer& out);
+void Snap(const Voice& v, Rng& rng, TrackBuffer& out);
+void Brush(const Voice& v, Rng& rng, TrackBuffer& out);
 // Mouth percussion: drum shapes coloured by the vocal tract.
 void VoiceKick(const Voice& v, Rng& rng, TrackBuffer& out);
 void VoiceSnare(const Voice& v, Rng& rng, TrackBuffer& out);

@@ -65,9 +65,10 @@ void RemoveDc(std::vector<float>& samples) {
   }
 }
 
-void FadeTail(std::vector<float>& samples) {
+// Fades the last `fade` frames to exact silence.
+void FadeTail(std::vector<float>& samples, int64_t fade) {
   const int64_t frames = static_cast<int64_t>(samples.size());
-  const int64_t fade = std::min<int64_t>(kFadeFrames, frames / 4);
+  fade = std::min<int64_t>(fade, frames / 4);
   for (int64_t i = 0; i < fade; ++i) {
     // Reaches exactly zero on the last frame.
     const double x = static_cast<double>(fade - 1 - i) / static_cast<double>(fade);
@@ -89,6 +90,10 @@ int64_t StepFrame(const Family& family, int step) {
   return static_cast<int64_t>(std::llround(family.StepFrames() * step));
 }
 
+int64_t TailFrames(const Clip& clip, const Family& family) {
+  return clip.loop || clip.seconds > 0.0 ? 0 : family.tail_frames;
+}
+
 int64_t ClipFrames(const Clip& clip, const Family& family) {
   if (clip.seconds > 0.0) return static_cast<int64_t>(std::llround(clip.seconds * kSampleRate));
   return StepFrame(family, (clip.bars > 0 ? clip.bars : family.bars) * 16);
@@ -96,7 +101,8 @@ int64_t ClipFrames(const Clip& clip, const Family& family) {
 
 Stereo RenderClip(const Clip& clip, const Family& family) {
   const int64_t frames = ClipFrames(clip, family);
-  const int64_t buffer = frames + (clip.loop ? static_cast<int64_t>(kLoopTailSeconds * kSampleRate) : 0);
+  const int64_t tail = TailFrames(clip, family);
+  const int64_t buffer = frames + tail + (clip.loop ? static_cast<int64_t>(kLoopTailSeconds * kSampleRate) : 0);
   Stereo mix;
   mix.left.assign(static_cast<size_t>(buffer), 0.0f);
   mix.right.assign(static_cast<size_t>(buffer), 0.0f);
@@ -129,8 +135,10 @@ Stereo RenderClip(const Clip& clip, const Family& family) {
   RemoveDc(mix.left);
   RemoveDc(mix.right);
   if (!clip.loop) {
-    FadeTail(mix.left);
-    FadeTail(mix.right);
+    // A tail rings on unchanged for its first part, which is what covers a late pass, then fades out.
+    const int64_t fade = tail > 0 ? tail * 3 / 8 : kFadeFrames;
+    FadeTail(mix.left, fade);
+    FadeTail(mix.right, fade);
   }
   return mix;
 }

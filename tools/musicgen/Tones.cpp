@@ -4,13 +4,23 @@
 
 namespace musicgen::recipes {
 
-void Sub(const Voice& v, Rng&, TrackBuffer& out) {
-  Oscillator a, b;
-  Envelope env(0.004, 0.15, 0.85, 0.06, GateSeconds(v));
+// A sine sub with a filtered saw growl an octave stack above it, so a phone speaker that plays nothing
+// under 300 Hz still hears the line. Each note thumps in a little sharp and settles; held notes get a
+// slow vibrato, and the growl's filter closes as the note goes on, so the note speaks, then sits.
+void Sub(const Voice& v, Rng& rng, TrackBuffer& out) {
+  Oscillator a, b, growl, vibrato;
+  growl.SetPhase(RandomPhase(rng));
+  Filter low;
+  Envelope env(0.004, 0.18, 0.8, 0.07, GateSeconds(v));
   const int64_t n = Span(v, GateSeconds(v) + 0.5, out);
   for (int64_t i = 0; i < n && !env.Done(); ++i) {
-    const double s = a.Sine(v.hz) + 0.25 * b.Sine(v.hz * 2.0);
-    out.Add(v.start + i, SoftClip(s * 0.9) * env.Next() * v.velocity);
+    const double t = i / kSampleRate;
+    const double depth = std::clamp((t - 0.3) / 0.3, 0.0, 1.0) * 9.0;
+    const double hz = v.hz * CentsToRatio(70.0 * Decay(t, 0.02) + vibrato.Sine(4.6) * depth);
+    if (i % 16 == 0) low.Set((800.0 + v.hz * 2.0 + 1400.0 * Decay(t, 0.12)) * v.brightness, 1.2);
+    const double body = a.Sine(hz) + 0.3 * b.Sine(hz * 2.0);
+    const double top = low.Low(growl.Saw(hz * CentsToRatio(v.detune_cents * 0.5)));
+    out.Add(v.start + i, (SoftClip(body * 0.75) + 1.0 * top) * env.Next() * v.velocity);
   }
 }
 
@@ -114,36 +124,55 @@ void Bell(const Voice& v, Rng&, TrackBuffer& out) {
   }
 }
 
+// A whistled note: a breathy chiff as the lips find it, a scoop up into the pitch, a swell, vibrato
+// that grows only once the note is held, and a small fall as the breath runs out.
 void Whistle(const Voice& v, Rng& rng, TrackBuffer& out) {
-  Oscillator tone, vibrato;
-  Filter breath;
+  Oscillator tone, overtone, vibrato;
+  Filter breath, chiff;
   breath.Set(v.hz * 1.0, 6.0);
-  Envelope env(0.04, 0.1, 0.9, 0.08, GateSeconds(v));
-  const int64_t n = Span(v, GateSeconds(v) + 0.6, out);
+  chiff.Set(v.hz * 2.0, 2.0);
+  const double gate = GateSeconds(v);
+  Envelope env(0.035, 0.12, 0.8, 0.09, gate);
+  const int64_t n = Span(v, gate + 0.6, out);
   for (int64_t i = 0; i < n && !env.Done(); ++i) {
     const double t = i / kSampleRate;
-    const double scoop = -60.0 * Decay(t, 0.03);
-    const double hz = v.hz * CentsToRatio(scoop + vibrato.Sine(5.2) * 18.0);
-    const double s = tone.Sine(hz) + breath.Peak(rng.Noise()) * 0.25;
-    out.Add(v.start + i, s * env.Next() * v.velocity * 0.8);
+    const double scoop = -90.0 * Decay(t, 0.035);
+    const double fall = t > gate ? -120.0 * std::min(1.0, (t - gate) / 0.12) : 0.0;
+    const double depth = 6.0 + std::clamp((t - 0.18) / 0.35, 0.0, 1.0) * 26.0;
+    const double wobble = vibrato.Sine(5.4 + 0.6 * std::min(1.0, t));
+    const double hz = v.hz * CentsToRatio(scoop + fall + wobble * depth);
+    const double swell = 0.8 + 0.2 * std::min(1.0, t / 0.5) + 0.05 * wobble;
+    const double s = tone.Sine(hz) + 0.07 * overtone.Sine(hz * 2.0) + breath.Peak(rng.Noise()) * 0.2 +
+                     chiff.Peak(rng.Noise()) * 0.6 * Decay(t, 0.02);
+    out.Add(v.start + i, s * swell * env.Next() * v.velocity * 0.8);
   }
 }
 
+// A struck tube: inharmonic partials in slightly detuned pairs, so each note shimmers as the pairs
+// beat, a mallet's knock on the strike, and the upper partials dying first.
 void Chime(const Voice& v, Rng& rng, TrackBuffer& out) {
   static const double kRatio[4] = {1.0, 2.76, 5.40, 8.93};
-  static const double kLevel[4] = {1.0, 0.45, 0.22, 0.1};
-  static const double kDecay[4] = {1.8, 0.9, 0.5, 0.3};
-  Oscillator osc[4];
-  const int64_t n = Span(v, 12.6, out);
+  static const double kLevel[4] = {1.0, 0.5, 0.25, 0.12};
+  static const double kDecay[4] = {1.6, 0.8, 0.4, 0.2};
+  static const double kBeatHz[4] = {1.3, 2.1, 3.4, 4.6};
+  Oscillator osc[4], twin[4];
+  for (int k = 0; k < 4; ++k) twin[k].SetPhase(RandomPhase(rng));
+  Filter mallet;
+  mallet.Set(v.hz * 4.0, 1.5);
+  const int64_t n = Span(v, 11.2, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
-    double s = 0.0;
+    double s = 0.0, side = 0.0;
     for (int k = 0; k < 4; ++k) {
       const double hz = v.hz * kRatio[k];
-      if (hz < 16000.0) s += osc[k].Sine(hz) * kLevel[k] * Decay(t, kDecay[k]);
+      if (hz + kBeatHz[k] >= 16000.0) continue;
+      const double a = osc[k].Sine(hz), b = twin[k].Sine(hz + kBeatHz[k]);
+      const double level = kLevel[k] * Decay(t, kDecay[k]);
+      s += (0.8 * a + 0.3 * b) * level;
+      side += 0.12 * b * level;  // the twin a little wider on one side: both sides still beat
     }
-    s += rng.Noise() * Decay(t, 0.002) * 0.2;
-    out.Add(v.start + i, s * std::min(1.0, t / 0.0015) * v.velocity * 0.6, s * 0.2 * SineOfPhase(0.7 * t) * v.velocity);
+    s += mallet.Peak(rng.Noise()) * Decay(t, 0.004) * 0.5;
+    out.Add(v.start + i, s * std::min(1.0, t / 0.0015) * v.velocity * 0.6, side * 0.6 * v.velocity);
   }
 }
 

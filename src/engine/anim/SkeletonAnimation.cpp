@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/SkeletonData.h"
 #include "engine/anim/SkeletonJson.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -18,7 +19,7 @@ std::string SkeletonName(const SkeletonData* data) { return data ? "'" + data->n
 }  // namespace
 
 void SkeletonAnimation::Fields(FieldVisitor& visitor) {
-  visitor.Field("data_path", data_path);
+  visitor.Resource<SkeletonData>("data_path", data_path);
   visitor.Field("starting_animation", starting_animation);
   visitor.Field("loop", loop);
   visitor.Field("time_scale", time_scale);

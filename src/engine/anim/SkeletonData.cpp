@@ -215,4 +215,22 @@ AttachmentData MakeSprite(std::string name, std::string sprite_path, float width
   return a;
 }
 
+AttachmentData MakeRegion(std::string name, const AtlasData& atlas, const AtlasRegion& region, float width,
+                          float height, Vec2 offset, float rotation, Color tint) {
+  AttachmentData a = MakeSprite(std::move(name), atlas.path, width, height, offset, rotation, tint);
+  a.type = AttachmentType::Region;
+  const float w = float(std::max(atlas.width, 1)), h = float(std::max(atlas.height, 1));
+  const float u0 = float(region.x) / w, u1 = float(region.x + region.width) / w;
+  const float v0 = float(region.y) / h, v1 = float(region.y + region.height) / h;
+  // The same corner order as a whole sprite: top-left, top-right, bottom-right, bottom-left.
+  a.uvs = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  return a;
+}
+
+const AtlasRegion* AtlasData::Find(std::string_view name) const {
+  for (const AtlasRegion& region : regions)
+    if (region.name == name) return &region;
+  return nullptr;
+}
+
 }  // namespace engine

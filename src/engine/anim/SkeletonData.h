@@ -20,10 +20,27 @@ struct BoneData {
   float length = 0;  // informational: how far the bone reaches along its x axis
 };
 
-// The kinds of attachment: four flat shapes and a picture.
-enum class AttachmentType { Rectangle, Ellipse, Polygon, RoundedRectangle, Sprite };
+// The kinds of attachment: four flat shapes, a picture, and a region of the skeleton's atlas.
+enum class AttachmentType { Rectangle, Ellipse, Polygon, RoundedRectangle, Sprite, Region };
 
-// Something a slot shows: a flat-coloured shape or a picture, as triangles in the bone's space.
+// A rectangle of the atlas picture, in pixels from its top-left corner.
+struct AtlasRegion {
+  std::string name;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// One picture holding the painted parts of a skeleton, so the whole figure draws from one texture.
+struct AtlasData {
+  std::string path;  // picture resource path; empty when the skeleton has no atlas
+  int width = 0, height = 0;  // the picture's size in pixels
+  std::vector<AtlasRegion> regions;
+
+  // The region with this name, or null.
+  const AtlasRegion* Find(std::string_view name) const;
+};
+
+// Something a slot shows: a flat-coloured shape, a picture or an atlas region, as triangles in the
+// bone's space.
 struct AttachmentData {
   std::string name;
   AttachmentType type = AttachmentType::Rectangle;
@@ -120,6 +137,7 @@ struct AnimationData {
 class SkeletonData {
  public:
   std::string name;
+  AtlasData atlas;              // the picture region attachments come from
   std::vector<BoneData> bones;  // parents come before their children
   std::vector<SlotData> slots;  // in draw order
   std::vector<AnimationData> animations;
@@ -148,5 +166,9 @@ bool MakePolygon(std::string name, const std::vector<Vec2>& points, Color color,
 // A picture of the given size in skeleton units, centred on `offset`, tinted by `tint`.
 AttachmentData MakeSprite(std::string name, std::string sprite_path, float width, float height, Vec2 offset = {},
                           float rotation = 0, Color tint = {});
+// A region of `atlas` shown as a quad of the given size in skeleton units (two triangles), centred on
+// `offset`, turned by `rotation` degrees and tinted by `tint`. The region must lie inside the atlas.
+AttachmentData MakeRegion(std::string name, const AtlasData& atlas, const AtlasRegion& region, float width,
+                          float height, Vec2 offset = {}, float rotation = 0, Color tint = {});
 
 }  // namespace engine

@@ -231,7 +231,38 @@ void ReadBones(const Json& list, const std::string& path, SkeletonData& out) {
 
 // --- slots and attachments ---
 
-AttachmentData ReadAttachment(const Json& a, const std::string& at) {
+// --- the atlas ---
+
+void ReadAtlas(const Json& atlas, const std::string& path, SkeletonData& out) {
+  ExpectObject(atlas, path);
+  OnlyFields(atlas, path, {"path", "width", "height", "regions"});
+  AtlasData& a = out.atlas;
+  a.path = AsString(Require(atlas, "path", path), Member(path, "path"));
+  if (a.path.empty()) Fail(Member(path, "path"), "must not be empty");
+  a.width = Integer(atlas, "width", path, 0, 1, 16384);
+  a.height = Integer(atlas, "height", path, 0, 1, 16384);
+  if (a.width == 0) Fail(path, "missing field 'width'");
+  if (a.height == 0) Fail(path, "missing field 'height'");
+  const Json& list = Require(atlas, "regions", path);
+  const std::string list_at = Member(path, "regions");
+  ExpectArray(list, list_at);
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string at = Item(list_at, i);
+    ExpectObject(list[i], at);
+    OnlyFields(list[i], at, {"name", "x", "y", "width", "height"});
+    AtlasRegion r;
+    r.name = RequireName(list[i], at);
+    if (a.Find(r.name)) Fail(Member(at, "name"), "duplicate region " + Quote(r.name));
+    r.x = Integer(list[i], "x", at, 0, 0, a.width - 1);
+    r.y = Integer(list[i], "y", at, 0, 0, a.height - 1);
+    r.width = Integer(list[i], "width", at, 0, 1, a.width - r.x);
+    r.height = Integer(list[i], "height", at, 0, 1, a.height - r.y);
+    if (r.width == 0 || r.height == 0) Fail(at, "a region needs a width and a height inside the atlas");
+    a.regions.push_back(std::move(r));
+  }
+}
+
+AttachmentData ReadAttachment(const Json& a, const std::string& at, const AtlasData& atlas) {
   ExpectObject(a, at);
   std::string name = RequireName(a, at);
   std::string type = AsString(Require(a, "type", at), Member(at, "type"));
@@ -275,8 +306,17 @@ AttachmentData ReadAttachment(const Json& a, const std::string& at) {
     return MakeSprite(name, sprite, RequirePositive(a, "width", at), RequirePositive(a, "height", at), offset,
                       Number(a, "rotation", at, 0), color);
   }
-  Fail(Member(at, "type"),
-       "unknown attachment type " + Quote(type) + " (rectangle, ellipse, polygon, roundedRectangle or sprite)");
+  if (type == "region") {
+    OnlyFields(a, at, {"name", "type", "color", "region", "width", "height", "x", "y", "rotation"});
+    std::string region = AsString(Require(a, "region", at), Member(at, "region"));
+    if (atlas.path.empty()) Fail(Member(at, "region"), "a region attachment needs the skeleton's 'atlas'");
+    const AtlasRegion* found = atlas.Find(region);
+    if (!found) Fail(Member(at, "region"), "unknown region " + Quote(region));
+    return MakeRegion(name, atlas, *found, RequirePositive(a, "width", at), RequirePositive(a, "height", at), offset,
+                      Number(a, "rotation", at, 0), color);
+  }
+  Fail(Member(at, "type"), "unknown attachment type " + Quote(type) +
+                               " (rectangle, ellipse, polygon, roundedRectangle, sprite or region)");
 }
 
 void ReadSlots(const Json& list, const std::string& path, SkeletonData& out) {
@@ -297,7 +337,7 @@ void ReadSlots(const Json& list, const std::string& path, SkeletonData& out) {
       std::string list_at = Member(at, "attachments");
       ExpectArray(*it, list_at);
       for (size_t k = 0; k < it->size(); ++k) {
-        AttachmentData a = ReadAttachment((*it)[k], Item(list_at, k));
+        AttachmentData a = ReadAttachment((*it)[k], Item(list_at, k), out.atlas);
         if (slot.FindAttachment(a.name) >= 0)
           Fail(Member(Item(list_at, k), "name"), "duplicate attachment " + Quote(a.name));
         slot.attachments.push_back(std::move(a));
@@ -432,10 +472,11 @@ void ReadAnimations(const Json& list, const std::string& path, SkeletonData& out
 std::shared_ptr<SkeletonData> ReadDocument(const Json& doc, std::string_view source) {
   const std::string root;
   if (!doc.is_object()) Fail("/", std::string("expected an object, found ") + TypeName(doc));
-  OnlyFields(doc, root, {"name", "bones", "slots", "animations"});
+  OnlyFields(doc, root, {"name", "atlas", "bones", "slots", "animations"});
   auto data = std::make_shared<SkeletonData>();
   data->name = std::string(source);
   if (auto it = doc.find("name"); it != doc.end()) data->name = AsString(*it, "/name");
+  if (auto it = doc.find("atlas"); it != doc.end()) ReadAtlas(*it, "/atlas", *data);
   ReadBones(Require(doc, "bones", "/"), "/bones", *data);
   if (auto it = doc.find("slots"); it != doc.end()) ReadSlots(*it, "/slots", *data);
   if (auto it = doc.find("animations"); it != doc.end()) ReadAnimations(*it, "/animations", *data);

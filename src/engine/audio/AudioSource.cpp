@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -103,7 +104,7 @@ double AudioSource::time() const {
 }
 
 void AudioSource::Fields(FieldVisitor& visitor) {
-  visitor.Field("clip", clip_path_);
+  visitor.Resource<AudioClip>("clip", clip_path_);
   visitor.Field("loop", loop_);
   visitor.Field("mute", mute_);
   visitor.Field("volume", volume_);

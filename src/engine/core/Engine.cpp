@@ -1,8 +1,10 @@
 #include "engine/core/Engine.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/LocalClock.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
@@ -49,7 +51,9 @@ Engine::Engine(EngineConfig config)
       resources_(std::make_unique<Resources>()),
       paths_(std::make_unique<Paths>(config_.data_dir)),
       device_(std::make_unique<Device>(config_.device_id)),
-      settings_(std::make_unique<Settings>()) {
+      settings_(std::make_unique<Settings>()),
+      clock_(std::make_unique<LocalClock>(time_)),
+      classes_(std::make_unique<ComponentRegistry>()) {
   previous_ = g_current;
   g_current = this;
 }

@@ -22,6 +22,8 @@ class Prefs;
 class Device;
 class Paths;
 class Settings;
+class LocalClock;
+class ComponentRegistry;
 
 struct EngineConfig {
   std::string data_dir;   // persistent data folder; empty: the platform default
@@ -34,6 +36,8 @@ class Application {
   explicit Application(Engine& engine) : engine_(engine) {}
   int target_frame_rate = 60;
   int vsync_count = 1;
+  // The application's product name, as players know it (the title of its reminders).
+  std::string product_name = "MixStage";
   // Calls OnApplicationPause(paused) on every active component, then raises on_pause.
   void NotifyPause(bool paused);
   // Calls OnApplicationQuit on every active component, then raises on_quit (once).
@@ -76,6 +80,10 @@ class Engine {
   void SettleWrites();
   Device& device() { return *device_; }
   Settings& settings() { return *settings_; }
+  // The device's local date and time.
+  LocalClock& clock() { return *clock_; }
+  // The component classes scene files may name; the program registers them before loading scenes.
+  ComponentRegistry& classes() { return *classes_; }
 
   // Steps one simulated frame of exactly 1/60 s.
   void StepSimFrame() { loop_.Step(kSimFrameSeconds); }
@@ -109,6 +117,8 @@ class Engine {
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<Device> device_;
   std::unique_ptr<Settings> settings_;
+  std::unique_ptr<LocalClock> clock_;
+  std::unique_ptr<ComponentRegistry> classes_;
   std::vector<Handle<Object>> destroy_queue_;
   std::vector<Handle<Component>> start_queue_;
   std::vector<std::unique_ptr<Object>> graveyard_;

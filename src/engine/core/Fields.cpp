@@ -1,10 +1,15 @@
 #include "engine/core/Fields.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <variant>
 
 #include "engine/core/Component.h"
+#include "engine/core/Engine.h"
 #include "engine/core/JsonRead.h"
 #include "engine/core/Node.h"
+#include "engine/core/NodeActions.h"
 
 namespace engine {
 
@@ -22,7 +27,7 @@ void from_json(const Json& j, Color& c) {
 namespace {
 
 using Value = std::variant<bool, int, int64_t, float, double, std::string, Vec2, Vec3, Color, Object*,
-                           std::vector<Object*>, Json>;
+                           std::vector<Object*>, Json, std::vector<NodeAction>>;
 
 // Reads every field of a component into a flat list, in declaration order.
 class Reader final : public FieldVisitor {
@@ -44,6 +49,7 @@ class Reader final : public FieldVisitor {
     values.emplace_back(std::move(list));
   }
   void VisitJson(std::string_view, JsonField& f) override { values.emplace_back(f.Get()); }
+  void VisitActions(std::string_view, NodeActions& a) override { values.emplace_back(a.calls); }
 };
 
 // Writes the list back onto a component of the same class, remapping references.
@@ -72,6 +78,13 @@ class Writer final : public FieldVisitor {
   void VisitJson(std::string_view, JsonField& f) override {
     Json j;
     if (Take(j)) f.Set(j);
+  }
+  void VisitActions(std::string_view, NodeActions& a) override {
+    std::vector<NodeAction> calls;
+    if (!Take(calls)) return;
+    for (NodeAction& call : calls)
+      if (Node* n = call.node.get()) call.node = dynamic_cast<Node*>(remap_(n));
+    a.calls = std::move(calls);
   }
 
  private:
@@ -116,13 +129,78 @@ class Dumper final : public FieldVisitor {
     out[std::string(n)] = std::move(list);
   }
   void VisitJson(std::string_view n, JsonField& f) override { out[std::string(n)] = f.Get(); }
+  void VisitActions(std::string_view n, NodeActions& a) override {
+    Json list = Json::array();
+    for (const NodeAction& call : a.calls) {
+      Json entry{{"node", RefToJson(call.node.get())}, {"action", call.action}};
+      if (!call.argument.is_null()) entry["argument"] = call.argument;
+      list.push_back(std::move(entry));
+    }
+    out[std::string(n)] = std::move(list);
+  }
 };
+
+// The part of an exception's message worth showing: nlohmann's "[json.exception.type_error.302] "
+// prefix is dropped.
+std::string Reason(const std::exception& e) {
+  std::string_view text = e.what();
+  if (text.starts_with("[json.exception.")) {
+    size_t end = text.find("] ");
+    if (end != std::string_view::npos) text.remove_prefix(end + 2);
+  }
+  return std::string(text);
+}
+
+std::string Got(const Json& j) { return ", got " + ClipForMessage(j.dump()); }
+
+// A number a float holds: a value past the largest float would make its conversion undefined.
+bool FitsFloat(const Json& j) {
+  return j.is_number() && std::isfinite(j.get<double>()) && std::fabs(j.get<double>()) <= std::numeric_limits<float>::max();
+}
+
+bool NumbersOf(const Json& j, size_t low, size_t high) {
+  if (!j.is_array() || j.size() < low || j.size() > high) return false;
+  for (const Json& item : j)
+    if (!FitsFloat(item)) return false;
+  return true;
+}
+
+// Why `j` does not fit a field of type T, or "" when it does.
+template <class T>
+std::string Misfit(const Json& j) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return j.is_boolean() ? "" : "expected true or false" + Got(j);
+  } else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, int64_t>) {
+    if (!j.is_number_integer()) return "expected a whole number" + Got(j);
+    if (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(std::numeric_limits<T>::max()))
+      return "out of range" + Got(j);
+    if (!j.is_number_unsigned() &&
+        (j.get<int64_t>() < int64_t(std::numeric_limits<T>::min()) || j.get<int64_t>() > int64_t(std::numeric_limits<T>::max())))
+      return "out of range" + Got(j);
+    return "";
+  } else if constexpr (std::is_same_v<T, float>) {
+    if (!j.is_number()) return "expected a number" + Got(j);
+    return FitsFloat(j) ? "" : "out of range" + Got(j);
+  } else if constexpr (std::is_same_v<T, double>) {
+    return j.is_number() ? "" : "expected a number" + Got(j);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return j.is_string() ? "" : "expected a text" + Got(j);
+  } else if constexpr (std::is_same_v<T, Vec2>) {
+    return NumbersOf(j, 2, 2) ? "" : "expected [x, y]" + Got(j);
+  } else if constexpr (std::is_same_v<T, Vec3>) {
+    return NumbersOf(j, 2, 3) ? "" : "expected [x, y] or [x, y, z]" + Got(j);
+  } else {
+    static_assert(std::is_same_v<T, Color>);
+    return NumbersOf(j, 3, 4) ? "" : "expected [r, g, b] or [r, g, b, a]" + Got(j);
+  }
+}
 
 class Binder final : public FieldVisitor {
  public:
-  Binder(const Json& values, const std::function<Object*(std::string_view, const Json&)>& resolve)
-      : values_(values), resolve_(resolve) {}
-  std::vector<std::string> errors;
+  Binder(const Json& values, const BindOptions& options) : values_(values), options_(options) {}
+  std::vector<FieldProblem> problems;
+  std::vector<std::string> seen;  // every field name the component listed
+
   void Visit(std::string_view n, bool& v) override { Read(n, v); }
   void Visit(std::string_view n, int& v) override { Read(n, v); }
   void Visit(std::string_view n, int64_t& v) override { Read(n, v); }
@@ -132,29 +210,24 @@ class Binder final : public FieldVisitor {
   void Visit(std::string_view n, Vec2& v) override { Read(n, v); }
   void Visit(std::string_view n, Vec3& v) override { Read(n, v); }
   void Visit(std::string_view n, Color& v) override { Read(n, v); }
+  void VisitResource(std::string_view n, std::string& path, std::type_index type) override {
+    if (!Read(n, path) || path.empty() || !options_.check_resource) return;
+    if (std::string why = options_.check_resource(path, type); !why.empty()) Problem(n, why);
+  }
   void VisitRef(std::string_view n, RefField& r) override {
     const Json* j = Member(n);
     if (!j) return;
-    if (j->is_null()) {
-      r.Set(nullptr);
-      return;
-    }
-    Object* o = Resolve(n, *j);
-    if (o && !r.Set(o)) errors.push_back(std::string(n) + ": the referenced object has the wrong type");
+    std::string why = Bind(*j, r.TargetName(), [&r](Object* o) { return r.Set(o); });
+    if (!why.empty()) Problem(n, why);
   }
   void VisitRefList(std::string_view n, RefListField& l) override {
     const Json* j = Member(n);
     if (!j) return;
-    if (!j->is_array()) {
-      errors.push_back(std::string(n) + ": expected a list of references");
-      return;
-    }
+    if (!j->is_array()) return Problem(n, "expected a list of references" + Got(*j));
     l.Resize(j->size());
     for (size_t i = 0; i < j->size(); ++i) {
-      const Json& item = (*j)[i];
-      if (item.is_null()) continue;
-      Object* o = Resolve(n, item);
-      if (o && !l.Set(i, o)) errors.push_back(std::string(n) + ": item " + std::to_string(i) + " has the wrong type");
+      std::string why = Bind((*j)[i], l.TargetName(), [&l, i](Object* o) { return l.Set(i, o); });
+      if (!why.empty()) Problem(std::string(n) + "/" + std::to_string(i), why);
     }
   }
   void VisitJson(std::string_view n, JsonField& f) override {
@@ -163,38 +236,106 @@ class Binder final : public FieldVisitor {
     try {
       f.Set(*j);
     } catch (const std::exception& e) {
-      errors.push_back(std::string(n) + ": " + e.what());
+      Problem(n, Reason(e));
     }
+  }
+  void VisitActions(std::string_view n, NodeActions& actions) override {
+    const Json* j = Member(n);
+    if (!j) return;
+    if (!j->is_array()) return Problem(n, "expected a list of calls" + Got(*j));
+    std::vector<NodeAction> calls;
+    for (size_t i = 0; i < j->size(); ++i) {
+      const std::string where = std::string(n) + "/" + std::to_string(i);
+      std::string why = ReadCall((*j)[i], calls);
+      if (!why.empty()) Problem(where, why);
+    }
+    actions.calls = std::move(calls);
   }
 
  private:
-  const Json* Member(std::string_view n) const {
+  const Json* Member(std::string_view n) {
+    seen.emplace_back(n);
     if (!values_.is_object()) return nullptr;
     auto it = values_.find(std::string(n));
     return it == values_.end() ? nullptr : &*it;
   }
-  Object* Resolve(std::string_view n, const Json& ref) {
+  void Problem(std::string_view field, std::string reason) { problems.push_back({std::string(field), std::move(reason)}); }
+
+  // The object `ref` names, or null with the reason; `type` is the class named by an object ref.
+  Object* Resolve(const Json& ref, std::string& why, std::string& type) {
     std::string path;
-    if (ref.is_string())
+    if (ref.is_string()) {
       path = ref.get<std::string>();
-    else if (ref.is_object() && ref.contains("node") && ref["node"].is_string())
+    } else if (ref.is_object() && ref.contains("node") && ref["node"].is_string() &&
+               (ref.size() == 1 || (ref.size() == 2 && ref.contains("type") && ref["type"].is_string()))) {
       path = ref["node"].get<std::string>();
-    Object* o = path.empty() ? nullptr : resolve_(path, ref);
-    if (!o) errors.push_back(std::string(n) + ": unresolved reference " + ClipForMessage(ref.dump()));
+      if (ref.contains("type")) type = ref["type"].get<std::string>();
+    } else {
+      why = "expected a node path or {\"node\": path, \"type\": class}" + Got(ref);
+      return nullptr;
+    }
+    Object* o = path.empty() || !options_.resolve ? nullptr : options_.resolve(path, ref);
+    if (!o) why = "no node '" + ClipForMessage(path) + "'";
     return o;
   }
-  template <class T>
-  void Read(std::string_view n, T& v) {
-    const Json* j = Member(n);
-    if (!j) return;
-    try {
-      v = j->get<T>();
-    } catch (const std::exception& e) {
-      errors.push_back(std::string(n) + ": " + e.what());
+
+  // Points a reference at what `ref` names through `set`; the reason when it cannot.
+  template <class Set>
+  std::string Bind(const Json& ref, std::string_view target, Set set) {
+    if (ref.is_null()) return set(nullptr), "";
+    std::string why, type;
+    Object* o = Resolve(ref, why, type);
+    if (!o) return why;
+    auto* node = dynamic_cast<Node*>(o);
+    const std::string where = "'" + ClipForMessage(node ? node->Path() : std::string(ref.is_string() ? ref.get<std::string>() : "")) + "'";
+    if (!type.empty()) {
+      if (node)
+        for (auto& c : node->components())
+          if (c->IsAlive() && c->TypeName() == type)
+            return set(c.get()) ? "" : type + " at " + where + " is not a " + std::string(target);
+      return where + " has no " + ClipForMessage(type);
     }
+    if (set(o)) return "";
+    if (node)
+      for (auto& c : node->components())
+        if (c->IsAlive() && set(c.get())) return "";
+    return where + " has no " + std::string(target);
   }
+
+  // Reads one call {"node": path, "action": name, "argument": value} into `calls`; the reason when it cannot.
+  std::string ReadCall(const Json& call, std::vector<NodeAction>& calls) {
+    if (!call.is_object() || !call.contains("node") || !call.contains("action") || !call["action"].is_string())
+      return "expected {\"node\": path, \"action\": name, \"argument\": value}" + Got(call);
+    for (const auto& item : call.items())
+      if (item.key() != "node" && item.key() != "action" && item.key() != "argument")
+        return "unknown key '" + ClipForMessage(item.key()) + "' in a call";
+    std::string why, type;
+    auto* node = dynamic_cast<Node*>(Resolve(call["node"], why, type));
+    if (!node) return why.empty() ? "a call names a node, not a component" : why;
+    NodeAction action{node, call["action"].get<std::string>(), call.value("argument", Json())};
+    if (Engine* e = Engine::TryCurrent()) {
+      std::string unfit = CheckNodeAction(e->classes(), *node, action.action, action.argument);
+      if (!unfit.empty()) return unfit;
+    }
+    calls.push_back(std::move(action));
+    return "";
+  }
+
+  template <class T>
+  bool Read(std::string_view n, T& v) {
+    const Json* j = Member(n);
+    if (!j) return false;
+    std::string why = Misfit<T>(*j);
+    if (!why.empty()) {
+      Problem(std::string(n), why);
+      return false;
+    }
+    v = j->get<T>();
+    return true;
+  }
+
   const Json& values_;
-  const std::function<Object*(std::string_view, const Json&)>& resolve_;
+  const BindOptions& options_;
 };
 
 }  // namespace
@@ -212,11 +353,24 @@ Json DumpFields(Component& component) {
   return std::move(d.out);
 }
 
-std::vector<std::string> BindFields(Component& component, const Json& values,
-                                    const std::function<Object*(std::string_view path, const Json& ref)>& resolve) {
-  Binder b(values, resolve);
+std::vector<FieldProblem> BindFieldsChecked(Component& component, const Json& values, const BindOptions& options) {
+  Binder b(values, options);
+  if (!values.is_object()) return {{"", "expected an object of fields" + Got(values)}};
   component.Fields(b);
-  return std::move(b.errors);
+  std::vector<FieldProblem> problems = std::move(b.problems);
+  if (options.reject_unknown)
+    for (const auto& item : values.items())
+      if (std::find(b.seen.begin(), b.seen.end(), item.key()) == b.seen.end())
+        problems.push_back({item.key(), "unknown field of " + std::string(component.TypeName())});
+  return problems;
+}
+
+std::vector<std::string> BindFields(Component& component, const Json& values, const ResolveReference& resolve) {
+  BindOptions options;
+  options.resolve = resolve;
+  std::vector<std::string> lines;
+  for (FieldProblem& p : BindFieldsChecked(component, values, options)) lines.push_back(p.field + ": " + p.reason);
+  return lines;
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -19,6 +20,7 @@ using Json = nlohmann::ordered_json;
 
 class Node;
 class Component;
+class NodeActions;
 
 // Type-erased access to one reference field (a Handle to a node or a component).
 class RefField {
@@ -27,6 +29,8 @@ class RefField {
   virtual Object* Get() const = 0;
   // Points the field at target; false (and unchanged) when target is not of the field's type.
   virtual bool Set(Object* target) = 0;
+  // What the field points at, for messages: a component class's design name, or "node".
+  virtual std::string_view TargetName() const = 0;
 };
 
 // Type-erased access to a list of references.
@@ -37,6 +41,7 @@ class RefListField {
   virtual Object* Get(size_t i) const = 0;
   virtual void Resize(size_t n) = 0;
   virtual bool Set(size_t i, Object* target) = 0;
+  virtual std::string_view TargetName() const = 0;
 };
 
 // Any other field, carried as JSON (lists of values, records, enumerations by number).
@@ -63,10 +68,20 @@ class FieldVisitor {
   virtual void VisitRef(std::string_view name, RefField& ref) = 0;
   virtual void VisitRefList(std::string_view name, RefListField& list) = 0;
   virtual void VisitJson(std::string_view name, JsonField& field) = 0;
+  // A text field that names a resource of `type` (a picture, a skeleton, a clip). Visitors that do
+  // not care see a plain text field; the scene loader checks that the resource exists.
+  virtual void VisitResource(std::string_view name, std::string& path, std::type_index type) { Visit(name, path); }
+  // A designer-wired event (NodeActions.h). Visitors that do not handle events skip it.
+  virtual void VisitActions(std::string_view name, NodeActions& actions) {}
 
   // The one entry point components call: picks the right visit for the field's type.
   template <class T>
   void Field(std::string_view name, T& value);
+  // A text field holding the resource path of a T.
+  template <class T>
+  void Resource(std::string_view name, std::string& path) {
+    VisitResource(name, path, typeid(T));
+  }
 };
 
 namespace fields_detail {
@@ -84,6 +99,17 @@ struct IsHandleList<std::vector<Handle<T>>> : std::true_type {
   using Target = T;
 };
 
+// The design name of a reference's target class, for messages.
+template <class T>
+std::string_view TargetNameOf() {
+  if constexpr (std::is_same_v<T, Node>)
+    return "node";
+  else if constexpr (requires { T::kTypeName; })
+    return T::kTypeName;
+  else
+    return "component of the field's type";
+}
+
 template <class T>
 class HandleRef final : public RefField {
  public:
@@ -96,6 +122,7 @@ class HandleRef final : public RefField {
     h_ = Handle<T>(t);
     return true;
   }
+  std::string_view TargetName() const override { return TargetNameOf<T>(); }
 
  private:
   Handle<T>& h_;
@@ -115,6 +142,7 @@ class HandleListRef final : public RefListField {
     l_[i] = Handle<T>(t);
     return true;
   }
+  std::string_view TargetName() const override { return TargetNameOf<T>(); }
 
  private:
   std::vector<Handle<T>>& l_;
@@ -157,6 +185,8 @@ void FieldVisitor::Field(std::string_view name, T& value) {
   } else if constexpr (IsHandleList<T>::value) {
     fields_detail::HandleListRef<typename IsHandleList<T>::Target> list(value);
     VisitRefList(name, list);
+  } else if constexpr (std::is_same_v<T, NodeActions>) {
+    VisitActions(name, value);
   } else {
     fields_detail::ValueJson<T> json(value);
     VisitJson(name, json);
@@ -178,10 +208,34 @@ void CopyFields(Component& from, Component& to, const std::function<Object*(Obje
 // Every field of a component as JSON; references as the referenced node's path (or null).
 Json DumpFields(Component& component);
 
-// Sets fields from a JSON object; unknown members are ignored, missing members keep their values.
-// References are given as node paths and resolved with `resolve`. Returns the errors, one line each
-// (a member of the wrong type or an unresolved reference); an empty list means all was bound.
-std::vector<std::string> BindFields(Component& component, const Json& values,
-                                    const std::function<Object*(std::string_view path, const Json& ref)>& resolve);
+// Finds the object a reference names: `path` is the node path it gives and `ref` the whole reference
+// (a path, or {"node": path, "type": class}). Returns the node or component, or null.
+using ResolveReference = std::function<Object*(std::string_view path, const Json& ref)>;
+
+// How BindFieldsChecked treats what it reads.
+struct BindOptions {
+  ResolveReference resolve;
+  // Why a resource field's path cannot be used for a resource of that type ("" when it can); null:
+  // paths are not checked.
+  std::function<std::string(std::string_view path, std::type_index type)> check_resource;
+  // Whether a member the component has no field for is a problem (else it is ignored).
+  bool reject_unknown = false;
+};
+
+// One thing that could not be bound: the member ("_list/2" for an item of a list) and why.
+struct FieldProblem {
+  std::string field;
+  std::string reason;
+};
+
+// Sets fields from a JSON object; missing members keep their values. A reference given as a node
+// path points the field at the node, or at the first component of the node that fits the field; an
+// object {"node": path, "type": class} names the component's class. Every problem is returned; the
+// fields that could be bound are bound.
+std::vector<FieldProblem> BindFieldsChecked(Component& component, const Json& values, const BindOptions& options);
+
+// BindFieldsChecked that ignores unknown members and checks no resources, with each problem as one
+// line ("field: reason"); an empty list means all was bound.
+std::vector<std::string> BindFields(Component& component, const Json& values, const ResolveReference& resolve);
 
 }  // namespace engine

@@ -12,7 +12,7 @@ void Resources::RegisterTemplate(std::string path, std::function<void(Node& root
 
 Node* Resources::LoadTemplate(std::string_view path) {
   auto it = templates_.find(path);
-  if (it == templates_.end()) return nullptr;
+  if (it == templates_.end()) return template_loader_ ? template_loader_(path) : nullptr;
   TemplateEntry& t = it->second;
   if (!t.holder) {
     t.holder = MakeTemplateHolder("Templates");

@@ -20,6 +20,9 @@ class Resources {
   // Registers a template built on first load by `build` under a detached root node named after the
   // last part of the path. The template is never live: its components get no callbacks.
   void RegisterTemplate(std::string path, std::function<void(Node& root)> build);
+  // Where templates that were not registered come from (the scene loader's template files): the
+  // root of the template at `path`, owned by the loader, or null. Problems are the loader's to log.
+  void SetTemplateLoader(std::function<Node*(std::string_view path)> loader) { template_loader_ = std::move(loader); }
   // The template's root, or null when no template has that path.
   Node* LoadTemplate(std::string_view path);
 
@@ -38,6 +41,8 @@ class Resources {
   std::shared_ptr<T> Load(std::string_view path) {
     return std::static_pointer_cast<T>(LoadAny(path, typeid(T)));
   }
+  // Whether an asset of `type` is at `path` (added, or loaded now and kept).
+  bool Has(std::string_view path, std::type_index type) { return LoadAny(path, type) != nullptr; }
 
  private:
   std::shared_ptr<void> LoadAny(std::string_view path, std::type_index type);
@@ -47,6 +52,7 @@ class Resources {
     std::unique_ptr<Node> holder;
   };
   std::map<std::string, TemplateEntry, std::less<>> templates_;
+  std::function<Node*(std::string_view)> template_loader_;
   std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>> assets_;
   std::map<std::type_index, std::function<std::shared_ptr<void>(std::string_view)>> loaders_;
 };

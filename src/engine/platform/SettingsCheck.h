@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class ComponentTypes;
+class ComponentRegistry;
 class Settings;
 
 // A setting of the program that is no component's field ("Content.Folder"): a check of its value
@@ -19,7 +19,8 @@ using PlainSettingCheck = std::function<std::string(std::string_view value)>;
 using PlainSettings = std::map<std::string, PlainSettingCheck, std::less<>>;
 
 // One line per override ("Class.field: why") that names neither a plain setting nor a reflected field
-// of a class in `types`, or whose value does not bind to that field (tried on a fresh instance).
-std::vector<std::string> CheckSettings(const Settings& settings, const ComponentTypes& types, const PlainSettings& plain);
+// of a class in `classes` (by its design name, or that name's part after the last '.', as overrides
+// are bound), or whose value does not bind to that field (tried on a fresh instance).
+std::vector<std::string> CheckSettings(const Settings& settings, const ComponentRegistry& classes, const PlainSettings& plain);
 
 }  // namespace engine

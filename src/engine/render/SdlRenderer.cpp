@@ -17,6 +17,7 @@
 #include "engine/platform/Settings.h"
 #include "engine/render/FillShape.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextureLevels.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
@@ -61,6 +62,8 @@ SdlRenderer::~SdlRenderer() {
   engine_.loop().RemoveHooks(this);
   for (auto& [path, t] : textures_)
     if (t) SDL_DestroyTexture(t);
+  for (auto& [key, t] : levels_)
+    if (t) SDL_DestroyTexture(t);
 }
 
 SDL_Texture* SdlRenderer::GetTexture(const std::string& path) {
@@ -80,12 +83,38 @@ SDL_Texture* SdlRenderer::GetTexture(const std::string& path) {
     if (t && opaque) opaque_textures_.insert(t);
     SDL_FreeSurface(surface);
   }
-  if (!t)
+  if (!t) {
     Log::Error("Cannot load the picture " + path + ": " + IMG_GetError());
-  else
+  } else {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  }
   textures_[path] = t;  // a failure is remembered too, so it is reported once
   return t;
+}
+
+SDL_Texture* SdlRenderer::GetTextureLevel(const std::string& path, int level) {
+  SDL_Texture* full = GetTexture(path);
+  if (level <= 0 || !full) return full;
+  if (auto it = levels_.find({path, level}); it != levels_.end()) return it->second ? it->second : full;
+  SDL_Texture* t = nullptr;
+  if (SDL_Surface* surface = IMG_Load(path.c_str())) {
+    for (int i = 0; i < level && surface; ++i) {
+      SDL_Surface* half = HalveSurface(surface);
+      SDL_FreeSurface(surface);
+      surface = half;
+    }
+    if (surface) {
+      t = SDL_CreateTextureFromSurface(target_, surface);
+      SDL_FreeSurface(surface);
+    }
+  }
+  if (t) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  }
+  levels_[{path, level}] = t;
+  return t ? t : full;
 }
 
 bool SdlRenderer::IsOpaque(SDL_Surface* surface) {
@@ -137,6 +166,10 @@ void SdlRenderer::Draw() {
 
 void SdlRenderer::DrawNode(const Node& node, GroupState groups) {
   if (!node.IsAlive() || !node.active_in_hierarchy()) return;
+  // A rect lays out (writes its node's position) only when read. Pictures read their own rect, but a
+  // skeleton or sprite below a rect reads none, and would draw where its parent last was laid out:
+  // so every rect is laid out here, parents first, before anything under it is drawn.
+  if (auto* rt = node.GetComponent<RectTransform>()) rt->rect();
   groups = ApplyGroups(node, groups);
   float alpha = groups.alpha;
   for (auto& owned : node.components()) {
@@ -328,9 +361,32 @@ void SdlRenderer::DrawMesh(const Node& node, const MeshProvider& mesh, float alp
     vertices_.clear();
     for (const MeshVertex& v : batch.vertices)
       vertices_.push_back({to_screen.Apply(v.position), ToSdl(v.color, alpha), {v.uv.x, v.uv.y}});
-    SDL_Texture* texture = batch.sprite.empty() ? nullptr : GetTexture(batch.sprite);
+    SDL_Texture* texture = MeshTexture(batch.sprite, vertices_, batch.indices);
+    if (!batch.sprite.empty() && !texture) continue;  // a missing picture draws nothing, not a white shape
     SDL_RenderGeometry(target_, texture, vertices_.data(), n, batch.indices.data(), int(batch.indices.size()));
   }
+}
+
+SDL_Texture* SdlRenderer::MeshTexture(const std::string& sprite, const std::vector<SDL_Vertex>& vertices,
+                                      const std::vector<int>& indices) {
+  if (sprite.empty()) return nullptr;
+  auto asset = LoadSprite(engine_.resources(), sprite);
+  if (!asset) return nullptr;
+  // Texels per pixel from the batch's largest triangle: its area in the picture over its area on screen.
+  float texels = 0, pixels = 0;
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const SDL_Vertex &a = vertices[size_t(indices[i])], &b = vertices[size_t(indices[i + 1])], &c = vertices[size_t(indices[i + 2])];
+    const float screen = std::fabs((b.position.x - a.position.x) * (c.position.y - a.position.y) -
+                                   (b.position.y - a.position.y) * (c.position.x - a.position.x));
+    if (screen <= pixels) continue;
+    pixels = screen;
+    texels = std::fabs((b.tex_coord.x - a.tex_coord.x) * (c.tex_coord.y - a.tex_coord.y) -
+                       (b.tex_coord.y - a.tex_coord.y) * (c.tex_coord.x - a.tex_coord.x)) *
+             float(asset->width) * float(asset->height);
+  }
+  constexpr int kMostHalvings = 4;
+  const int level = pixels > 0 ? DetailLevel(std::sqrt(texels / pixels), kMostHalvings) : 0;
+  return GetTextureLevel(asset->path, level);
 }
 
 bool SdlRenderer::SaveSnapshot(const std::string& path) {

@@ -42,8 +42,12 @@ class SdlRenderer final : public Renderer {
   bool SaveSnapshot(const std::string& path) override;
   // Draws without presenting (what DrawFrame does before it shows the frame).
   void Draw();
-  // The texture of a picture file, loaded once; null (one error line) when it cannot be read.
+  // The texture of a picture file, loaded once; null (one error line) when it cannot be read. Textures
+  // sample with linear filtering, so pictures drawn at any scale keep their soft edges.
   SDL_Texture* GetTexture(const std::string& path);
+  // The picture at detail level `level` (see TextureLevels.h): level 0 is GetTexture's, each further
+  // one half the size, made once on first use. Falls back to the largest level there is.
+  SDL_Texture* GetTextureLevel(const std::string& path, int level);
 
  private:
   // Local (x, y) of one node to window pixels: the node's world transform followed by the camera.
@@ -59,6 +63,9 @@ class SdlRenderer final : public Renderer {
   void DrawText(const Text& text, float alpha);
   void DrawSprite(const SpriteRenderer& sprite, float alpha);
   void DrawMesh(const Node& node, const MeshProvider& mesh, float alpha);
+  // The texture a mesh batch samples, at the detail level its triangles are drawn at.
+  SDL_Texture* MeshTexture(const std::string& sprite, const std::vector<SDL_Vertex>& vertices,
+                           const std::vector<int>& indices);
   // Whether every pixel of the picture is fully opaque.
   static bool IsOpaque(SDL_Surface* surface);
   // Draws an unrotated rectangle as a fill or a copy; false when the quad is not one.
@@ -73,6 +80,8 @@ class SdlRenderer final : public Renderer {
   CameraView view_;
   FontCache fonts_;
   std::map<std::string, SDL_Texture*> textures_;
+  // Halved copies by file and level (1, 2, ...); a failure is kept as null.
+  std::map<std::pair<std::string, int>, SDL_Texture*> levels_;
   // Textures whose every pixel is fully opaque; drawn without blending at full alpha.
   std::set<SDL_Texture*> opaque_textures_;
   std::vector<SDL_Vertex> vertices_;

@@ -21,6 +21,7 @@ void Button::OnPointerUp(PointerEventData&) { SetTint({1, 1, 1, 1}); }
 
 void Button::OnPointerClick(PointerEventData&) {
   if (!IsInteractable()) return;
+  on_click_calls.Invoke();
   on_click.Invoke();
 }
 
@@ -29,6 +30,7 @@ void Button::OnDisable() { SetTint({1, 1, 1, 1}); }
 void Button::Fields(FieldVisitor& v) {
   v.Field("interactable", interactable);
   v.Field("pressed_color", pressed_color);
+  v.Field("on_click", on_click_calls);
 }
 
 }  // namespace engine

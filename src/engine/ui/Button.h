@@ -1,11 +1,12 @@
-// A clickable UI element: raises its click listeners on a pointer click while interactable (its own
-// flag and every canvas group above), and tints its picture while pressed.
+// A clickable UI element: on a pointer click while interactable (its own flag and every canvas group
+// above) runs its designer-wired calls, then its code listeners; tints its picture while pressed.
 #pragma once
 
 #include <functional>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/NodeActions.h"
 #include "engine/ui/PointerEvents.h"
 
 namespace engine {
@@ -37,8 +38,10 @@ class Button : public Component,
   bool interactable = true;
   // Multiplied into the node's graphic while pressed.
   Color pressed_color{0.78f, 0.78f, 0.78f, 1};
-  // Raised on each click while interactable.
+  // Raised on each click while interactable, after the designer-wired calls.
   ButtonClickedEvent on_click;
+  // The calls a scene file wires to the click (its field "on_click"); RemoveAllListeners leaves them.
+  NodeActions on_click_calls;
 
   // Its own flag and the canvas groups above both allow it.
   bool IsInteractable() const;

@@ -8,6 +8,7 @@
 #include "engine/core/Node.h"
 #include "engine/platform/Resources.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
 
 namespace engine {
 
@@ -26,7 +27,7 @@ void Image::SetNativeSize() {
 }
 
 void Image::Fields(FieldVisitor& v) {
-  v.Field("sprite", sprite);
+  v.Resource<Sprite>("sprite", sprite);
   GraphicFields(v);
   v.Field("type", type);
   v.Field("fill_method", fill_method);

@@ -1,10 +1,12 @@
 // RawImage fields.
 #include "engine/ui/RawImage.h"
 
+#include "engine/ui/Sprite.h"
+
 namespace engine {
 
 void RawImage::Fields(FieldVisitor& v) {
-  v.Field("texture", texture);
+  v.Resource<Sprite>("texture", texture);
   GraphicFields(v);
   v.Field("uv_rect", uv_rect);
 }

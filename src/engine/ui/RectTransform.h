@@ -2,7 +2,8 @@
 // anchored position, as in a game engine's rect transform. A node whose parent has no rect (a root, or
 // a child of a plain node) keeps the position it was given and only takes its size from size_delta. Layout happens on demand: reading the rect
 // first lays out the parent chain and writes the node's local_position, so hit tests and drawing
-// always see what a script set earlier in the frame.
+// always see what a script set earlier in the frame; the renderer lays out every rect it passes, so
+// a plain node under one (a skeleton) draws where the rect is now.
 #pragma once
 
 #include <array>

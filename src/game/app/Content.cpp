@@ -1,27 +1,30 @@
-// Finding the content folder, reading its files through the engine's resources, and loading the
-// catalogue and the stage layout with every problem reported as a line.
+// Finding the content folder, reading its files through the engine's resources and the scene
+// loader, and loading the catalogue with every problem reported as a line.
 #include "game/app/Content.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstdlib>
 #include <thread>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/anim/SkeletonData.h"
 #include "engine/anim/SkeletonJson.h"
 #include "engine/audio/ClipLoader.h"
-#include "engine/core/JsonRead.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Node.h"
 #include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "game/data/CatalogueLoader.h"
 #include "game/data/ClipCheck.h"
 #include "game/data/ContentCheck.h"
+#include "game/data/DataManager.h"
+#include "game/ui/ScreenInGame.h"
+#include "game/ui/SoundUIItem.h"
 
 #ifndef MIXSTAGE_DEFAULT_CONTENT
 #define MIXSTAGE_DEFAULT_CONTENT "content"
@@ -31,53 +34,6 @@ namespace mixstage {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
-
-// Layout numbers are canvas units (the canvas is 1080 x 1920) or scales; anything larger is a typo,
-// and it could not even be held as a float or a count.
-constexpr double kLargestLayoutNumber = 100000;
-constexpr int kMostPaletteColumns = 100;
-
-float InRange(const Json& value, const std::string& what) {
-  const double number = value.get<double>();
-  if (!std::isfinite(number) || std::fabs(number) > kLargestLayoutNumber)
-    throw std::invalid_argument(what + " is " + engine::ClipForMessage(value.dump()) + ", outside -100000 .. 100000");
-  return static_cast<float>(number);
-}
-
-LayoutPoint Point(const Json& value) {
-  if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
-    throw std::invalid_argument("expected [x, y], got " + engine::ClipForMessage(value.dump()));
-  return {InRange(value[0], "x"), InRange(value[1], "y")};
-}
-
-// The member `key` of `object`, which must be there.
-const Json& Member(const Json& object, const char* key) {
-  if (!object.is_object() || !object.contains(key)) throw std::invalid_argument(std::string("missing \"") + key + "\"");
-  return object.at(key);
-}
-
-float Number(const Json& object, const char* key) {
-  const Json& value = Member(object, key);
-  if (!value.is_number()) throw std::invalid_argument(std::string("\"") + key + "\" must be a number");
-  return InRange(value, std::string("\"") + key + "\"");
-}
-
-// Runs one section's reader; a problem becomes "<source>: <section>: <problem>".
-template <class Read>
-bool Section(const Json& root, const char* name, std::string_view source, std::vector<std::string>& errors, Read read) {
-  if (!root.contains(name)) {
-    errors.push_back(std::string(source) + ": missing section \"" + name + "\"");
-    return false;
-  }
-  try {
-    read(root.at(name));
-    return true;
-  } catch (const std::exception& e) {
-    errors.push_back(std::string(source) + ": " + name + ": " + e.what());
-    return false;
-  }
-}
 
 // Every generated file the catalogue and the stage need, so they can be checked ahead of the loader.
 void NeededFiles(const Catalogue& catalogue, std::vector<std::string>& pictures, std::vector<std::string>& skeletons) {
@@ -160,62 +116,22 @@ void InstallContentLoaders(engine::Resources& resources, const fs::path& folder)
   });
 }
 
-std::optional<StageLayout> ParseStageLayout(std::string_view text, std::string_view source,
-                                            std::vector<std::string>& errors) {
-  std::string why;
-  std::optional<Json> read = engine::ParseJsonBounded<Json>(text, why);
-  if (!read || !read->is_object()) {
-    errors.push_back(std::string(source) + ": " + (read ? "not a JSON object" : why));
-    return std::nullopt;
-  }
-  const Json& root = *read;
-  StageLayout out;
-  bool ok = true;
-  ok &= Section(root, "slots", source, errors, [&](const Json& s) {
-    const Json& anchors = Member(s, "anchors");
-    if (!anchors.is_array() || anchors.size() != 7) throw std::invalid_argument("\"anchors\" must list seven points");
-    for (const Json& a : anchors) out.anchors.push_back(Point(a));
-    out.slot_size = Point(Member(s, "size"));
-    out.performer_at = Point(Member(s, "performer_at"));
-    out.skeleton_scale = Number(s, "skeleton_scale");
-    out.standby_size = Point(Member(s, "standby_size"));
-    out.standby_floor = Number(s, "standby_floor");
-    out.controls_at = Point(Member(s, "controls_at"));
-    out.control_size = Point(Member(s, "control_size"));
-    out.control_step = Number(s, "control_step");
-    out.remove_big_at = Point(Member(s, "remove_big_at"));
-    out.remove_big_size = Point(Member(s, "remove_big_size"));
-    out.marker_size = Point(Member(s, "marker_size"));
+void AddCatalogueAssets(engine::Resources& resources, const Catalogue& catalogue) {
+  const std::shared_ptr<GameConfig> configs[] = {catalogue.Characters, catalogue.Thumbs, catalogue.Levels};
+  for (const auto& config : configs)
+    if (config) resources.AddAsset<GameConfig>(std::string(kConfigPathPrefix) + std::string(config->TypeName()), config);
+}
+
+std::shared_ptr<engine::SceneLoader> InstallSceneLoader(engine::Engine& engine, const fs::path& folder) {
+  auto loader = std::make_shared<engine::SceneLoader>(engine.classes(), engine.resources(), engine::ReadFromFolder(folder));
+  // The resources keep the loader, which their templates come from, for as long as they live.
+  engine.resources().SetTemplateLoader([loader](std::string_view path) {
+    std::vector<std::string> problems;
+    engine::Node* root = loader->Template(path, problems);
+    for (const std::string& line : problems) engine::Log::Error(line);
+    return root;
   });
-  ok &= Section(root, "palette", source, errors, [&](const Json& p) {
-    out.palette_at = Point(Member(p, "first_cell_at"));
-    out.cell_size = Point(Member(p, "cell_size"));
-    out.cell_step = Point(Member(p, "cell_step"));
-    const float columns = Number(p, "columns");
-    if (columns < 1 || columns > kMostPaletteColumns || columns != std::floor(columns))
-      throw std::invalid_argument("\"columns\" must be a whole number from 1 to " + std::to_string(kMostPaletteColumns));
-    out.palette_columns = static_cast<int>(columns);
-  });
-  ok &= Section(root, "cycle", source, errors, [&](const Json& c) {
-    out.cycle_at = Point(Member(c, "at"));
-    out.cycle_size = Point(Member(c, "size"));
-  });
-  ok &= Section(root, "speakers", source, errors, [&](const Json& s) {
-    const Json& at = Member(s, "at");
-    if (!at.is_array() || at.size() != 2) throw std::invalid_argument("\"at\" must list two points");
-    out.speakers = {Point(at[0]), Point(at[1])};
-    out.speaker_scale = Number(s, "skeleton_scale");
-  });
-  ok &= Section(root, "native", source, errors, [&](const Json& n) {
-    out.native_at = Point(Member(n, "at"));
-    out.native_size = Point(Member(n, "size"));
-  });
-  ok &= Section(root, "buttons", source, errors, [&](const Json& b) {
-    out.button_size = Point(Member(b, "size"));
-    for (const char* name : {"_btnHome", "_btnTutorial", "_btnSetting", "_btnReset"}) out.buttons[name] = Point(Member(b, name));
-  });
-  if (!ok) return std::nullopt;
-  return out;
+  return loader;
 }
 
 std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::string>& errors) {
@@ -249,19 +165,8 @@ std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::stri
     if (catalogue && !CheckClipsDecode(*catalogue, folder, errors)) catalogue.reset();
   }
 
-  const fs::path layout_file = folder / "layout.json";
-  std::ifstream in(layout_file, std::ios::binary);
-  std::optional<StageLayout> layout;
-  if (!in) {
-    errors.push_back(layout_file.string() + ": cannot be read");
-  } else {
-    std::stringstream text;
-    text << in.rdbuf();
-    layout = ParseStageLayout(text.str(), layout_file.string(), errors);
-  }
-  if (!catalogue || !layout) return std::nullopt;
+  if (!catalogue) return std::nullopt;
   content.catalogue = std::move(*catalogue);
-  content.layout = std::move(*layout);
   return content;
 }
 
@@ -272,17 +177,28 @@ size_t PaletteCellsNeeded(const Catalogue& catalogue) {
   return most;
 }
 
-bool CheckPaletteFits(const StageLayout& layout, size_t cells, std::vector<std::string>& problems) {
-  constexpr float kHalfWidth = 1080 / 2.0f, kHalfHeight = 1920 / 2.0f;
+bool CheckPaletteFits(const engine::Node& stage, size_t cells, std::vector<std::string>& problems) {
+  constexpr float kHalfWidth = engine::kCanvasReferenceWidth / 2, kHalfHeight = engine::kCanvasReferenceHeight / 2;
   const size_t before = problems.size();
-  const int columns = std::max(1, layout.palette_columns);
-  for (size_t i = 0; i < cells; ++i) {
-    const float x = layout.palette_at[0] + float(int(i) % columns) * layout.cell_step[0];
-    const float y = layout.palette_at[1] + float(int(i) / columns) * layout.cell_step[1];
-    const float hw = layout.cell_size[0] / 2, hh = layout.cell_size[1] / 2;
-    if (x - hw < -kHalfWidth || x + hw > kHalfWidth || y - hh < -kHalfHeight || y + hh > kHalfHeight)
-      problems.push_back("layout.json: palette cell " + std::to_string(i) + " at (" + std::to_string(int(x)) + ", " +
-                         std::to_string(int(y)) + ") does not fit on the screen; the largest theme needs " +
+  auto* screen = stage.GetComponent<ScreenInGame>();
+  if (!screen) {
+    problems.push_back("the stage " + stage.name() + " has no ScreenInGame");
+    return false;
+  }
+  const auto& list = screen->_soundUIItemList;
+  if (list.size() < cells)
+    problems.push_back("the stage's palette has " + std::to_string(list.size()) + " cells; the largest theme needs " +
+                       std::to_string(cells));
+  for (size_t i = 0; i < list.size() && i < cells; ++i) {
+    const auto* rect = list[i] ? list[i]->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect) {
+      problems.push_back("the stage's palette cell " + std::to_string(i) + " has no rect");
+      continue;
+    }
+    const engine::Vec2 at = rect->anchored_position, half = rect->size_delta * 0.5f;
+    if (at.x - half.x < -kHalfWidth || at.x + half.x > kHalfWidth || at.y - half.y < -kHalfHeight || at.y + half.y > kHalfHeight)
+      problems.push_back("the stage's palette cell " + std::to_string(i) + " at (" + std::to_string(int(at.x)) + ", " +
+                         std::to_string(int(at.y)) + ") does not fit on the screen; the largest theme needs " +
                          std::to_string(cells) + " cells");
   }
   return problems.size() == before;

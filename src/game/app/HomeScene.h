@@ -1,16 +1,19 @@
-// The home scene built in code from the content: camera, event system, canvas with the three layer
-// roots, the managers, and the stage screen with its slots, palette, indicator, speakers and buttons.
+// The home scene: built from its file (content/scenes/Home.json) with the stage's opening theme,
+// and StageOpener, which opens the stage on that theme in place of the theme selection.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
-#include "game/app/Content.h"
 #include "game/data/Enums.h"
 
 namespace engine {
+class Engine;
 class Scene;
+class SceneLoader;
 class Settings;
 }  // namespace engine
 
@@ -18,16 +21,21 @@ namespace mixstage {
 
 // The setting that picks the stage's opening theme ("--set Stage.Theme=Theme4").
 inline constexpr const char* kStageThemeSetting = "Stage.Theme";
-// The name the home scene is registered under.
+// The name the home scene is registered under, and its file's name.
 inline constexpr const char* kHomeSceneName = "Home";
 
 // The opening theme from the settings (Theme1 without one); nothing, with the reason, for a name that
 // is not a theme.
 std::optional<ThemeEnum> OpeningTheme(const engine::Settings& settings, std::string& error);
 
-// Builds the whole home scene into `scene`. `content` must outlive the scene (the catalogue assets are
-// shared with the data manager); `theme` is the stage's opening theme.
-void BuildHomeScene(engine::Scene& scene, const Content& content, ThemeEnum theme);
+// Builds the home scene from its file into `scene`; with `theme`, its StageOpener opens that theme
+// instead of the file's. False, with the problems appended and the scene left empty, when a file is
+// broken.
+bool BuildHomeScene(engine::Scene& scene, engine::SceneLoader& loader, std::optional<ThemeEnum> theme,
+                    std::vector<std::string>& problems);
+
+// Registers the home scene with the engine's scene manager: each load builds it from its file.
+void RegisterHomeScene(engine::Engine& engine, std::shared_ptr<engine::SceneLoader> loader, std::optional<ThemeEnum> theme);
 
 // Opens the stage on its theme right after the UI manager has initialised the views: the theme's
 // slots, background and cycle length, then the stage's OnShow. Stands in for the theme selection.

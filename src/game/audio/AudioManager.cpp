@@ -2,9 +2,11 @@
 #include "game/audio/AudioManager.h"
 
 #include <optional>
+#include <stdexcept>
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/platform/Resources.h"
@@ -26,22 +28,26 @@ class ClipListField final : public engine::JsonField {
     return paths;
   }
 
-  // Throws nlohmann::json::exception for anything but an array of texts; a path that loads nothing is
-  // logged and left out.
+  // Throws nlohmann::json::exception for anything but an array of texts. A path that loads nothing is
+  // logged and left out, and then named in a thrown std::invalid_argument (so a scene file that
+  // lists it is refused) after the others are kept.
   void Set(const engine::Json& value) override {
     const auto paths = value.get<std::vector<std::string>>();
     engine::Engine* engine = engine::Engine::TryCurrent();
     ClipList loaded;
+    std::string missing;
     for (const std::string& path : paths) {
       std::shared_ptr<engine::AudioClip> clip = engine ? engine->resources().Load<engine::AudioClip>(path) : nullptr;
       if (!clip) {
         engine::Log::Error("AudioManager: no audio clip at '" + path + "' for the list of " + std::string(what_) +
                            " clips; it is left out.");
+        missing += (missing.empty() ? "'" : ", '") + engine::ClipForMessage(path) + "'";
         continue;
       }
       loaded.push_back(std::move(clip));
     }
     clips_ = std::move(loaded);
+    if (!missing.empty()) throw std::invalid_argument("missing resource " + missing);
   }
 
  private:

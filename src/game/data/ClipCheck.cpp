@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/anim/SkeletonJson.h"
+#include "engine/audio/Limiter.h"
 #include "engine/audio/Wav.h"
 #include "game/data/Enums.h"
 
@@ -82,30 +83,40 @@ float SampleAt(const Clip& c, int64_t frame, int channel) {
   return c.wav.channels == 1 ? c.wav.samples[size_t(frame)] : c.wav.samples[size_t(frame * 2 + channel)];
 }
 
-float PeakOfSum(const std::vector<const Clip*>& clips) {
+// Sums the clips frame by frame as the mixer does, then runs the sum through the master limiter.
+StageMix MixOf(const std::vector<const Clip*>& clips) {
   int64_t frames = 0;
   for (auto* c : clips) frames = std::max(frames, c->frames);
-  float peak = 0;
+  std::vector<float> sum(size_t(frames) * 2, 0.0f);
+  StageMix mix;
   for (int64_t f = 0; f < frames; ++f)
     for (int ch = 0; ch < 2; ++ch) {
-      float sum = 0;
-      for (auto* c : clips) sum += SampleAt(*c, f, ch);
-      peak = std::max(peak, std::fabs(sum));
+      float& out = sum[size_t(f * 2 + ch)];
+      for (auto* c : clips) out += SampleAt(*c, f, ch);
+      mix.peak = std::max(mix.peak, std::fabs(out));
     }
-  return peak;
+  engine::Limiter limiter;
+  float lowest_gain = 1;
+  for (int64_t f = 0; f < frames; ++f) {
+    limiter.Process(&sum[size_t(f * 2)], 1);
+    lowest_gain = std::min(lowest_gain, limiter.gain());
+    mix.limited_peak = std::max({mix.limited_peak, std::fabs(sum[size_t(f * 2)]), std::fabs(sum[size_t(f * 2 + 1)])});
+  }
+  mix.limiting_db = -20.0f * std::log10(lowest_gain);
+  return mix;
 }
 
 std::vector<const CharacterSoundData*> SoundsOf(const Catalogue& catalogue, ThemeEnum theme) {
   return catalogue.Characters->GetAllDataTheme(theme);
 }
 
-float LoudestSeven(const Catalogue& catalogue, ThemeEnum theme, int verse, ClipCache& cache) {
+StageMix LoudestSeven(const Catalogue& catalogue, ThemeEnum theme, int verse, ClipCache& cache) {
   std::vector<const Clip*> clips;
   for (auto& sound : SoundsOf(catalogue, theme))
     if (const Clip* c = cache.Get(verse == 1 ? sound->verse1Sound : sound->verse2Sound, nullptr)) clips.push_back(c);
   std::sort(clips.begin(), clips.end(), [](const Clip* a, const Clip* b) { return a->rms > b->rms; });
   if (clips.size() > kStageSlots) clips.resize(kStageSlots);
-  return clips.empty() ? 0 : PeakOfSum(clips);
+  return clips.empty() ? StageMix{} : MixOf(clips);
 }
 
 // Every clip the game plays, once each: the sound members and the music (the stage plays the verses,
@@ -125,7 +136,7 @@ std::vector<std::string> ClipsPlayed(const Catalogue& catalogue) {
 
 }  // namespace
 
-float LoudestSevenPeak(const Catalogue& catalogue, ThemeEnum theme, int verse, const std::filesystem::path& content_folder) {
+StageMix LoudestSevenMix(const Catalogue& catalogue, ThemeEnum theme, int verse, const std::filesystem::path& content_folder) {
   ClipCache cache(content_folder);
   return LoudestSeven(catalogue, theme, verse, cache);
 }
@@ -145,12 +156,15 @@ bool CheckClips(const Catalogue& catalogue, const std::filesystem::path& content
   for (auto& card : catalogue.Thumbs->GetAllData()) {
     const std::string theme(NameOf(card->Theme));
     const int64_t cycle_frames = std::llround(double(card->CycleTime) * kRate);
+    const int64_t tail_frames = std::llround(kVerseTailSeconds * kRate);
     for (auto& sound : SoundsOf(catalogue, card->Theme)) {
       const std::string who = theme + " sound " + std::to_string(sound->Index);
       for (const std::string& clip_name : {sound->verse1Sound, sound->verse2Sound})
-        if (const Clip* c = cache.Get(clip_name, nullptr); c && std::llabs(c->frames - cycle_frames) > 1)
+        if (const Clip* c = cache.Get(clip_name, nullptr);
+            c && (c->frames < cycle_frames - 1 || c->frames > cycle_frames + tail_frames))
           problems.push_back(who + ": clip " + clip_name + " lasts " + std::to_string(c->frames) +
-                             " frames, the theme's cycle is " + std::to_string(cycle_frames));
+                             " frames, the theme's cycle is " + std::to_string(cycle_frames) + " plus at most a " +
+                             std::to_string(tail_frames) + "-frame tail");
       auto skeleton = engine::LoadSkeletonFile(content_folder / sound->SkeletonData.Path);
       if (!skeleton.ok()) continue;  // reported by the skeleton check
       for (const char* verse : {"Sound_1", "Sound_2"})
@@ -160,9 +174,10 @@ bool CheckClips(const Catalogue& catalogue, const std::filesystem::path& content
                              " s, the theme's cycle is " + std::to_string(card->CycleTime) + " s");
     }
     for (int verse : {1, 2})
-      if (float peak = LoudestSeven(catalogue, card->Theme, verse, cache); peak >= 1.0f)
-        problems.push_back(theme + ": the loudest seven performers clip in verse " + std::to_string(verse) +
-                           " (peak " + std::to_string(peak) + " of full scale)");
+      if (StageMix mix = LoudestSeven(catalogue, card->Theme, verse, cache); mix.limiting_db > kMostLimitingDb)
+        problems.push_back(theme + ": the loudest seven performers in verse " + std::to_string(verse) + " peak at " +
+                           std::to_string(mix.peak) + " of full scale, which the master limiter ducks by " +
+                           std::to_string(mix.limiting_db) + " dB (at most " + std::to_string(kMostLimitingDb) + ")");
   }
   return problems.size() == before;
 }

@@ -1,6 +1,7 @@
 // Checks the generated clips and verse timing against the catalogue: every clip is there at 48 kHz, a
-// verse lasts exactly its theme's cycle (clip frames and both verse animations), and the loudest seven
-// performers of a theme playing one verse together do not clip.
+// verse lasts its theme's cycle plus at most a short tail (clip frames; both verse animations exactly the
+// cycle), and the loudest seven performers of a theme playing one verse together need no more than a
+// light touch of the master limiter.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +21,21 @@ bool CheckClipsDecode(const Catalogue& catalogue, const std::filesystem::path& c
 bool CheckClips(const Catalogue& catalogue, const std::filesystem::path& content_folder,
                 std::vector<std::string>& problems);
 
-// The peak (full scale 1.0) of the loudest seven verse clips of a theme summed, for verse 1 or 2;
-// loudness is RMS. 0 when the theme has no readable clips.
-float LoudestSevenPeak(const Catalogue& catalogue, ThemeEnum theme, int verse,
-                       const std::filesystem::path& content_folder);
+// How far past its cycle a verse clip may ring: the stage starts each pass a frame after the cycle
+// ends, and the tail's continuation of the last notes fills that frame; the next pass stops it.
+constexpr double kVerseTailSeconds = 0.1;
+
+// The most the master limiter may pull the loudest seven down, in dB: a deeper duck of the whole band
+// on a loud downbeat is heard as pumping.
+constexpr float kMostLimitingDb = 4.0f;
+
+// The loudest seven verse clips of a theme (by RMS) played together, raw and through the master limiter.
+struct StageMix {
+  float peak = 0;          // of the plain sum, full scale 1.0
+  float limited_peak = 0;  // after the master limiter
+  float limiting_db = 0;   // the limiter's deepest gain reduction
+};
+
+// The mix of a theme's loudest seven for verse 1 or 2; all zero when the theme has no readable clips.
+StageMix LoudestSevenMix(const Catalogue& catalogue, ThemeEnum theme, int verse,
+                         const std::filesystem::path& content_folder);

@@ -55,7 +55,7 @@ const std::vector<std::string_view>& StagePictureNames() {
       "btn_home.png", "btn_tutorial.png", "btn_setting.png", "btn_reset.png", "table.png",
       "stage1.png", "stage2.png", "light.png", "slot_highlight.png", "btn_mute.png",
       "btn_unmute.png", "btn_solo.png", "btn_remove.png", "marker_mute.png", "marker_solo.png",
-      "cycle.png"};
+      "cycle.png", "cycle_track.png", "lock_dim.png", "badge_locked.png"};
   return kNames;
 }
 

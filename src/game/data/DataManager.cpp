@@ -5,9 +5,11 @@
 #include <system_error>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonRead.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/Resources.h"
 #include "game/data/InstallationId.h"
 #include "game/data/SaveFile.h"
 #include "game/data/SaveSystemHooks.h"
@@ -38,6 +40,37 @@ class SaveTypeField final : public engine::JsonField {
   ESaveType& value_;
 };
 
+// GameConfigsList as a reflected field: the assets' resource paths. Binding keeps every asset that
+// loads and throws naming the ones that do not.
+class ConfigListField final : public engine::JsonField {
+ public:
+  explicit ConfigListField(std::vector<std::shared_ptr<GameConfig>>& list) : list_(list) {}
+  engine::Json Get() const override {
+    engine::Json paths = engine::Json::array();
+    for (const auto& config : list_)
+      paths.push_back(config ? engine::Json(std::string(kConfigPathPrefix) + std::string(config->TypeName())) : engine::Json());
+    return paths;
+  }
+  void Set(const engine::Json& value) override {
+    const auto paths = value.get<std::vector<std::string>>();
+    engine::Engine* engine = engine::Engine::TryCurrent();
+    std::vector<std::shared_ptr<GameConfig>> loaded;
+    std::string missing;
+    for (const std::string& path : paths) {
+      std::shared_ptr<GameConfig> config = engine ? engine->resources().Load<GameConfig>(path) : nullptr;
+      if (config)
+        loaded.push_back(std::move(config));
+      else
+        missing += (missing.empty() ? "'" : ", '") + engine::ClipForMessage(path) + "'";
+    }
+    list_ = std::move(loaded);
+    if (!missing.empty()) throw std::invalid_argument("missing resource " + missing);
+  }
+
+ private:
+  std::vector<std::shared_ptr<GameConfig>>& list_;
+};
+
 std::string KeyOfAside(const engine::Prefs& prefs, const std::string& key) {
   std::string base = key + ".damaged";
   if (!prefs.HasKey(base)) return base;
@@ -60,6 +93,8 @@ std::string_view NameOf(ESaveType value) {
 void DataManager::Fields(engine::FieldVisitor& visitor) {
   SaveTypeField save_type(SaveType);
   visitor.VisitJson("SaveType", save_type);
+  ConfigListField configs(GameConfigsList);
+  visitor.VisitJson("GameConfigsList", configs);
   visitor.Field("GameDatasList", GameDatasList);
 }
 

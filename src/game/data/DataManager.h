@@ -20,6 +20,9 @@
 // The back-end used for every record.
 enum class ESaveType : int32_t { Preferences = 0, File = 1 };
 
+// Catalogue assets are resources at this prefix followed by their class ("Configs/ThumbConfigSO").
+inline constexpr std::string_view kConfigPathPrefix = "Configs/";
+
 // The member's name ("Preferences", "File"); "" for other values.
 std::string_view NameOf(ESaveType value);
 
@@ -28,8 +31,8 @@ class DataManager : public MonoSingleton<DataManager> {
  public:
   // The back-end for every record; designer-set, by number or by name ("Preferences" / "File").
   ESaveType SaveType = ESaveType::Preferences;
-  // The registered catalogue assets; set by the scene. Not a reflected field: assets are shared
-  // objects, not scene objects, so they cannot be bound by path or copied with a template.
+  // The registered catalogue assets; designer-set as resource paths (kConfigPathPrefix followed by
+  // the asset's class), under which the program adds the catalogue's assets to the resources.
   std::vector<std::shared_ptr<GameConfig>> GameConfigsList;
   // The registered record holders, in start-up order; designer-set.
   std::vector<engine::Handle<GameData>> GameDatasList;

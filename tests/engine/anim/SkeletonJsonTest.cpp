@@ -15,6 +15,8 @@ namespace {
 // Children listed before their parents on purpose: the reader must reorder them.
 constexpr const char* kPerformer = R"({
   "name": "performer",
+  "atlas": {"path": "art/performer_atlas.png", "width": 64, "height": 32,
+            "regions": [{"name": "hand", "x": 16, "y": 8, "width": 32, "height": 16}]},
   "bones": [
     {"name": "arm", "parent": "body", "x": 20, "rotation": 90, "length": 40},
     {"name": "body", "parent": "root", "y": 50, "scaleX": 2},
@@ -30,7 +32,8 @@ constexpr const char* kPerformer = R"({
      "attachments": [
        {"name": "dot", "type": "ellipse", "width": 10, "height": 10, "segments": 8},
        {"name": "pic", "type": "sprite", "path": "art/hand.png", "width": 16, "height": 8, "x": 4},
-       {"name": "tri", "type": "polygon", "points": [[0, 0], [10, 0], [0, 10]]}
+       {"name": "tri", "type": "polygon", "points": [[0, 0], [10, 0], [0, 10]]},
+       {"name": "painted", "type": "region", "region": "hand", "width": 20, "height": 10, "y": 5}
      ]}
   ],
   "animations": [
@@ -67,6 +70,13 @@ TEST(SkeletonJson, ReadsAFullDocument) {
   EXPECT_EQ(d.slots[1].attachments[0].vertices.size(), 9u);  // centre + 8
   EXPECT_EQ(d.slots[1].attachments[1].sprite, "art/hand.png");
   EXPECT_EQ(d.slots[1].attachments[2].indices.size(), 3u);
+  // A region is a quad over its part of the atlas: corners top-left, top-right, bottom-right, bottom-left.
+  const AttachmentData& painted = d.slots[1].attachments[3];
+  EXPECT_EQ(painted.type, AttachmentType::Region);
+  EXPECT_EQ(painted.sprite, "art/performer_atlas.png");
+  EXPECT_EQ(painted.indices.size(), 6u);
+  EXPECT_EQ(painted.vertices, (std::vector<Vec2>{{-10, 10}, {10, 10}, {10, 0}, {-10, 0}}));
+  EXPECT_EQ(painted.uvs, (std::vector<Vec2>{{0.25f, 0.25f}, {0.75f, 0.25f}, {0.75f, 0.75f}, {0.25f, 0.75f}}));
 
   const AnimationData* wave = d.FindAnimation("wave");
   ASSERT_NE(wave, nullptr);
@@ -127,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "/slots/0/color/0: colour components are from 0 to 1"},
         BadCase{"UnknownAttachmentType",
                 R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "star"}]}]})",
-                "/slots/0/attachments/0/type: unknown attachment type 'star' (rectangle, ellipse, polygon, roundedRectangle or sprite)"},
+                "/slots/0/attachments/0/type: unknown attachment type 'star' (rectangle, ellipse, polygon, roundedRectangle, sprite or region)"},
         BadCase{"RectangleWithoutHeight",
                 R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "rectangle", "width": 3}]}]})",
                 "/slots/0/attachments/0: missing field 'height'"},
@@ -146,6 +156,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SpriteWithoutPath",
                 R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "sprite", "width": 1, "height": 1}]}]})",
                 "/slots/0/attachments/0: missing field 'path'"},
+        BadCase{"RegionWithoutAtlas",
+                R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "region", "region": "x", "width": 1, "height": 1}]}]})",
+                "/slots/0/attachments/0/region: a region attachment needs the skeleton's 'atlas'"},
+        BadCase{"UnknownRegion",
+                R"({"atlas": {"path": "a.png", "width": 8, "height": 8, "regions": []}, "bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "region", "region": "x", "width": 1, "height": 1}]}]})",
+                "/slots/0/attachments/0/region: unknown region 'x'"},
+        BadCase{"RegionOutsideTheAtlas",
+                R"({"atlas": {"path": "a.png", "width": 8, "height": 8, "regions": [{"name": "x", "x": 4, "width": 8, "height": 2}]}, "bones": [{"name": "r"}]})",
+                "/atlas/regions/0/width: must be from 1 to 4, found 8"},
+        BadCase{"DuplicateRegion",
+                R"({"atlas": {"path": "a.png", "width": 8, "height": 8, "regions": [{"name": "x", "width": 1, "height": 1}, {"name": "x", "width": 1, "height": 1}]}, "bones": [{"name": "r"}]})",
+                "/atlas/regions/1/name: duplicate region 'x'"},
+        BadCase{"AtlasWithoutSize",
+                R"({"atlas": {"path": "a.png", "regions": []}, "bones": [{"name": "r"}]})",
+                "/atlas: missing field 'width'"},
         BadCase{"DuplicateAnimation", R"({"bones": [{"name": "r"}], "animations": [{"name": "a"}, {"name": "a"}]})",
                 "/animations/1/name: duplicate animation 'a'"},
         BadCase{"AnimationUnknownBone",

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
@@ -78,6 +79,17 @@ TEST_F(ResourcesTest, TemplateNamesAndUnknownPaths) {
   }
   EXPECT_EQ(resources.LoadTemplate("Missing"), nullptr);
   EXPECT_EQ(resources.LoadTemplate("plain"), nullptr) << "paths are case-sensitive";
+  // Paths nobody registered are asked of the template loader (the scene files); registered ones win.
+  engine::Node file_root("FromFile");
+  std::vector<std::string> asked;
+  resources.SetTemplateLoader([&](std::string_view path) -> engine::Node* {
+    asked.emplace_back(path);
+    return path == "Prefabs/Slot" ? &file_root : nullptr;
+  });
+  EXPECT_EQ(resources.LoadTemplate("Prefabs/Slot"), &file_root);
+  EXPECT_EQ(resources.LoadTemplate("Missing"), nullptr);
+  EXPECT_EQ(resources.LoadTemplate("Plain")->name(), "Plain");
+  EXPECT_EQ(asked, (std::vector<std::string>{"Prefabs/Slot", "Missing"}));
 }
 
 TEST_F(ResourcesTest, AssetsAreKeyedByPathAndType) {

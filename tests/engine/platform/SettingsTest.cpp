@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/ComponentTypes.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/platform/SettingsCheck.h"
 
 namespace {
@@ -133,8 +133,8 @@ namespace {
 // Overrides are checked against the program's classes and plain settings before anything runs: a
 // mistyped key or a value that does not fit its field is refused, never ignored.
 TEST(SettingsCheckTest, EveryOverrideMustNameAFieldOrAPlainSettingAndFitIt) {
-  engine::ComponentTypes types;
-  types.Add<DataManager>();
+  engine::ComponentRegistry classes;
+  classes.Add<DataManager>();
   const engine::PlainSettings plain = {
       {"Content.Folder", [](std::string_view v) { return v.empty() ? std::string("needs a value") : ""; }},
       {"Render.font", nullptr},
@@ -162,7 +162,7 @@ TEST(SettingsCheckTest, EveryOverrideMustNameAFieldOrAPlainSettingAndFitIt) {
     SCOPED_TRACE(c.assignment);
     engine::Settings settings;
     ASSERT_TRUE(settings.Parse(c.assignment));
-    std::vector<std::string> refused = engine::CheckSettings(settings, types, plain);
+    std::vector<std::string> refused = engine::CheckSettings(settings, classes, plain);
     if (*c.refusal == 0) {
       EXPECT_TRUE(refused.empty()) << refused.front();
       continue;

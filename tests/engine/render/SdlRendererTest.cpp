@@ -296,6 +296,23 @@ TEST_F(SdlRendererTest, MeshProvidersDrawThroughTheNodeTransform) {
   EXPECT_TRUE(log.HasContaining(LogLevel::Error, "index out of range"));
 }
 
+// A mesh on a plain node under a rect follows the rect wherever a script moved it since the last
+// frame, though nothing else read the rect in between (the slot creature after a remove).
+TEST_F(SdlRendererTest, MeshUnderARectDrawsWhereTheRectIsNow) {
+  Node* holder = canvas->AddChild("Holder");
+  auto* rt = holder->AddComponent<RectTransform>();
+  rt->SetFixed({0.5f, 0.5f}, {100, 100}, {0, 0});
+  Node* skeleton = holder->AddChild("Skeleton");
+  skeleton->local_scale = {100, 100, 1};  // the triangle's legs 200 canvas units (100 pixels) long
+  skeleton->AddComponent<TriangleMesh>();
+  renderer.Draw();
+  EXPECT_EQ(At(kCx + 20, kCy - 20), (Rgb{0, 255, 0}));
+  rt->anchored_position = {0, -500};  // 250 pixels lower
+  renderer.Draw();
+  EXPECT_EQ(At(kCx + 20, kCy - 20), kBlack);
+  EXPECT_EQ(At(kCx + 20, kCy + 250 - 20), (Rgb{0, 255, 0}));
+}
+
 TEST_F(SdlRendererTest, FramesArePixelIdenticalAndSnapshotsArePng) {
   Image* image = AddImage(canvas, {50, 80}, {300, 300}, {0.3f, 0.6f, 0.9f, 0.7f});
   image->type = ImageType::Filled;

@@ -1,5 +1,5 @@
-// The home scene built from the generated content: the stage opens on its theme with that theme's
-// slots, palette, background and cycle length; the layout file's problems are reported, not crashed on.
+// The home scene built from its file with the generated content: the stage opens on its theme with
+// that theme's slots, palette, background and cycle length; the palette check reads the stage file.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,24 +11,28 @@
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/OfflineAudioBackend.h"
-#include "engine/core/ComponentTypes.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/TempDir.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/app/Content.h"
-#include "game/app/GameComponents.h"
+#include "game/app/GameClasses.h"
 #include "game/app/HomeScene.h"
+#include "game/app/SceneCheck.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/CharacterConfigSO.h"
 #include "game/stage/MidiController.h"
 #include "game/ui/ScreenInGame.h"
 #include "game/ui/SoundUIItem.h"
+#include "engine/ui/Button.h"
+#include "framework/ui/HoldToScaleButton.h"
+#include "game/notifications/NotificationManager.h"
 
 namespace {
 
@@ -47,6 +51,9 @@ class HomeSceneTest : public ::testing::Test {
     ASSERT_TRUE(loaded) << (errors.empty() ? "" : errors.front());
     content = std::move(*loaded);
     mixstage::InstallContentLoaders(engine.resources(), folder);
+    mixstage::AddCatalogueAssets(engine.resources(), content.catalogue);
+    mixstage::RegisterGameClasses(engine.classes());
+    loader = mixstage::InstallSceneLoader(engine, folder);
     log_sink = engine::Log::AddSink([this](const engine::LogLine& line) {
       if (line.level == engine::LogLevel::Error) log_errors.push_back(line.text);
     });
@@ -54,7 +61,9 @@ class HomeSceneTest : public ::testing::Test {
   void TearDown() override { engine::Log::RemoveSink(log_sink); }
 
   ScreenInGame* Open(ThemeEnum theme) {
-    engine.scenes().Register("Home", [this, theme](engine::Scene& s) { mixstage::BuildHomeScene(s, content, theme); });
+    engine.scenes().Register("Home", [this, theme](engine::Scene& s) {
+      EXPECT_TRUE(mixstage::BuildHomeScene(s, *loader, theme, problems)) << ::testing::PrintToString(problems);
+    });
     scene = engine.scenes().LoadScene("Home");
     engine.StepSimFrame();
     engine::Node* node = Find(kStage);
@@ -68,6 +77,8 @@ class HomeSceneTest : public ::testing::Test {
   engine::Audio audio{engine, std::make_unique<engine::OfflineAudioBackend>()};
   std::filesystem::path folder;
   Content content;
+  std::shared_ptr<engine::SceneLoader> loader;
+  std::vector<std::string> problems;
   engine::Scene* scene = nullptr;
   std::vector<std::string> log_errors;
   int log_sink = 0;
@@ -135,20 +146,38 @@ TEST_F(HomeSceneTest, ThePaletteHasACellForEverySoundOfTheLargestTheme) {
   EXPECT_TRUE(log_errors.empty()) << log_errors.front();
 }
 
-// Copies of the content folder (links to the real files) with one file gone or broken: loading names
-// the file and gives nothing. The catalogue's pictures and the stage's own creatures are both checked.
-// Setting overrides reach only registered classes, so every class the stage is built of must be one.
-TEST_F(HomeSceneTest, EveryComponentOfTheStageIsARegisteredClass) {
-  ASSERT_TRUE(Open(ThemeEnum::Theme1));
-  const engine::ComponentTypes types = mixstage::GameComponentTypes();
-  std::vector<engine::Handle<engine::Component>> all;
+TEST_F(HomeSceneTest, EveryButtonGivesPressFeedbackAndTheRemindersAreWired) {
+  ScreenInGame* stage = Open(ThemeEnum::Theme1);
+  ASSERT_NE(stage, nullptr);
+  size_t buttons = 0;
   for (engine::Scene* s : engine.scenes().LoadedScenes())
-    for (size_t i = 0; i < s->root_count(); ++i) engine::Lifecycle::Collect(s->root(i), all);
-  ASSERT_FALSE(all.empty());
-  for (auto& component : all)
-    if (component) EXPECT_EQ(types.Find(component->TypeName()), component->TypeName());
+    for (size_t r = 0; r < s->root_count(); ++r)
+      for (engine::Button* button : s->root(r)->GetComponentsInChildren<engine::Button>(true)) {
+        ++buttons;
+        EXPECT_NE(button->GetComponent<Framework::HoldToScaleButton>(), nullptr) << button->node()->Path();
+      }
+  EXPECT_GE(buttons, 4u + 7u * 4);  // at least the stage's four buttons and each slot's four
+
+  // The reminder manager has moved to the scene kept across loads, with its table, texts and service.
+  engine::Node* reminders = nullptr;
+  engine::Scene* kept = engine.scenes().keep_scene();
+  for (size_t r = 0; kept && r < kept->root_count(); ++r)
+    if (kept->root(r)->name() == "NotificationManager") reminders = kept->root(r);
+  ASSERT_NE(reminders, nullptr);
+  auto* manager = reminders->GetComponent<NotificationManager>();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(manager->data);
+  for (NotiType kind : {NotiType::DAILY_12_AM, NotiType::DAILY_9_PM, NotiType::WEEKEND_11AM, NotiType::WEEKEND_15PM,
+                        NotiType::WEEKEND_19PM, NotiType::WEEKEND_22PM})
+    EXPECT_NE(manager->data->FindByType(kind), nullptr) << NameOf(kind);
+  EXPECT_GE(manager->contents.size(), 3u);
+  EXPECT_EQ(manager->manager.get(), reminders->GetComponent<services::NotificationService>());
+  EXPECT_TRUE(log_errors.empty()) << log_errors.front();
 }
 
+
+// Copies of the content folder (links to the real files) with one file gone or broken: loading names
+// the file and gives nothing. The catalogue's pictures and the stage's own creatures are both checked.
 TEST_F(HomeSceneTest, AMissingPictureOrABrokenSkeletonStopsTheLoad) {
   namespace fs = std::filesystem;
   struct Case {
@@ -164,7 +193,7 @@ TEST_F(HomeSceneTest, AMissingPictureOrABrokenSkeletonStopsTheLoad) {
     fs::remove_all(copy);
     fs::create_directories(copy);
     fs::create_directory_symlink(folder / "audio", copy / "audio");
-    for (const char* file : {"catalogue.json", "layout.json"}) fs::create_symlink(folder / file, copy / file);
+    fs::create_symlink(folder / "catalogue.json", copy / "catalogue.json");
     for (const char* part : {"art", "skeletons"})
       for (const auto& entry : fs::recursive_directory_iterator(folder / part)) {
         const fs::path relative = fs::relative(entry.path(), folder);
@@ -183,88 +212,57 @@ TEST_F(HomeSceneTest, AMissingPictureOrABrokenSkeletonStopsTheLoad) {
   }
 }
 
-TEST(StageLayoutTest, ProblemsAreReportedBySection) {
-  struct Case {
-    const char* name;
-    std::string text;
-    std::string problem;
-  };
-  const std::string valid_sections = R"("palette": {"first_cell_at": [0, 0], "cell_size": [1, 1], "cell_step": [1, 1], "columns": 5},
-    "cycle": {"at": [0, 0], "size": [1, 1]}, "speakers": {"at": [[0, 0], [1, 1]], "skeleton_scale": 1},
-    "native": {"at": [0, 0], "size": [1, 1]},
-    "buttons": {"size": [1, 1], "_btnHome": [0, 0], "_btnTutorial": [0, 0], "_btnSetting": [0, 0], "_btnReset": [0, 0]})";
-  const std::string slot_fields = R"("size": [1, 1], "performer_at": [0, 0], "skeleton_scale": 1, "standby_size": [1, 1], "standby_floor": 0, "controls_at": [0, 0],
-    "control_size": [1, 1], "control_step": 1, "remove_big_at": [0, 0], "remove_big_size": [1, 1], "marker_size": [1, 1])";
-  const std::string seven = "[[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0]]";
-  const Case cases[] = {
-      {"not JSON", "{", "layout.json: not valid JSON: "},
-      {"not an object", "[1]", "layout.json: not a JSON object"},
-      {"nested past the bound", R"({"slots": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
-       "layout.json: not valid JSON: nested deeper than 64 levels"},
-      {"no slots", "{" + valid_sections + "}", "layout.json: missing section \"slots\""},
-      {"six anchors", R"({"slots": {"anchors": [[0,0],[0,0],[0,0],[0,0],[0,0],[0,0]], )" + slot_fields + "}, " + valid_sections + "}",
-       "layout.json: slots: \"anchors\" must list seven points"},
-      {"bad point", R"({"slots": {"anchors": )" + seven + ", " + std::string(slot_fields).replace(0, 14, R"("size": [1])") + "}, " + valid_sections + "}",
-       "layout.json: slots: expected [x, y], got [1]"},
-      {"no columns", R"({"slots": {"anchors": )" + seven + ", " + slot_fields + "}, " +
-                         std::string(valid_sections).replace(valid_sections.find(", \"columns\": 5"), 14, "") + "}",
-       "layout.json: palette: missing \"columns\""},
-      // Numbers no screen could hold: none may reach a float or an int conversion.
-      {"columns overflow an int", R"({"slots": {"anchors": )" + seven + ", " + slot_fields + "}, " +
-                         std::string(valid_sections).replace(valid_sections.find("\"columns\": 5"), 12, "\"columns\": 1e30") + "}",
-       "layout.json: palette: \"columns\" is 1e+30, outside -100000 .. 100000"},
-      {"half a column", R"({"slots": {"anchors": )" + seven + ", " + slot_fields + "}, " +
-                         std::string(valid_sections).replace(valid_sections.find("\"columns\": 5"), 12, "\"columns\": 2.5") + "}",
-       "layout.json: palette: \"columns\" must be a whole number from 1 to 100"},
-      {"a size past any float", R"({"slots": {"anchors": )" + seven + ", " + std::string(slot_fields).replace(0, 14, R"("size": [1e39, 1])") + "}, " + valid_sections + "}",
-       "layout.json: slots: x is 1e+39, outside -100000 .. 100000"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<std::string> errors;
-    EXPECT_FALSE(mixstage::ParseStageLayout(c.text, "layout.json", errors));
-    ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.front().substr(0, c.problem.size()), c.problem);
-  }
-  // The same sections, complete, read back.
-  std::vector<std::string> errors;
-  auto layout = mixstage::ParseStageLayout(R"({"slots": {"anchors": )" + seven + ", " + slot_fields + "}, " + valid_sections + "}",
-                                           "layout.json", errors);
-  ASSERT_TRUE(layout) << (errors.empty() ? "" : errors.front());
-  EXPECT_EQ(layout->anchors.size(), 7u);
-  EXPECT_EQ(layout->palette_columns, 5);
-  EXPECT_EQ(layout->buttons.size(), 4u);
+// The content check builds every scene and template: the shipped ones pass; a broken template is
+// reported in its own file and where the stage uses it.
+TEST_F(HomeSceneTest, TheContentCheckBuildsEverySceneAndTemplate) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> problems;
+  mixstage::CheckSceneFiles(content.catalogue, folder, problems);
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+
+  testutil::TempDir copy;
+  for (const char* part : {"audio", "art", "skeletons", "scenes", "catalogue.json"}) fs::create_symlink(folder / part, copy / part);
+  fs::create_directories(copy / "prefabs");
+  for (const auto& entry : fs::directory_iterator(folder / "prefabs"))
+    if (entry.path().filename() != "SoundUIItem.json") fs::create_symlink(entry.path(), copy / "prefabs" / entry.path().filename());
+  std::ofstream(copy / "prefabs" / "SoundUIItem.json") << R"({"root": {"name": "SoundUIItem", "components": {"SoundUIItem": {"_index": "one"}}}})";
+  problems.clear();
+  mixstage::CheckSceneFiles(content.catalogue, copy.path(), problems);
+  ASSERT_GE(problems.size(), 2u);
+  EXPECT_EQ(problems[0], "prefabs/SoundUIItem.json: /root/components/SoundUIItem/_index: expected a whole number, got \"one\"");
+  EXPECT_EQ(problems[1], "prefabs/ScreenInGame.json: /root/children/12/children/0/template: the template 'Prefabs/SoundUIItem' cannot be used");
 }
 
-}  // namespace
-
-namespace {
-
-// The palette rule of the content check: every cell the largest theme needs lies on the screen.
-TEST(PaletteFitTest, CellsMustFitTheReferenceCanvas) {
+// The palette rule of the content check, on the shipped stage: every cell the largest theme needs
+// exists and lies on the screen.
+TEST_F(HomeSceneTest, ThePaletteCheckCountsAndPlacesTheStagesCells) {
   struct Case {
     const char* what;
-    mixstage::LayoutPoint first;
-    mixstage::LayoutPoint step;
-    int columns;
     size_t cells;
-    size_t misfits;
+    int moved_cell;  // -1: none
+    engine::Vec2 moved_to;
+    std::vector<std::string> problems;
   };
   const Case cases[] = {
-      {"the shipped shape, ten cells", {-400, -610}, {200, -190}, 5, 10, 0},
-      {"an eleventh cell on a third row below the screen", {-400, -610}, {200, -190}, 5, 11, 1},
-      {"six columns run off the right edge", {-400, -610}, {200, -190}, 6, 6, 1},
-      {"a first cell off the left edge", {-500, -610}, {200, -190}, 5, 1, 1},
+      {"the shipped palette for the largest theme", 10, -1, {}, {}},
+      {"an eleventh sound", 11, -1, {}, {"the stage's palette has 10 cells; the largest theme needs 11"}},
+      {"a cell below the screen", 10, 7, {0, -900},
+       {"the stage's palette cell 7 at (0, -900) does not fit on the screen; the largest theme needs 10 cells"}},
+      {"a cell beyond what is needed may lie anywhere", 9, 9, {2000, 0}, {}},
   };
+  std::vector<std::string> ignored;
   for (const Case& c : cases) {
-    mixstage::StageLayout layout;
-    layout.palette_at = c.first;
-    layout.cell_step = c.step;
-    layout.cell_size = {170, 170};
-    layout.palette_columns = c.columns;
+    SCOPED_TRACE(c.what);
+    // A fresh copy of the stage's template each time (never live), so the moves do not add up.
+    std::unique_ptr<engine::Node> holder = engine::MakeTemplateHolder("Check");
+    engine::Node* stage = engine::Instantiate(*loader->Template("Prefabs/ScreenInGame", ignored), holder.get());
+    ASSERT_NE(stage, nullptr) << ::testing::PrintToString(ignored);
+    auto* screen = stage->GetComponent<ScreenInGame>();
+    if (c.moved_cell >= 0)
+      screen->_soundUIItemList[c.moved_cell]->GetComponent<engine::RectTransform>()->anchored_position = c.moved_to;
     std::vector<std::string> problems;
-    EXPECT_EQ(mixstage::CheckPaletteFits(layout, c.cells, problems), c.misfits == 0) << c.what;
-    EXPECT_EQ(problems.size(), c.misfits) << c.what;
+    EXPECT_EQ(mixstage::CheckPaletteFits(*stage, c.cells, problems), c.problems.empty());
+    EXPECT_EQ(problems, c.problems);
   }
 }
 

@@ -119,7 +119,9 @@ TEST_F(ClipFolder, DesignerListsOfResourcePathsLoadTheGeneratedClips) {
 
 TEST_F(ClipFolder, BadDesignerDataIsReportedWithoutStoppingTheRest) {
   auto errors = Bind({{"_soundClipList", {"audio/click", "audio/missing"}}, {"_musicClipList", 3}});
-  EXPECT_EQ(errors.size(), 1u) << "the music list is no list of paths";
+  ASSERT_EQ(errors.size(), 2u) << "the missing clip and the music list that is no list of paths";
+  EXPECT_EQ(errors[0], "_musicClipList: type must be array, but is number");
+  EXPECT_EQ(errors[1], "_soundClipList: missing resource 'audio/missing'");
   EXPECT_TRUE(log.HasContaining(LogLevel::Error, "audio/missing.wav': cannot open the file"));
   EXPECT_TRUE(log.HasContaining(LogLevel::Error, "no audio clip at 'audio/missing' for the list of sound clips"));
   Play(ESound::click);

@@ -1,5 +1,5 @@
-// GoogleTest fixture over the stage built in code: the world, recorders of voice starts, click plays
-// and haptic pulses, and slot state in words.
+// GoogleTest fixture over the shipped stage: the world, recorders of voice starts, click plays and
+// haptic pulses, and slot state in words.
 #pragma once
 
 #include <gmock/gmock.h>
@@ -32,7 +32,10 @@ class StageTest : public ::testing::Test {
   }
   ~StageTest() override { Framework::AudioManager::OnChannelEvent.Unsubscribe(this); }
 
-  void SetUp() override { world.Open(); }
+  void SetUp() override {
+    world.Open();
+    ASSERT_NE(world.scene, nullptr) << ::testing::PrintToString(world.problems);
+  }
 
   int64_t frame() { return world.engine.time().frame_count; }
   size_t pulses() { return world.engine.device().pulses().size(); }

@@ -1,7 +1,7 @@
-// A small stage built in code for the stage tests and the stage benchmark: a camera, a canvas, the
-// managers (data with a catalogue made here, user record, audio with clips made here, haptics), and
-// the stage screen with seven anchors, one slot template per theme, a palette and the floating icon.
-// Free of any test framework so the benchmark can use it too.
+// The shipped home scene (content/scenes/Home.json and its templates) for the stage tests and the
+// stage benchmark, with a small catalogue made here: Theme1 has seven sounds, Theme2 two. Pictures,
+// skeletons and clips are made here too, so no generated content is needed. Free of any test
+// framework so the benchmark can use it too.
 #pragma once
 
 #include <unistd.h>
@@ -25,6 +25,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Device.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
 #include "engine/render/Camera.h"
@@ -34,10 +35,14 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/app/Content.h"
+#include "game/app/GameClasses.h"
+#include "game/app/HomeScene.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/VibrationManager.h"
 #include "game/data/CharacterConfigSO.h"
 #include "game/data/DataManager.h"
+#include "game/data/ThumbConfigSO.h"
 #include "game/data/UserData.h"
 #include "game/stage/NodePlacement.h"
 #include "game/ui/DragItemOnTop.h"
@@ -45,11 +50,16 @@
 #include "game/ui/SoundUIItem.h"
 #include "game/ui/SoundUIItemDraggable.h"
 
+#ifndef MIXSTAGE_SOURCE_CONTENT
+#error "MIXSTAGE_SOURCE_CONTENT must name the source content folder"
+#endif
+
 namespace stage_testing {
 
 inline constexpr const char* kSkeletonPath = "skeletons/performer";
-inline constexpr const char* kSpeakerPath = "skeletons/speaker";
+// The sounds of Theme1 in the test catalogue, one per cell from the first.
 inline constexpr int kPaletteCells = 7;
+inline constexpr const char* kStagePath = "Canvas/Screen/ScreenInGame";
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class ScratchFolder {
@@ -123,97 +133,38 @@ inline std::shared_ptr<CharacterConfigSO> Catalogue() {
   return config;
 }
 
-inline std::vector<std::shared_ptr<engine::AudioClip>> Clips() {
-  std::vector<std::shared_ptr<engine::AudioClip>> clips{Tone("click", 0.05, 0.01f)};
-  for (const char* key : {"blue1", "blue2", "Brown", "Green", "Grey1", "Grey2", "Hat1", "Hat2", "mint1", "mint2",
-                          "Navi1", "Navi2", "Pink1", "Pink2", "H_Blue1", "H_Blue2", "H_Red", "H_Robot"})
-    clips.push_back(Tone(key, 8.0, 0.01f));
-  return clips;
+// Theme cards for both themes of the test catalogue, day cycle length.
+inline std::shared_ptr<ThumbConfigSO> Cards() {
+  auto cards = std::make_shared<ThumbConfigSO>();
+  for (ThemeEnum theme : {ThemeEnum::Theme1, ThemeEnum::Theme2}) {
+    auto card = std::make_shared<ThumbConfigItem>();
+    card->Index = int(theme);
+    card->Theme = theme;
+    card->BG.Path = "art/" + std::string(NameOf(theme)) + "/bg.png";
+    cards->Thumbs.push_back(std::move(card));
+  }
+  return cards;
 }
 
-inline engine::RectTransform* AddRect(engine::Node* node, engine::Vec2 size, engine::Vec2 at = {}) {
-  auto* rect = node->AddComponent<engine::RectTransform>();
-  rect->SetFixed({0.5f, 0.5f}, size, at);
-  return rect;
+// Every clip the scene lists, named after its sound key: the test catalogue's verses last 8 s, the
+// others (the click among them) a moment.
+inline std::shared_ptr<engine::AudioClip> ClipFor(std::string_view path, const CharacterConfigSO& catalogue) {
+  const std::string key(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
+  bool verse = false;
+  for (const auto& sound : catalogue.Characters) verse = verse || sound->verse1Sound == key || sound->verse2Sound == key;
+  return Tone(key, verse ? 8.0 : 0.05, 0.01f);
 }
 
-inline engine::Node* RectChild(engine::Node* parent, const std::string& name, engine::Vec2 size, engine::Vec2 at = {}) {
-  engine::Node* node = parent->AddChild(name);
-  AddRect(node, size, at);
-  return node;
-}
-
-inline engine::Button* ButtonChild(engine::Node* parent, const std::string& name) {
-  engine::Node* node = RectChild(parent, name, {60, 60});
-  node->AddComponent<engine::Image>();
-  return node->AddComponent<engine::Button>();
-}
-
-// A slot template of `theme` under `parent`, inactive so it never wakes; nodes named after its fields.
-inline MidiController* SlotTemplate(engine::Node* parent, ThemeEnum theme) {
-  engine::Node* root = RectChild(parent, "Slot_" + std::string(NameOf(theme)), {140, 300});
-  root->SetActive(false);
-  auto* slot = root->AddComponent<MidiController>();
-  slot->Theme = theme;
-  slot->Hitbox = RectChild(root, "Hitbox", {140, 300})->GetComponent<engine::RectTransform>();
-  engine::Node* moving = RectChild(root, "_rtAnimation", {140, 300});
-  slot->_rtAnimation = moving->GetComponent<engine::RectTransform>();
-  slot->_goHighlight = RectChild(moving, "_goHighlight", {140, 300});
-  engine::Node* idle = RectChild(moving, "_idleSkeleton", {100, 100});
-  auto* idle_skeleton = idle->AddComponent<engine::SkeletonAnimation>();
-  idle_skeleton->data_path = kSkeletonPath;
-  idle_skeleton->starting_animation = "idle";
-  slot->_idleSkeleton = idle_skeleton;
-
-  engine::Node* performer = RectChild(moving, "_characterController", {100, 100});
-  auto* character = performer->AddComponent<CharacterController>();
-  auto* anim = performer->AddComponent<CharacterAnimController>();
-  auto* voice = performer->AddComponent<CharacterSoundController>();
-  character->_anim = anim;
-  character->_sound = voice;
-  auto* body = RectChild(performer, "_characterSkeleton", {100, 100})->AddComponent<engine::SkeletonAnimation>();
-  body->data_path = kSkeletonPath;
-  anim->_characterSkeleton = body;
-  anim->_imgDisableCharacter = RectChild(performer, "_imgDisableCharacter", {100, 100})->AddComponent<engine::Image>();
-  slot->_characterController = character;
-
-  engine::Node* buttons = RectChild(moving, "_goButtons", {140, 80}, {0, -120});
-  slot->_goButtons = buttons;
-  slot->_btnMute = ButtonChild(buttons, "_btnMute");
-  slot->_btnSolo = ButtonChild(buttons, "_btnSolo");
-  slot->_btnRemove = ButtonChild(buttons, "_btnRemove");
-  slot->_btnRemoveBig = ButtonChild(moving, "_btnRemoveBig");
-  slot->_goMuteActive = RectChild(buttons, "_goMuteActive", {20, 20});
-  slot->_goSoloActive = RectChild(buttons, "_goSoloActive", {20, 20});
-  return slot;
-}
-
-// A palette cell with its drag handler.
-inline SoundUIItem* PaletteCell(engine::Node* parent, int i, ScreenInGame* screen, DragItemOnTop* floating) {
-  engine::Node* root = RectChild(parent, std::to_string(i), {120, 120}, {-375.0f + 150.0f * i, 0});
-  auto* cell = root->AddComponent<SoundUIItem>();
-  engine::Node* content = RectChild(root, "_goContent", {120, 120});
-  cell->_goContent = content;
-  cell->_imgIcon = RectChild(content, "_imgIcon", {100, 100})->AddComponent<engine::Image>();
-  cell->_imgDisabled = RectChild(content, "_imgDisabled", {100, 100})->AddComponent<engine::Image>();
-  engine::Node* unlock = RectChild(root, "_btnUnlock", {120, 120});
-  unlock->AddComponent<engine::Image>();
-  cell->_btnUnlock = unlock->AddComponent<engine::Button>();
-  engine::Node* drag = RectChild(root, "Drag", {120, 120});
-  drag->AddComponent<engine::Image>();
-  auto* draggable = drag->AddComponent<SoundUIItemDraggable>();
-  draggable->_itemDrag = floating;
-  draggable->_soundUIItem = cell;
-  draggable->_levelController = screen;
-  return cell;
-}
-
-// The whole stage. Construct, then call Open() (kept apart so a test may change the catalogue first).
+// The home scene opened on Theme1. Construct, then call Open() (kept apart so a test may change the
+// catalogue first).
 struct StageWorld {
   ScratchFolder folder;
   engine::Engine engine{engine::EngineConfig{folder.path().string(), "stage-test-device"}};
   engine::Audio audio;
   std::shared_ptr<CharacterConfigSO> config = Catalogue();
+  std::shared_ptr<ThumbConfigSO> cards = Cards();
+  std::shared_ptr<engine::SceneLoader> loader;
+  std::vector<std::string> problems;  // the scene files' problems, if any
 
   engine::Scene* scene = nullptr;
   engine::Node* canvas = nullptr;
@@ -230,69 +181,37 @@ struct StageWorld {
       : audio(engine, std::move(backend)) {
     engine::Log::SetPrintToStderr(false);
     engine::Random::Shared().Seed(7);
-    engine::AddSkeletonAsset(engine.resources(), kSkeletonPath, PerformerSkeleton());
-    engine::AddSkeletonAsset(engine.resources(), kSpeakerPath, SpeakerSkeleton());
+    engine::Resources& resources = engine.resources();
+    engine::AddSkeletonAsset(resources, kSkeletonPath, PerformerSkeleton());
+    // The scene's own skeletons (idle creatures, speakers), pictures and clips, whatever their path.
+    resources.SetLoader<engine::SkeletonData>([](std::string_view path) {
+      return std::const_pointer_cast<engine::SkeletonData>(path.find("speaker") != std::string_view::npos ? SpeakerSkeleton()
+                                                                                                        : PerformerSkeleton());
+    });
+    resources.SetLoader<engine::Sprite>([](std::string_view path) {
+      return std::make_shared<engine::Sprite>(engine::Sprite{std::string(path), 100, 100});
+    });
+    resources.SetLoader<engine::AudioClip>([this](std::string_view path) { return ClipFor(path, *config); });
+    mixstage::RegisterGameClasses(engine.classes());
+    loader = mixstage::InstallSceneLoader(engine, MIXSTAGE_SOURCE_CONTENT);
   }
 
+  // Loads the home scene; on a broken scene file `scene` stays null and `problems` says why.
   void Open() {
-    engine.scenes().Register("Stage", [this](engine::Scene& s) { Build(s); });
-    scene = engine.scenes().LoadScene("Stage");
-    screen->OnInit(nullptr);
-    screen->OnShow();
+    engine.resources().AddAsset<GameConfig>("Configs/CharacterConfigSO", config);
+    engine.resources().AddAsset<GameConfig>("Configs/ThumbConfigSO", cards);
+    mixstage::RegisterHomeScene(engine, loader, ThemeEnum::Theme1);
+    if (!loader->BuildScene(mixstage::kHomeSceneName, problems)) return;
+    scene = engine.scenes().LoadScene(mixstage::kHomeSceneName);
+    canvas = scene->Find("Canvas");
+    data = scene->Find("DataManager")->GetComponent<DataManager>();
+    user = data->GetData<UserData>();
+    audio_manager = scene->Find("AudioManager")->GetComponent<Framework::AudioManager>();
+    screen = scene->Find(kStagePath)->GetComponent<ScreenInGame>();
+    floating = scene->Find(std::string(kStagePath) + "/DragItemOnTop")->GetComponent<DragItemOnTop>();
+    for (auto& cell : screen->_soundUIItemList) cells.push_back(cell.get());
+    probe = screen->node()->AddChild("probe");
     Step();  // the audio manager builds its clip tables on its first frame
-  }
-
-  void Build(engine::Scene& s) {
-    s.CreateRoot("Main Camera")->AddComponent<engine::Camera>();
-    engine::Node* managers = s.CreateRoot("Managers");
-    data = managers->AddComponent<DataManager>();
-    data->GameConfigsList.push_back(config);
-    user = managers->AddChild("UserData")->AddComponent<UserData>();
-    data->GameDatasList.emplace_back(user);
-    audio_manager = managers->AddChild("AudioManager")->AddComponent<Framework::AudioManager>();
-    audio_manager->SetSoundClips(Clips());
-    managers->AddChild("VibrationManager")->AddComponent<Framework::VibrationManager>();
-
-    s.CreateRoot("EventSystem")->AddComponent<engine::EventSystem>();
-    canvas = s.CreateRoot("Canvas");
-    canvas->AddComponent<engine::Canvas>();
-    engine::Node* root = canvas->AddChild("ScreenInGame");
-    root->AddComponent<engine::RectTransform>()->anchor_max = {1, 1};
-    root->GetComponent<engine::RectTransform>()->anchor_min = {0, 0};
-    root->GetComponent<engine::RectTransform>()->size_delta = {0, 0};
-    root->AddComponent<engine::CanvasGroup>();
-    screen = root->AddComponent<ScreenInGame>();
-
-    engine::Node* templates = RectChild(root, "_midiControllerTemplates", {10, 10});
-    screen->_midiControllerTemplates = {SlotTemplate(templates, ThemeEnum::Theme1), SlotTemplate(templates, ThemeEnum::Theme2)};
-    engine::Node* anchors = RectChild(root, "_midiPositions", {1080, 400}, {0, 300});
-    for (int i = 0; i < 7; ++i) screen->_midiPositions.emplace_back(RectChild(anchors, std::to_string(i), {10, 10}, {-450.0f + 150.0f * i, 0}));
-
-    engine::Image* cycle = RectChild(root, "_imgCycle", {100, 100}, {0, 700})->AddComponent<engine::Image>();
-    cycle->type = engine::ImageType::Filled;
-    screen->_imgCycle = cycle;
-    screen->_imgBG = RectChild(root, "_imgBG", {1080, 1920})->AddComponent<engine::Image>();
-    for (auto* field : {&screen->_speaker1, &screen->_speaker2}) {
-      auto* speaker = RectChild(root, field == &screen->_speaker1 ? "_speaker1" : "_speaker2", {100, 100})
-                          ->AddComponent<engine::SkeletonAnimation>();
-      speaker->data_path = kSpeakerPath;
-      speaker->starting_animation = "Idle";
-      *field = speaker;
-    }
-    screen->_goNative = RectChild(root, "_goNative", {1080, 200}, {0, -900});
-    screen->_btnHome = ButtonChild(root, "_btnHome");
-    screen->_btnTutorial = ButtonChild(root, "_btnTutorial");
-    screen->_btnSetting = ButtonChild(root, "_btnSetting");
-    screen->_btnReset = ButtonChild(root, "_btnReset");
-
-    engine::Node* palette = RectChild(root, "_soundUIItemList", {1080, 200}, {0, -600});
-    engine::Node* floating_node = RectChild(root, "DragItemOnTop", {120, 120});
-    floating = floating_node->AddComponent<DragItemOnTop>();
-    floating->ImgItem = floating_node->AddComponent<engine::Image>();
-    for (int i = 0; i < kPaletteCells; ++i) cells.push_back(PaletteCell(palette, i, screen, floating));
-    for (auto* cell : cells) screen->_soundUIItemList.emplace_back(cell);
-    screen->_cellItem = PaletteCell(palette, kPaletteCells, screen, floating);
-    probe = root->AddChild("probe");
   }
 
   MidiController* Slot(int i) const { return screen->_midiControllerList.at(i).get(); }

@@ -88,12 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DragDropTest, OverlappingHitBoxesEachReceiveTheSound) {
-  world.Slot(3)->Hitbox->size_delta = {500, 300};  // reaches over slots 2 and 4
-  DragOnto(0, 2);
-  EXPECT_TRUE(world.Slot(2)->HasMidi());
-  EXPECT_TRUE(world.Slot(3)->HasMidi());
-  EXPECT_FALSE(world.Slot(4)->HasMidi());
-  EXPECT_EQ(world.Slot(3)->GetIndex(), 1);
+  world.Slot(1)->Hitbox->size_delta = {600, 380};  // reaches over the centres of slots 0 and 2
+  DragOnto(0, 0);
+  EXPECT_TRUE(world.Slot(0)->HasMidi());
+  EXPECT_TRUE(world.Slot(1)->HasMidi());
+  EXPECT_FALSE(world.Slot(2)->HasMidi());
+  EXPECT_EQ(world.Slot(1)->GetIndex(), 1);
   EXPECT_EQ(pulses(), 2u);
   EXPECT_EQ(clicks, 1);
 }
@@ -187,6 +187,43 @@ TEST_F(DragDropTest, AFingerDragThroughTheEventSystemPlacesThePerformer) {
   EXPECT_FALSE(world.floating->IsUsing);
   EXPECT_EQ(pulses(), 1u);
   EXPECT_EQ(clicks, 1);
+}
+
+// On the shipped cell the unlock button lies over the drag handler: while its sound is locked, a
+// finger on the cell presses the unlock button and a drag from there carries nothing.
+TEST_F(DragDropTest, ALockedCellsUnlockButtonTakesTheTouch) {
+  SoundUIItem* locked = world.cells[6];  // the test catalogue's sound 7 is locked
+  ASSERT_EQ(locked->Index(), 7);
+  ASSERT_TRUE(locked->_btnUnlock->node()->active_self());
+  int unlock_clicks = 0;
+  locked->_btnUnlock->on_click.AddListener([&] { ++unlock_clicks; });
+  const engine::Vec2 from = locked->node()->GetComponent<engine::RectTransform>()->ScreenCenter();
+  const engine::Vec2 to = engine::Camera::main()->WorldToScreen(world.HitCenter(3) - engine::Vec3{1.5f, -0.3f, 0});
+  auto& input = world.engine.input();
+  auto drag = [&] {
+    input.Push({engine::PointerAction::Down, from});
+    world.Step();
+    for (int i = 1; i <= 24; ++i) {
+      input.Push({engine::PointerAction::Move, engine::Lerp(from, to, i / 24.0f)});
+      world.Step();
+    }
+    input.Push({engine::PointerAction::Up, to});
+    world.Step();
+  };
+  input.Push({engine::PointerAction::Down, from});
+  world.Step();
+  input.Push({engine::PointerAction::Up, from});
+  world.Step();
+  EXPECT_EQ(unlock_clicks, 1);
+  drag();
+  EXPECT_FALSE(world.Slot(3)->HasMidi());
+  EXPECT_FALSE(locked->IsUsing());
+  EXPECT_EQ(clicks, 0) << "no drop happened";
+  // Unlocked, the same finger movement places the performer.
+  world.screen->CallUnlockSoundItem(locked);
+  drag();
+  EXPECT_TRUE(world.Slot(3)->HasMidi());
+  EXPECT_EQ(world.Slot(3)->GetIndex(), 7);
 }
 
 TEST_F(DragDropTest, HighlightIgnoresFilledSlots) {

@@ -72,12 +72,13 @@ TEST_F(ScreenInGameTest, ThemeChangeIsRaisedAfterEverySetThemeAndTheBackgroundSt
 }
 
 TEST_F(ScreenInGameTest, PaletteFollowsTheThemeOnlyOnShowAndHidesTheExtraCells) {
-  EXPECT_THAT(CellsShown(), ElementsAre(true, true, true, true, true, true, true));
+  // The shipped palette has ten cells; the test catalogue's Theme1 fills seven.
+  EXPECT_THAT(CellsShown(), ElementsAre(true, true, true, true, true, true, true, false, false, false));
   EXPECT_FALSE(world.screen->_cellItem->node()->active_self());
   world.screen->SetTheme(ThemeEnum::Theme2);
   EXPECT_EQ(world.cells[0]->Index(), 1);
   world.screen->OnShow();
-  EXPECT_THAT(CellsShown(), ElementsAre(true, true, false, false, false, false, false));
+  EXPECT_THAT(CellsShown(), ElementsAre(true, true, false, false, false, false, false, false, false, false));
   EXPECT_EQ(world.cells[0]->Index(), 21);
   EXPECT_EQ(world.cells[1]->_imgIcon->sprite, "icons/22_on.png");
   EXPECT_TRUE(world.screen->_goNative->active_self());

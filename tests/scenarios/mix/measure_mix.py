@@ -28,8 +28,9 @@ for row in stats.splitlines():
             wanted[key] = row.split()[len(key.split())]
 
 # Onsets against the beat: a 1 ms energy envelope of the high-passed mix (where the transients are)
-# from the first full pass on. Its rises are folded over one beat; the strongest rise should sit on
-# the beat (phase 0). The envelope's autocorrelation gives the tempo heard.
+# from the first full pass on. Its rises are folded over one beat counted from each pass's start (a
+# pass starts a frame after the last one's cycle, so one grid from the first start would drift); the
+# strongest rise should sit on the beat (phase 0). The envelope's autocorrelation gives the tempo heard.
 # The transients stand out above 3 kHz, where held notes and pads carry little energy.
 bright = wav_file[:-4] + ".bright.wav"
 subprocess.run(["sox", wav_file, bright, "highpass", "3000"], check=True)
@@ -50,11 +51,20 @@ env = []
 for k in range(start // ms, end // ms):
     chunk = first[k * ms:(k + 1) * ms]
     env.append(sum(x * x for x in chunk) / len(chunk))
-rise = [max(0.0, env[k] - env[k - 1]) for k in range(1, len(env))]
 beat_ms = 60000.0 / BPM
 folded = [0.0] * int(round(beat_ms))
-for k, r in enumerate(rise):
-    folded[int((k + 1) % beat_ms) % len(folded)] += r
+pass_ms = [(s - start) // ms for s in full]
+for k in range(1, len(env)):
+    since = k - max(p for p in pass_ms if p <= k)
+    folded[int(since % beat_ms) % len(folded)] += max(0.0, env[k] - env[k - 1])
+# The same rises on the 16th-note grid: off-beat parts (organ stabs, snaps) may outweigh the beat, but
+# every onset still sits on a step.
+step_ms = beat_ms / 4
+steps = [0.0] * int(round(step_ms))
+for i, r in enumerate(folded):
+    steps[int(i % step_ms) % len(steps)] += r
+step_peak = max(range(len(steps)), key=lambda i: steps[i])
+step_phase_ms = min(step_peak, len(steps) - step_peak)
 peak = max(range(len(folded)), key=lambda i: folded[i])
 phase_ms = min(peak, len(folded) - peak)
 contrast = folded[peak] / (sum(folded) / len(folded))
@@ -64,4 +74,4 @@ lags = range(int(beat_ms * 0.6), int(beat_ms * 1.6))
 best = max(lags, key=corr)
 print(f"{theme}: passes with 7 performers={len(full)} same-sample={starts_alike} " +
       " ".join(f"{k}={v}" for k, v in wanted.items()) +
-      f" strongest-rise-phase={phase_ms} ms from the beat (contrast {contrast:.1f}x) tempo-heard={60000.0 / best:.1f} BPM (grid {BPM})")
+      f" strongest-rise-phase={phase_ms} ms from the beat, {step_phase_ms} ms from a step (contrast {contrast:.1f}x) tempo-heard={60000.0 / best:.1f} BPM (grid {BPM})")

@@ -1,0 +1,64 @@
+#include "game/app/GameClasses.h"
+
+#include "engine/EngineClasses.h"
+#include "framework/FrameworkClasses.h"
+#include "game/app/HomeScene.h"
+#include "game/app/Managers.h"
+#include "game/app/SceneComponents.h"
+#include "game/audio/AudioManager.h"
+#include "game/audio/VibrationManager.h"
+#include "game/data/DataManager.h"
+#include "game/data/Level.h"
+#include "game/data/LevelData.h"
+#include "game/data/UserData.h"
+#include "game/notifications/NotificationManager.h"
+#include "game/stage/CharacterAnimController.h"
+#include "game/stage/CharacterController.h"
+#include "game/stage/CharacterSoundController.h"
+#include "game/stage/MidiController.h"
+#include "game/ui/DragItemOnTop.h"
+#include "game/ui/ScreenInGame.h"
+#include "game/ui/SoundUIItem.h"
+#include "game/ui/SoundUIItemDraggable.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/Views.h"
+
+namespace mixstage {
+
+void RegisterGameClasses(engine::ComponentRegistry& classes) {
+  engine::RegisterEngineClasses(classes);
+  Framework::RegisterFrameworkClasses(classes);
+  // Managers and scene helpers.
+  classes.Add<DataManager>();
+  classes.Add<UserData>();
+  classes.Add<LevelData>();
+  classes.Add<Framework::AudioManager>();
+  classes.Add<Framework::VibrationManager>();
+  classes.Add<UIManager>();
+  classes.Add<GameController>();
+  classes.Add<FlashManager>();
+  classes.Add<Framework::Invoker>();
+  classes.Add<DDOL>();
+  classes.Add<LitmitFps>();
+  classes.Add<StageOpener>();
+  classes.Add<Level>();
+  classes.Add<NotificationManager>();
+  classes.Add<services::NotificationService>();
+  // The stage.
+  classes.Add<ScreenInGame>();
+  classes.Add<MidiController>();
+  classes.Add<CharacterController>();
+  classes.Add<CharacterAnimController>();
+  classes.Add<CharacterSoundController>();
+  classes.Add<SoundUIItem>();
+  classes.Add<SoundUIItemDraggable>();
+  classes.Add<DragItemOnTop>();
+  // Views of the shell.
+  classes.Add<HomeScreen>();
+  classes.Add<InGameScreen>();
+  classes.Add<LosePopup>();
+  classes.Add<WinPopup>();
+  classes.Add<TabBase>();
+}
+
+}  // namespace mixstage

@@ -1,0 +1,309 @@
+// The stage as a player sees it, measured on rendered frames of the real home scene in every theme:
+// controls stand out from what lies behind them, the muted picture has the live figure's size and
+// stance, the slot controls' touch targets are large without reaching a neighbour's, and the idle
+// creature is back in its place soon after a remove.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <filesystem>
+
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/OfflineAudioBackend.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/TempDir.h"
+#include "engine/render/OffscreenTarget.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/scene/SceneLoader.h"
+#include "game/app/Content.h"
+#include "game/app/GameClasses.h"
+#include "game/app/HomeScene.h"
+#include "game/data/CharacterConfigSO.h"
+#include "game/stage/CharacterAnimController.h"
+#include "game/stage/CharacterController.h"
+#include "game/stage/MidiController.h"
+#include "game/ui/ScreenInGame.h"
+#include "game/ui/SoundUIItem.h"
+
+namespace {
+
+constexpr int kWidth = 1080, kHeight = 1920;  // one pixel a canvas unit
+
+// A frame's pixels (0xAARRGGBB) and which of them one element paints.
+using Frame = std::vector<uint32_t>;
+
+double Luminance(uint32_t p) {
+  auto channel = [](uint32_t byte) {
+    const double c = byte / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(p >> 16 & 255) + 0.7152 * channel(p >> 8 & 255) + 0.0722 * channel(p & 255);
+}
+
+double ContrastRatio(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+struct Box {
+  int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
+  bool empty() const { return x1 < x0; }
+  double width() const { return x1 - x0 + 1; }
+  double height() const { return y1 - y0 + 1; }
+};
+
+class StageLookTest : public ::testing::TestWithParam<ThemeEnum> {
+ protected:
+  void SetUp() override {
+    engine::Log::SetPrintToStderr(false);
+    folder = mixstage::FindContentFolder(engine.settings());
+    if (!std::filesystem::exists(folder / "catalogue.json")) GTEST_SKIP() << "the content is not built in " << folder;
+    std::vector<std::string> errors;
+    std::optional<mixstage::Content> loaded = mixstage::LoadContent(folder, errors);
+    ASSERT_TRUE(loaded) << (errors.empty() ? "" : errors.front());
+    content = std::move(*loaded);
+    mixstage::InstallContentLoaders(engine.resources(), folder);
+    mixstage::AddCatalogueAssets(engine.resources(), content.catalogue);
+    mixstage::RegisterGameClasses(engine.classes());
+    loader = mixstage::InstallSceneLoader(engine, folder);
+    const ThemeEnum theme = GetParam();
+    engine.scenes().Register("Home", [this, theme](engine::Scene& s) {
+      std::vector<std::string> problems;
+      EXPECT_TRUE(mixstage::BuildHomeScene(s, *loader, theme, problems)) << ::testing::PrintToString(problems);
+    });
+    engine.scenes().LoadScene("Home");
+    engine.StepSimFrame();
+    stage = engine.scenes().FindActiveComponent<ScreenInGame>();
+    ASSERT_NE(stage, nullptr);
+    sounds = content.catalogue.Characters->GetAllDataTheme(theme);
+  }
+
+  Frame Draw() {
+    renderer.Draw();
+    Frame frame(size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) frame[size_t(y) * kWidth + x] = target.PixelAt(x, y);
+    return frame;
+  }
+  // The frame as it is, and where `node` paints in it (the pixels that change when it is hidden).
+  std::pair<Frame, std::vector<bool>> Painted(engine::Node* node) {
+    Frame shown = Draw();
+    node->SetActive(false);
+    Frame hidden = Draw();
+    node->SetActive(true);
+    std::vector<bool> mask(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) mask[i] = shown[i] != hidden[i];
+    return {std::move(shown), std::move(mask)};
+  }
+  static Box BoxOf(const std::vector<bool>& mask) {
+    Box box;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (mask[size_t(y) * kWidth + x]) {
+          box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x);
+          box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
+        }
+    return box;
+  }
+  // How far each pixel near the element lies from its edge: inside (1 at the edge, growing inwards)
+  // and outside (1 just beyond it); 0 beyond `reach`.
+  static std::vector<int> EdgeDistance(const std::vector<bool>& mask, const Box& box, bool inside, int reach) {
+    std::vector<int> distance(mask.size(), 0);
+    std::deque<size_t> queue;
+    const int x0 = std::max(0, box.x0 - reach - 1), x1 = std::min(kWidth - 1, box.x1 + reach + 1);
+    const int y0 = std::max(0, box.y0 - reach - 1), y1 = std::min(kHeight - 1, box.y1 + reach + 1);
+    auto in = [&](int x, int y) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; };
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const size_t i = size_t(y) * kWidth + x;
+        if (mask[i] != inside) queue.push_back(i), distance[i] = -1;  // the other side is the source
+      }
+    while (!queue.empty()) {
+      const size_t i = queue.front();
+      queue.pop_front();
+      const int x = int(i % kWidth), y = int(i / kWidth), d = std::max(0, distance[i]);
+      if (d >= reach) continue;
+      for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        if (!in(x + dx, y + dy)) continue;
+        const size_t n = size_t(y + dy) * kWidth + x + dx;
+        if (mask[n] != inside || distance[n] != 0) continue;
+        distance[n] = d + 1;
+        queue.push_back(n);
+      }
+    }
+    for (int& d : distance) d = std::max(0, d);
+    return distance;
+  }
+  // The share of the pixels just behind the element (4 pixels around its edges) that one of its edge
+  // rings stands out from at 3:1 or more. A ring is the pixels at one distance from the edge (1 to 9
+  // pixels inwards), its colour their median luminance. An outline of a dark and a light rim stands
+  // out from anything behind it; a colour that merely differs from its surroundings does not.
+  static double ShareStandingOut(const Frame& frame, const std::vector<bool>& mask) {
+    const Box box = BoxOf(mask);
+    if (box.empty()) return 0;
+    constexpr int kDepth = 9;
+    const std::vector<int> inner = EdgeDistance(mask, box, true, kDepth), outer = EdgeDistance(mask, box, false, 4);
+    std::vector<std::vector<double>> rings(kDepth);
+    std::vector<double> behind;
+    for (size_t i = 0; i < frame.size(); ++i) {
+      if (outer[i] > 0) behind.push_back(Luminance(frame[i]));
+      if (inner[i] > 0) rings[size_t(inner[i] - 1)].push_back(Luminance(frame[i]));
+    }
+    std::vector<double> ring_colours;
+    for (auto& ring : rings) {
+      if (ring.empty()) continue;
+      std::nth_element(ring.begin(), ring.begin() + ring.size() / 2, ring.end());
+      ring_colours.push_back(ring[ring.size() / 2]);
+    }
+    if (behind.empty() || ring_colours.empty()) return 0;
+    int standing_out = 0;
+    for (double b : behind) {
+      double best = 0;
+      for (double ring : ring_colours) best = std::max(best, ContrastRatio(ring, b));
+      standing_out += best >= 3.0;
+    }
+    return double(standing_out) / double(behind.size());
+  }
+  MidiController* Slot(size_t i) { return stage->_midiControllerList.at(i).get(); }
+  engine::Node* Child(engine::Component* root, const std::string& path) { return root->node()->Find(path); }
+
+  testutil::TempDir data;
+  engine::Engine engine{engine::EngineConfig{data.path().string(), "look-test-device"}};
+  engine::Audio audio{engine, std::make_unique<engine::OfflineAudioBackend>()};
+  engine::OffscreenTarget target{engine, kWidth, kHeight};
+  engine::SdlRenderer renderer{engine, target.renderer(), false};
+  std::filesystem::path folder;
+  mixstage::Content content;
+  std::shared_ptr<engine::SceneLoader> loader;
+  ScreenInGame* stage = nullptr;
+  std::vector<const CharacterSoundData*> sounds;
+};
+
+// The locked badges, the mute and solo markers and a slot's three buttons all have an edge that
+// stands out at 3:1 or more from the picture behind them, all round.
+TEST_P(StageLookTest, ControlsStandOutFromWhatLiesBehindThem) {
+  for (size_t i = 0; i < 3; ++i) Slot(i)->AddCharacter(sounds[i]);
+  engine.StepSimFrames(2);
+  Slot(0)->ClickMute();
+  Slot(2)->ClickSolo();  // mutes the others; slot 1 shows its mute marker as well
+  engine.StepSimFrames(2);
+  std::vector<std::pair<std::string, engine::Node*>> elements = {
+      {"mute marker", Child(Slot(0), "_rtAnimation/_goButtons/_goMuteActive")},
+      {"solo marker", Child(Slot(2), "_rtAnimation/_goButtons/_goSoloActive")},
+      {"mute button", Child(Slot(2), "_rtAnimation/_goButtons/_btnMute")},
+      {"solo button", Child(Slot(0), "_rtAnimation/_goButtons/_btnSolo")},
+      {"remove button", Child(Slot(0), "_rtAnimation/_goButtons/_btnRemove")}};
+  int locked = 0;
+  for (auto& cell : stage->_soundUIItemList)
+    if (engine::Node* badge = cell->_btnUnlock ? cell->_btnUnlock->node() : nullptr; badge && badge->active_in_hierarchy()) {
+      elements.push_back({"locked badge " + cell->node()->name(), badge->Find("Badge")});
+      ++locked;
+    }
+  EXPECT_GE(locked, 2) << "every theme locks two or three sounds";
+  for (auto& [name, node] : elements) {
+    ASSERT_NE(node, nullptr) << name;
+    ASSERT_TRUE(node->active_in_hierarchy()) << name;
+    auto [frame, mask] = Painted(node);
+    EXPECT_GE(ShareStandingOut(frame, mask), 0.95) << name;
+  }
+}
+
+// Muting swaps the live figure for its picture: the picture covers the same box, within 5 % of the
+// figure's size, in every theme and for performers of every role.
+TEST_P(StageLookTest, MutedPictureHasTheLiveFiguresSizeAndStance) {
+  for (size_t i = 0; i < std::min<size_t>(sounds.size(), 7); ++i) {
+    MidiController* slot = Slot(i);
+    slot->AddCharacter(sounds[i]);
+    auto* anim = Child(slot, "_rtAnimation/_characterController")->GetComponent<CharacterAnimController>();
+    anim->_characterSkeleton->SetAnimation("idle", true);
+    engine.StepSimFrame();
+    engine::Node* performer = anim->node();
+    const Box live = BoxOf(Painted(performer).second);
+    slot->HandleMute();
+    engine.StepSimFrame();
+    const Box muted = BoxOf(Painted(performer).second);
+    SCOPED_TRACE(sounds[i]->SkeletonData.Path);
+    ASSERT_FALSE(live.empty() || muted.empty());
+    EXPECT_NEAR(muted.width(), live.width(), 0.05 * live.width());
+    EXPECT_NEAR(muted.height(), live.height(), 0.05 * live.height());
+    EXPECT_NEAR(muted.x0 + muted.width() / 2, live.x0 + live.width() / 2, 0.05 * live.width());
+    EXPECT_NEAR(muted.y1, live.y1, 0.05 * live.height()) << "the feet stand on the same spot";
+  }
+}
+
+// The controls' touch targets: at least 40 dp on a 1080-pixel phone (107 canvas units at 2.67
+// pixels a dp) and never overlapping another slot's.
+TEST_P(StageLookTest, SlotControlsAreLargeTargetsThatNeverReachANeighboursOnes) {
+  struct Target {
+    size_t slot;
+    std::string name;
+    std::array<engine::Vec3, 4> corners;
+  };
+  std::vector<Target> targets;
+  for (size_t i = 0; i < stage->_midiControllerList.size(); ++i)
+    for (const char* name : {"_btnMute", "_btnSolo", "_btnRemove"}) {
+      engine::Node* button = Child(Slot(i), std::string("_rtAnimation/_goButtons/") + name);
+      ASSERT_NE(button, nullptr);
+      targets.push_back({i, name, button->GetComponent<engine::RectTransform>()->GetWorldCorners()});
+    }
+  auto extent = [](const Target& t, int axis) {
+    float lo = 1e9f, hi = -1e9f;
+    for (const engine::Vec3& c : t.corners) lo = std::min(lo, axis ? c.y : c.x), hi = std::max(hi, axis ? c.y : c.x);
+    return std::pair{lo, hi};
+  };
+  // World units to canvas units: the canvas is 1920 units over the camera's 20.
+  constexpr float kCanvasPerWorld = 96;
+  for (const Target& t : targets) {
+    EXPECT_GE((extent(t, 0).second - extent(t, 0).first) * kCanvasPerWorld, 107) << "slot " << t.slot << " " << t.name;
+    EXPECT_GE((extent(t, 1).second - extent(t, 1).first) * kCanvasPerWorld, 107) << "slot " << t.slot << " " << t.name;
+  }
+  for (const Target& a : targets)
+    for (const Target& b : targets) {
+      if (a.slot >= b.slot) continue;
+      const bool apart = extent(a, 0).second <= extent(b, 0).first || extent(b, 0).second <= extent(a, 0).first ||
+                         extent(a, 1).second <= extent(b, 1).first || extent(b, 1).second <= extent(a, 1).first;
+      EXPECT_TRUE(apart) << "slot " << a.slot << " " << a.name << " reaches slot " << b.slot << " " << b.name;
+    }
+}
+
+// After a remove the performer drops away and the idle creature comes back up: 1.5 s later it stands
+// in its slot, above the palette (it used to be drawn where the slot was when the performer last drew:
+// at the bottom of its drop).
+TEST_P(StageLookTest, IdleCreatureIsBackAboveThePaletteSoonAfterARemove) {
+  for (size_t i : {1u, 5u}) Slot(i)->AddCharacter(sounds[i]);
+  engine.StepSimFrames(60);
+  Draw();
+  for (size_t i : {1u, 5u}) Slot(i)->ClickRemove();
+  // Drawn frame by frame, as a window does, while the performer drops away and the creature returns.
+  for (int frame = 0; frame < 90; ++frame) {
+    engine.StepSimFrame();
+    if (frame < 40) renderer.Draw();
+  }
+  // Frame rows (y down from the top) of world heights: 96 pixels a world unit, 0 in the middle.
+  auto row = [](float world_y) { return kHeight / 2.0 - world_y * 96.0; };
+  double palette_top = kHeight;
+  for (auto& cell : stage->_soundUIItemList)
+    for (const engine::Vec3& corner : cell->node()->GetComponent<engine::RectTransform>()->GetWorldCorners())
+      palette_top = std::min(palette_top, row(corner.y));
+  for (size_t i : {1u, 5u}) {
+    engine::Node* creature = Child(Slot(i), "_rtAnimation/_idleSkeleton");
+    ASSERT_TRUE(creature->active_in_hierarchy());
+    const Box box = BoxOf(Painted(creature).second);
+    ASSERT_FALSE(box.empty()) << "slot " << i << ": no creature drawn";
+    EXPECT_LT(box.y1, palette_top) << "slot " << i << ": the creature is still below the stage";
+    // Inside its slot's hit box.
+    const auto slot = Child(Slot(i), "Hitbox")->GetComponent<engine::RectTransform>()->GetWorldCorners();
+    EXPECT_GT((box.y0 + box.y1) / 2.0, row(slot[1].y)) << "slot " << i;
+    EXPECT_LT((box.y0 + box.y1) / 2.0, row(slot[0].y)) << "slot " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, StageLookTest,
+                         ::testing::Values(ThemeEnum::Theme1, ThemeEnum::Theme2, ThemeEnum::Theme3, ThemeEnum::Theme4,
+                                           ThemeEnum::Theme5, ThemeEnum::Theme6),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
+
+}  // namespace

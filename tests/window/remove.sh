@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Window remove test: runs the game in a window under Xvfb, drags the first palette icon onto the
+# fourth slot, taps the performer's remove button, and finds the slot's idle creature back in its
+# place in the snapshot taken seconds later (not still low behind the palette, where it drops to).
+# Usage: remove.sh MIXSTAGE_BINARY PNG_PIXEL_BINARY. Exits 77 (skipped) without Xvfb or xdotool.
+set -u
+bin=$1
+pixel=$2
+
+XVFB_FIRST=161 XVFB_LAST=230
+. "$(dirname "$0")/xvfb.sh"
+
+start_program --seconds 6
+
+drag_first_icon_onto_slot3
+sleep 1.0
+# Slot 3's remove button: canvas (483, 230..280) for any of the slot's resting heights, a 120-unit
+# target; canvas (483, 255) is pixel (511, 352).
+xdotool mousemove --window "$window" 511 352 && xdotool click 1 || fail "xdotool could not click"
+
+finish_program
+if grep -q "\[error\]" "$work/log"; then fail "the program logged an error"; fi
+
+# The creature's body (#ffcf4a) on the slot's centre line: near its resting height, not where the slot
+# dropped to (about 250 pixels lower, behind the palette).
+near() {
+  set -- $1
+  [ $((${1} - 255)) -ge -3 ] && [ $((${2} - 207)) -ge -3 ] && [ $((${2} - 207)) -le 3 ] && [ $((${3} - 74)) -ge -3 ] && [ $((${3} - 74)) -le 3 ]
+}
+found=""
+for y in $(seq 360 2 480); do
+  rgb=$("$pixel" "$work/out.png" 472 "$y") || fail "the snapshot is not a readable PNG"
+  if near "$rgb"; then found=$y; break; fi
+done
+[ -n "$found" ] || fail "no idle creature in its place on slot 3 after the remove"
+for y in $(seq 600 2 760); do
+  if near "$("$pixel" "$work/out.png" 472 "$y")"; then fail "the idle creature is still low on slot 3 (pixel 472, $y)"; fi
+done
+echo "window remove test passed: the idle creature is back on slot 3 (body at pixel 472, $found)"
