@@ -43,7 +43,7 @@ std::string ValidatePointer(const Json& a) {
   if (action != "down" && action != "move" && action != "up")
     return "unknown pointer action \"" + engine::ClipForMessage(action) + "\" (down, move or up)";
   const Json& at = a.begin().value();
-  if (!at.is_array() || at.size() != 2 || !IsFiniteNumber(at[0]) || !IsFiniteNumber(at[1]))
+  if (!engine::FloatList(at, 2, 2))
     return "pointer \"" + action + "\" takes a position [x, y] in window pixels";
   return "";
 }

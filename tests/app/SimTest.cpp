@@ -219,6 +219,7 @@ TEST_F(SimTest, MalformedScriptsExitTwoNamingTheStepBeforeAnythingRuns) {
       {R"([{"wait": 1e9}])", "\"wait\" is longer than a day"},
       {R"([{"pointer": {"down": [1]}}])", R"(step 0 {"pointer":{"down":[1]}}: pointer "down" takes a position)"},
       {R"([{"pointer": {"down": [1, "2"]}}])", "pointer \"down\" takes a position"},
+      {R"([{"pointer": {"down": [1e300, 2]}}])", "pointer \"down\" takes a position"},
       {R"([{"pointer": {"press": [1, 2]}}])", "unknown pointer action \"press\""},
       {R"([{"pointer": {"down": [1, 2], "up": [1, 2]}}])", "\"pointer\" takes one of"},
       {R"([{"pointer": [1, 2]}])", "\"pointer\" takes one of"},

@@ -13,6 +13,15 @@
 
 namespace engine {
 
+bool FitsFloat(const Json& j) {
+  return j.is_number() && std::isfinite(j.get<double>()) && std::fabs(j.get<double>()) <= std::numeric_limits<float>::max();
+}
+
+bool FloatList(const Json& j, size_t low, size_t high) {
+  if (!j.is_array() || j.size() < low || j.size() > high) return false;
+  return std::all_of(j.begin(), j.end(), [](const Json& item) { return FitsFloat(item); });
+}
+
 void to_json(Json& j, const Vec2& v) { j = Json::array({v.x, v.y}); }
 void from_json(const Json& j, Vec2& v) { v = {j.at(0).get<float>(), j.at(1).get<float>()}; }
 void to_json(Json& j, const Vec3& v) { j = Json::array({v.x, v.y, v.z}); }
@@ -153,16 +162,15 @@ std::string Reason(const std::exception& e) {
 
 std::string Got(const Json& j) { return ", got " + ClipForMessage(j.dump()); }
 
-// A number a float holds: a value past the largest float would make its conversion undefined.
-bool FitsFloat(const Json& j) {
-  return j.is_number() && std::isfinite(j.get<double>()) && std::fabs(j.get<double>()) <= std::numeric_limits<float>::max();
-}
+bool NumbersOf(const Json& j, size_t low, size_t high) { return FloatList(j, low, high); }
 
-bool NumbersOf(const Json& j, size_t low, size_t high) {
-  if (!j.is_array() || j.size() < low || j.size() > high) return false;
-  for (const Json& item : j)
-    if (!FitsFloat(item)) return false;
-  return true;
+// The first number with a fraction or exponent anywhere in `j` that no float holds, or null.
+const Json* FloatBeyondRange(const Json& j) {
+  if (j.is_number_float()) return FitsFloat(j) ? nullptr : &j;
+  if (j.is_structured())
+    for (const Json& item : j)
+      if (const Json* big = FloatBeyondRange(item)) return big;
+  return nullptr;
 }
 
 // Why `j` does not fit a field of type T, or "" when it does.
@@ -233,6 +241,8 @@ class Binder final : public FieldVisitor {
   void VisitJson(std::string_view n, JsonField& f) override {
     const Json* j = Member(n);
     if (!j) return;
+    // Lists and records of the value types hold floats; no designer value needs a larger number.
+    if (const Json* big = FloatBeyondRange(*j)) return Problem(n, "out of range" + Got(*big));
     try {
       f.Set(*j);
     } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/Fields.h"
 #include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 
@@ -152,7 +153,7 @@ class EntryReader {
   void Seconds(std::string_view key, float& out) {
     const Json* value = Field(key, false);
     if (!value) return;
-    if (!value->is_number() || value->get<double>() <= 0.0)
+    if (!value->is_number() || value->get<double>() <= 0.0 || !engine::FitsFloat(*value))
       return Fail("field " + Quoted(key) + " must be a number of seconds above 0");
     out = value->get<float>();
   }

@@ -163,6 +163,8 @@ const BrokenCase kBrokenCases[] = {
      "test.json: Thumbs[0] (Index 1): field '_textColor' must be four numbers from 0 to 1 (red, green, blue, alpha)"},
     {"CycleNotPositive", [](Json& j) { j["Thumbs"][0]["CycleTime"] = 0; },
      "test.json: Thumbs[0] (Index 1): field 'CycleTime' must be a number of seconds above 0"},
+    {"CyclePastAnyFloat", [](Json& j) { j["Thumbs"][0]["CycleTime"] = 1e39; },
+     "test.json: Thumbs[0] (Index 1): field 'CycleTime' must be a number of seconds above 0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Broken, CatalogueLoaderErrorTest, ::testing::ValuesIn(kBrokenCases),
