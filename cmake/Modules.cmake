@@ -35,6 +35,7 @@ function(mixstage_test name dir)
   add_executable(${name} ${_sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   mixstage_precompile(${name} PrecompiledTest.h)
+  mixstage_test_optimisation(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # MIXSTAGE_TEST_FILTER_<name>, when set, is a gtest filter of the cases this build registers.
   set(_filter)
@@ -43,6 +44,14 @@ function(mixstage_test name dir)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${_filter})
   mixstage_test_environment(${name})
+endfunction()
+
+# mixstage_test_optimisation(NAME): under a sanitizer the code under test is built at -O1 for speed,
+# while the test programs' own files, which do little at run time, compile faster at -O0.
+function(mixstage_test_optimisation name)
+  if(MIXSTAGE_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
 endfunction()
 
 # mixstage_test_environment(NAME): the environment of every test discovered in the program NAME:
