@@ -54,12 +54,11 @@ function(mixstage_test_optimisation name)
   endif()
 endfunction()
 
-# mixstage_test_environment(NAME): the environment of every test discovered in the program NAME:
-# SDL's dummy drivers and the ThreadSanitizer suppressions. (Properties handed to
-# gtest_discover_tests keep only the first value of a list, so a file ctest reads after the
-# discovery's own sets them.)
+# mixstage_test_environment(NAME): the environment of every test discovered in the program NAME,
+# SDL's dummy drivers. (Properties handed to gtest_discover_tests keep only the first value of a
+# list, so a file ctest reads after the discovery's own sets them.)
 function(mixstage_test_environment name)
-  set(_env "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+  set(_env "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
   set(_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
   file(WRITE ${_file} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${_env}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_file})

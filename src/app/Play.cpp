@@ -19,6 +19,7 @@
 #include "engine/core/JsonRead.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Settings.h"
+#include "engine/platform/SystemActions.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Window.h"
@@ -104,6 +105,12 @@ int RunPlay(const PlayOptions& options) {
     if (!offscreen->ok()) return 1;
   }
   engine::SdlRenderer renderer(engine, window ? window->renderer() : offscreen->renderer());
+  // Only the desktop program hands addresses (the store page) to the system's browser.
+  engine::SystemActions::Of(engine).url_opener = [](const std::string& url, std::string& error) {
+    if (SDL_OpenURL(url.c_str()) == 0) return true;
+    error = SDL_GetError();
+    return false;
+  };
   try {
     LoadFirstScene(engine, options.scene);
   } catch (const ProgramError& e) {

@@ -13,6 +13,7 @@
 #include "game/app/Content.h"
 #include "game/app/GameClasses.h"
 #include "game/app/HomeScene.h"
+#include "services/ServiceHub.h"
 
 namespace mixstage {
 namespace {
@@ -44,6 +45,8 @@ void StartProgram(engine::Engine& engine) {
   const std::optional<ThemeEnum> theme = OpeningTheme(engine.settings(), theme_error);
   if (!theme) errors.push_back(theme_error);
   const std::filesystem::path folder = FindContentFolder(engine.settings());
+  // Broken service settings are logged and leave the services off; the game still starts.
+  services::ServiceHub::Of(engine).Configure(folder / "services.json");
   std::optional<Content> loaded = LoadContent(folder, errors);
   if (loaded && errors.empty()) {
     InstallContentLoaders(engine.resources(), folder);

@@ -2,6 +2,7 @@
 
 #include "app/Program.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/JsonRead.h"
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/SettingsCheck.h"
@@ -9,6 +10,7 @@
 #include "game/app/Content.h"
 #include "game/app/GameClasses.h"
 #include "game/app/HomeScene.h"
+#include "services/ServicesSettings.h"
 
 namespace mixstage {
 namespace {
@@ -39,9 +41,23 @@ std::vector<std::string> CheckProgramSettings(const engine::Settings& settings) 
       {"Render.font", NotEmpty},
       {Framework::GoogleSheetHelper::kHostSetting, NotEmpty},
   };
+  // The services' overrides name a field of their own file, not a class; the rest are checked as usual.
+  std::vector<std::string> errors;
+  engine::Settings others;
+  for (const auto& [key, value] : settings.values()) {
+    const std::string_view name(key);
+    if (!name.starts_with(services::kServicesSettingPrefix)) {
+      others.Set(key, value);
+      continue;
+    }
+    const std::string_view field = name.substr(services::kServicesSettingPrefix.size());
+    if (!services::IsServicesField(field))
+      errors.push_back(engine::ClipForMessage(key) + ": no such setting (services.json has no field " + engine::ClipForMessage(field) + ")");
+  }
   engine::ComponentRegistry classes;
   RegisterGameClasses(classes);
-  return engine::CheckSettings(settings, classes, plain);
+  for (std::string& why : engine::CheckSettings(others, classes, plain)) errors.push_back(std::move(why));
+  return errors;
 }
 
 }  // namespace mixstage

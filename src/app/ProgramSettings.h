@@ -1,5 +1,6 @@
 // The setting overrides `mixstage` and `mixstage sim` accept (--set key=value): every reflected field
-// of the engine's and the game's component classes, and the program's own plain settings.
+// of the engine's and the game's component classes, the program's own plain settings and the fields of
+// the services' file (Services.<section>.<field>).
 #pragma once
 
 #include <string>

@@ -27,8 +27,10 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/SystemActions.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/SaveSystemHooks.h"
+#include "services/ServiceHub.h"
 #include "services/notifications/NotificationService.h"
 
 namespace mixstage {
@@ -122,6 +124,14 @@ class TraceRecorder {
     engine_.prefs().on_write.Subscribe(this, [this](const engine::PrefsWrite& w) {
       trace_.Event("pref", {{"kind", PrefsKindName(w.kind)}, {"key", w.key}, {"value", w.value}});
     });
+    // The online services: ad-network calls and events, analytics, toasts, review answers. Their
+    // records are stamped from the simulated wall clock, like the saves.
+    services::ServiceHub& hub = services::ServiceHub::Of(engine_);
+    hub.wall_clock = [this] { return double(kSimEpochSeconds) + engine_.time().unscaled_time; };
+    hub.on_record.Subscribe(this, [this](std::string_view type, const Json& fields) { trace_.Event(type, fields); });
+    engine::SystemActions::Of(engine_).on_request.Subscribe(this, [this](const engine::SystemRequest& r) {
+      trace_.Event("system", {{"kind", engine::SystemRequestKindName(r.kind)}, {"target", r.target}, {"launched", r.launched}});
+    });
   }
   ~TraceRecorder() {
     audio_.mixer().on_voice_event.Unsubscribe(this);
@@ -134,6 +144,9 @@ class TraceRecorder {
     services::NotificationService::OnEvent.Unsubscribe(this);
     SaveSystemHooks::Of(engine_).on_file_write.Unsubscribe(this);
     SaveSystemHooks::Of(engine_).clock = nullptr;
+    services::ServiceHub::Of(engine_).on_record.Unsubscribe(this);
+    services::ServiceHub::Of(engine_).wall_clock = nullptr;
+    engine::SystemActions::Of(engine_).on_request.Unsubscribe(this);
     trace_.set_clock(nullptr);
   }
   TraceRecorder(const TraceRecorder&) = delete;
@@ -219,8 +232,8 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
     engine::Random::Shared().Seed(options.seed);
     // The simulated window is the desktop program's: 540 x 960 portrait, pointer in its pixels.
     engine.device().set_screen_size(kSimWidth, kSimHeight);
-    SimRun run{engine, trace, SimRun::End::None, {}, {}, options.shots};
-    run.stop_signal = [&signals] { return signals.received() ? std::string(StopSignals::Name(signals.received())) : ""; };
+    SimRun run{engine, trace, SimRun::End::None, {}, {}, options.shots,
+               [&signals] { return signals.received() ? std::string(StopSignals::Name(signals.received())) : ""; }};
     // Pictures are drawn only when a shot asks for one; the frame loop itself never draws.
     std::unique_ptr<engine::OffscreenTarget> shot_target;
     std::unique_ptr<engine::SdlRenderer> shot_renderer;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "app/SimAdsStep.h"
 #include "app/SimDump.h"
 #include "app/Trace.h"
 #include "engine/core/Engine.h"
@@ -256,6 +257,8 @@ const std::vector<StepKind>& StepKinds() {
       {"tap", ValidateTap, RunTap},
       {"drag", ValidateDrag, RunDrag},
       {"shot", ValidateShot, RunShot},
+      {"ads", ValidateAds, RunAds},
+      {"services", ValidateServices, RunServices},
   };
   return kinds;
 }

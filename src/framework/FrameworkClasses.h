@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/ComponentRegistry.h"
+#include "framework/InternetChecker.h"
 #include "framework/ui/AdaptiveResolution.h"
 #include "framework/ui/AutoInvokeWithDelay.h"
 #include "framework/ui/ButtonScale.h"
@@ -17,6 +18,7 @@ inline void RegisterFrameworkClasses(engine::ComponentRegistry& classes) {
   classes.Add<AdaptiveResolution>();
   classes.Add<AutoInvokeWithDelay>().Action("DestroySelf", [](AutoInvokeWithDelay& c, const engine::Json&) { c.DestroySelf(); });
   classes.Add<FPSDisplay>();
+  classes.Add<InternetChecker>();
 }
 
 }  // namespace Framework

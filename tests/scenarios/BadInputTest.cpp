@@ -119,6 +119,7 @@ class BadInputTest : public ScenarioTest {
   fs::path ContentWith(const std::string& relative, const std::string& bytes) {
     const fs::path built = MIXSTAGE_CONTENT, copy = work_ / "content";
     fs::remove_all(copy);
+    fs::create_directories(copy);  // the walk may meet a file of the top folder before any folder
     for (auto& entry : fs::recursive_directory_iterator(built)) {
       const fs::path rel = fs::relative(entry.path(), built);
       if (entry.is_directory()) fs::create_directories(copy / rel);
@@ -324,6 +325,8 @@ TEST_F(BadInputTest, ARefusedSettingIsAnErrorBeforeAnythingRuns) {
       {"DataManager.SaveTyp=File", "--set DataManager.SaveTyp: no such field"},
       {"Stage.Theme=Theme9", "--set Stage.Theme: \"Theme9\" is not a theme"},
       {"Theme=Theme1", "--set Theme: not a setting"},
+      {"Services.mediation.sdk_kye=x", "--set Services.mediation.sdk_kye: no such setting (services.json has no field mediation.sdk_kye)"},
+      {"Services.remote_config.=x", "--set Services.remote_config.: no such setting"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);

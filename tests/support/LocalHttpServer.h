@@ -29,6 +29,8 @@ class LocalHttpServer {
 
   // Binds an ephemeral port and serves on a thread of its own.
   void Start() {
+    // One request a connection: stopping never waits for an idle kept-alive connection.
+    server_.set_keep_alive_max_count(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -16,6 +16,7 @@
 #include "artgen/ArtData.h"
 #include "artgen/Atlas.h"
 #include "artgen/Figures.h"
+#include "artgen/HouseAds.h"
 #include "artgen/Pictures.h"
 #include "artgen/Verse.h"
 #include "engine/anim/SkeletonJson.h"
@@ -232,6 +233,11 @@ GenerateResult GenerateContent(const GenerateOptions& options) {
   worker();
   for (std::thread& thread : workers) thread.join();
   if (!first_error.empty()) throw ArtError(first_error);
+
+  // The house advertisements of the simulated ad networks, one per theme.
+  HouseAds ads = DrawHouseAds(art, ReadHouseAdThemes(ReadText(options.catalogue_file), options.catalogue_file));
+  for (const auto& [path, canvas] : ads.pictures) out.WritePicture(path, canvas.width(), canvas.height(), canvas.ToRgba8());
+  out.WriteText("ads/creatives.json", ads.list_json);
 
   GenerateResult result;
   result.files = out.Files();

@@ -23,10 +23,14 @@ Audio::Audio(Engine& engine, std::unique_ptr<AudioBackend> backend) : engine_(en
   Register(engine_, this);
   backend_->Open(mixer_);
   engine_.loop().AddHook(FramePhase::Audio, this, [this] { CommitFrame(); });
+  // A paused application is silent, as a phone silences a game its advertisement or another app
+  // covers. Voices keep their timing, so music resumes in step.
+  engine_.app().on_pause.Subscribe(this, [this](bool paused) { mixer_.master().SetMute(paused); });
 }
 
 Audio::~Audio() {
   engine_.loop().RemoveHooks(this);
+  engine_.app().on_pause.Unsubscribe(this);
   backend_->Close();
   if (Find(engine_) == this) Register(engine_, previous_);
 }

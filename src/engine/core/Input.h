@@ -1,7 +1,11 @@
 // The pointer input queue: the window (or the simulator) pushes one finger's events in window pixels
-// from the top-left corner; the event system takes them in the frame's input phase.
+// from the top-left corner; the event system takes them in the frame's input phase. Filters see every
+// event as it is pushed, as views drawn over the game (an advertisement) take the touches that land
+// on them before the game's event system can.
 #pragma once
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -17,23 +21,35 @@ struct PointerEvent {
 
 class Input {
  public:
+  // Queues the event unless a filter consumes it.
   void Push(PointerEvent e) {
-    queue_.push_back(e);
     if (e.action == PointerAction::Down) pressed_ = true;
     if (e.action == PointerAction::Up) pressed_ = false;
     position_ = e.position;
+    auto filters = filters_;  // a filter may remove filters
+    for (auto& f : filters)
+      if (f.second(e)) return;
+    queue_.push_back(e);
   }
-  // Takes every event pushed since the last call, oldest first.
+  // Takes every event queued since the last call, oldest first.
   std::vector<PointerEvent> Take() {
     std::vector<PointerEvent> out;
     out.swap(queue_);
     return out;
+  }
+  // Adds a filter for `owner`; it returns true for an event it consumes. Filters run in the order added.
+  void AddFilter(const void* owner, std::function<bool(const PointerEvent&)> filter) {
+    filters_.emplace_back(owner, std::move(filter));
+  }
+  void RemoveFilters(const void* owner) {
+    std::erase_if(filters_, [owner](const auto& f) { return f.first == owner; });
   }
   bool pressed() const { return pressed_; }
   Vec2 position() const { return position_; }
 
  private:
   std::vector<PointerEvent> queue_;
+  std::vector<std::pair<const void*, std::function<bool(const PointerEvent&)>>> filters_;
   bool pressed_ = false;
   Vec2 position_;
 };

@@ -16,6 +16,7 @@
 #include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/FillShape.h"
+#include "engine/render/SdlOverlayPainter.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextureLevels.h"
 #include "engine/ui/Image.h"
@@ -162,6 +163,9 @@ void SdlRenderer::Draw() {
   DispatchScope scope(engine_);
   for (Scene* scene : engine_.scenes().LoadedScenes())
     for (size_t i = 0; i < scene->root_count(); ++i) DrawNode(*scene->root(i), GroupState{});
+  // Views the services show over the game (advertisements, toasts) come above every scene.
+  SdlOverlayPainter overlay(*this, w, h);
+  Overlays::Of(engine_).DrawAll(overlay);
 }
 
 void SdlRenderer::DrawNode(const Node& node, GroupState groups) {

@@ -50,6 +50,7 @@ class SdlRenderer final : public Renderer {
   SDL_Texture* GetTextureLevel(const std::string& path, int level);
 
  private:
+  friend class SdlOverlayPainter;
   // Local (x, y) of one node to window pixels: the node's world transform followed by the camera.
   struct Affine {
     float ax, ay, bx, by, tx, ty;

@@ -2,6 +2,8 @@
 
 #include "engine/EngineClasses.h"
 #include "framework/FrameworkClasses.h"
+#include "game/ads/RemoteConfigControl.h"
+#include "game/ads/ServicesBootstrap.h"
 #include "game/app/HomeScene.h"
 #include "game/app/Managers.h"
 #include "game/app/SceneComponents.h"
@@ -42,6 +44,9 @@ void RegisterGameClasses(engine::ComponentRegistry& classes) {
   classes.Add<LitmitFps>();
   classes.Add<StageOpener>();
   classes.Add<Level>();
+  // Remote configuration and its start-up check (in the home scene until the loading scene exists).
+  classes.Add<RemoteConfigControl>();
+  classes.Add<ServicesBootstrap>();
   classes.Add<NotificationManager>();
   classes.Add<services::NotificationService>();
   // The stage.

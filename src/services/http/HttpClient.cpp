@@ -259,6 +259,11 @@ size_t HttpClient::pending() const {
   return callbacks_.size() + waiters_.size();
 }
 
+bool HttpClient::AllAnswered() const {
+  std::lock_guard lock(mutex_);
+  return waiters_.empty() && finished_.size() == callbacks_.size();
+}
+
 void HttpClient::Run() {
   auto* multi = static_cast<CURLM*>(multi_);
   while (true) {

@@ -81,6 +81,8 @@ class HttpClient {
   HttpResponse SendAndWait(HttpRequest request);
   // Transfers started and not yet handed to Poll (or to SendAndWait).
   size_t pending() const;
+  // Whether every transfer started has its answer waiting for Poll (nothing is on the wire).
+  bool AllAnswered() const;
 
  private:
   struct Transfer;

@@ -358,5 +358,21 @@ TEST_F(AudioTest, AStreamedSessionIsTheFileTheKeptSessionWrites) {
   std::filesystem::remove(dir / "mixstage_kept.wav");
 }
 
+// A paused application is silent (an advertisement or another app covers it) and resumes in step.
+TEST_F(AudioTest, APausedApplicationIsSilentAndResumesInStep) {
+  auto clip = RampClip("verse", 48000);
+  auto* source = AddSource("Performer", clip);
+  source->Play();
+  engine.StepSimFrames(10);
+  engine.app().NotifyPause(true);
+  engine.StepSimFrames(10);
+  EXPECT_TRUE(source->IsPlaying());
+  engine.app().NotifyPause(false);
+  engine.StepSimFrames(10);
+  const int64_t start = CommitOf(1), ramp = Mixer::kGainRampFrames;
+  for (int64_t f = CommitOf(11) + ramp; f < CommitOf(21); ++f) ASSERT_EQ(Out(f), 0.0f) << f;
+  for (int64_t f = CommitOf(21) + ramp; f < CommitOf(30); ++f) ASSERT_EQ(Out(f), clip->Sample(f - start, 0)) << f;
+}
+
 }  // namespace
 }  // namespace engine::testing_audio

@@ -173,22 +173,27 @@ TEST_F(HttpClientTest, CallbacksRunOnlyInPollOnThePollingThread) {
 
 TEST_F(HttpClientTest, CancelledTransfersNeverCallBack) {
   HttpClient client;
-  bool hung_called = false, done_called = false, cancelled_in_batch_called = false;
+  bool hung_called = false;
   const auto hung = client.Send(Get("/hang"), [&](const HttpResponse&) { hung_called = true; });
-  HttpClient::RequestId second = 0;
-  // A callback that cancels a transfer finishing in the same poll stops it from running.
-  client.Send(Get("/hello"), [&](const HttpResponse&) {
-    done_called = true;
+  // Two quick transfers whose callbacks each cancel the other: whichever runs first stops the other,
+  // even when both answers are waiting in the same poll.
+  HttpClient::RequestId first = 0, second = 0;
+  int ran = 0;
+  first = client.Send(Get("/hello"), [&](const HttpResponse&) {
+    ++ran;
     client.Cancel(second);
   });
-  second = client.Send(Get("/status/404"), [&](const HttpResponse&) { cancelled_in_batch_called = true; });
+  second = client.Send(Get("/status/404"), [&](const HttpResponse&) {
+    ++ran;
+    client.Cancel(first);
+  });
   client.Cancel(hung);
-  client.Cancel(hung);      // twice is harmless
-  client.Cancel(9999999);   // as is an unknown id
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // both quick answers are in
-  ASSERT_TRUE(PollUntil(client, [&] { return done_called; }));
+  client.Cancel(hung);     // twice is harmless
+  client.Cancel(9999999);  // as is an unknown id
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(PollUntil(client, [&] { return ran > 0; }));
   client.Poll();
-  EXPECT_FALSE(cancelled_in_batch_called);
+  EXPECT_EQ(ran, 1);
   EXPECT_FALSE(hung_called);
   EXPECT_EQ(client.pending(), 0u);
 }

@@ -1,0 +1,116 @@
+// The online-services steps act through the same paths a player and a device do: taps go through the
+// input queue, behaviour changes through the networks' own settings.
+#include "app/SimAdsStep.h"
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "app/SimSteps.h"
+#include "engine/core/Engine.h"
+#include "services/ServiceHub.h"
+#include "services/http/HttpClient.h"
+#include "services/ads/AdBehaviour.h"
+#include "services/overlay/ServiceOverlay.h"
+#include "services/remoteconfig/RemoteConfigService.h"
+
+namespace mixstage {
+namespace {
+
+using engine::Json;
+
+// A wait for the reward or the close button longer than this is a script waiting for nothing.
+constexpr double kLongestAdWait = 60;
+// Real seconds a script waits for outside servers before it gives up.
+constexpr double kLongestNetworkWait = 30;
+
+const std::set<std::string> kTargets = {"close", "creative", "banner", "mrec", "collapsible", "collapse", "expand",
+                                        "review_star_1", "review_star_2", "review_star_3", "review_star_4",
+                                        "review_star_5", "review_submit", "review_not_now"};
+
+void Tap(SimRun& run, const std::string& target) {
+  std::string why;
+  std::optional<engine::Vec2> at = services::ServiceHub::Of(run.engine).overlay().TargetPoint(target, why);
+  if (!at) return run.Fail("cannot tap \"" + target + "\": " + why);
+  run.engine.input().Push({engine::PointerAction::Down, *at});
+  run.StepFrame();
+  if (run.end != SimRun::End::None) return;
+  run.engine.input().Push({engine::PointerAction::Up, *at});
+  run.StepFrame();
+}
+
+void Wait(SimRun& run, const std::string& what) {
+  services::ServiceOverlay& overlay = services::ServiceHub::Of(run.engine).overlay();
+  const services::AdView* view = overlay.full_screen();
+  if (!view) return run.Fail("\"wait\": \"" + what + "\" needs a full-screen advertisement on screen");
+  if (what == "reward" && view->format != services::AdFormat::Rewarded)
+    return run.Fail("\"wait\": \"reward\" needs a rewarded advertisement on screen");
+  for (long long n = WaitFrames(kLongestAdWait); n > 0 && run.end == SimRun::End::None; --n) {
+    view = overlay.full_screen();
+    if (!view) return run.Fail("the advertisement closed before the " + what);
+    if (what == "reward" ? view->rewarded : view->closable) return;
+    run.StepFrame();
+  }
+  if (run.end == SimRun::End::None) run.Fail("no " + what + " within " + std::to_string(int(kLongestAdWait)) + " s");
+}
+
+}  // namespace
+
+std::string ValidateAds(const Json& a) {
+  if (!a.is_object() || a.empty()) return "\"ads\" takes an object: network behaviour, \"tap\" or \"wait\"";
+  for (auto& [key, value] : a.items()) {
+    if (key == "tap") {
+      if (!value.is_string() || !kTargets.contains(value.get<std::string>())) return "unknown ads tap target " + value.dump();
+    } else if (key == "wait") {
+      if (value != "reward" && value != "close_button") return "ads \"wait\" takes \"reward\" or \"close_button\"";
+    } else if (std::optional<services::AdNetworkKind> kind = services::AdNetworkFromName(key)) {
+      services::NetworkBehaviour scratch = services::NetworkBehaviour::Defaults(*kind);
+      if (std::string why = services::ApplyBehaviourChange(value, *kind, scratch); !why.empty()) return why;
+    } else {
+      return "unknown ads member \"" + key + "\" (mediation, admanager, tap, wait)";
+    }
+  }
+  return "";
+}
+
+void RunAds(SimRun& run, const Json& a) {
+  services::ServiceHub& hub = services::ServiceHub::Of(run.engine);
+  Json behaviour = Json::object();
+  for (const char* network : {"mediation", "admanager"})
+    if (a.contains(network)) behaviour[network] = a[network];
+  if (!behaviour.empty())
+    if (std::string why = hub.ChangeAdBehaviour(behaviour); !why.empty()) return run.Fail(why);
+  if (a.contains("tap")) Tap(run, a["tap"].get<std::string>());
+  if (run.end == SimRun::End::None && a.contains("wait")) Wait(run, a["wait"].get<std::string>());
+}
+
+std::string ValidateServices(const Json& a) {
+  const char* usage = "\"services\" takes {\"dependency\": \"Available\", \"MissingSettings\", \"InvalidSettings\", "
+                      "\"ServiceDisabled\", \"UpdateRequired\" or \"real\"} or {\"wait\": \"network\"}";
+  if (!a.is_object() || a.size() != 1) return usage;
+  if (a.contains("wait")) return a["wait"] == "network" ? "" : usage;
+  if (!a.contains("dependency") || !a["dependency"].is_string()) return usage;
+  const std::string status = a["dependency"].get<std::string>();
+  if (status != "real" && !services::DependencyStatusFromName(status)) return usage;
+  return "";
+}
+
+void RunServices(SimRun& run, const Json& a) {
+  services::ServiceHub& hub = services::ServiceHub::Of(run.engine);
+  if (a.contains("wait")) {
+    // Simulated time stands still while real servers answer, so the frames of the trace do not
+    // depend on how fast they are; one frame then hands the answers over.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(int(kLongestNetworkWait));
+    while (!hub.http().AllAnswered()) {
+      if (std::chrono::steady_clock::now() > limit)
+        return run.Fail("the network did not answer within " + std::to_string(int(kLongestNetworkWait)) + " s");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    run.StepFrame();
+    return;
+  }
+  const std::string status = a["dependency"].get<std::string>();
+  hub.remote_config().ForceDependencyStatus(status == "real" ? std::nullopt : services::DependencyStatusFromName(status));
+}
+
+}  // namespace mixstage

@@ -1,0 +1,26 @@
+// The simulator's steps for the online services: "ads" (the simulated networks' behaviour from now
+// on, and the player's hand on what they show) and "services" (the readiness check's answer).
+#pragma once
+
+#include <string>
+
+#include "engine/core/Fields.h"
+
+namespace mixstage {
+
+struct SimRun;
+
+// {"ads": {"mediation": {...}, "admanager": {...}, "tap": "<target>", "wait": "reward" | "close_button"}}:
+// behaviour as the networks read it; a tap on an overlay target ("close", "creative", "banner", "mrec",
+// "collapsible", "collapse", "expand", "review_star_N", "review_submit", "review_not_now"); a wait
+// until the rewarded advertisement on screen rewards, or the full-screen one can be closed.
+std::string ValidateAds(const engine::Json& argument);
+void RunAds(SimRun& run, const engine::Json& argument);
+
+// {"services": {"dependency": "<status>" | "real"}}: what the readiness check answers from now on.
+// {"services": {"wait": "network"}}: waits, in real time and with simulated time standing still, until
+// every HTTP transfer in flight has its answer, then steps one frame to deliver them.
+std::string ValidateServices(const engine::Json& argument);
+void RunServices(SimRun& run, const engine::Json& argument);
+
+}  // namespace mixstage

@@ -1,0 +1,84 @@
+// Overlay shapes become convex fans (the renderer's fast path copies plain rectangles).
+#include "engine/render/SdlOverlayPainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/SdlRenderer.h"
+
+namespace engine {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr int kCornerSegments = 6;
+constexpr int kCircleSegments = 40;
+
+// Points of an arc around `c` from angle a0 to a1 (radians, y down).
+void Arc(std::vector<SDL_FPoint>& out, Vec2 c, float radius, float a0, float a1, int segments) {
+  for (int i = 0; i <= segments; ++i) {
+    const float a = a0 + (a1 - a0) * float(i) / float(segments);
+    out.push_back({c.x + radius * std::cos(a), c.y + radius * std::sin(a)});
+  }
+}
+
+}  // namespace
+
+void SdlOverlayPainter::FillRect(const PixelRect& rect, Color color, float radius) {
+  if (rect.width <= 0 || rect.height <= 0) return;
+  radius = std::clamp(radius, 0.0f, std::min(rect.width, rect.height) * 0.5f);
+  std::vector<SDL_FPoint> points;
+  const float l = rect.x, t = rect.y, rr = rect.x + rect.width, b = rect.y + rect.height;
+  if (radius <= 0) {
+    points = {{l, b}, {rr, b}, {rr, t}, {l, t}};
+  } else {
+    Arc(points, {rr - radius, b - radius}, radius, 0, kPi * 0.5f, kCornerSegments);
+    Arc(points, {l + radius, b - radius}, radius, kPi * 0.5f, kPi, kCornerSegments);
+    Arc(points, {l + radius, t + radius}, radius, kPi, kPi * 1.5f, kCornerSegments);
+    Arc(points, {rr - radius, t + radius}, radius, kPi * 1.5f, kPi * 2, kCornerSegments);
+  }
+  std::vector<SDL_FPoint> uvs(points.size(), SDL_FPoint{0, 0});
+  r_.DrawFan(nullptr, points, uvs, color);
+}
+
+void SdlOverlayPainter::FillCircle(Vec2 centre, float radius, Color color) {
+  if (radius <= 0) return;
+  std::vector<SDL_FPoint> points;
+  Arc(points, centre, radius, 0, kPi * 2, kCircleSegments);
+  points.pop_back();  // the last point repeats the first
+  std::vector<SDL_FPoint> uvs(points.size(), SDL_FPoint{0, 0});
+  r_.DrawFan(nullptr, points, uvs, color);
+}
+
+bool SdlOverlayPainter::DrawPicture(const std::string& path, const PixelRect& rect, float alpha) {
+  SDL_Texture* texture = r_.GetTexture(path);
+  if (!texture) return false;
+  const float l = rect.x, t = rect.y, rr = rect.x + rect.width, b = rect.y + rect.height;
+  r_.DrawFan(texture, {{l, b}, {rr, b}, {rr, t}, {l, t}}, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, Color{1, 1, 1, alpha});
+  return true;
+}
+
+void SdlOverlayPainter::DrawText(std::string_view text, const PixelRect& rect, float pixel_size, Color color,
+                                 OverlayAlign align) {
+  FontCache& fonts = r_.fonts_;
+  if (text.empty() || !fonts.ok()) return;
+  const int size = std::max(1, int(std::lround(pixel_size)));
+  const std::u32string line = DecodeUtf8(std::string(text));
+  float width = 0;
+  for (char32_t ch : line)
+    if (const FontCache::Glyph* g = fonts.GetGlyph(size, ch)) width += float(g->advance);
+  float pen = align == OverlayAlign::Left     ? rect.x
+              : align == OverlayAlign::Center ? rect.x + (rect.width - width) * 0.5f
+                                              : rect.x + rect.width - width;
+  const float top = rect.y + (rect.height - float(fonts.LineSkip(size))) * 0.5f;
+  for (char32_t ch : line) {
+    const FontCache::Glyph* g = fonts.GetGlyph(size, ch);
+    if (!g) continue;
+    if (g->texture) {
+      const float l = pen + float(g->offset_x), rr = l + float(g->width), b = top + float(g->height);
+      r_.DrawFan(g->texture, {{l, b}, {rr, b}, {rr, top}, {l, top}}, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, color);
+    }
+    pen += float(g->advance);
+  }
+}
+
+}  // namespace engine

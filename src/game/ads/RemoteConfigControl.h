@@ -1,0 +1,62 @@
+// The advertising policy tuned remotely: twelve values the ad code reads straight from the fields of
+// RemoteConfigControl::instance. Each is cached in the preference store under its own name, pushed
+// to the remote-configuration service as a default, and refreshed from the service once per start.
+// Frame-loop thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "services/remoteconfig/RemoteConfigService.h"
+
+class RemoteConfigControl : public engine::Component {
+  MIXSTAGE_COMPONENT(RemoteConfigControl, "RemoteConfigControl")
+ public:
+  // The component created last (no duplicate check).
+  static inline engine::Handle<RemoteConfigControl> instance;
+
+  // The twelve values; the same text is the field, the preference key and the remote key.
+  int appOpenAds = 1;
+  int time_load_startapp = 6;
+  int ads_interval_android = 25;
+  int collap_on_off = 1;
+  int collap_capping = 30;
+  int event_on_off = 1;
+  bool localization = false;
+  bool show_native = true;
+  bool show_mrec = false;
+  int time_show_collap = 5;
+  int time_reload_collap = 25;
+  bool mrec_collap_on_off = true;
+
+  // Runs at the end of every FetchComplete, whatever the outcome.
+  std::function<void()> OnFetchDone;
+  // Fetched values have been copied into the fields.
+  bool isDataFetched = false;
+
+  // The services are usable: load the cache, push the defaults, fetch.
+  void InitializeRemoteConfig();
+  // Each field from the preference store, or the cache default when the key is not stored.
+  void LoadData();
+  // Every field into the preference store (booleans as 1 / 0).
+  void SaveData();
+  void FetchDataAsync();
+  void FetchComplete(services::FetchOutcome outcome);
+  // Copies the service's current values into the fields, then the cache.
+  void RefrectProperties();
+
+  void Fields(engine::FieldVisitor& visitor) override;
+
+ protected:
+  void Awake() override { instance = engine::Handle<RemoteConfigControl>(this); }
+};
+
+// A remote number as a 32-bit integer: truncated toward zero, out-of-range values clamped to the
+// nearest bound, not-a-number 0, and positive infinity -2147483648 (the conversion the policy was
+// tuned against).
+int32_t RemoteNumberToInt(double value);
+
+// Wall-clock seconds since the epoch as "2026-01-01 00:00:05 UTC".
+std::string FormatUtc(double seconds);

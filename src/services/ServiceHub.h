@@ -1,0 +1,93 @@
+// The online services of one engine, set up together from services.json: the HTTP client, remote
+// configuration, the two simulated ad networks and what they show, analytics and attribution, and
+// the review sheet. It lives with the engine (one per engine, no global) and pumps the services'
+// completions once a frame, at the start of the frame, on the frame loop.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "engine/core/Event.h"
+#include "services/ServicesSettings.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace services {
+
+class HttpClient;
+class RemoteConfigService;
+class ServiceOverlay;
+class MediationNetwork;
+class AdManagerNetwork;
+class Analytics;
+class ReviewService;
+
+class ServiceHub {
+ public:
+  // The hub of `engine`, made (not configured) on first use.
+  static ServiceHub& Of(engine::Engine& engine);
+
+  explicit ServiceHub(engine::Engine& engine);
+  ~ServiceHub();
+  ServiceHub(const ServiceHub&) = delete;
+  ServiceHub& operator=(const ServiceHub&) = delete;
+
+  // Reads the settings (`file` with the run's "Services." overrides) and starts the services. Every
+  // settings problem is logged as an error; with any, the services run "off": the readiness check
+  // names the problem and the ad networks fill nothing. Only the first call counts.
+  void Configure(const std::filesystem::path& file);
+  bool configured() const { return configured_; }
+  // The settings as read (configuring without a file first when needed).
+  const ServicesSettingsRead& settings();
+
+  HttpClient& http();
+  RemoteConfigService& remote_config();
+  // What the services show over the game (advertisements, toasts, the review sheet).
+  ServiceOverlay& overlay();
+  MediationNetwork& mediation();
+  AdManagerNetwork& admanager();
+  Analytics& analytics();
+  ReviewService& review();
+
+  // Changes the simulated networks' behaviour: {"mediation": {...}, "admanager": {...}} as
+  // ApplyBehaviourChange reads each. "" or what is wrong (nothing changes then).
+  std::string ChangeAdBehaviour(const nlohmann::json& change);
+
+  // Wall-clock seconds since the epoch that the services stamp their records with; a deterministic
+  // run fixes it. Set it before Configure.
+  std::function<double()> wall_clock;
+  double WallNow() const;
+
+  // Everything observable the services do, as trace records (type, fields); frame loop only.
+  engine::Event<std::string_view, const nlohmann::json&> on_record;
+  void Record(std::string_view type, const nlohmann::json& fields) { on_record.Raise(type, fields); }
+
+  // Stops the services' threads; nothing is delivered afterwards, and the services stay callable
+  // (they accept requests that never complete). Runs on quit; harmless twice.
+  void Shutdown();
+
+ private:
+  void Pump();
+  // This hub, configured without a settings file if nobody configured it yet.
+  ServiceHub& Ready();
+
+  engine::Engine& engine_;
+  bool configured_ = false;
+  bool shut_down_ = false;
+  ServicesSettingsRead settings_;
+  std::unique_ptr<HttpClient> http_;
+  std::unique_ptr<RemoteConfigService> remote_config_;
+  std::unique_ptr<ServiceOverlay> overlay_;
+  std::unique_ptr<MediationNetwork> mediation_;
+  std::unique_ptr<AdManagerNetwork> admanager_;
+  std::unique_ptr<Analytics> analytics_;
+  std::unique_ptr<ReviewService> review_;
+};
+
+}  // namespace services

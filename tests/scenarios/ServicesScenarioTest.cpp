@@ -1,0 +1,117 @@
+// The online services in whole-program runs: remote configuration from a real local server, broken
+// settings that leave the services off, the readiness check forced by the script, bad ads steps.
+#include <httplib.h>
+
+#include <thread>
+
+#include "ScenarioHarness.h"
+
+namespace {
+
+using scenario::Json;
+using scenario::Outcome;
+using scenario::ScenarioTest;
+
+bool HasLog(const Outcome& r, const std::string& level, const std::string& start) {
+  for (const Json& l : r.OfType("log"))
+    if (l["level"] == level && l["text"].get<std::string>().starts_with(start)) return true;
+  return false;
+}
+
+// The value a preference was last written with, or null.
+Json LastPref(const Outcome& r, const std::string& key) {
+  Json value;
+  for (const Json& p : r.OfType("pref"))
+    if (p["key"] == key) value = p["value"];
+  return value;
+}
+
+// The named component's fields in the last dump with that label.
+Json FieldsOf(const Outcome& r, const std::string& label, const std::string& node, const std::string& component) {
+  for (const Json& d : r.OfType("dump")) {
+    if (d["label"] != label) continue;
+    std::vector<Json> todo(d["scenes"].begin(), d["scenes"].end());
+    while (!todo.empty()) {
+      Json n = todo.back();
+      todo.pop_back();
+      if (n.contains("name") && n["name"] == node && n.contains("components"))
+        for (const Json& c : n["components"])
+          if (c.value("type", "") == component) return c.value("fields", Json::object());
+      for (const char* children : {"roots", "children"})
+        if (n.contains(children)) todo.insert(todo.end(), n[children].begin(), n[children].end());
+    }
+  }
+  return nullptr;
+}
+
+TEST_F(ScenarioTest, RemoteValuesFromALocalServerReachTheGameAndItsCache) {
+  httplib::Server server;
+  server.set_keep_alive_max_count(1);
+  server.Get("/config", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("{\"ads_interval_android\": 12.9, \"show_mrec\": false, \"collap_capping\": -3.5}", "application/json");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { server.listen_after_bind(); });
+  Outcome r = Sim("services_remote.json", "--set Services.remote_config.address=http://127.0.0.1:" + std::to_string(port) + "/config");
+  server.stop();
+  serving.join();
+  ASSERT_EQ(r.status, 0) << r.errors;
+  // The script let simulated time stand while the server answered: the fetch lands on a known frame.
+  EXPECT_TRUE(HasLog(r, "info", "Remote data loaded and ready (last fetch time 2026-01-01 00:00:00 UTC)."));
+  for (const Json& l : r.OfType("log"))
+    if (l["text"] == "Fetch completed successfully!") EXPECT_EQ(l["frame"], 7);
+  EXPECT_EQ(LastPref(r, "ads_interval_android"), 12);
+  EXPECT_EQ(LastPref(r, "collap_capping"), -3);
+  EXPECT_EQ(LastPref(r, "show_mrec"), 0);
+  EXPECT_EQ(LastPref(r, "localization"), 1);  // not served: the cache default pushed as the default
+  const Json control = FieldsOf(r, "online", "RemoteConfigControl", "RemoteConfigControl");
+  ASSERT_TRUE(control.is_object()) << "no RemoteConfigControl in the dump";
+  EXPECT_EQ(control["ads_interval_android"], 12);
+  EXPECT_EQ(control["isDataFetched"], true);
+  // The connectivity poll follows the simulated network.
+  EXPECT_EQ(FieldsOf(r, "offline", "InternetChecker", "Framework.InternetChecker")["_internetStatus"], false);
+}
+
+TEST_F(ScenarioTest, BrokenServiceSettingsNameTheFieldAndTheGameRunsWithServicesOff) {
+  Outcome r = Sim("services_remote.json", "--set Services.mediation.sdk_key=short");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(HasLog(r, "error", "")) << "an error line";
+  bool named = false;
+  for (const Json& l : r.OfType("log")) {
+    const std::string text = l["text"];
+    named = named || (text.find("services.json: mediation.sdk_key: must be 86") != std::string::npos);
+    EXPECT_EQ(text.find("short"), std::string::npos) << "the key itself is never quoted: " << text;
+  }
+  EXPECT_TRUE(named);
+  EXPECT_TRUE(HasLog(r, "error", "Could not resolve all remote services dependencies: InvalidSettings"));
+  EXPECT_FALSE(HasLog(r, "info", "RemoteConfig configured and ready!"));
+  EXPECT_FALSE(r.OfType("dump").empty()) << "the game kept running";
+}
+
+TEST_F(ScenarioTest, TheScriptDecidesWhatTheReadinessCheckAnswers) {
+  Outcome r = Sim("services_forced.json");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  int refused = 0, ready_at = -1;
+  for (const Json& l : r.OfType("log")) {
+    if (l["text"] == "Could not resolve all remote services dependencies: UpdateRequired") ++refused;
+    if (l["text"] == "RemoteConfig configured and ready!") ready_at = l["frame"];
+  }
+  EXPECT_EQ(refused, 3);  // the checks at 0, 1 and 2 s
+  EXPECT_GT(ready_at, 123);  // the first check after the script let go, at 3 s
+  EXPECT_TRUE(HasLog(r, "info", "Fetch failed for unknown reason"));  // no address configured
+}
+
+TEST_F(ScenarioTest, AdsStepsThatCannotBeDoneEndTheRunNamingTheStep) {
+  Outcome nothing = Sim("ads_tap_nothing.json");
+  EXPECT_EQ(nothing.status, 2);
+  EXPECT_NE(nothing.errors.find("step 2 {\"ads\":{\"tap\":\"close\"}}: cannot tap \"close\": no full-screen advertisement is on screen"),
+            std::string::npos)
+      << nothing.errors;
+  Outcome bad = Sim("ads_bad_behaviour.json");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.errors.find("step 1"), std::string::npos) << bad.errors;
+  EXPECT_NE(bad.errors.find("the mediation network has no app_open format"), std::string::npos) << bad.errors;
+  EXPECT_TRUE(bad.lines.empty()) << "a bad script is refused before anything runs";
+}
+
+}  // namespace

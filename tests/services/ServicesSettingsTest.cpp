@@ -1,0 +1,130 @@
+// Reading services.json: the shipped file, overrides, and one clear line per problem that names the
+// file and the field without quoting a secret.
+#include "services/ServicesSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/platform/Settings.h"
+#include "engine/platform/TempDir.h"
+#include "support/ServicesSettingsFile.h"
+
+namespace {
+
+using nlohmann::json;
+using services::ReadServicesSettings;
+using testing_support::ValidServicesSettings;
+using testing_support::WriteServicesSettings;
+
+TEST(ServicesSettingsTest, TheShippedFileIsValid) {
+  services::ServicesSettingsRead read = ReadServicesSettings(MIXSTAGE_SOURCE_CONTENT "/services.json", engine::Settings{});
+  EXPECT_TRUE(read.valid());
+  for (const std::string& e : read.errors) ADD_FAILURE() << e;
+  EXPECT_EQ(read.settings.mediation.sdk_key.size(), 86u);
+  EXPECT_EQ(read.settings.remote_config.address, "");
+}
+
+TEST(ServicesSettingsTest, OverridesReplaceFileValues) {
+  testutil::TempDir dir;
+  auto file = WriteServicesSettings(dir.path(), ValidServicesSettings());
+  engine::Settings overrides;
+  overrides.Set("Services.remote_config.address", "http://127.0.0.1:9/config");
+  overrides.Set("Services.remote_config.timeout_seconds", "3.5");
+  overrides.Set("Services.admanager.native_unit", "other/native");
+  overrides.Set("DataManager.SaveType", "File");  // not ours: ignored here
+  services::ServicesSettingsRead read = ReadServicesSettings(file, overrides);
+  ASSERT_TRUE(read.valid()) << (read.errors.empty() ? "" : read.errors[0]);
+  EXPECT_EQ(read.settings.remote_config.address, "http://127.0.0.1:9/config");
+  EXPECT_EQ(read.settings.remote_config.timeout_seconds, 3.5);
+  EXPECT_EQ(read.settings.admanager.native_unit, "other/native");
+  EXPECT_EQ(read.settings.mediation.banner_unit, "2123456789abcdef");
+
+  overrides.Set("Services.mediation.sdk_kee", "x");
+  read = ReadServicesSettings(file, overrides);
+  ASSERT_EQ(read.errors.size(), 1u);
+  EXPECT_NE(read.errors[0].find("mediation.sdk_kee: unknown field"), std::string::npos);
+}
+
+// The run's overrides are refused by name before the start: every field the reader takes must pass,
+// and nothing else.
+TEST(ServicesSettingsTest, OverrideNamesAreTheFieldsOfTheFile) {
+  json doc = ValidServicesSettings();
+  doc["remote_config"]["timeout_seconds"] = 5;
+  doc["remote_config"]["max_bytes"] = 1024;
+  for (auto& [key, value] : doc.items()) {
+    if (!value.is_object()) {
+      EXPECT_TRUE(services::IsServicesField(key)) << key;
+      continue;
+    }
+    EXPECT_FALSE(services::IsServicesField(key)) << "a section is no field: " << key;
+    for (auto& [field, ignored] : value.items()) EXPECT_TRUE(services::IsServicesField(key + "." + field)) << key << "." << field;
+  }
+  for (const char* name : {"", "mediation.", ".sdk_key", "mediation.sdk_kee", "admanager.sdk_key", "remote_config.address.x"})
+    EXPECT_FALSE(services::IsServicesField(name)) << name;
+}
+
+TEST(ServicesSettingsTest, EachProblemNamesTheFileAndTheField) {
+  struct Case {
+    std::string name;
+    std::function<void(json&)> damage;
+    std::string expected;  // in the one error line, after "<file>: "
+  };
+  const std::string short_key = "SECRETsecret1234567890";
+  for (const Case& c : {
+           Case{"unknown section", [](json& d) { d["mediaton"] = json::object(); }, "mediaton: unknown field"},
+           Case{"unknown field", [](json& d) { d["admanager"]["native"] = "x"; }, "admanager.native: unknown field"},
+           Case{"missing field", [](json& d) { d["mediation"].erase("rewarded_unit"); }, "mediation.rewarded_unit: missing"},
+           Case{"section not an object", [](json& d) { d["admanager"] = 3; }, "admanager: must be an object"},
+           Case{"number for text", [](json& d) { d["store_page"] = 12; }, "store_page: must be text"},
+           Case{"short key", [&](json& d) { d["mediation"]["sdk_key"] = short_key; },
+                "mediation.sdk_key: must be 86 letters, digits, '-' or '_' (found 22 characters)"},
+           Case{"key with a space", [](json& d) { d["mediation"]["sdk_key"] = std::string(85, 'a') + " "; },
+                "mediation.sdk_key: must be 86"},
+           Case{"upper-case unit", [](json& d) { d["mediation"]["mrec_unit"] = "0123456789ABCDEF"; },
+                "mediation.mrec_unit: must be 16 lower-case hexadecimal digits"},
+           Case{"unit with a space", [](json& d) { d["admanager"]["banner_unit"] = "a b"; },
+                "admanager.banner_unit: must be printable text without spaces"},
+           Case{"another protocol", [](json& d) { d["remote_config"]["address"] = "file:///etc/passwd"; },
+                "remote_config.address: must be empty or an http:// or https:// address"},
+           Case{"timeout out of range", [](json& d) { d["remote_config"]["timeout_seconds"] = 0; },
+                "remote_config.timeout_seconds: must be a number from 0.1 to 120"},
+           Case{"size as text", [](json& d) { d["remote_config"]["max_bytes"] = "lots"; }, "remote_config.max_bytes: must be a number"},
+           Case{"store page without scheme", [](json& d) { d["store_page"] = "details?id=x"; }, "store_page: must be an address"},
+       }) {
+    SCOPED_TRACE(c.name);
+    testutil::TempDir dir;
+    json doc = ValidServicesSettings();
+    c.damage(doc);
+    auto file = WriteServicesSettings(dir.path(), doc);
+    services::ServicesSettingsRead read = ReadServicesSettings(file, engine::Settings{});
+    EXPECT_FALSE(read.valid());
+    ASSERT_EQ(read.errors.size(), 1u) << read.errors[0];
+    EXPECT_TRUE(read.errors[0].starts_with(file.string() + ": " + c.expected)) << read.errors[0];
+    EXPECT_EQ(read.errors[0].find(short_key), std::string::npos) << "a key is never quoted";
+    // The fields that were good are still read.
+    EXPECT_EQ(read.settings.admanager.app_open_unit, c.name == "section not an object" ? "" : "test/app_open");
+  }
+}
+
+TEST(ServicesSettingsTest, AnUnreadableOrMalformedFileIsOneLine) {
+  testutil::TempDir dir;
+  for (const std::string& text : {std::string("{\"mediation\": "), std::string("[1]"), std::string(100, '[')}) {
+    std::ofstream(dir / "services.json") << text;
+    services::ServicesSettingsRead read = ReadServicesSettings(dir / "services.json", engine::Settings{});
+    EXPECT_TRUE(read.found);
+    ASSERT_EQ(read.errors.size(), 1u);
+    EXPECT_TRUE(read.errors[0].starts_with((dir / "services.json").string() + ": ")) << read.errors[0];
+  }
+  services::ServicesSettingsRead missing = ReadServicesSettings(dir / "absent.json", engine::Settings{});
+  EXPECT_FALSE(missing.found);
+  EXPECT_FALSE(missing.valid());
+  EXPECT_EQ(missing.errors, std::vector<std::string>{(dir / "absent.json").string() + ": cannot be read"});
+}
+
+TEST(ServicesSettingsTest, MaskedSecretsShowOnlyTheirStart) {
+  EXPECT_EQ(services::MaskSecret("abcdefghij"), "abcd... (10 characters)");
+  EXPECT_EQ(services::MaskSecret("ab"), "ab... (2 characters)");
+}
+
+}  // namespace
