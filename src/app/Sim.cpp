@@ -128,6 +128,8 @@ class TraceRecorder {
     // records are stamped from the simulated wall clock, like the saves.
     services::ServiceHub& hub = services::ServiceHub::Of(engine_);
     hub.wall_clock = [this] { return double(kSimEpochSeconds) + engine_.time().unscaled_time; };
+    // Real servers' answers land only where the script waits for them (the services' "wait" step).
+    hub.hold_answers = true;
     hub.on_record.Subscribe(this, [this](std::string_view type, const Json& fields) { trace_.Event(type, fields); });
     engine::SystemActions::Of(engine_).on_request.Subscribe(this, [this](const engine::SystemRequest& r) {
       trace_.Event("system", {{"kind", engine::SystemRequestKindName(r.kind)}, {"target", r.target}, {"launched", r.launched}});
@@ -146,6 +148,7 @@ class TraceRecorder {
     SaveSystemHooks::Of(engine_).clock = nullptr;
     services::ServiceHub::Of(engine_).on_record.Unsubscribe(this);
     services::ServiceHub::Of(engine_).wall_clock = nullptr;
+    services::ServiceHub::Of(engine_).hold_answers = false;
     engine::SystemActions::Of(engine_).on_request.Unsubscribe(this);
     trace_.set_clock(nullptr);
   }
