@@ -59,7 +59,7 @@ class Posed {
 
 PerformerLook Look(const std::string& role) {
   ArtData art = LoadArtData(ARTGEN_ART);
-  return PerformerLook{"test", role, Color{0.5f, 0.5f, 0.5f, 1}, "", art.Role(role), false, art.standby_grey};
+  return PerformerLook{"test", role, Color{0.5f, 0.5f, 0.5f, 1}, "", art.Role(role), false, art.standby_grey, "", false, {}};
 }
 
 VerseEvent Hit(double onset) { return VerseEvent{onset, 0.15, false, 1.0}; }
