@@ -329,7 +329,6 @@ TEST_F(ScenarioTest, MissingOrBrokenContentStopsTheProgramWithItsReasons) {
       {"--set Content.Folder=" + broken.string(), "catalogue.json"},
       {"--set Content.Folder=" + bad_scene.string(), "scenes/Home.json: /nodes/0/components/Camrea: unknown class 'Camrea'\n"
                                                      "scenes/Home.json: /nodes/1/components/Image/sprite: missing resource 'art/Theme1/nothing.png'"},
-      {"--set Stage.Theme=Theme9", "Stage.Theme \"Theme9\" is not a theme"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extra);

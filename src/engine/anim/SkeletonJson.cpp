@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <sstream>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Resources.h"
 
@@ -21,7 +22,7 @@ struct LoadError {
 
 [[noreturn]] void Fail(const std::string& path, std::string message) { throw LoadError{path, std::move(message)}; }
 
-std::string Quote(std::string_view name) { return "'" + std::string(name) + "'"; }
+std::string Quote(std::string_view name) { return "'" + ClipForMessage(name) + "'"; }
 
 std::string Member(const std::string& path, std::string_view key) { return path + "/" + std::string(key); }
 
@@ -498,13 +499,10 @@ SkeletonLoadResult ReadSkeletonJson(const SkeletonDocument& document, std::strin
 }
 
 SkeletonLoadResult ParseSkeletonJson(std::string_view text, std::string_view source) {
-  SkeletonDocument doc;
-  try {
-    doc = SkeletonDocument::parse(text.begin(), text.end());
-  } catch (const SkeletonDocument::exception& e) {
-    return {nullptr, std::string(source) + ": not valid JSON: " + e.what()};
-  }
-  return ReadSkeletonJson(doc, source);
+  std::string error;
+  std::optional<SkeletonDocument> doc = ParseJsonBounded<SkeletonDocument>(text, error);
+  if (!doc) return {nullptr, std::string(source) + ": " + error};
+  return ReadSkeletonJson(*doc, source);
 }
 
 SkeletonLoadResult LoadSkeletonFile(const std::filesystem::path& file) {

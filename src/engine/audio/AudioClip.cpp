@@ -168,24 +168,14 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path,
 }
 
 std::shared_ptr<AudioClip> AudioClip::OpenWav(const std::filesystem::path& path, std::string* error, std::string name) {
-  // The header is within the first few hundred bytes of any file of ours; the length bounds the rest.
-  constexpr size_t kHead = 4096;
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  const std::streamoff size = file ? std::streamoff(file.tellg()) : -1;
-  std::vector<uint8_t> head(size > 0 ? std::min(kHead, size_t(size)) : 0);
-  file.seekg(0);
-  const bool read = file && file.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
   WavLayout layout;
   std::string why;
-  bool short_head = false;
-  const bool located = read && LocateWavSamples(head, size_t(size), layout, why, short_head);
-  if (read && !located && !short_head) {
+  if (!LocateWavFile(path, layout, why)) {
     SetError(error, "Audio clip '" + path.string() + "': " + why);
     return nullptr;
   }
-  // Anything else than a 16-bit file at the mixer's rate is read whole (with LoadWav's errors when it
-  // cannot be read).
-  if (!located || !layout.pcm16 || layout.sample_rate != kAudioSampleRate || layout.frames == 0 ||
+  // Anything else than a 16-bit file at the mixer's rate is read whole.
+  if (!layout.pcm16 || layout.sample_rate != kAudioSampleRate || layout.frames == 0 ||
       std::endian::native != std::endian::little)
     return LoadWav(path, error, std::move(name));
   if (name.empty()) name = path.stem().string();

@@ -162,6 +162,15 @@ bool FindData(std::span<const uint8_t> bytes, size_t total, Format& format, size
 
 }  // namespace
 
+bool InspectWav(std::span<const uint8_t> bytes, WavInfo& out, std::string& error) {
+  Format format;
+  size_t at = 0;
+  uint32_t size = 0;
+  if (!FindData(bytes, bytes.size(), format, at, size, error)) return false;
+  out = {format.channels, format.sample_rate, int64_t(size / uint32_t(format.bits / 8) / uint32_t(format.channels))};
+  return true;
+}
+
 bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error, WavSamples decode) {
   Format format;
   size_t at = 0;
@@ -194,13 +203,11 @@ bool ParseWavInPlace(std::vector<int16_t> image, size_t bytes, WavData& out, std
   return true;
 }
 
-std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int sample_rate, WavFormat format) {
+std::vector<uint8_t> WavHeader(uint32_t data_bytes, int channels, int sample_rate, WavFormat format) {
   const int bytes_per_sample = format == WavFormat::Int16 ? 2 : 4;
-  const uint32_t data_size = static_cast<uint32_t>(samples.size() * bytes_per_sample);
   std::vector<uint8_t> out;
-  out.reserve(44 + data_size);
   PutTag(out, "RIFF");
-  Put32(out, 36 + data_size);
+  Put32(out, 36 + data_bytes);
   PutTag(out, "WAVE");
   PutTag(out, "fmt ");
   Put32(out, 16);
@@ -211,7 +218,11 @@ std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int
   Put16(out, static_cast<uint16_t>(channels * bytes_per_sample));
   Put16(out, static_cast<uint16_t>(bytes_per_sample * 8));
   PutTag(out, "data");
-  Put32(out, data_size);
+  Put32(out, data_bytes);
+  return out;
+}
+
+void AppendWavSamples(std::span<const float> samples, WavFormat format, std::vector<uint8_t>& out) {
   for (float s : samples) {
     if (format == WavFormat::Int16) {
       float clamped = std::clamp(s, -1.0f, 1.0f);
@@ -222,6 +233,13 @@ std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int
       Put32(out, bits);
     }
   }
+}
+
+std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int sample_rate, WavFormat format) {
+  const int bytes_per_sample = format == WavFormat::Int16 ? 2 : 4;
+  std::vector<uint8_t> out = WavHeader(static_cast<uint32_t>(samples.size() * bytes_per_sample), channels, sample_rate, format);
+  out.reserve(out.size() + samples.size() * bytes_per_sample);
+  AppendWavSamples(samples, format, out);
   return out;
 }
 
@@ -254,6 +272,34 @@ bool LocateWavSamples(std::span<const uint8_t> head, size_t total, WavLayout& ou
   out.data_at = at;
   out.frames = int64_t(size / sample_bytes / size_t(format.channels));  // a trailing partial frame is dropped
   return true;
+}
+
+bool LocateWavFile(const std::filesystem::path& path, WavLayout& out, std::string& error) {
+  // The header is within the first few hundred bytes of any file of ours; the length bounds the rest.
+  constexpr size_t kHead = 4096;
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (!file) {
+    error = "cannot open the file";
+    return false;
+  }
+  const std::streamoff length = file.tellg();
+  const size_t total = length > 0 ? size_t(length) : 0;
+  std::vector<uint8_t> head(std::min(kHead, total));
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()))) {
+    error = "cannot read the file";
+    return false;
+  }
+  bool short_head = false;
+  if (LocateWavSamples(head, total, out, error, short_head)) return true;
+  if (!short_head) return false;
+  head.resize(total);
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()))) {
+    error = "cannot read the file";
+    return false;
+  }
+  return LocateWavSamples(head, total, out, error, short_head);
 }
 
 }  // namespace engine

@@ -20,6 +20,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "game/data/CatalogueLoader.h"
+#include "game/data/ClipCheck.h"
 #include "game/data/ContentCheck.h"
 #include "game/data/DataManager.h"
 #include "game/stage/NodePlacement.h"
@@ -163,6 +164,8 @@ std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::stri
       errors.insert(errors.end(), stage_problems.begin(), stage_problems.end());
       catalogue.reset();
     }
+    // A clip that does not decode would leave its performer silent for the whole run.
+    if (catalogue && !CheckClipsDecode(*catalogue, folder, errors)) catalogue.reset();
   }
 
   if (!catalogue) return std::nullopt;
