@@ -1,7 +1,7 @@
 // A clip of PCM audio held in memory as interleaved frames at the mixer's rate (48 kHz), mono or
 // stereo: as 16-bit samples when it was made from them (a clip file's own samples, in half the memory
-// of floats; the mixer converts as it mixes), as floats otherwise. Its peak and RMS are measured when
-// first asked for.
+// of floats; the mixer converts as it mixes), as floats otherwise. A clip opened from a file reads its
+// samples when first played. Its peak and RMS are measured when first asked for.
 #pragma once
 
 #include <cstdint>
@@ -43,8 +43,8 @@ class AudioClip {
   static std::shared_ptr<AudioClip> FromPcm16(std::string name, std::vector<int16_t> interleaved, int channels,
                                               int sample_rate, std::string* error = nullptr);
   // Parses a WAV file image (16-bit PCM or 32-bit float, mono or stereo); 16-bit samples are kept
-  // as they are. Returns null and sets
-  // *error to a line naming the clip and the fault on a malformed or unsupported file.
+  // as they are. Returns null and sets *error to a line naming the clip and the fault on a malformed
+  // or unsupported file.
   static std::shared_ptr<AudioClip> FromWavBytes(std::string name, std::span<const uint8_t> bytes,
                                                  std::string* error = nullptr);
   // Reads and parses a WAV file; the clip is named `name`, or after the file's stem when it is empty.
