@@ -83,8 +83,8 @@ std::string FormatCultureNumber(double value) {
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
   char text[64];
   const double magnitude = std::fabs(value);
-  // Plain digits between 1e-5 and 1e15, the exponent form outside, as that format does.
-  const bool exponent = magnitude != 0 && (magnitude < 1e-5 || magnitude >= 1e15);
+  // Plain digits from 1e-4 to below 1e15, the exponent form outside, as that format does.
+  const bool exponent = magnitude != 0 && (magnitude < 1e-4 || magnitude >= 1e15);
   auto [end, error] = std::to_chars(text, text + sizeof text, value,
                                     exponent ? std::chars_format::scientific : std::chars_format::fixed);
   if (error != std::errc()) return "0";
