@@ -12,7 +12,13 @@ XVFB_FIRST=161 XVFB_LAST=230
 . "$(dirname "$0")/xvfb.sh"
 
 # Palette cell 1 (canvas (-200, -530), pixel (170, 745)) holds a locked sound; its lock covers the cell.
+# The rewarded advertisement has loaded by the time the banner, which starts loading later, says so.
 click_lock_of_cell1() {
+  for _ in $(seq 100); do
+    grep -q "Banner Loaded:" "$work/log" && break
+    sleep 0.1
+  done
+  grep -q "Banner Loaded:" "$work/log" || fail "the advertisements did not load"
   xdotool mousemove --window "$window" 170 745 && xdotool click 1 || fail "xdotool could not click the lock"
 }
 
@@ -26,7 +32,8 @@ expect_cell1_on_slot3() {
   fail "$1: no performer of the unlocked sound on slot 3 in the snapshot"
 }
 
-start_program --seconds 3.5
+# The advertisement stays until it is closed: the last frame shows it.
+start_program --seconds 5
 close_mrec_overlay
 click_lock_of_cell1
 finish_program
@@ -35,7 +42,7 @@ finish_program
 [ "$("$pixel" "$work/out.png" 270 850)" = "41 140 255" ] || fail "no rewarded advertisement after the click on the lock"
 
 # The reward comes 5 s after the advertisement shows; the callback 0.2 s later.
-start_program --seconds 11
+start_program --seconds 12
 close_mrec_overlay
 click_lock_of_cell1
 sleep 6
