@@ -26,9 +26,12 @@
 #include "game/stage/CharacterSoundController.h"
 #include "game/stage/MidiController.h"
 #include "game/ui/DragItemOnTop.h"
+#include "game/ui/EventChanger.h"
+#include "game/ui/ImageChanger.h"
 #include "game/ui/ScreenInGame.h"
 #include "game/ui/SoundUIItem.h"
 #include "game/ui/SoundUIItemDraggable.h"
+#include "game/ui/ThemeAssetHolder.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/Views.h"
 
@@ -75,6 +78,10 @@ void RegisterGameClasses(engine::ComponentRegistry& classes) {
   classes.Add<SoundUIItem>();
   classes.Add<SoundUIItemDraggable>();
   classes.Add<DragItemOnTop>();
+  // The stage's theme art.
+  classes.Add<ThemeAssetHolder>();
+  classes.Add<ImageChanger>();
+  classes.Add<EventChanger>();
   // Views of the shell.
   classes.Add<HomeScreen>();
   classes.Add<InGameScreen>();

@@ -37,6 +37,11 @@ bool BuildHomeScene(engine::Scene& scene, engine::SceneLoader& loader, std::opti
 // Registers the home scene with the engine's scene manager: each load builds it from its file.
 void RegisterHomeScene(engine::Engine& engine, std::shared_ptr<engine::SceneLoader> loader, std::optional<ThemeEnum> theme);
 
+// Opens the stage on a theme as the theme selection does: the theme's slots and background (from its
+// card), its cycle length, then the stage's OnShow. False, with the reason, when there is no stage or no
+// card for the theme.
+bool OpenStage(ThemeEnum theme, std::string& error);
+
 // Opens the stage on its theme right after the UI manager has initialised the views: the theme's
 // slots, background and cycle length, then the stage's OnShow. Stands in for the theme selection, and
 // for the end of start-up (the app-open opportunity that clears AppOpenAdManager::isStart).
