@@ -7,7 +7,12 @@
 #include <thread>
 
 #include "app/SimSteps.h"
+#include "app/Trace.h"
 #include "engine/core/Engine.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/AppOpenAdManager.h"
+#include "game/ads/MRECCollapManager.h"
+#include "game/ads/SecondaryAdsManager.h"
 #include "services/ServiceHub.h"
 #include "services/http/HttpClient.h"
 #include "services/ads/AdBehaviour.h"
@@ -54,6 +59,68 @@ void Wait(SimRun& run, const std::string& what) {
   if (run.end == SimRun::End::None) run.Fail("no " + what + " within " + std::to_string(int(kLongestAdWait)) + " s");
 }
 
+// The facade's operations a script may call as the game's shell does; the first three complete
+// through a callback.
+const std::set<std::string> kCalls = {"ShowAdUnit",      "ShowRewardVideo", "ShowAdIfAvailable", "SetDone",
+                                      "ShowBanner",      "HideBanner",      "ShowMRECsBottom",   "ShowMRECsLeft",
+                                      "HideMRECs",       "ShowCollap",      "HideCollap",        "HideAndStopCollap",
+                                      "LoadBannerAds"};
+
+// A callback that writes {"type": "call_done", "call", "id", "thread"} each time it runs.
+std::function<void()> Completion(Trace* trace, std::string call, int id, std::string what = "call_done") {
+  const std::thread::id main = std::this_thread::get_id();
+  return [trace, call, id, what, main] {
+    trace->Event(what, {{"call", call}, {"id", id}, {"thread", std::this_thread::get_id() == main ? "main" : "other"}});
+  };
+}
+
+void Call(SimRun& run, const Json& a) {
+  static int next_id = 0;
+  const std::string call = a["call"].get<std::string>();
+  const std::string placement = a.value("placement", "");
+  const int id = ++next_id;
+  Json fields = {{"call", call}, {"id", id}};
+  if (a.contains("placement")) fields["placement"] = placement;
+  run.trace.Event("call", fields);
+  Trace* trace = &run.trace;
+  AdsManager* facade = AdsManager::instance.get();
+  if (call == "ShowAdIfAvailable") {
+    AppOpenAdManager* appOpen = AppOpenAdManager::instance.get();
+    if (!appOpen) return run.Fail("there is no AppOpenAdManager in the program");
+    return appOpen->ShowAdIfAvailable(Completion(trace, call, id));
+  }
+  if (call == "ShowCollap" || call == "HideCollap" || call == "HideAndStopCollap") {
+    auto* overlay = GamePortrait::MRECCollapManager::Instance();
+    if (call == "ShowCollap") overlay->ShowCollap();
+    if (call == "HideCollap") overlay->HideCollap();
+    if (call == "HideAndStopCollap") overlay->HideAndStopCollap();
+    return;
+  }
+  if (call == "LoadBannerAds") {
+    SecondaryAdsManager* secondary = SecondaryAdsManager::instance.get();
+    if (!secondary) return run.Fail("there is no SecondaryAdsManager in the program");
+    return secondary->LoadBannerAds();
+  }
+  if (!facade) return run.Fail("there is no AdsManager in the program");
+  if (call == "ShowAdUnit")
+    facade->ShowAdUnit(Completion(trace, call, id), placement, Completion(trace, call, id, "call_has_ad"),
+                       a.value("ignore_ads_interval", false));
+  else if (call == "ShowRewardVideo")
+    facade->ShowRewardVideo(Completion(trace, call, id), placement);
+  else if (call == "SetDone")
+    facade->SetDone();
+  else if (call == "ShowBanner")
+    facade->ShowBanner();
+  else if (call == "HideBanner")
+    facade->HideBanner();
+  else if (call == "ShowMRECsBottom")
+    facade->ShowMRECsBottom();
+  else if (call == "ShowMRECsLeft")
+    facade->ShowMRECsLeft();
+  else if (call == "HideMRECs")
+    facade->HideMRECs();
+}
+
 }  // namespace
 
 std::string ValidateAds(const Json& a) {
@@ -63,11 +130,19 @@ std::string ValidateAds(const Json& a) {
       if (!value.is_string() || !kTargets.contains(value.get<std::string>())) return "unknown ads tap target " + value.dump();
     } else if (key == "wait") {
       if (value != "reward" && value != "close_button") return "ads \"wait\" takes \"reward\" or \"close_button\"";
+    } else if (key == "call") {
+      if (!value.is_string() || !kCalls.contains(value.get<std::string>())) return "unknown ads call " + value.dump();
+    } else if (key == "placement") {
+      if (!value.is_string()) return "ads \"placement\" takes text";
+      if (!a.contains("call")) return "ads \"placement\" goes with a \"call\"";
+    } else if (key == "ignore_ads_interval") {
+      if (!value.is_boolean()) return "ads \"ignore_ads_interval\" takes true or false";
+      if (!a.contains("call")) return "ads \"ignore_ads_interval\" goes with a \"call\"";
     } else if (std::optional<services::AdNetworkKind> kind = services::AdNetworkFromName(key)) {
       services::NetworkBehaviour scratch = services::NetworkBehaviour::Defaults(*kind);
       if (std::string why = services::ApplyBehaviourChange(value, *kind, scratch); !why.empty()) return why;
     } else {
-      return "unknown ads member \"" + key + "\" (mediation, admanager, tap, wait)";
+      return "unknown ads member \"" + key + "\" (mediation, admanager, tap, wait, call, placement, ignore_ads_interval)";
     }
   }
   return "";
@@ -80,7 +155,8 @@ void RunAds(SimRun& run, const Json& a) {
     if (a.contains(network)) behaviour[network] = a[network];
   if (!behaviour.empty())
     if (std::string why = hub.ChangeAdBehaviour(behaviour); !why.empty()) return run.Fail(why);
-  if (a.contains("tap")) Tap(run, a["tap"].get<std::string>());
+  if (a.contains("call")) Call(run, a);
+  if (run.end == SimRun::End::None && a.contains("tap")) Tap(run, a["tap"].get<std::string>());
   if (run.end == SimRun::End::None && a.contains("wait")) Wait(run, a["wait"].get<std::string>());
 }
 

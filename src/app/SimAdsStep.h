@@ -14,6 +14,10 @@ struct SimRun;
 // behaviour as the networks read it; a tap on an overlay target ("close", "creative", "banner", "mrec",
 // "collapsible", "collapse", "expand", "review_star_N", "review_submit", "review_not_now"); a wait
 // until the rewarded advertisement on screen rewards, or the full-screen one can be closed.
+// {"ads": {"call": "<operation>", "placement": "...", "ignore_ads_interval": bool}}: calls the ad
+// facade as the game's shell does (ShowAdUnit, ShowRewardVideo, ShowAdIfAvailable, SetDone, the
+// banner, MREC and overlay operations, LoadBannerAds); the trace gets a "call" record with an id and,
+// each time its callback runs, "call_done" (and "call_has_ad") with that id and the thread.
 std::string ValidateAds(const engine::Json& argument);
 void RunAds(SimRun& run, const engine::Json& argument);
 

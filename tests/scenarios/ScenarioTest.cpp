@@ -21,12 +21,15 @@ TEST_F(ScenarioTest, SmokeScriptRunsToAnOrderlyQuit) {
   // 0.5 + 0 + 0.05 + 1 + 0.25 seconds of frames.
   EXPECT_EQ(dumps[1]["frame"], 30 + 3 + 60 + 15);
 
+  // The return to the foreground shows the app-open advertisement, which covers the game at once.
   auto pauses = r.OfType("pause");
-  ASSERT_EQ(pauses.size(), 2u);
+  ASSERT_EQ(pauses.size(), 3u);
   EXPECT_EQ(pauses[0]["paused"], true);
   EXPECT_EQ(pauses[0]["frame"], 33);
   EXPECT_EQ(pauses[1]["paused"], false);
   EXPECT_EQ(pauses[1]["frame"], 93);
+  EXPECT_EQ(pauses[2]["paused"], true);
+  EXPECT_EQ(pauses[2]["frame"], 94);
 
   ASSERT_EQ(r.OfType("quit").size(), 1u);
   EXPECT_EQ(r.lines.back()["type"], "quit");
@@ -65,7 +68,8 @@ TEST_F(ScenarioTest, BadInputEndsWithStatusTwoAndAClearMessage) {
   const Case cases[] = {
       {"bad_step.json", "", R"(step 1 {"wait":"soon"}: "wait" takes a number of seconds)"},
       {"no_such_script.json", "", "cannot read the script"},
-      {"theme_with_performers.json", "",
+      // The ads in test mode: the MREC overlay would cover the palette for the drag.
+      {"theme_with_performers.json", "--set AdsManager.isDebug=true",
        R"(step 2 {"theme":"Theme2"}: the stage still holds performers; a theme is chosen on an empty stage)"},
       {"smoke.json", "--set NotAnAssignment", "--set \"NotAnAssignment\" is not a key=value assignment"},
   };

@@ -94,7 +94,8 @@ std::vector<int16_t> WavFirstChannel(const std::string& bytes, int& channels, in
 
 TEST_F(ScenarioTest, TwoDropsPlayInLockStepPassAfterPass) {
   const std::string wav = (work_ / "mix.wav").string();
-  Outcome r = Sim("stage_two_drops.json", "--wav '" + wav + "'");
+  // The stage alone: the ads in test mode (the MREC overlay covers the palette for its first seconds).
+  Outcome r = Sim("stage_two_drops.json", "--set AdsManager.isDebug=true --wav '" + wav + "'");
   ASSERT_EQ(r.status, 0) << r.errors;
   for (const Json& log : r.OfType("log")) EXPECT_NE(log["level"], "error") << log["text"];
 
@@ -214,7 +215,8 @@ TEST_F(ScenarioTest, SevenPerformersHandOverWithoutAHoleAndStayOnTheBeat) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.theme);
     const std::string wav = (work_ / "band.wav").string();
-    Outcome r = Sim("stage_full_band.json", "--set Stage.Theme=" + std::string(c.theme) + " --wav '" + wav + "'");
+    Outcome r = Sim("stage_full_band.json",
+                    "--set AdsManager.isDebug=true --set Stage.Theme=" + std::string(c.theme) + " --wav '" + wav + "'");
     ASSERT_EQ(r.status, 0) << r.errors;
     std::vector<int64_t> full;
     for (const Pass& p : Passes(r))
@@ -238,7 +240,8 @@ TEST_F(ScenarioTest, SevenPerformersHandOverWithoutAHoleAndStayOnTheBeat) {
 // pass counter, drags that place, and a drag cut short when its cell leaves the palette for another
 // theme, after which the next drag still takes the floating icon. Voices name their channel's play.
 TEST_F(ScenarioTest, LoopPassesAndDragsAreTracedWithTheirVoicesAndSpeakers) {
-  Outcome r = Sim("stage_traced.json");
+  // The stage alone: the ads in test mode (the MREC overlay covers the palette for its first seconds).
+  Outcome r = Sim("stage_traced.json", "--set AdsManager.isDebug=true");
   ASSERT_EQ(r.status, 0) << r.errors;
   for (const Json& log : r.OfType("log")) EXPECT_NE(log["level"], "error") << log["text"];
 

@@ -12,6 +12,7 @@ XVFB_FIRST=161 XVFB_LAST=230
 
 start_program --seconds 7
 
+close_mrec_overlay
 drag_first_icon_onto_slot3
 
 finish_program

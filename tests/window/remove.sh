@@ -12,6 +12,7 @@ XVFB_FIRST=161 XVFB_LAST=230
 
 start_program --seconds 6
 
+close_mrec_overlay
 drag_first_icon_onto_slot3
 sleep 1.0
 # Slot 3's remove button: canvas (483, 230..280) for any of the slot's resting heights, a 120-unit

@@ -53,6 +53,12 @@ std::string FormatUtc(double seconds) {
   return text;
 }
 
+const RemoteConfigControl& RemoteConfigControl::Values() {
+  static const RemoteConfigControl kCreationValues;
+  const RemoteConfigControl* live = instance.get();
+  return live ? *live : kCreationValues;
+}
+
 void RemoteConfigControl::Fields(engine::FieldVisitor& visitor) {
   for (const Key& k : kKeys) {
     if (k.number)

@@ -16,6 +16,8 @@ class RemoteConfigControl : public engine::Component {
  public:
   // The component created last (no duplicate check).
   static inline engine::Handle<RemoteConfigControl> instance;
+  // The instance's values, or the creation values when there is no instance (a scene without one).
+  static const RemoteConfigControl& Values();
 
   // The twelve values; the same text is the field, the preference key and the remote key.
   int appOpenAds = 1;

@@ -2,7 +2,14 @@
 
 #include "engine/EngineClasses.h"
 #include "framework/FrameworkClasses.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/AppOpenAdManager.h"
+#include "game/ads/ItemNativeAds.h"
+#include "game/ads/MRECCollapManager.h"
+#include "game/ads/MainThreadDispatcher.h"
+#include "game/ads/NativeAdsLoadOnce.h"
 #include "game/ads/RemoteConfigControl.h"
+#include "game/ads/SecondaryAdsManager.h"
 #include "game/ads/ServicesBootstrap.h"
 #include "game/app/HomeScene.h"
 #include "game/app/Managers.h"
@@ -50,6 +57,16 @@ void RegisterGameClasses(engine::ComponentRegistry& classes) {
   // Remote configuration and its start-up check (in the home scene until the loading scene exists).
   classes.Add<RemoteConfigControl>();
   classes.Add<ServicesBootstrap>();
+  // The ad facade, its controllers and native slots (the singletons in the home scene until the
+  // loading scene exists).
+  classes.Add<AdsManager>();
+  classes.Add<AppOpenAdManager>();
+  classes.Add<MainThreadDispatcher>();
+  classes.Add<SecondaryAdsManager>().Action("LoadBannerAds", [](SecondaryAdsManager& s, const engine::Json&) { s.LoadBannerAds(); });
+  classes.Add<GamePortrait::MRECCollapManager>();
+  classes.Add<NativeAdsLoadOnce>();
+  classes.Add<ItemNativeAds>();
+  classes.Add<GunItemNativeAds>();
   classes.Add<NotificationManager>();
   classes.Add<services::NotificationService>();
   // The stage.

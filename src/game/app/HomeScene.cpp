@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Settings.h"
 #include "engine/scene/SceneLoader.h"
+#include "game/ads/AppOpenAdManager.h"
 #include "game/data/DataManager.h"
 #include "game/data/ThumbConfigSO.h"
 #include "game/ui/ScreenInGame.h"
@@ -67,7 +68,16 @@ bool OpenStage(ThemeEnum theme, std::string& error) {
 
 void StageOpener::Awake() {
   std::string error;
-  if (!OpenStage(Theme, error)) engine::Log::Error("StageOpener: " + error);
+  if (!OpenStage(Theme, error)) {
+    engine::Log::Error("StageOpener: " + error);
+    return;
+  }
+  // Stands in for the end of the loading sequence: its app-open opportunity, whose completion ends
+  // start-up, so that coming back to the game may show one from then on.
+  if (AppOpenAdManager* appOpen = AppOpenAdManager::instance.get())
+    appOpen->ShowAdIfAvailable([] {
+      if (AppOpenAdManager* done = AppOpenAdManager::instance.get()) done->isStart = false;
+    });
 }
 
 }  // namespace mixstage

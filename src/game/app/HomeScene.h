@@ -43,7 +43,8 @@ void RegisterHomeScene(engine::Engine& engine, std::shared_ptr<engine::SceneLoad
 bool OpenStage(ThemeEnum theme, std::string& error);
 
 // Opens the stage on its theme right after the UI manager has initialised the views: the theme's
-// slots, background and cycle length, then the stage's OnShow. Stands in for the theme selection.
+// slots, background and cycle length, then the stage's OnShow. Stands in for the theme selection, and
+// for the end of start-up (the app-open opportunity that clears AppOpenAdManager::isStart).
 class StageOpener : public engine::Component {
   MIXSTAGE_COMPONENT(StageOpener, "StageOpener")
  public:

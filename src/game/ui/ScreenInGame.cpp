@@ -9,6 +9,7 @@
 #include "engine/render/RectUtility.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiTweens.h"
+#include "game/ads/MRECCollapManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/VibrationManager.h"
 #include "game/data/CharacterConfigSO.h"
@@ -67,6 +68,7 @@ void ScreenInGame::OnInit(UIManager* uiManager) {
 
 void ScreenInGame::OnShow() {
   ScreenBase::OnShow();
+  GamePortrait::MRECCollapManager::Instance()->ShowCollap();
   if (_goNative) _goNative->SetActive(true);
   ActiveSpeaker(false);
   LoadSoundList();

@@ -57,7 +57,8 @@ class ScreenInGame : public ScreenBase {
 
   // Hides the screen, resets the verse order and the indicator, and loads Theme1.
   void OnInit(UIManager* uiManager) override;
-  // Shows the screen and the native area, idles the speakers and refills the palette.
+  // Shows the screen, starts the MREC overlay's cycle, shows the native area, idles the speakers and
+  // refills the palette.
   void OnShow() override;
   // Hides the screen and the native area; the play loop is left as it is.
   void OnHide() override;

@@ -5,8 +5,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "game/ads/AdsManager.h"
+#include "game/audio/AudioManager.h"
+#include "game/data/CharacterConfigSO.h"
 #include "game/data/DataManager.h"
 #include "game/data/UserData.h"
+#include "game/ui/ScreenInGame.h"
+#include "game/ui/UIManager.h"
 
 namespace {
 
@@ -30,6 +35,25 @@ bool IsUnlocked(const CharacterSoundData& data) {
   return std::find(entry->UnlockedSound.begin(), entry->UnlockedSound.end(), data.Index) != entry->UnlockedSound.end();
 }
 
+// The reward of a click on `cell` while it showed sound `index`. The reward may come long after the
+// click (a rewarded advertisement left early pays out at a later interstitial's close), when the cell
+// shows another theme's sound or is gone: the sound that was clicked is the one unlocked.
+void UnlockRewarded(const engine::Handle<SoundUIItem>& cell, int index) {
+  ScreenInGame* stage = UIManager::Instance()->GetScreen<ScreenInGame>();
+  if (stage && cell && cell->Index() == index) {
+    stage->CallUnlockSoundItem(cell.get());
+    return;
+  }
+  const CharacterConfigSO* catalogue = DataManager::Instance()->GetConfig<CharacterConfigSO>();
+  const CharacterSoundData* data = catalogue ? catalogue->GetData(index) : nullptr;
+  UserData* user = DataManager::Instance()->GetData<UserData>();
+  if (!data || !user) {
+    engine::Log::Error("SoundUIItem: the unlock of sound " + std::to_string(index) + " cannot be recorded.");
+    return;
+  }
+  user->UnlockSoundItem(index, data->Theme);
+}
+
 }  // namespace
 
 void SoundUIItem::Fields(engine::FieldVisitor& visitor) {
@@ -41,7 +65,21 @@ void SoundUIItem::Fields(engine::FieldVisitor& visitor) {
 }
 
 void SoundUIItem::Awake() {
-  if (_btnUnlock) _btnUnlock->on_click.RemoveAllListeners();
+  if (!_btnUnlock) return;
+  _btnUnlock->on_click.RemoveAllListeners();
+  _btnUnlock->on_click.AddListener([this] { ClickUnlock(); });
+}
+
+void SoundUIItem::ClickUnlock() {
+  Framework::AudioManager::Instance()->PlaySound(ESound::click);
+  AdsManager* ads = AdsManager::instance.get();
+  if (!ads) {
+    engine::Log::Error("SoundUIItem: there is no ad facade; the sound stays locked.");
+    return;
+  }
+  engine::Handle<SoundUIItem> self(this);
+  const int index = _index;
+  ads->ShowRewardVideo([self, index] { UnlockRewarded(self, index); }, "");
 }
 
 void SoundUIItem::SetData(const CharacterSoundData* data) {

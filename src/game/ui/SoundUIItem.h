@@ -28,6 +28,9 @@ class SoundUIItem : public engine::Component {
   void SetData(const CharacterSoundData* data);
   // The in-use picture instead of the icon while the sound is on the stage.
   void SetUsing(bool isUsing);
+  // The unlock button's handler: clicks and asks for a rewarded advertisement; once the player has
+  // earned the reward the stage records the unlock and the cell drops its unlock button.
+  void ClickUnlock();
   // Hides the unlock button; the unlock itself is recorded by the stage.
   void Unlock();
   // Shows or hides the cell's visible content.
@@ -39,7 +42,6 @@ class SoundUIItem : public engine::Component {
   bool IsUsing() const;
 
  protected:
-  // Clears the unlock button's listeners: the rewarded advertisement that unlocks a sound is not
-  // part of this build yet, so the button stays without a handler.
+  // Replaces the unlock button's listeners by ClickUnlock.
   void Awake() override;
 };

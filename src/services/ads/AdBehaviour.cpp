@@ -33,6 +33,9 @@ std::string ApplyFormat(const Json& change, FormatBehaviour& f, const std::strin
     } else if (key == "display_fails") {
       if (!v.is_boolean()) return where + ".display_fails takes true or false";
       f.display_fails = v.get<bool>();
+    } else if (key == "answers_twice") {
+      if (!v.is_boolean()) return where + ".answers_twice takes true or false";
+      f.answers_twice = v.get<bool>();
     } else if (key == "revenue_micros") {
       if (!v.is_number_integer() || v.get<int64_t>() < 0) return where + ".revenue_micros takes a whole number of 0 or more";
       f.revenue_micros = v.get<int64_t>();

@@ -19,6 +19,7 @@ struct FormatBehaviour {
   double load_seconds = 0.3;  // from the load request to its answer
   std::optional<AdError> fail;  // every load fails with this error instead
   bool display_fails = false;   // showing fails (the advertisement is used up)
+  bool answers_twice = false;   // a faulty network: every answer and event of the format comes twice
   int64_t revenue_micros = 1500;
 };
 
@@ -34,7 +35,8 @@ struct NetworkBehaviour {
 
 // Applies a change written as
 //   {"init_seconds": s, "<format>" or "all": {"fill": 0..1, "load_seconds": s,
-//    "fail": {"code": n, "message": "..."} or null, "display_fails": bool, "revenue_micros": n}}
+//    "fail": {"code": n, "message": "..."} or null, "display_fails": bool, "answers_twice": bool,
+//    "revenue_micros": n}}
 // to `behaviour`. Returns "" or what is wrong (nothing is changed then).
 std::string ApplyBehaviourChange(const nlohmann::json& change, AdNetworkKind network, NetworkBehaviour& behaviour);
 

@@ -40,10 +40,13 @@ bool AdManagerNetwork::OnFrameLoop(AdFormat format) const {
 }
 
 void AdManagerNetwork::Raise(AdFormat format, std::function<void()> fn) {
-  if (OnFrameLoop(format))
-    ToFrame(std::move(fn));
-  else
-    fn();
+  const int times = AnswersTwice(format) ? 2 : 1;
+  for (int i = 0; i < times; ++i) {
+    if (OnFrameLoop(format))
+      ToFrame(fn);
+    else
+      fn();
+  }
 }
 
 void AdManagerNetwork::RaiseLater(AdFormat format, double seconds, std::function<void()> fn) {
@@ -290,12 +293,12 @@ void AdManagerNetwork::LoadNative(std::shared_ptr<NativeAdLoader> loader) {
     if (!l) return;
     if (answer.error) {
       RecordEvent(AdFormat::Native, "failed", unit, ErrorFields(*answer.error));
-      l->on_failed.Raise(*answer.error);
+      Emit(AdFormat::Native, l->on_failed, *answer.error);
       return;
     }
     std::shared_ptr<NativeAd> ad(new NativeAd(*this, life, weak, unit, CreativeAt(answer.creative), ad_choices));
     RecordEvent(AdFormat::Native, "loaded", unit, {{"creative", ad->creative_.id}});
-    l->on_loaded.Raise(ad);
+    Emit(AdFormat::Native, l->on_loaded, ad);
   });
 }
 

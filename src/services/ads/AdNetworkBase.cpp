@@ -56,6 +56,11 @@ bool AdNetworkBase::DisplayFails(AdFormat format) const {
   return behaviour_.Of(format).display_fails;
 }
 
+bool AdNetworkBase::AnswersTwice(AdFormat format) const {
+  std::lock_guard lock(mutex_);
+  return behaviour_.Of(format).answers_twice;
+}
+
 AdRevenue AdNetworkBase::RevenueOf(AdFormat format) const {
   std::lock_guard lock(mutex_);
   AdRevenue r;

@@ -57,6 +57,14 @@ class AdNetworkBase {
   double LoadSeconds(AdFormat format) const;
   double InitSeconds() const;
   bool DisplayFails(AdFormat format) const;
+  // A faulty network delivers each answer and event of the format twice.
+  bool AnswersTwice(AdFormat format) const;
+  // Raises `event` with `args`, twice when the format answers twice.
+  template <class Event, class... Args>
+  void Emit(AdFormat format, const Event& event, const Args&... args) {
+    event.Raise(args...);
+    if (AnswersTwice(format)) event.Raise(args...);
+  }
   AdRevenue RevenueOf(AdFormat format) const;
   const Creative& CreativeAt(size_t index) const;
 

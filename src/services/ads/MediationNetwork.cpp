@@ -83,7 +83,7 @@ bool MediationNetwork::CanLoad(AdFormat format, const std::string& unit) {
                             : AdError{kAdErrorAdsOff, "Ads are off: the services settings are not usable"};
   Later(0, [this, format, unit, error] {
     RecordEvent(format, "failed", unit, ErrorFields(error));
-    EventsOf(format).load_failed.Raise(unit, error);
+    Emit(format, EventsOf(format).load_failed, unit, error);
   });
   return false;
 }
@@ -102,13 +102,13 @@ void MediationNetwork::LoadFullScreen(AdFormat format, const std::string& unit) 
       s.loading = false;
       if (answer.error) {
         RecordEvent(format, "failed", unit, ErrorFields(*answer.error));
-        EventsOf(format).load_failed.Raise(unit, *answer.error);
+        Emit(format, EventsOf(format).load_failed, unit, *answer.error);
         return;
       }
       s.ready = answer.creative;
       AdInfo info = MakeInfo(format, unit, "", answer.creative);
       RecordEvent(format, "loaded", unit, {{"creative", info.creative_id}});
-      EventsOf(format).loaded.Raise(unit, info);
+      Emit(format, EventsOf(format).loaded, unit, info);
     });
   });
 }
@@ -126,7 +126,7 @@ void MediationNetwork::ShowFullScreen(AdFormat format, const std::string& unit, 
   auto fail = [&](AdError error) {
     Later(0, [this, format, unit, error, info] {
       RecordEvent(format, "show_failed", unit, ErrorFields(error));
-      EventsOf(format).display_failed.Raise(unit, error, info);
+      Emit(format, EventsOf(format).display_failed, unit, error, info);
     });
   };
   if (!slot.ready) return fail({kAdErrorNotReady, "The advertisement is not ready"});
@@ -146,21 +146,21 @@ void MediationNetwork::ShowFullScreen(AdFormat format, const std::string& unit, 
   view.on_click = [this, format, unit, info] {
     Later(0, [this, format, unit, info] {
       RecordEvent(format, "click", unit, {{"placement", info.placement}});
-      EventsOf(format).clicked.Raise(unit, info);
+      Emit(format, EventsOf(format).clicked, unit, info);
     });
   };
   view.on_close = [this, format, unit, info] {
     Later(0, [this, format, unit, info] {
       RecordEvent(format, "close", unit, {{"placement", info.placement}});
-      EventsOf(format).hidden.Raise(unit, info);
+      Emit(format, EventsOf(format).hidden, unit, info);
     });
   };
   const AdViewId id = overlay_.Add(std::move(view));
   Later(0, [this, format, unit, info] {
     RecordEvent(format, "impression", unit, {{"placement", info.placement}});
-    EventsOf(format).displayed.Raise(unit, info);
+    Emit(format, EventsOf(format).displayed, unit, info);
     RecordEvent(format, "paid", unit, PaidFields(info));
-    EventsOf(format).revenue_paid.Raise(unit, info);
+    Emit(format, EventsOf(format).revenue_paid, unit, info);
   });
   // The countdowns run on the network's thread; a view already closed hears nothing.
   if (format == AdFormat::Interstitial)
@@ -174,7 +174,7 @@ void MediationNetwork::ShowFullScreen(AdFormat format, const std::string& unit, 
       v->rewarded = true;
       AdReward reward;
       RecordEvent(format, "reward", unit, {{"placement", info.placement}, {"label", reward.label}, {"amount", reward.amount}});
-      EventsOf(format).reward_received.Raise(unit, reward, info);
+      Emit(format, EventsOf(format).reward_received, unit, reward, info);
     });
 }
 
@@ -190,7 +190,7 @@ void MediationNetwork::CreateView(AdFormat format, const std::string& unit, AdPo
     const AdInfo info = slot ? slot->info : AdInfo{};
     Later(0, [this, format, unit, info] {
       RecordEvent(format, "click", unit);
-      EventsOf(format).clicked.Raise(unit, info);
+      Emit(format, EventsOf(format).clicked, unit, info);
     });
   };
   ViewSlot& slot = views_[{format, unit}];
@@ -209,7 +209,7 @@ void MediationNetwork::LoadView(AdFormat format, const std::string& unit) {
       ViewSlot& slot = it->second;
       if (answer.error) {
         RecordEvent(format, "failed", unit, ErrorFields(*answer.error));
-        EventsOf(format).load_failed.Raise(unit, *answer.error);
+        Emit(format, EventsOf(format).load_failed, unit, *answer.error);
         return;
       }
       slot.info = MakeInfo(format, unit, "", answer.creative);
@@ -219,7 +219,7 @@ void MediationNetwork::LoadView(AdFormat format, const std::string& unit) {
         v->creative = CreativeAt(answer.creative);
       }
       RecordEvent(format, "loaded", unit, {{"creative", slot.info.creative_id}});
-      EventsOf(format).loaded.Raise(unit, slot.info);
+      Emit(format, EventsOf(format).loaded, unit, slot.info);
       MaybeImpression(format, unit);
     });
   });
@@ -241,7 +241,7 @@ void MediationNetwork::MaybeImpression(AdFormat format, const std::string& unit)
   Later(0, [this, format, unit, info] {
     RecordEvent(format, "impression", unit);
     RecordEvent(format, "paid", unit, PaidFields(info));
-    EventsOf(format).revenue_paid.Raise(unit, info);
+    Emit(format, EventsOf(format).revenue_paid, unit, info);
   });
 }
 

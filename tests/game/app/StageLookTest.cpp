@@ -13,6 +13,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/OfflineAudioBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Settings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -59,6 +60,9 @@ class StageLookTest : public ::testing::TestWithParam<ThemeEnum> {
  protected:
   void SetUp() override {
     engine::Log::SetPrintToStderr(false);
+    // The stage's own controls: the ad controllers in test mode, so no MREC overlay covers the palette.
+    engine.settings().Set("AdsManager.isDebug", "true");
+    engine.settings().Set("SecondaryAdsManager.isDebug", "true");
     folder = mixstage::FindContentFolder(engine.settings());
     if (!std::filesystem::exists(folder / "catalogue.json")) GTEST_SKIP() << "the content is not built in " << folder;
     std::vector<std::string> errors;

@@ -20,6 +20,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/OfflineAudioBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Settings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
@@ -181,6 +182,9 @@ struct StageWorld {
       : audio(engine, std::move(backend)) {
     engine::Log::SetPrintToStderr(false);
     engine::Random::Shared().Seed(7);
+    // The stage alone: the ad controllers of the scene in test mode (no MREC overlay over the palette).
+    engine.settings().Set("AdsManager.isDebug", "true");
+    engine.settings().Set("SecondaryAdsManager.isDebug", "true");
     engine::Resources& resources = engine.resources();
     engine::AddSkeletonAsset(resources, kSkeletonPath, PerformerSkeleton());
     // The scene's own skeletons (idle creatures, speakers), pictures and clips, whatever their path.

@@ -190,13 +190,12 @@ TEST_F(DragDropTest, AFingerDragThroughTheEventSystemPlacesThePerformer) {
 }
 
 // On the shipped cell the unlock button lies over the drag handler: while its sound is locked, a
-// finger on the cell presses the unlock button and a drag from there carries nothing.
+// drag from the cell carries nothing, and a tap on it is the unlock (the facade is in test mode here,
+// so the rewarded advertisement completes at once).
 TEST_F(DragDropTest, ALockedCellsUnlockButtonTakesTheTouch) {
   SoundUIItem* locked = world.cells[6];  // the test catalogue's sound 7 is locked
   ASSERT_EQ(locked->Index(), 7);
   ASSERT_TRUE(locked->_btnUnlock->node()->active_self());
-  int unlock_clicks = 0;
-  locked->_btnUnlock->on_click.AddListener([&] { ++unlock_clicks; });
   const engine::Vec2 from = locked->node()->GetComponent<engine::RectTransform>()->ScreenCenter();
   const engine::Vec2 to = engine::Camera::main()->WorldToScreen(world.HitCenter(3) - engine::Vec3{1.5f, -0.3f, 0});
   auto& input = world.engine.input();
@@ -210,17 +209,17 @@ TEST_F(DragDropTest, ALockedCellsUnlockButtonTakesTheTouch) {
     input.Push({engine::PointerAction::Up, to});
     world.Step();
   };
-  input.Push({engine::PointerAction::Down, from});
-  world.Step();
-  input.Push({engine::PointerAction::Up, from});
-  world.Step();
-  EXPECT_EQ(unlock_clicks, 1);
   drag();
   EXPECT_FALSE(world.Slot(3)->HasMidi());
   EXPECT_FALSE(locked->IsUsing());
   EXPECT_EQ(clicks, 0) << "no drop happened";
+  input.Push({engine::PointerAction::Down, from});
+  world.Step();
+  input.Push({engine::PointerAction::Up, from});
+  world.Step();
+  EXPECT_EQ(clicks, 1) << "the unlock button's click";
+  EXPECT_FALSE(locked->_btnUnlock->node()->active_self());
   // Unlocked, the same finger movement places the performer.
-  world.screen->CallUnlockSoundItem(locked);
   drag();
   EXPECT_TRUE(world.Slot(3)->HasMidi());
   EXPECT_EQ(world.Slot(3)->GetIndex(), 7);

@@ -1,0 +1,215 @@
+// Handlers on the network's thread touch nothing of the controller: they hold a handle to it and the
+// error mailbox, and hand each event to the frame loop, where the controller's state lives.
+#include "game/ads/AppOpenAdManager.h"
+
+#include <exception>
+#include <utility>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/MainThreadDispatcher.h"
+#include "game/ads/RemoteConfigControl.h"
+#include "game/stage/DumpFields.h"
+#include "services/ServiceHub.h"
+
+namespace {
+
+constexpr int kTiers = 3;
+
+void Complete(const AppOpenAdManager::Callback& callback) {
+  if (!callback) return;
+  try {
+    callback();
+  } catch (const std::exception& e) {
+    engine::Log::Exception(std::string("AppOpenAdManager: a caller's callback failed: ") + e.what());
+  }
+}
+
+// Any thread: runs `fn` on the frame loop for the controller, if it is still there. Without a
+// dispatcher the event is lost; the mailbox brings the reason to the log.
+void Dispatch(engine::Handle<AppOpenAdManager> self, const std::shared_ptr<SdkThreadErrors>& errors,
+              std::function<void(AppOpenAdManager&)> fn) {
+  try {
+    MainThreadDispatcher::Instance().Enqueue(std::function<void()>([self, fn = std::move(fn)] {
+      if (AppOpenAdManager* manager = self.get()) fn(*manager);
+    }));
+  } catch (const std::exception& e) {
+    errors->Add(std::string("AppOpenAdManager: ") + e.what());
+  }
+}
+
+}  // namespace
+
+void AppOpenAdManager::Fields(engine::FieldVisitor& visitor) {
+  visitor.Field("isShowingAd", isShowingAd);
+  visitor.Field("tierIndex", tierIndex);
+  visitor.Field("isStart", isStart);
+  VisitReadOnly(visitor, "ad", [this] { return engine::Json(ad != nullptr); });
+  VisitReadOnly(visitor, "actionFullAds", [] { return engine::Json(bool(actionFullAds)); });
+  VisitReadOnly(visitor, "ResumeFromAds", [] { return engine::Json(ResumeFromAds.load()); });
+  VisitReadOnly(visitor, "ConfigResumeApp", [] { return engine::Json(ConfigResumeApp.load()); });
+}
+
+std::string AppOpenAdManager::ID_TIER_1() const {
+  return services::ServiceHub::Of(engine()).settings().settings.admanager.app_open_unit;
+}
+
+std::string AppOpenAdManager::TierId() const {
+  switch (tierIndex) {
+    case 2: return ID_TIER_2();
+    case 3: return ID_TIER_3();
+    default: return ID_TIER_1();
+  }
+}
+
+void AppOpenAdManager::Awake() {
+  if (instance && instance.get() != this) {
+    engine::Destroy(node());
+    return;
+  }
+  instance = engine::Handle<AppOpenAdManager>(this);
+  engine().scenes().DontDestroyOnLoad(node());
+  LoadAd();
+}
+
+void AppOpenAdManager::Update() { _sdkErrors->Flush(); }
+
+void AppOpenAdManager::OnDestroy() {
+  if (instance.address() != this) return;
+  Forget();
+  instance.reset();
+  actionFullAds = nullptr;
+  ResumeFromAds = false;
+  ConfigResumeApp = true;
+}
+
+void AppOpenAdManager::LoadAd() {
+  if (ad || _loading) return;
+  engine::Log::Info("------------------------App open ad is loading...");
+  _loading = true;
+  engine::Handle<AppOpenAdManager> self(this);
+  std::shared_ptr<SdkThreadErrors> errors = _sdkErrors;
+  services::ServiceHub::Of(engine()).admanager().LoadAppOpen(
+      TierId(), services::AdRequest{}, [self, errors](std::shared_ptr<Ad> loaded, std::optional<services::AdError> error) {
+        Dispatch(self, errors, [loaded, error](AppOpenAdManager& m) { m.OnLoaded(loaded, error); });
+      });
+}
+
+void AppOpenAdManager::OnLoaded(std::shared_ptr<Ad> loaded, std::optional<services::AdError> error) {
+  if (!_loading) {
+    engine::Log::Info("App open ad: an answer to no request in flight is ignored");
+    return;
+  }
+  _loading = false;
+  if (loaded && !error) {
+    engine::Log::Info("-======App open ad is loaded.");
+    ad = std::move(loaded);
+    tierIndex = 1;
+    return;
+  }
+  engine::Log::Info("======Failed to load the ad. (reason: " + (error ? error->message : std::string("none")) + ")");
+  if (++tierIndex > kTiers) {
+    tierIndex = 1;
+    return;
+  }
+  LoadAd();
+}
+
+void AppOpenAdManager::ShowAdIfAvailable(Callback actionDone) {
+  AdsManager* facade = AdsManager::instance.get();
+  if ((facade && facade->isDebug) || RemoteConfigControl::Values().appOpenAds == 0 || !ad || IsShowing()) {
+    Complete(actionDone);
+    return;
+  }
+  // The advertisement's events reach the game only through the dispatcher; without one the
+  // completion could never run.
+  if (!MainThreadDispatcher::Exists()) {
+    engine::Log::Error(std::string("AppOpenAdManager: ") + NoDispatcherError().what());
+    Complete(actionDone);
+    return;
+  }
+  _shownAd = ad;
+  Subscribe(_shownAd);
+  actionFullAds = std::move(actionDone);
+  _shownAd->Show();
+}
+
+void AppOpenAdManager::Subscribe(const std::shared_ptr<Ad>& shown) {
+  engine::Handle<AppOpenAdManager> self(this);
+  std::shared_ptr<SdkThreadErrors> errors = _sdkErrors;
+  const Ad* which = shown.get();  // identity only: the handlers must not keep their own ad alive
+  shown->on_opened.Subscribe(this, [self, errors, which] {
+    Dispatch(self, errors, [which](AppOpenAdManager& m) { m.OnOpened(which); });
+  });
+  shown->on_closed.Subscribe(this, [self, errors, which] {
+    Dispatch(self, errors, [which](AppOpenAdManager& m) { m.OnClosed(which); });
+  });
+  shown->on_failed_to_show.Subscribe(this, [self, errors, which](const services::AdError& error) {
+    Dispatch(self, errors, [which, error](AppOpenAdManager& m) { m.OnFailedToShow(which, error); });
+  });
+  shown->on_paid.Subscribe(this, [self, errors, which](const services::AdRevenue& revenue) {
+    Dispatch(self, errors, [which, revenue](AppOpenAdManager& m) { m.OnPaid(which, revenue); });
+  });
+  shown->on_impression.Subscribe(this, [self, errors, which] {
+    Dispatch(self, errors, [which](AppOpenAdManager& m) { m.OnImpression(which); });
+  });
+}
+
+void AppOpenAdManager::Forget() {
+  if (!_shownAd) return;
+  _shownAd->on_opened.Unsubscribe(this);
+  _shownAd->on_closed.Unsubscribe(this);
+  _shownAd->on_failed_to_show.Unsubscribe(this);
+  _shownAd->on_paid.Unsubscribe(this);
+  _shownAd->on_impression.Unsubscribe(this);
+  _shownAd.reset();
+}
+
+bool AppOpenAdManager::IsShown(const Ad* which, const char* event) const {
+  if (_shownAd && _shownAd.get() == which) return true;
+  engine::Log::Info(std::string("App open ad: ") + event + " of an advertisement no longer shown is ignored");
+  return false;
+}
+
+void AppOpenAdManager::OnOpened(const Ad* which) {
+  if (!IsShown(which, "opened")) return;
+  engine::Log::Info("Displayed app open ad");
+  isShowingAd = true;
+}
+
+void AppOpenAdManager::OnClosed(const Ad* which) {
+  if (!IsShown(which, "closed")) return;
+  ad.reset();
+  isShowingAd = false;
+  Forget();
+  Complete(std::exchange(actionFullAds, nullptr));
+  LoadAd();
+}
+
+void AppOpenAdManager::OnFailedToShow(const Ad* which, const services::AdError& error) {
+  if (!IsShown(which, "failed to show")) return;
+  engine::Log::Info("App open ad failed to show: " + error.message);
+  ad.reset();
+  isShowingAd = false;
+  Forget();
+  Complete(std::exchange(actionFullAds, nullptr));
+  LoadAd();
+}
+
+void AppOpenAdManager::OnPaid(const Ad* which, const services::AdRevenue& revenue) {
+  if (!IsShown(which, "paid")) return;
+  Complete(std::exchange(actionFullAds, nullptr));
+  engine::Log::Info("Received paid event. (currency: " + revenue.currency + ", value: " + std::to_string(revenue.value_micros));
+}
+
+void AppOpenAdManager::OnImpression(const Ad* which) {
+  if (!IsShown(which, "impression")) return;
+  engine::Log::Info("Recorded ad impression");
+}
+
+void AppOpenAdManager::OnApplicationPause(bool paused) {
+  if (paused || instance.get() != this) return;
+  if (ConfigResumeApp && !ResumeFromAds && !isStart) ShowAdIfAvailable([] {});
+}
