@@ -42,6 +42,19 @@ double ToDbfs(float value) {
   return 20.0 * std::log10(static_cast<double>(value));
 }
 
+// Whether a clip can be made of these channels at this rate; else false with *error set.
+bool ShapeIsSound(const std::string& name, int channels, int sample_rate, std::string* error) {
+  if (channels != 1 && channels != 2) {
+    SetError(error, "Audio clip '" + name + "': " + std::to_string(channels) + " channels (only mono and stereo)");
+    return false;
+  }
+  if (sample_rate <= 0) {
+    SetError(error, "Audio clip '" + name + "': bad sample rate " + std::to_string(sample_rate));
+    return false;
+  }
+  return true;
+}
+
 // A clip of a parsed image: its 16-bit samples as they are, or its floats.
 std::shared_ptr<AudioClip> ClipFromWav(std::string name, WavData wav, std::string* error) {
   if (!wav.pcm16.empty()) return AudioClip::FromPcm16(std::move(name), std::move(wav.pcm16), wav.channels, wav.sample_rate, error);
@@ -96,14 +109,7 @@ const ClipStats& AudioClip::stats() const {
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> interleaved, int channels,
                                                   int sample_rate, std::string* error) {
-  if (channels != 1 && channels != 2) {
-    SetError(error, "Audio clip '" + name + "': " + std::to_string(channels) + " channels (only mono and stereo)");
-    return nullptr;
-  }
-  if (sample_rate <= 0) {
-    SetError(error, "Audio clip '" + name + "': bad sample rate " + std::to_string(sample_rate));
-    return nullptr;
-  }
+  if (!ShapeIsSound(name, channels, sample_rate, error)) return nullptr;
   interleaved.resize(interleaved.size() - interleaved.size() % channels);
   for (float& s : interleaved)
     if (!std::isfinite(s)) s = 0;
@@ -118,14 +124,7 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm16(std::string name, std::vector<in
     for (size_t i = 0; i < interleaved.size(); ++i) floats[i] = float(interleaved[i]) / 32768.0f;
     return FromSamples(std::move(name), std::move(floats), channels, sample_rate, error);
   }
-  if (channels != 1 && channels != 2) {
-    SetError(error, "Audio clip '" + name + "': " + std::to_string(channels) + " channels (only mono and stereo)");
-    return nullptr;
-  }
-  if (sample_rate <= 0) {
-    SetError(error, "Audio clip '" + name + "': bad sample rate " + std::to_string(sample_rate));
-    return nullptr;
-  }
+  if (!ShapeIsSound(name, channels, sample_rate, error)) return nullptr;
   interleaved.resize(interleaved.size() - interleaved.size() % channels);
   return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), {}, std::move(interleaved), channels));
 }
