@@ -218,6 +218,21 @@ void ScreenInGame::UpdateListCharacter() {
   StartPlayLoop(float(kFirstPassDelay));
 }
 
+void ScreenInGame::ShowNative(bool isShow) {
+  if (_goNative) _goNative->SetActive(isShow);
+}
+
+void ScreenInGame::BackFromBreakAds() {
+  ShowNative(true);
+  bool any = false;
+  for (auto& slot : _midiControllerList)
+    if (slot && slot->HasMidi()) any = true;
+  if (!any || _isPlaying) return;
+  _isPlaying = true;
+  _playLoopTask.Stop();
+  StartPlayLoop(0);
+}
+
 void ScreenInGame::RemoveAllMidi() {
   _playLoopTask.Stop();
   for (size_t i = 0; i < _midiControllerList.size(); ++i)
