@@ -100,6 +100,14 @@ std::string ValidatePause(const Json& a) { return a.is_boolean() ? "" : "\"pause
 
 void RunPause(SimRun& run, const Json& a) { run.engine.app().NotifyPause(a.get<bool>()); }
 
+std::string ValidateTimeScale(const Json& a) {
+  if (!IsFiniteNumber(a) || a.get<double>() < 0 || a.get<double>() > 100) return "\"time_scale\" takes a number from 0 to 100";
+  return "";
+}
+
+// What a popup that freezes the game does: scaled time, its waits and tweens stand still at 0.
+void RunTimeScale(SimRun& run, const Json& a) { run.engine.time().time_scale = a.get<double>(); }
+
 std::string ValidateQuit(const Json& a) { return a == true ? "" : "\"quit\" takes true"; }
 
 void RunQuit(SimRun& run, const Json&) { run.Quit(); }
@@ -241,6 +249,7 @@ const std::vector<StepKind>& StepKinds() {
       {"orientation", ValidateOrientation, RunOrientation},
       {"clock", ValidateClock, RunClock},
       {"pause", ValidatePause, RunPause},
+      {"time_scale", ValidateTimeScale, RunTimeScale},
       {"quit", ValidateQuit, RunQuit},
       {"kill", ValidateKill, RunKill},
       {"dump", ValidateDump, RunDump},

@@ -1,7 +1,7 @@
 # Shared by the window tests (sourced): skips without Xvfb or xdotool, starts Xvfb on a free display
 # in the range given by XVFB_FIRST..XVFB_LAST, and cleans up on exit. Provides $work, fail, and
 # start_program ARGS... which runs the program ($bin) in the background with its output in $work/log,
-# finish_program, close_mrec_overlay and drag_first_icon_onto_slot3.
+# finish_program, close_mrec_overlay, drag_icon_onto_slot3 and drag_first_icon_onto_slot3.
 for tool in Xvfb xdotool; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed, so the window test cannot run"
@@ -80,18 +80,22 @@ close_mrec_overlay() {
   sleep 0.3
 }
 
-# Drags the first palette icon onto the fourth slot with the real pointer (press, a few moves,
-# release). At 540 x 960 a canvas unit is half a pixel. Palette cell 0 is at canvas (-400, -530): pixel
-# (70, 745). Slot 3's hit box is centred at canvas (405, 230); the carried icon hangs 1.5 world units
-# (144 canvas units) right of and 0.3 below the finger, so the finger lets go at pixel (400, 351).
-drag_first_icon_onto_slot3() {
-  xdotool mousemove --window "$window" 70 745 || fail "xdotool could not move the pointer"
+# Drags a palette icon of the first row (its cell's pixel x: cell 0 at 70, then every 100) onto the
+# fourth slot with the real pointer (press, a few moves, release). At 540 x 960 a canvas unit is half a
+# pixel. Palette cell 0 is at canvas (-400, -530): pixel (70, 745). Slot 3's hit box is centred at
+# canvas (405, 230); the carried icon hangs 1.5 world units (144 canvas units) right of and 0.3 below
+# the finger, so the finger lets go at pixel (400, 351).
+drag_icon_onto_slot3() {
+  local x=$1
+  xdotool mousemove --window "$window" "$x" 745 || fail "xdotool could not move the pointer"
   sleep 0.2
   xdotool mousedown 1 || fail "xdotool could not press"
   for step in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove --window "$window" $((70 + (400 - 70) * step / 8)) $((745 + (351 - 745) * step / 8))
+    xdotool mousemove --window "$window" $((x + (400 - x) * step / 8)) $((745 + (351 - 745) * step / 8))
     sleep 0.05
   done
   sleep 0.2
   xdotool mouseup 1 || fail "xdotool could not release"
 }
+
+drag_first_icon_onto_slot3() { drag_icon_onto_slot3 70; }

@@ -75,7 +75,8 @@ class AdsManager : public engine::Component {
   void ShowMRECsTop();
   // Does nothing (no caller places the MREC in the centre).
   void ShowMRECsCenter() {}
-  // Hides the MREC; 2 s later return-to-foreground app-open advertisements are possible again.
+  // Hides the MREC; 2 s later return-to-foreground app-open advertisements are possible again
+  // (unless a full-screen advertisement is up by then).
   void HideMRECs();
 
   // Closes the interval gate and re-opens it ads_interval_android real seconds later.

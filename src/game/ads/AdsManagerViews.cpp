@@ -160,7 +160,11 @@ void AdsManager::ShowMRECsTop() { ShowMRECsHandel(services::AdPosition::TopCente
 void AdsManager::HideMRECs() {
   _mrecShown = false;
   if (_mrecCreated) mediation().HideMrec(MrecAdUnitId());
-  After(kMrecResumeSeconds, [] { AppOpenAdManager::ResumeFromAds = false; });
+  // A full-screen advertisement started meanwhile keeps its own mark: clearing it here would let
+  // the return from that advertisement show an app-open one right after it.
+  After(kMrecResumeSeconds, [this] {
+    if (!IsFullScreenAdUp()) AppOpenAdManager::ResumeFromAds = false;
+  });
 }
 
 void AdsManager::CheckMRECS() {

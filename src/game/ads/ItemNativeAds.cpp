@@ -2,13 +2,17 @@
 
 #include "engine/core/Node.h"
 
-void ItemNativeAds::Fields(engine::FieldVisitor& visitor) {
+void NativeAdWidgets::Fields(engine::FieldVisitor& visitor) {
   visitor.Field("bigIcon", bigIcon);
   visitor.Field("smallIconChoice", smallIconChoice);
   visitor.Field("headline", headline);
   visitor.Field("advertiser", advertiser);
   visitor.Field("cta", cta);
   visitor.Field("isShowing", isShowing);
+}
+
+void ItemNativeAds::Fields(engine::FieldVisitor& visitor) {
+  NativeAdWidgets::Fields(visitor);
   visitor.Field("load", load);
   visitor.Field("hasAd", hasAd);
 }
@@ -25,15 +29,6 @@ void ItemNativeAds::CheckActive() {
   if (!hasAd) return;
   node()->SetActive(true);
   if (load) load->SetActive(false);
-}
-
-void GunItemNativeAds::Fields(engine::FieldVisitor& visitor) {
-  visitor.Field("bigIcon", bigIcon);
-  visitor.Field("smallIconChoice", smallIconChoice);
-  visitor.Field("headline", headline);
-  visitor.Field("advertiser", advertiser);
-  visitor.Field("cta", cta);
-  visitor.Field("isShowing", isShowing);
 }
 
 void GunItemNativeAds::SetActive(bool isActive) {

@@ -7,8 +7,8 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 
-class ItemNativeAds : public engine::Component {
-  MIXSTAGE_COMPONENT(ItemNativeAds, "ItemNativeAds")
+// What both views draw an advertisement with, and whether the view is active.
+class NativeAdWidgets : public engine::Component {
  public:
   engine::Handle<engine::RawImage> bigIcon;
   engine::Handle<engine::RawImage> smallIconChoice;
@@ -16,6 +16,13 @@ class ItemNativeAds : public engine::Component {
   engine::Handle<engine::Text> advertiser;
   engine::Handle<engine::Text> cta;
   bool isShowing = false;
+
+  void Fields(engine::FieldVisitor& visitor) override;
+};
+
+class ItemNativeAds : public NativeAdWidgets {
+  MIXSTAGE_COMPONENT(ItemNativeAds, "ItemNativeAds")
+ public:
   // Shown until an advertisement is filled in.
   engine::Handle<engine::Node> load;
   bool hasAd = false;
@@ -28,17 +35,8 @@ class ItemNativeAds : public engine::Component {
   void Fields(engine::FieldVisitor& visitor) override;
 };
 
-class GunItemNativeAds : public engine::Component {
+class GunItemNativeAds : public NativeAdWidgets {
   MIXSTAGE_COMPONENT(GunItemNativeAds, "GunItemNativeAds")
  public:
-  engine::Handle<engine::RawImage> bigIcon;
-  engine::Handle<engine::RawImage> smallIconChoice;
-  engine::Handle<engine::Text> headline;
-  engine::Handle<engine::Text> advertiser;
-  engine::Handle<engine::Text> cta;
-  bool isShowing = false;
-
   void SetActive(bool isActive);
-
-  void Fields(engine::FieldVisitor& visitor) override;
 };

@@ -340,6 +340,15 @@ TEST_F(AdsManagerTest, TheBottomMrecFollowsTheRemoteSwitchAndHidingItAllowsAppOp
   EXPECT_TRUE(AppOpenAdManager::ResumeFromAds);
   Seconds(0.2);
   EXPECT_FALSE(AppOpenAdManager::ResumeFromAds);
+  // An interstitial that starts within the 2 s keeps its own mark until it closes.
+  facade->SetDone();
+  ASSERT_TRUE(Until([&] { return facade->CanShowInter(); }));
+  facade->HideMRECs();
+  Calls done;
+  facade->ShowAdUnit(done.Callback(engine), "click_theme");
+  Seconds(2.5);
+  EXPECT_EQ(done.count, 0);
+  EXPECT_TRUE(AppOpenAdManager::ResumeFromAds) << "the interstitial is still up";
 }
 
 TEST_F(AdsManagerTest, TestModeStartsNoNetworkAndCompletesEveryRequestAtOnce) {
