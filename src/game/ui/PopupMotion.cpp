@@ -36,7 +36,9 @@ void MoveToAnchor(engine::RectTransform* panel, const engine::Node* portrait, co
   const engine::Node* anchor = upright ? portrait : landscape;
   if (!panel || !anchor) return;
   engine::Node* node = panel->node();
-  panel->rect();  // lays the panel out, so its local position is current
+  // Laid out first, so both positions are current.
+  panel->rect();
+  if (auto* anchor_rect = anchor->GetComponent<engine::RectTransform>()) anchor_rect->rect();
   engine::Vec3 target = anchor->position();
   if (node->parent()) target = node->parent()->InverseTransformPoint(target);
   panel->anchored_position = panel->anchored_position + engine::Vec2{target.x - node->local_position.x, target.y - node->local_position.y};
