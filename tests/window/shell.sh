@@ -33,10 +33,5 @@ drag_first_icon_onto_slot3
 finish_program
 if grep -q "\[error\]" "$work/log"; then fail "the program logged an error"; fi
 
-found=""
-for y in $(seq 370 2 450); do
-  rgb=$("$pixel" "$work/out.png" 472 "$y") || fail "the snapshot is not a readable PNG"
-  if [ "$rgb" = "170 111 64" ]; then found=$y; break; fi
-done
-[ -n "$found" ] || fail "no performer on slot 3 in the snapshot"
+expect_brown_performer_on_slot3
 echo "window shell test passed: home, settings, the card and a drag (performer at pixel 472, $found)"
