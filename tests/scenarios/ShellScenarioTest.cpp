@@ -73,11 +73,13 @@ constexpr const char* kStage = "Canvas/Screen/ScreenInGame";
 TEST_F(ScenarioTest, LoadingCountsToAHundredThenTheHomeScreenOpensWithItsMusic) {
   Outcome r = SimFromStart("shell_loading.json");
   ASSERT_EQ(r.status, 0) << r.errors;
+  // The sequence starts on the first frame (1/60 s) and its progress 0.1 s later: at 0.95 s the bar
+  // is linear, the label counts with the default out-quad easing.
   const Json counting = DumpOf(r, "counting");
-  const std::string label = FieldOf(counting, "Canvas/_loadingText", "Text", "text");
-  EXPECT_NE(label, "Loading 0%");
-  EXPECT_NE(label, "Loading 100%") << "still counting at 0.95 s";
-  EXPECT_GT(FieldOf(counting, "Canvas/Bar/_loadingFillImage", "Image", "fill_amount").get<double>(), 0.3);
+  const double share = (0.95 - (1.0 / 60 + 0.1)) / 1.5;
+  EXPECT_NEAR(FieldOf(counting, "Canvas/Bar/_loadingFillImage", "Image", "fill_amount").get<double>(), share, 1e-4);
+  const int percent = int(100 * (1 - (1 - share) * (1 - share)));
+  EXPECT_EQ(FieldOf(counting, "Canvas/_loadingText", "Text", "text"), "Loading " + std::to_string(percent) + "%");
   const Json before = DumpOf(r, "before the app-open step");
   EXPECT_EQ(FieldOf(before, "Canvas/_loadingText", "Text", "text"), "Loading 100%");
   EXPECT_EQ(FieldOf(before, "Canvas/Bar/_loadingFillImage", "Image", "fill_amount"), 1.0);
