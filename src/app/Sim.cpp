@@ -2,6 +2,7 @@
 // and writes everything observable to a JSON-lines trace.
 #include "app/Sim.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "engine/platform/SystemActions.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/SaveSystemHooks.h"
+#include "game/ui/StageEvents.h"
 #include "services/ServiceHub.h"
 #include "services/notifications/NotificationService.h"
 
@@ -74,10 +76,13 @@ class TraceRecorder {
       : engine_(engine), audio_(audio), trace_(trace) {
     trace_.set_clock(&engine_);
     // Voices as the mixer starts and stops them, with the output sample (frame) it happened on.
+    // A voice of a pooled channel names the channel and the play key of the play that started it, so it
+    // is tied to the "sound" or "music" play of the same key.
     audio_.mixer().on_voice_event.Subscribe(this, [this](const engine::VoiceEvent& v) {
-      trace_.Event("voice", {{"kind", engine::VoiceEventKindName(v.kind)}, {"source", v.source}, {"clip", v.clip},
-                             {"group", v.group}, {"sample", v.frame}, {"volume", v.volume}, {"mute", v.mute},
-                             {"loop", v.loop}});
+      Json fields = {{"kind", engine::VoiceEventKindName(v.kind)}, {"source", v.source}, {"clip", v.clip},
+                     {"group", v.group}, {"sample", v.frame}, {"volume", v.volume}, {"mute", v.mute}, {"loop", v.loop}};
+      if (v.owner.index >= 0) fields.update({{"channel", v.owner.index}, {"play_key", v.owner.key}});
+      trace_.Event("voice", fields);
     });
     // Channel plays, stops and cuts of the game's audio manager, by pool ("sound" or "music").
     Framework::AudioManager::OnChannelEvent.Subscribe(this, [this](const Framework::AudioChannelEvent& e) {
@@ -124,6 +129,8 @@ class TraceRecorder {
     services::ServiceHub& hub = services::ServiceHub::Of(engine_);
     hub.wall_clock = [this] { return double(kSimEpochSeconds) + engine_.time().unscaled_time; };
     hub.on_record.Subscribe(this, [this](std::string_view type, const Json& fields) { trace_.Event(type, fields); });
+    // The stage's play loop, passes and palette drags.
+    StageEvents::Of(engine_).on_record.Subscribe(this, [this](std::string_view type, const Json& fields) { trace_.Event(type, fields); });
     engine::SystemActions::Of(engine_).on_request.Subscribe(this, [this](const engine::SystemRequest& r) {
       trace_.Event("system", {{"kind", engine::SystemRequestKindName(r.kind)}, {"target", r.target}, {"launched", r.launched}});
     });
@@ -142,6 +149,7 @@ class TraceRecorder {
     services::ServiceHub::Of(engine_).on_record.Unsubscribe(this);
     services::ServiceHub::Of(engine_).wall_clock = nullptr;
     engine::SystemActions::Of(engine_).on_request.Unsubscribe(this);
+    StageEvents::Of(engine_).on_record.Unsubscribe(this);
     trace_.set_clock(nullptr);
   }
   TraceRecorder(const TraceRecorder&) = delete;
@@ -154,9 +162,10 @@ class TraceRecorder {
   int log_sink_ = 0;
 };
 
-// Runs the steps until the script ends or a step ends the run; returns the failed step's message.
-std::string RunSteps(SimRun& run, const std::vector<ScriptStep>& steps) {
-  for (const ScriptStep& step : steps) {
+// Runs the steps in [begin, end) until they end or a step ends the run; returns the failed step's message.
+std::string RunSteps(SimRun& run, std::vector<ScriptStep>::const_iterator begin, std::vector<ScriptStep>::const_iterator end) {
+  for (auto it = begin; it != end; ++it) {
+    const ScriptStep& step = *it;
     run.trace.Event("step", {{"index", step.index}, {"step", step.kind->name}});
     step.kind->run(run, step.argument);
     if (run.end == SimRun::End::Failed) return "step " + std::to_string(step.index) + " " + step.text + ": " + run.failure;
@@ -224,8 +233,14 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
       }
     }
     try {
-      start(engine);
-      if (std::string failed = RunSteps(run, steps); !failed.empty()) {
+      // The leading "prefs" steps set the store the program starts on.
+      auto first_played = std::find_if(steps.begin(), steps.end(), [](const ScriptStep& s) { return s.kind->name != kPrefsStep; });
+      std::string failed = RunSteps(run, steps.begin(), first_played);
+      if (failed.empty()) {
+        start(engine);
+        failed = RunSteps(run, first_played, steps.end());
+      }
+      if (!failed.empty()) {
         engine::Log::Error("Sim: " + failed);
         errors << "sim: " << options.script << ": " << failed << "\n";
         status = 2;

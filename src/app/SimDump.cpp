@@ -1,6 +1,7 @@
 // Turning the live scene tree into JSON for the trace.
 #include "app/SimDump.h"
 
+#include "engine/anim/SkeletonAnimation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -25,6 +26,11 @@ engine::Json DumpNode(engine::Node& node) {
     entry["type"] = c->TypeName();
     entry["enabled"] = c->enabled();
     entry["fields"] = engine::DumpFields(*c);
+    // What a skeleton plays is run-time state, not a designer field: its animation on track 0 and the
+    // seconds into it.
+    if (auto* skeleton = dynamic_cast<engine::SkeletonAnimation*>(c.get()))
+      entry["animation"] = {{"name", skeleton->current_animation()}, {"track_time", skeleton->track_time()},
+                            {"loop", skeleton->looping()}, {"complete", skeleton->complete()}};
     components.push_back(std::move(entry));
   }
   out["components"] = std::move(components);

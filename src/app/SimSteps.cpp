@@ -3,16 +3,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 
 #include "app/SimAdsStep.h"
 #include "app/SimDump.h"
+#include "app/SimStageStep.h"
 #include "app/Trace.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/LocalClock.h"
+#include "engine/platform/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "game/data/SaveForms.h"
 
 namespace mixstage {
 namespace {
@@ -117,22 +121,78 @@ std::string ValidateKill(const Json& a) { return a == true ? "" : "\"kill\" take
 // No quit or pause handling at all, as when the system kills the process.
 void RunKill(SimRun& run, const Json&) { run.end = SimRun::End::Kill; }
 
-std::string ValidateDump(const Json& a) { return a.is_string() ? "" : "\"dump\" takes a label (text)"; }
+// {"key": value, ...}: integers, decimals and texts are stored as they are, null deletes the key, and
+// an object is stored as a saved record (the data manager's preference form: Base64 of its JSON).
+std::string ValidatePrefs(const Json& a) {
+  if (!a.is_object() || a.empty()) return "\"prefs\" takes {\"key\": value, ...}";
+  for (auto& [key, value] : a.items()) {
+    if (key.empty()) return "a preference key cannot be empty";
+    const std::string where = "preference \"" + key + "\": ";
+    if (value.is_number_integer()) {
+      if (value.is_number_unsigned() ? value.get<uint64_t>() > uint64_t(INT32_MAX)
+                                     : value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX)
+        return where + "an integer must fit in 32 bits";
+    } else if (value.is_number_float()) {
+      if (!IsFiniteNumber(value)) return where + "a number must be finite";
+    } else if (!value.is_string() && !value.is_null() && !value.is_object()) {
+      return where + "a value is an integer, a number, a text, a record (object) or null (delete)";
+    }
+  }
+  return "";
+}
+
+void RunPrefs(SimRun& run, const Json& a) {
+  engine::Prefs& prefs = run.engine.prefs();
+  for (auto& [key, value] : a.items()) {
+    if (value.is_number_integer())
+      prefs.SetInt(key, value.get<int>());
+    else if (value.is_number_float())
+      prefs.SetFloat(key, value.get<float>());
+    else if (value.is_string())
+      prefs.SetString(key, value.get<std::string>());
+    else if (value.is_null())
+      prefs.DeleteKey(key);
+    else
+      prefs.SetString(key, ToPreferenceForm(value.dump(-1, ' ', false, Json::error_handler_t::replace)));
+  }
+}
+
+// The node at a path in the first loaded scene that has one; null (and the run failed) when none has.
+engine::Node* FindNode(SimRun& run, const std::string& path) {
+  for (engine::Scene* s : run.engine.scenes().LoadedScenes())
+    if (engine::Node* node = s->Find(path)) return node;
+  run.Fail("no node at \"" + path + "\"");
+  return nullptr;
+}
+
+// "label" dumps every loaded scene; {"name": label, "path": node path} dumps the one subtree.
+std::string ValidateDump(const Json& a) {
+  if (a.is_string()) return "";
+  const char* usage = "\"dump\" takes a label (text) or {\"name\": label, \"path\": node path}";
+  if (!a.is_object()) return usage;
+  for (auto& [key, value] : a.items())
+    if (key != "name" && key != "path") return "unknown dump member \"" + key + "\"";
+  if (!a.contains("name") || !a["name"].is_string()) return usage;
+  if (!a.contains("path") || !a["path"].is_string() || a["path"].get<std::string>().empty()) return usage;
+  return "";
+}
 
 void RunDump(SimRun& run, const Json& a) {
-  run.trace.Event("dump", {{"label", a}, {"scenes", DumpScenes(run.engine)}});
+  if (a.is_string()) {
+    run.trace.Event("dump", {{"label", a}, {"scenes", DumpScenes(run.engine)}});
+    return;
+  }
+  const std::string path = a["path"].get<std::string>();
+  engine::Node* node = FindNode(run, path);
+  if (!node) return;
+  run.trace.Event("dump", {{"label", a["name"]}, {"path", path}, {"node", DumpNode(*node)}});
 }
 
 // The window pixel a tap on the node lands on: the centre of its rect, or of its position on screen
 // for a node outside the canvas. False (and the run failed) when there is no such node.
 bool TapPoint(SimRun& run, const std::string& path, engine::Vec2& at) {
-  engine::Node* node = nullptr;
-  for (engine::Scene* s : run.engine.scenes().LoadedScenes())
-    if ((node = s->Find(path))) break;
-  if (!node) {
-    run.Fail("no node at \"" + path + "\"");
-    return false;
-  }
+  engine::Node* node = FindNode(run, path);
+  if (!node) return false;
   if (!node->active_in_hierarchy()) {
     run.Fail("the node \"" + path + "\" is not active");
     return false;
@@ -243,6 +303,7 @@ void SimRun::Quit() {
 
 const std::vector<StepKind>& StepKinds() {
   static const std::vector<StepKind> kinds = {
+      {"prefs", ValidatePrefs, RunPrefs},
       {"wait", ValidateWait, RunWait},
       {"pointer", ValidatePointer, RunPointer},
       {"net", ValidateNet, RunNet},
@@ -256,6 +317,7 @@ const std::vector<StepKind>& StepKinds() {
       {"tap", ValidateTap, RunTap},
       {"drag", ValidateDrag, RunDrag},
       {"shot", ValidateShot, RunShot},
+      {"theme", ValidateTheme, RunTheme},
       {"ads", ValidateAds, RunAds},
       {"services", ValidateServices, RunServices},
   };
@@ -285,6 +347,9 @@ std::vector<ScriptStep> ValidateScript(const Json& script, std::string& error) {
     const StepKind* kind = FindStepKind(step.begin().key());
     if (!kind) return fail("unknown step \"" + step.begin().key() + "\"");
     if (std::string why = kind->validate(step.begin().value()); !why.empty()) return fail(why);
+    // Preferences are set before the program starts, so they must lead the script.
+    if (kind->name == kPrefsStep && !steps.empty() && steps.back().kind->name != kPrefsStep)
+      return fail("\"prefs\" sets keys before the game starts, so it comes before every other step");
     steps.push_back({i, kind, step.begin().value(), std::move(text)});
   }
   return steps;

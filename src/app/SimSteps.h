@@ -54,6 +54,9 @@ struct ScriptStep {
   std::string text;  // the step as written, for messages
 };
 
+// The step that sets preference keys; such steps lead a script and run before the program starts.
+inline constexpr std::string_view kPrefsStep = "prefs";
+
 // Every step the simulator knows, in the order they are documented.
 const std::vector<StepKind>& StepKinds();
 // The step kind of that name, or null.

@@ -22,13 +22,15 @@ namespace engine {
 inline void RegisterEngineClasses(ComponentRegistry& classes) {
   classes.Add<Camera>();
   classes.Add<SpriteRenderer>();
-  classes.Add<SkeletonAnimation>();
+  // Designer-wired events may re-dress a skeleton or a picture (a theme's speakers, its rings).
+  classes.Add<SkeletonAnimation>().ResourceAction<SkeletonData>(
+      "SetData", [](SkeletonAnimation& a, const std::string& path) { a.SetDataPath(path); });
   classes.Add<AudioSource>();
   classes.Add<Canvas>();
   classes.Add<CanvasGroup>();
   classes.Add<EventSystem>();
   classes.Add<RectTransform>();
-  classes.Add<Image>();
+  classes.Add<Image>().ResourceAction<Sprite>("SetSprite", [](Image& image, const std::string& path) { image.sprite = path; });
   classes.Add<RawImage>();
   classes.Add<Text>();
   classes.Add<Button>();

@@ -86,11 +86,17 @@ TEST(SimAudioTrace, EveryChannelPlayCutAndStopIsTracedWithItsVoice) {
   EXPECT_TRUE(channels[1]["play_key"].is_string());
   EXPECT_NE(channels[1]["play_key"], channels[3]["play_key"]);
 
-  // Each play's voice starts on the output sample of its frame.
+  // Each play's voice starts on the output sample of its frame, naming the play's channel and key.
   ASSERT_EQ(voice_starts.size(), 3u);
   EXPECT_EQ(voice_starts[1]["clip"], "click");
   EXPECT_EQ(voice_starts[1]["frame"], 5);
   EXPECT_EQ(voice_starts[1]["sample"], 5 * 800);
+  const Json* plays[] = {&channels[0], &channels[1], &channels[3]};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(voice_starts[i]["clip"].get<std::string>());
+    EXPECT_EQ(voice_starts[i]["channel"], (*plays[i])["channel"]);
+    EXPECT_EQ(voice_starts[i]["play_key"], (*plays[i])["play_key"]);
+  }
 }
 
 }  // namespace

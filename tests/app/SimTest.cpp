@@ -25,6 +25,7 @@
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/TempDir.h"
+#include "game/data/SaveForms.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ class Probe final : public engine::Component {
   engine::Vec2 pointer;
   int last_roll = 0;
   std::string clock;  // the device's local date and time
+  int pref_at_start = -1;  // "probe.start" as the store held it when the probe woke
 
   void Fields(engine::FieldVisitor& v) override {
     v.Field("updates", updates);
@@ -62,9 +64,11 @@ class Probe final : public engine::Component {
     v.Field("pointer", pointer);
     v.Field("last_roll", last_roll);
     v.Field("clock", clock);
+    v.Field("pref_at_start", pref_at_start);
   }
 
  protected:
+  void Awake() override { pref_at_start = engine().prefs().GetInt("probe.start", -1); }
   void Update() override {
     ++updates;
     engine::Device& device = engine().device();
@@ -228,6 +232,20 @@ TEST_F(SimTest, MalformedScriptsExitTwoNamingTheStepBeforeAnythingRuns) {
       {R"([{"quit": false}])", "\"quit\" takes true"},
       {R"([{"kill": 1}])", "\"kill\" takes true"},
       {R"([{"dump": 3}])", "\"dump\" takes a label"},
+      {R"([{"dump": {"name": "a"}}])", "\"dump\" takes a label (text) or {\"name\": label, \"path\": node path}"},
+      {R"([{"dump": {"name": "a", "path": ""}}])", "\"dump\" takes a label"},
+      {R"([{"dump": {"name": "a", "path": "Root", "depth": 1}}])", "unknown dump member \"depth\""},
+      {R"([{"theme": "Theme9"}])", "\"theme\" takes a theme's name (Theme1 ... Theme6)"},
+      {R"([{"theme": 2}])", "\"theme\" takes a theme's name"},
+      {R"([{"prefs": []}])", "\"prefs\" takes {\"key\": value, ...}"},
+      {R"([{"prefs": {}}])", "\"prefs\" takes {\"key\": value, ...}"},
+      {R"([{"prefs": {"": 1}}])", "a preference key cannot be empty"},
+      {R"([{"prefs": {"Rating": true}}])", "preference \"Rating\": a value is an integer, a number, a text"},
+      {R"([{"prefs": {"Rating": [3]}}])", "preference \"Rating\": a value is"},
+      {R"([{"prefs": {"count_rate": 4294967296}}])", "preference \"count_rate\": an integer must fit in 32 bits"},
+      {R"([{"prefs": {"count_rate": -2147483649}}])", "an integer must fit in 32 bits"},
+      {R"([{"prefs": {"a": 1}}, {"wait": 1}, {"prefs": {"b": 2}}])",
+       R"(step 2 {"prefs":{"b":2}}: "prefs" sets keys before the game starts, so it comes before every other step)"},
       {R"([{"clock": "2026-02-30 10:00"}])", "\"clock\" takes a local date and time"},
       {R"([{"clock": "tomorrow"}])", "\"clock\" takes a local date and time"},
       {R"([{}])", "step 0 {}: a step is an object with exactly one member"},
@@ -319,6 +337,50 @@ TEST_F(SimTest, DumpShowsTheTreeFlagsAndLiveFields) {
   EXPECT_EQ(hidden["components"][0]["enabled"], false);
   EXPECT_EQ(hidden["components"][0]["fields"]["updates"], 0);
   EXPECT_EQ(hidden["children"], Json::array());
+}
+
+TEST_F(SimTest, DumpOfAPathShowsThatSubtreeAlone) {
+  SimResult r = Run(R"([{"wait": 0.05}, {"dump": {"name": "hidden part", "path": "Root/Hidden"}}])");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  auto dumps = r.OfType("dump");
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(dumps[0]["label"], "hidden part");
+  EXPECT_EQ(dumps[0]["path"], "Root/Hidden");
+  EXPECT_FALSE(dumps[0].contains("scenes"));
+  const Json& node = dumps[0]["node"];
+  EXPECT_EQ(node["name"], "Hidden");
+  EXPECT_EQ(node["active"], false);
+  EXPECT_EQ(node["components"][0]["type"], "Test.Probe");
+
+  SimResult missing = Run(R"([{"dump": {"name": "x", "path": "Root/Nowhere"}}])");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.errors.find(R"(step 0 {"dump":{"name":"x","path":"Root/Nowhere"}}: no node at "Root/Nowhere")"),
+            std::string::npos)
+      << missing.errors;
+}
+
+TEST_F(SimTest, LeadingPrefsAreInTheStoreBeforeTheProgramStarts) {
+  SimResult r = Run(R"([{"prefs": {"probe.start": 42, "ratio": 0.25, "name": "x", "gone": null}},
+                        {"prefs": {"UserData": {"IsSoundOn": false, "UnlockedThumbSoundList": [{"Theme": 2}]}}},
+                        {"wait": 0.05}, {"dump": "d"}])");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(RootProbeFields(r)["pref_at_start"], 42);
+  std::vector<std::string> writes;
+  Json record;
+  for (const Json& p : r.OfType("pref")) {
+    if (p["key"] == "probe.updates") continue;  // the probe's own write at quit
+    EXPECT_EQ(p["frame"], 0);
+    writes.push_back(p["kind"].get<std::string>() + " " + p["key"].get<std::string>());
+    if (p["key"] == "UserData") {
+      std::string error;
+      auto decoded = FromPreferenceForm(p["value"].get<std::string>(), error);
+      ASSERT_TRUE(decoded) << error;
+      record = *decoded;
+    }
+  }
+  EXPECT_EQ(writes, (std::vector<std::string>{"int probe.start", "float ratio", "string name", "delete gone",
+                                              "string UserData"}));
+  EXPECT_EQ(record, Json::parse(R"({"IsSoundOn": false, "UnlockedThumbSoundList": [{"Theme": 2}]})"));
 }
 
 TEST_F(SimTest, PauseAndQuitAreTracedInOrderAndNothingRunsAfterQuit) {

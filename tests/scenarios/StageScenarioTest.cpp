@@ -235,6 +235,79 @@ TEST_F(ScenarioTest, SevenPerformersHandOverWithoutAHoleAndStayOnTheBeat) {
   }
 }
 
+// The stage's own trace records from the outside: preferences set before the start, the play loop
+// starting with a first performer and stopping when the last leaves, passes with their verse and the
+// pass counter, drags that place, and a drag cut short when its cell leaves the palette for another
+// theme, after which the next drag still takes the floating icon. Voices name their channel's play.
+TEST_F(ScenarioTest, LoopPassesAndDragsAreTracedWithTheirVoicesAndSpeakers) {
+  Outcome r = Sim("stage_traced.json", "--set AdsManager.isDebug=true");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  for (const Json& log : r.OfType("log")) EXPECT_NE(log["level"], "error") << log["text"];
+
+  std::vector<Json> prefs = r.OfType("pref");
+  ASSERT_FALSE(prefs.empty());
+  EXPECT_EQ(prefs[0]["key"], "count_rate");
+  EXPECT_EQ(prefs[0]["frame"], 0);
+  int64_t theme_step = -1;
+  for (const Json& s : r.OfType("step"))
+    if (s["step"] == "theme") theme_step = s["frame"];
+
+  // Everything the stage recorded, in words, with the frames of the drops and passes.
+  std::vector<std::string> seen;
+  std::vector<int64_t> placed, loop_starts, passes;
+  int64_t cut = -1;
+  for (const Json& l : r.lines) {
+    const std::string type = l["type"];
+    if (type == "loop") {
+      seen.push_back("loop " + l["kind"].get<std::string>() + " (" + l["why"].get<std::string>() + ")");
+      if (l["kind"] == "start") loop_starts.push_back(l["frame"]);
+    } else if (type == "pass") {
+      seen.push_back("verse " + std::to_string(l["verse"].get<int>()) + " #" + std::to_string(l["count_rate"].get<int>()));
+      passes.push_back(l["frame"]);
+    } else if (type == "drag" && l["kind"] == "start") {
+      seen.push_back(std::string("drag ") + (l["held"] == true ? "held" : "refused"));
+    } else if (type == "drag") {
+      seen.push_back(l["cut"] == true ? "cut" : l["placed"] == true ? "placed" : "dropped");
+      if (l["placed"] == true) placed.push_back(l["frame"]);
+      if (l["cut"] == true) cut = l["frame"];
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"drag held", "loop start (first performer)", "placed", "verse 1 #4",
+                                            "loop stop (empty)", "drag held", "cut", "drag held",
+                                            "loop start (first performer)", "placed", "verse 2 #5"}));
+  ASSERT_EQ(placed.size(), 2u);
+  ASSERT_EQ(passes.size(), 2u);
+  EXPECT_EQ(loop_starts, placed);
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(passes[i] - placed[i], 60) << "pass " << i;
+  EXPECT_EQ(cut, theme_step) << "the drag is cut on the frame its cell leaves the palette";
+
+  // The speakers play while the loop runs and idle once it stopped, the animation running on.
+  std::map<std::string, Json> animation;
+  for (const Json& d : r.OfType("dump"))
+    for (const Json& c : d["node"]["components"])
+      if (c["type"] == "SkeletonAnimation") animation[d["label"]] = c["animation"];
+  EXPECT_EQ(animation["playing"]["name"], "Play");
+  EXPECT_EQ(animation["stopped"]["name"], "Idle");
+  EXPECT_GT(animation["playing"]["track_time"].get<double>(), 0.0);
+
+  // Each verse's voice carries the channel and play key of the sound play that started it.
+  std::map<std::string, Json> plays;  // by play key
+  for (const Json& s : r.OfType("sound"))
+    if (s["kind"] == "play") plays[s["play_key"]] = s;
+  int verses = 0;
+  for (const Json& v : r.OfType("voice")) {
+    if (v["kind"] != "start" || v["clip"] == "audio/click") continue;
+    ++verses;
+    ASSERT_TRUE(v.contains("play_key")) << v.dump();
+    ASSERT_TRUE(plays.count(v["play_key"])) << v.dump();
+    const Json& play = plays[v["play_key"]];
+    EXPECT_EQ(v["channel"], play["channel"]);
+    EXPECT_EQ(v["frame"], play["frame"]);
+    EXPECT_EQ(v["clip"], "audio/" + play["key"].get<std::string>());
+  }
+  EXPECT_EQ(verses, 2);
+}
+
 TEST_F(ScenarioTest, MissingOrBrokenContentStopsTheProgramWithItsReasons) {
   namespace fs = std::filesystem;
   // A content folder with the generated folders but a catalogue naming a sound that does not exist.

@@ -59,7 +59,7 @@ class Posed {
 
 PerformerLook Look(const std::string& role) {
   ArtData art = LoadArtData(ARTGEN_ART);
-  return PerformerLook{"test", role, Color{0.5f, 0.5f, 0.5f, 1}, "", art.Role(role), false, art.standby_grey};
+  return PerformerLook{"test", role, Color{0.5f, 0.5f, 0.5f, 1}, "", art.Role(role), false, art.standby_grey, "", false, {}};
 }
 
 VerseEvent Hit(double onset) { return VerseEvent{onset, 0.15, false, 1.0}; }
@@ -428,15 +428,15 @@ TEST(Generator, PerformerWithoutAColourStopsBeforeWriting) {
 namespace artgen {
 namespace {
 
+// Every speaker pumps eight beats at the base tempo; the stage speeds them to the theme's.
 TEST(StageFigures, SpeakerConesPumpOnEveryBeat) {
   ArtData art = LoadArtData(ARTGEN_ART);
   for (const char* theme : {"Theme1", "Theme2"}) {
     const ThemeArt& look = art.Theme(theme);
-    double cycle = look.speaker_bpm == 100 ? 4.8 : 16.0 / 3.0;
-    Posed posed(Load(SpeakerSkeleton(look, cycle)), "Play");
+    Posed posed(Load(SpeakerSkeleton(look)), "Play");
     ASSERT_TRUE(posed.found());
-    double beat = 60.0 / look.speaker_bpm;
-    for (int i = 0; i < 8; ++i) {
+    double beat = 60.0 / kSpeakerBaseBpm;
+    for (int i = 0; i < kSpeakerBeats; ++i) {
       float on = posed.LocalAt("woofer", i * beat).scale_x;
       float off = posed.LocalAt("woofer", i * beat + beat * 0.6).scale_x;
       EXPECT_GT(on, off + 0.1f) << theme << " beat " << i;

@@ -570,7 +570,7 @@ json SlotIdleSkeleton(const ThemeArt& theme) {
   return {{"name", "slot_idle"}, {"bones", bones}, {"slots", slots}, {"animations", animations}};
 }
 
-json SpeakerSkeleton(const ThemeArt& theme, double cycle_seconds) {
+json SpeakerSkeleton(const ThemeArt& theme) {
   Color box = theme.speaker_body, trim = Lighter(theme.speaker_body, 0.18f);
   Color ring{0.08f, 0.08f, 0.1f, 1}, cone{0.28f, 0.28f, 0.32f, 1};
   json bones = json::array({Bone("root", "", 0, 0), Bone("cabinet", "root", 0, 120), Bone("woofer", "cabinet", 0, -38),
@@ -588,8 +588,9 @@ json SpeakerSkeleton(const ThemeArt& theme, double cycle_seconds) {
   slots.push_back(Slot("tweeter_cap", "tweeter", Ellipse("cap", 16, 16, 0, 0, theme.accent2)));
   slots.push_back(Slot("led", "cabinet", Ellipse("led", 10, 10, 54, 100, theme.accent)));
 
-  double beat = 60.0 / theme.speaker_bpm;
-  int beats = std::max(1, int(std::lround(cycle_seconds / beat)));
+  const double beat = 60.0 / kSpeakerBaseBpm;
+  const int beats = kSpeakerBeats;
+  const double cycle_seconds = beats * beat;
   Keys woofer(cycle_seconds), tweeter(cycle_seconds), cabinet(cycle_seconds);
   for (int i = 0; i < beats; ++i) {
     double t = i * beat;

@@ -36,8 +36,13 @@ nlohmann::json VerseAnimation(const std::string& name, const PerformerLook& look
 // A slot's idle creature in the theme's colours, with "idle" and "idle_1" ... "idle_8".
 nlohmann::json SlotIdleSkeleton(const ThemeArt& theme);
 
-// A speaker with "Idle" and "Play"; in "Play" the cones pump on every beat of the theme's tempo.
-nlohmann::json SpeakerSkeleton(const ThemeArt& theme, double cycle_seconds);
+// Every speaker's "Play" pumps kSpeakerBeats beats at kSpeakerBaseBpm; the stage plays it at the
+// theme's speaker_bpm through the speakers' time scale (speaker_bpm / kSpeakerBaseBpm).
+inline constexpr int kSpeakerBeats = 8;
+inline constexpr double kSpeakerBaseBpm = 100;
+
+// A speaker in the theme's colours with "Idle" and "Play"; in "Play" the cones pump on every beat.
+nlohmann::json SpeakerSkeleton(const ThemeArt& theme);
 
 // Colour as "#rrggbbaa", as the skeleton format reads it.
 std::string HexColor(Color color);

@@ -161,11 +161,11 @@ void GenerateTheme(const ThemeEntry& theme, const ArtData& art, const VerseBook&
   if (cycle_it == book.cycle_seconds.end())
     throw ArtError(theme.theme + ": the music content has no family '" + theme.family + "'");
   double cycle = cycle_it->second;
-  // The speakers pump on whole beats of the cycle, so their tempo must be the family's.
-  double beats = cycle * look.speaker_bpm / 60.0;
-  if (std::fabs(beats - std::round(beats)) > 1e-3)
+  // The stage plays the speakers' beats at speaker_bpm, so that many beats must fill the family's cycle.
+  if (std::fabs(kSpeakerBeats * 60.0 / look.speaker_bpm - cycle) > 1e-3)
     throw ArtError("content/art/themes.json: " + theme.theme + ": speaker_bpm " + std::to_string(look.speaker_bpm) +
-                   " does not fit whole beats into the " + theme.family + " cycle of " + std::to_string(cycle) + " s");
+                   " does not fit " + std::to_string(kSpeakerBeats) + " beats into the " + theme.family + " cycle of " +
+                   std::to_string(cycle) + " s");
   std::string skeletons = "skeletons/" + theme.theme + "/", pictures = "art/" + theme.theme + "/";
 
   for (const SoundEntry& sound : theme.sounds) {
@@ -193,7 +193,7 @@ void GenerateTheme(const ThemeEntry& theme, const ArtData& art, const VerseBook&
   json creature = SlotIdleSkeleton(look);
   auto creature_data = Check(creature, skeletons + "slot_idle.json");
   WritePainted(creature, skeletons + "slot_idle.json", pictures + "slot_idle_atlas.png", art.sizes, out);
-  json speaker = SpeakerSkeleton(look, cycle);
+  json speaker = SpeakerSkeleton(look);
   Check(speaker, skeletons + "speaker.json");
   WritePainted(speaker, skeletons + "speaker.json", pictures + "speaker_atlas.png", art.sizes, out);
 

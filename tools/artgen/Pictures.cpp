@@ -128,9 +128,14 @@ void DrawDecor(Canvas& canvas, const ThemeArt& theme, uint32_t seed) {
           if (dice.Next() < 0.45f) p.Rect(wx, wy, 20 * s, 28 * s, WithAlpha(dice.Next() < 0.5f ? theme.accent : theme.accent2, 0.85f));
       x += bw;
     }
-    // A neon sign.
-    p.RoundRect(w * 0.55f, h * 0.3f, 300 * s, 110 * s, 30 * s, WithAlpha(theme.accent2, 0.25f));
-    p.Arc({w * 0.55f + 150 * s, h * 0.3f + 55 * s}, 30 * s, 40 * s, 0, 300, theme.accent2);
+    // A neon sign: two beamed notes (an open arc would read as a loading spinner).
+    const float sx = w * 0.55f, sy = h * 0.3f;
+    p.RoundRect(sx, sy, 300 * s, 110 * s, 30 * s, WithAlpha(theme.accent2, 0.25f));
+    for (float nx : {sx + 118 * s, sx + 178 * s}) {
+      p.Ellipse({nx, sy + 80 * s}, 15 * s, 11 * s, theme.accent2);
+      p.Line({nx + 12 * s, sy + 80 * s}, {nx + 12 * s, sy + 26 * s}, 6 * s, theme.accent2);
+    }
+    p.Line({sx + 127 * s, sy + 29 * s}, {sx + 193 * s, sy + 29 * s}, 12 * s, theme.accent2);
   } else if (theme.decor == "candy") {
     for (int i = 0; i < 14; ++i) {
       Color c = i % 3 == 0 ? theme.accent : i % 3 == 1 ? theme.accent2 : theme.creature;
@@ -208,12 +213,14 @@ void DrawLighting(Canvas& canvas, const ThemeArt& theme) {
   canvas.Glow({w * 0.5f, h * 0.62f}, w * 0.6f, WithAlpha(theme.glow, 0.12f));
 }
 
+// The stage's background: the cones of a lit stage are the stage's own light node (on and off with
+// the theme), so only an unlit theme's darkness is painted in.
 Canvas Background(const ThemeArt& theme, int width, int height, uint32_t seed) {
   Canvas canvas(width, height);
   canvas.FillVerticalGradient(theme.sky_top, theme.sky_bottom);
   DrawDecor(canvas, theme, seed);
   DrawFloor(canvas, theme, height * 0.62f);
-  DrawLighting(canvas, theme);
+  if (!theme.light) DrawLighting(canvas, theme);
   return canvas;
 }
 
@@ -361,55 +368,189 @@ Canvas CycleTrack(const ThemeArt& theme) {
   return canvas;
 }
 
-Canvas Table(const ThemeArt& theme) {
-  Canvas canvas(1000, 260);
+// The stage pieces are drawn at one pixel per canvas unit, each for its place on the 1080 x 1920
+// stage: the back riser under the back row (its deck top at y = 95, its face down to the floor line
+// at -230), the front deck under the front row (-230 to -520, footlights on its lip) and the desk the
+// palette rests on (-520 to the bottom), one pad under each of its cells.
+constexpr float kRiserHeight = 330, kRiserDeck = 80;
+constexpr float kDeckHeight = 290, kDeckLip = 60;
+constexpr float kDeskHeight = 440;
+
+Canvas StageBack(const ThemeArt& theme) {
+  Canvas canvas(1080, int(kRiserHeight));
   Painter p(canvas);
-  p.Ellipse({500, 240}, 480, 18, Color{0, 0, 0, 0.3f});
-  p.RoundRect(40, 90, 920, 150, 16, Darker(theme.floor_dark, 0.2f));
-  p.RoundRect(20, 40, 960, 70, 18, theme.speaker_body);
-  p.RoundRect(30, 46, 940, 20, 10, Lighter(theme.speaker_body, 0.2f));
-  for (int i = 0; i < 2; ++i) {
-    Vec2 c{240.0f + i * 520, 74};
-    p.Ellipse(c, 110, 26, Color{0.08f, 0.08f, 0.1f, 1});
-    p.Ellipse(c, 90, 20, Lighter(theme.speaker_body, 0.1f));
-    p.Ellipse(c, 14, 5, theme.accent);
+  const Color deck = Lighter(theme.floor, 0.12f), face = Darker(theme.floor, 0.28f);
+  // The deck the back row stands on, its planks running across.
+  p.RoundRect(0, 0, 1080, kRiserDeck + 30, 14, deck);
+  for (float y = 22; y < kRiserDeck; y += 26) p.Rect(0, y, 1080, 3, WithAlpha(theme.floor_dark, 0.55f));
+  // The lip, then the face down to the floor, in panels with a darker seam between them.
+  p.Rect(0, kRiserDeck, 1080, 16, Lighter(theme.floor_dark, 0.2f));
+  p.Rect(0, kRiserDeck + 16, 1080, kRiserHeight - kRiserDeck - 16, face);
+  for (int i = 0; i < 6; ++i) {
+    const float x = 18 + i * 177.0f;
+    p.RoundRect(x, kRiserDeck + 40, 160, kRiserHeight - kRiserDeck - 74, 12, Darker(face, 0.18f));
+    p.RoundRect(x + 8, kRiserDeck + 48, 144, kRiserHeight - kRiserDeck - 90, 8, Lighter(face, 0.06f));
   }
-  for (int i = 0; i < 4; ++i) {
-    p.Rect(430.0f + i * 40, 56, 6, 34, Color{0.05f, 0.05f, 0.07f, 1});
-    p.RoundRect(422.0f + i * 40, 62.0f + (i * 7) % 20, 22, 10, 3, theme.accent2);
-  }
-  for (int i = 0; i < 6; ++i) p.Circle({120.0f + i * 152, 170}, 9, WithAlpha(i % 2 ? theme.accent : theme.accent2, 0.9f));
+  // The riser's shadow on the floor at its foot.
+  p.Rect(0, kRiserHeight - 10, 1080, 10, Color{0, 0, 0, 0.25f});
   return canvas;
 }
 
 Canvas StageFront(const ThemeArt& theme) {
-  Canvas canvas(1080, 420);
+  Canvas canvas(1080, int(kDeckHeight));
   Painter p(canvas);
-  p.Rect(0, 60, 1080, 360, Darker(theme.floor, 0.1f));
-  p.Rect(0, 40, 1080, 40, Lighter(theme.floor, 0.25f));
-  p.Rect(0, 80, 1080, 12, theme.floor_dark);
-  for (int i = 0; i < 5; ++i) p.Rect(0, 140.0f + i * 60, 1080, 5, theme.floor_dark);
-  for (int i = 0; i < 7; ++i) {
-    Vec2 c{90.0f + i * 150, 60};
-    if (theme.light) canvas.Glow(c, 60, WithAlpha(theme.glow, 0.6f));
-    p.Ellipse(c, 22, 10, theme.light ? theme.glow : Darker(theme.glow, 0.5f));
+  const float deck_bottom = kDeckHeight - kDeckLip;
+  p.Rect(0, 0, 1080, deck_bottom, Lighter(theme.floor, 0.04f));
+  for (float y = 34; y < deck_bottom; y += 46) p.Rect(0, y, 1080, 4, WithAlpha(theme.floor_dark, 0.6f));
+  // Plank ends, staggered row by row.
+  for (int row = 0; row * 46 < deck_bottom; ++row)
+    for (float x = (row % 2) * 135.0f + 70; x < 1080; x += 270) p.Rect(x, row * 46.0f + 4, 4, 30, WithAlpha(theme.floor_dark, 0.35f));
+  // The lip towards the audience with its footlights, lit or dimmed with the theme's light.
+  p.Rect(0, deck_bottom, 1080, kDeckLip, Darker(theme.floor, 0.3f));
+  p.Rect(0, deck_bottom, 1080, 10, Lighter(theme.floor_dark, 0.25f));
+  for (int i = 0; i < 9; ++i) {
+    const Vec2 c{60.0f + i * 120, deck_bottom + 34};
+    if (theme.light) canvas.Glow(c, 54, WithAlpha(theme.glow, 0.55f));
+    p.Ellipse(c, 24, 11, Color{0.08f, 0.07f, 0.1f, 1});
+    p.Ellipse(c, 18, 7, theme.light ? theme.glow : Darker(theme.glow, 0.55f));
   }
   return canvas;
 }
 
-Canvas StageBack(const ThemeArt& theme) {
-  Canvas canvas(1080, 300);
+Canvas Table(const ThemeArt& theme) {
+  Canvas canvas(1080, int(kDeskHeight));
   Painter p(canvas);
-  p.RoundRect(60, 30, 960, 270, 30, Darker(theme.floor, 0.25f));
-  p.RoundRect(60, 20, 960, 36, 18, Lighter(theme.floor_dark, 0.15f));
-  for (int i = 0; i < 8; ++i) p.Rect(100.0f + i * 118, 80, 60, 200, WithAlpha(Darker(theme.floor_dark, 0.3f), 0.5f));
+  const Color body = Darker(theme.speaker_body, 0.1f), pad = Lighter(theme.speaker_body, 0.14f);
+  p.RoundRect(0, 0, 1080, kDeskHeight + 40, 26, body);
+  p.RoundRect(0, 0, 1080, 18, 9, Lighter(theme.speaker_body, 0.3f));
+  // A row of lights along the rim, in the theme's two accents.
+  for (int i = 0; i < 24; ++i) p.Circle({30.0f + i * 44.3f, 9}, 4, i % 2 ? theme.accent : theme.accent2);
+  // One rounded pad under each palette cell (five to a row, two rows), rimmed in the accent.
+  for (int row = 0; row < 2; ++row)
+    for (int i = 0; i < 5; ++i) {
+      const float x = 140.0f + i * 200 - 92, y = 90.0f + row * 190 - 92;
+      p.RoundRect(x - 3, y - 3, 190, 190, 34, WithAlpha(theme.accent, 0.55f));
+      p.RoundRect(x, y, 184, 184, 32, pad);
+    }
+  // Knobs in the margins.
+  for (int side = 0; side < 2; ++side)
+    for (int k = 0; k < 3; ++k) {
+      const Vec2 c{side ? 1062.0f : 18.0f, 90.0f + k * 95};
+      p.Circle(c, 11, Color{0.08f, 0.07f, 0.1f, 1});
+      p.Circle(c, 8, Lighter(theme.speaker_body, 0.45f));
+    }
   return canvas;
 }
 
+// One cone of stage light from above; the stage hangs two of them, shown only where the theme's
+// light is on.
 Canvas Light(const ThemeArt& theme) {
-  Canvas canvas(540, 960);
-  canvas.LightCone({270, 0}, 270, WithAlpha(theme.glow, theme.light ? 0.55f : 0.18f));
-  canvas.Glow({270, 30}, 90, WithAlpha(theme.glow, theme.light ? 0.9f : 0.3f));
+  Canvas canvas(540, 1200);
+  canvas.LightCone({270, 0}, 260, WithAlpha(theme.glow, 0.2f));
+  canvas.Glow({270, 10}, 80, WithAlpha(theme.glow, 0.8f));
+  return canvas;
+}
+
+// The theme's decoration over the back of the stage (the 1080 x 610 band from y = 600 down to the
+// riser's deck), switched on by the theme's event: bunting on the street, neon tubes for the night
+// shift, balloons for candy, candles and cobwebs in the haunted hall, status lights and masts on the
+// station, vines and fireflies in the forest.
+Canvas Decoration(const ThemeArt& theme, uint32_t seed) {
+  Canvas canvas(1080, 610);
+  Painter p(canvas);
+  Dice dice(seed + 7);
+  const Color ink{0.08f, 0.07f, 0.1f, 1};
+  // The point of a string hanging from (0, top) to (1080, top), sagging by `sag` in its middle.
+  auto hang = [](float x, float top, float sag) { return top + sag * (1 - std::pow((x - 540) / 540, 2.0f)); };
+  if (theme.decor == "sun") {
+    const Color flags[] = {theme.accent, theme.accent2, Color{1, 1, 1, 1}, Color{0.25f, 0.65f, 0.95f, 1}};
+    for (float x = 0; x < 1080; x += 6) p.Circle({x, hang(x, 20, 90)}, 2.5f, ink);
+    for (int i = 0; i < 15; ++i) {
+      const float x = 36 + i * 72.0f, y = hang(x, 20, 90);
+      p.Triangle({x - 26, y}, {x + 26, y}, {x, y + 58}, ink);
+      p.Triangle({x - 22, y + 3}, {x + 22, y + 3}, {x, y + 51}, flags[i % 4]);
+    }
+  } else if (theme.decor == "moon") {
+    for (int tube = 0; tube < 2; ++tube) {
+      const Color c = tube ? theme.accent2 : theme.accent;
+      const float base = 40 + tube * 44.0f;
+      std::vector<Vec2> wave;
+      for (float x = 20; x <= 1060; x += 8) wave.push_back({x, base + std::sin(x / 1080 * 6 * kPi + tube * kPi) * 16});
+      for (const Vec2& at : wave) canvas.Glow(at, 18, WithAlpha(c, 0.18f));
+      for (size_t i = 1; i < wave.size(); ++i) p.Line(wave[i - 1], wave[i], 7, c);
+      for (size_t i = 1; i < wave.size(); ++i) p.Line(wave[i - 1], wave[i], 2.5f, Color{1, 1, 1, 0.8f});
+    }
+  } else if (theme.decor == "candy") {
+    const Color colours[] = {theme.accent, theme.accent2, theme.creature, theme.creature_accent};
+    for (int side = 0; side < 2; ++side)
+      for (int b = 0; b < 3; ++b) {
+        const float cx = side ? 1000.0f - b * 40 : 80.0f + b * 40, cy = 120.0f + b * 70 + (b == 1 ? -40 : 0);
+        p.Line({cx, cy + 60}, {side ? 1010.0f : 70.0f, 590}, 3, Color{1, 1, 1, 0.9f});
+        p.Ellipse({cx, cy}, 52, 62, ink);
+        p.Ellipse({cx, cy}, 47, 57, colours[(b + side) % 4]);
+        p.Ellipse({cx - 16, cy - 22}, 12, 18, Color{1, 1, 1, 0.45f});
+        p.Triangle({cx - 9, cy + 64}, {cx + 9, cy + 64}, {cx, cy + 52}, colours[(b + side) % 4]);
+      }
+    for (int i = 0; i < 18; ++i) {
+      const float x = 190 + i * 41.0f;
+      p.Circle({x, hang(x, 30, 60)}, 17, ink);
+      p.Circle({x, hang(x, 30, 60)}, 14, colours[i % 4]);
+    }
+  } else if (theme.decor == "candles") {
+    // Cobwebs in the top corners.
+    for (int side = 0; side < 2; ++side) {
+      const Vec2 corner{side ? 1080.0f : 0.0f, 0};
+      const float from = side ? 90.0f : 0.0f;  // the quarter that opens into the picture
+      for (int k = 0; k < 5; ++k) {
+        const float a = (from + k * 22.5f) * kPi / 180;
+        p.Line(corner, corner + Vec2{std::cos(a), std::sin(a)} * 210, 2, Color{0.85f, 0.85f, 0.95f, 0.6f});
+      }
+      for (int r = 1; r <= 3; ++r) p.Arc(corner, r * 60.0f - 1.5f, r * 60.0f + 1.5f, from, from + 90, Color{0.85f, 0.85f, 0.95f, 0.5f});
+    }
+    // Candles on the riser between the slots.
+    for (float x : {40.0f, 270.0f, 540.0f, 810.0f, 1040.0f}) {
+      const float foot = 585, top = 505 + dice.Range(-14, 10);
+      canvas.Glow({x, top - 26}, 90, WithAlpha(theme.glow, 0.55f));
+      p.RoundRect(x - 15, top, 30, foot - top, 6, ink);
+      p.RoundRect(x - 12, top + 3, 24, foot - top - 3, 5, Color{0.95f, 0.9f, 0.8f, 1});
+      p.Ellipse({x, top - 16}, 9, 18, theme.accent2);
+      p.Ellipse({x, top - 12}, 4, 9, Color{1, 0.95f, 0.7f, 1});
+    }
+  } else if (theme.decor == "planets") {
+    // A rail of status lights and two masts with warning lights at the sides.
+    p.RoundRect(10, 24, 1060, 20, 10, Darker(theme.floor, 0.2f));
+    for (int i = 0; i < 26; ++i) {
+      const Vec2 c{30.0f + i * 40.8f, 34};
+      const Color light = i % 5 == 2 ? theme.accent2 : theme.accent;
+      canvas.Glow(c, 16, WithAlpha(light, 0.6f));
+      p.Circle(c, 5, light);
+    }
+    for (int side = 0; side < 2; ++side) {
+      const float x = side ? 1040.0f : 40.0f;
+      p.Rect(x - 7, 60, 14, 540, ink);
+      p.Rect(x - 4, 60, 8, 540, Lighter(theme.floor, 0.1f));
+      for (float y = 110; y < 600; y += 90) p.Line({x - 18, y}, {x + 18, y + 40}, 4, ink);
+      canvas.Glow({x, 56}, 40, Color{1, 0.2f, 0.2f, 0.7f});
+      p.Circle({x, 56}, 9, Color{1, 0.3f, 0.3f, 1});
+    }
+  } else {
+    // Vines hanging across the top, leaves along them, and fireflies.
+    for (int vine = 0; vine < 2; ++vine) {
+      const float top = 10 + vine * 24.0f, sag = 80 - vine * 30.0f;
+      for (float x = 0; x < 1080; x += 5) p.Circle({x, hang(x, top, sag)}, 3.5f, Darker(theme.accent, 0.45f));
+      for (int i = 0; i < 22; ++i) {
+        const float x = 20 + i * 49.0f + vine * 24, y = hang(x, top, sag);
+        const float dy = (i % 2 ? 1 : -1) * 10;
+        p.Ellipse({x, y + dy + 8}, 15, 9, ink);
+        p.Ellipse({x, y + dy + 8}, 12, 6.5f, i % 3 ? theme.accent : Lighter(theme.accent, 0.3f));
+      }
+    }
+    for (int i = 0; i < 16; ++i) {
+      const Vec2 c{dice.Range(30, 1050), dice.Range(150, 560)};
+      canvas.Glow(c, 24, WithAlpha(theme.glow, 0.75f));
+      p.Circle(c, 4, Color{1, 1, 0.8f, 1});
+    }
+  }
   return canvas;
 }
 
@@ -437,6 +578,7 @@ Canvas CycleRing(const ThemeArt& theme) {
 
 Canvas Thumb(const ThemeArt& theme, const engine::SkeletonData& creature, uint32_t seed) {
   Canvas scene = Background(theme, 400, 400, seed);
+  if (theme.light) DrawLighting(scene, theme);
   DrawSkeleton(scene, creature, "", 0, {200, 340}, 1.6f);
   // A band in the theme's colour along the bottom, under the card's title.
   Painter(scene).Rect(0, 352, 400, 48, theme.accent);
@@ -523,6 +665,7 @@ std::vector<Picture> StagePictures(const ThemeArt& theme, const Sizes& sizes, co
   out.push_back({"stage1.png", StageFront(theme)});
   out.push_back({"stage2.png", StageBack(theme)});
   out.push_back({"light.png", Light(theme)});
+  out.push_back({"decor.png", Decoration(theme, seed)});
   out.push_back({"slot_highlight.png", SlotHighlight(theme)});
   // A slot's button sits in a larger clear square: the picture fills the touch target, the button
   // itself is drawn smaller inside it.

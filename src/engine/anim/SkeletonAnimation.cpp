@@ -32,6 +32,17 @@ void SkeletonAnimation::Awake() {
   if (data() && current_.empty() && !starting_animation.empty()) SetAnimation(starting_animation, loop);
 }
 
+bool SkeletonAnimation::SetDataPath(const std::string& path) {
+  std::shared_ptr<const SkeletonData> loaded = LoadSkeletonAsset(engine().resources(), path);
+  if (!loaded) {
+    Log::Error("SkeletonAnimation: no skeleton data at '" + path + "'; keeping " + SkeletonName(data().get()));
+    return false;
+  }
+  data_path = path;
+  SetData(std::move(loaded));
+  return true;
+}
+
 void SkeletonAnimation::SetData(std::shared_ptr<const SkeletonData> new_data) {
   std::string keep = std::move(current_);
   current_.clear();

@@ -35,6 +35,9 @@ class SkeletonAnimation : public Component, public MeshProvider {
   // Swaps the data (null clears it) and rebuilds the pose. The same animation keeps playing, from the
   // same time, when the new data has one of that name; otherwise the setup pose shows.
   void SetData(std::shared_ptr<const SkeletonData> data);
+  // Swaps to the data at `path`, loaded as data_path is, which then names it; the same rules as
+  // SetData. A path that loads nothing logs an error, changes nothing and returns false.
+  bool SetDataPath(const std::string& path);
   // The data being played; null when none.
   const std::shared_ptr<const SkeletonData>& data() const { return pose_.data(); }
 

@@ -85,6 +85,7 @@ void AudioSource::Launch(double delay_seconds) {
   request.loop = loop_;
   request.delay_seconds = delay_seconds;
   request.source = path;
+  request.owner = voice_owner_;
   voice_ = mixer->Play(std::move(request));
 }
 

@@ -42,6 +42,10 @@ class AudioSource : public Component {
   // Whether the source plays as soon as it is enabled.
   bool play_on_awake() const { return play_on_awake_; }
   void set_play_on_awake(bool on) { play_on_awake_ = on; }
+  // Who holds the source, carried into the voice events of the plays from now on (a voice keeps the
+  // owner it started with).
+  const VoiceOwner& voice_owner() const { return voice_owner_; }
+  void set_voice_owner(VoiceOwner owner) { voice_owner_ = std::move(owner); }
 
   // Restarts the clip from its beginning at this frame's commit (stopping what was playing).
   // On a disabled source or without a clip or mixer: a warning and nothing plays.
@@ -77,6 +81,7 @@ class AudioSource : public Component {
   float volume_ = 1;
   std::string output_group_;
   bool play_on_awake_ = false;
+  VoiceOwner voice_owner_;
   VoiceHandle voice_;
 };
 

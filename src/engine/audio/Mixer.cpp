@@ -119,7 +119,7 @@ bool Mixer::Stop(VoiceHandle voice) {
     c.voice = VoiceId(voice.slot);
     outgoing_.push_back(std::move(c));
     VoiceEvent e{VoiceEventKind::Stop, s->request.source, s->request.clip->name(), s->request.group->name(), 0,
-                 s->request.volume, s->request.mute, s->request.loop};
+                 s->request.volume, s->request.mute, s->request.loop, s->request.owner};
     stop_events_.push_back({std::move(e), s->start_frame, s->start_reported});
   }
   Release(*s);
@@ -171,7 +171,7 @@ double Mixer::Position(VoiceHandle voice) const {
 
 void Mixer::Raise(VoiceEventKind kind, const Slot& s, int64_t frame) {
   events_.push_back({kind, s.request.source, s.request.clip->name(), s.request.group->name(), frame, s.request.volume,
-                     s.request.mute, s.request.loop});
+                     s.request.mute, s.request.loop, s.request.owner});
 }
 
 void Mixer::Commit(int64_t frame) {

@@ -35,6 +35,13 @@ struct VoiceHandle {
   friend bool operator==(const VoiceHandle&, const VoiceHandle&) = default;
 };
 
+// Who holds a source that several callers take turns on (a pooled channel): its index among the
+// holder's sources and the key of the use that started the voice. Unset: index -1, key "".
+struct VoiceOwner {
+  int index = -1;
+  std::string key;
+};
+
 // What to play and how.
 struct PlayRequest {
   std::shared_ptr<const AudioClip> clip;
@@ -44,6 +51,7 @@ struct PlayRequest {
   bool loop = false;
   double delay_seconds = 0;  // counted from this frame's commit; negative counts as 0
   std::string source;        // who asked (a node path), reported in voice events
+  VoiceOwner owner;          // who holds the source, reported in voice events
 };
 
 enum class VoiceEventKind { Start, Stop, End, Change };
@@ -58,6 +66,7 @@ struct VoiceEvent {
   float volume = 1;
   bool mute = false;
   bool loop = false;
+  VoiceOwner owner;  // as the play request gave it
 };
 
 std::string_view VoiceEventKindName(VoiceEventKind kind);

@@ -20,4 +20,11 @@ const ComponentRegistry::Action* ComponentRegistry::FindAction(std::string_view 
   return action == it->second.actions.end() ? nullptr : &action->second;
 }
 
+const std::type_index* ComponentRegistry::FindActionResource(std::string_view class_name, std::string_view name) const {
+  auto it = classes_.find(class_name);
+  if (it == classes_.end()) return nullptr;
+  auto found = it->second.resource_arguments.find(name);
+  return found == it->second.resource_arguments.end() ? nullptr : &found->second;
+}
+
 }  // namespace engine

@@ -6,8 +6,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -36,11 +38,14 @@ class ComponentRegistry {
 
   // The action `name` of class `class_name`, or null when the class offers none of that name.
   const Action* FindAction(std::string_view class_name, std::string_view name) const;
+  // The type of resource the action's argument names (a path), or null when its argument is no path.
+  const std::type_index* FindActionResource(std::string_view class_name, std::string_view name) const;
 
  private:
   struct Class {
     std::function<std::unique_ptr<Component>()> create;
     std::map<std::string, Action, std::less<>> actions;
+    std::map<std::string, std::type_index, std::less<>> resource_arguments;
   };
   std::map<std::string, Class, std::less<>> classes_;
 };
@@ -55,6 +60,16 @@ class ComponentRegistry::Entry {
       run(static_cast<T&>(c), argument);
     };
     return *this;
+  }
+  // Offers `run(target, path)` under `name`, its argument the path of a resource of type R; the scene
+  // loader checks that the resource exists, as it does for a resource field.
+  template <class R>
+  Entry& ResourceAction(std::string name, std::function<void(T&, const std::string& path)> run) {
+    class_.resource_arguments.insert_or_assign(name, std::type_index(typeid(R)));
+    return Action(std::move(name), [run = std::move(run)](T& target, const Json& argument) {
+      if (!argument.is_string()) throw std::invalid_argument("the argument must be a resource path");
+      run(target, argument.get<std::string>());
+    });
   }
 
  private:

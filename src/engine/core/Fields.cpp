@@ -25,8 +25,13 @@ void from_json(const Json& j, Color& c) {
 
 namespace {
 
+// The number of records in a list; the records' own fields follow it in the flat list.
+struct RecordCount {
+  size_t n = 0;
+};
+
 using Value = std::variant<bool, int, int64_t, float, double, std::string, Vec2, Vec3, Color, Object*,
-                           std::vector<Object*>, Json, std::vector<NodeAction>>;
+                           std::vector<Object*>, Json, std::vector<NodeAction>, RecordCount>;
 
 // Reads every field of a component into a flat list, in declaration order.
 class Reader final : public FieldVisitor {
@@ -49,6 +54,10 @@ class Reader final : public FieldVisitor {
   }
   void VisitJson(std::string_view, JsonField& f) override { values.emplace_back(f.Get()); }
   void VisitActions(std::string_view, NodeActions& a) override { values.emplace_back(a.calls); }
+  void VisitRecords(std::string_view, RecordListField& l) override {
+    values.emplace_back(RecordCount{l.Size()});
+    for (size_t i = 0; i < l.Size(); ++i) l.VisitItem(i, *this);
+  }
 };
 
 // Writes the list back onto a component of the same class, remapping references.
@@ -84,6 +93,12 @@ class Writer final : public FieldVisitor {
     for (NodeAction& call : calls)
       if (Node* n = call.node.get()) call.node = dynamic_cast<Node*>(remap_(n));
     a.calls = std::move(calls);
+  }
+  void VisitRecords(std::string_view, RecordListField& l) override {
+    RecordCount count;
+    if (!Take(count)) return;
+    l.Resize(count.n);
+    for (size_t i = 0; i < count.n; ++i) l.VisitItem(i, *this);
   }
 
  private:
@@ -134,6 +149,15 @@ class Dumper final : public FieldVisitor {
       Json entry{{"node", RefToJson(call.node.get())}, {"action", call.action}};
       if (!call.argument.is_null()) entry["argument"] = call.argument;
       list.push_back(std::move(entry));
+    }
+    out[std::string(n)] = std::move(list);
+  }
+  void VisitRecords(std::string_view n, RecordListField& l) override {
+    Json list = Json::array();
+    for (size_t i = 0; i < l.Size(); ++i) {
+      Dumper item;
+      l.VisitItem(i, item);
+      list.push_back(std::move(item.out));
     }
     out[std::string(n)] = std::move(list);
   }
@@ -242,6 +266,28 @@ class Binder final : public FieldVisitor {
     }
     actions.calls = std::move(calls);
   }
+  // Each record binds like a component: its problems are named "<list>/<i>/<field>".
+  void VisitRecords(std::string_view n, RecordListField& l) override {
+    const Json* j = Member(n);
+    if (!j) return;
+    if (!j->is_array()) return Problem(n, "expected a list of records" + Got(*j));
+    l.Resize(j->size());
+    for (size_t i = 0; i < j->size(); ++i) {
+      const std::string where = std::string(n) + "/" + std::to_string(i);
+      const Json& item = (*j)[i];
+      if (!item.is_object()) {
+        Problem(where, "expected a record (an object of fields)" + Got(item));
+        continue;
+      }
+      Binder nested(item, options_);
+      l.VisitItem(i, nested);
+      for (FieldProblem& p : nested.problems) problems.push_back({where + "/" + p.field, std::move(p.reason)});
+      if (options_.reject_unknown)
+        for (const auto& member : item.items())
+          if (std::find(nested.seen.begin(), nested.seen.end(), member.key()) == nested.seen.end())
+            Problem(where + "/" + member.key(), "unknown field of the record");
+    }
+  }
 
  private:
   const Json* Member(std::string_view n) {
@@ -307,6 +353,12 @@ class Binder final : public FieldVisitor {
     if (Engine* e = Engine::TryCurrent()) {
       std::string unfit = CheckNodeAction(e->classes(), *node, action.action, action.argument);
       if (!unfit.empty()) return unfit;
+      // A path argument must name a resource that exists, as a resource field's must.
+      const std::type_index* resource = ActionResourceType(e->classes(), action.action);
+      if (resource && options_.check_resource) {
+        std::string missing = options_.check_resource(action.argument.get<std::string>(), *resource);
+        if (!missing.empty()) return missing;
+      }
     }
     calls.push_back(std::move(action));
     return "";

@@ -21,6 +21,7 @@ using Json = nlohmann::ordered_json;
 class Node;
 class Component;
 class NodeActions;
+class FieldVisitor;
 
 // Type-erased access to one reference field (a Handle to a node or a component).
 class RefField {
@@ -53,6 +54,18 @@ class JsonField {
   virtual void Set(const Json& value) = 0;
 };
 
+// Type-erased access to a list of records: plain structs that list their own fields with a member
+// `void Fields(FieldVisitor&)`, as components do (a theme's art, an event per theme). Their fields are
+// bound, copied with reference remapping and dumped like a component's.
+class RecordListField {
+ public:
+  virtual ~RecordListField() = default;
+  virtual size_t Size() const = 0;
+  virtual void Resize(size_t n) = 0;
+  // Lists record i's fields to `visitor`.
+  virtual void VisitItem(size_t i, FieldVisitor& visitor) = 0;
+};
+
 class FieldVisitor {
  public:
   virtual ~FieldVisitor() = default;
@@ -73,6 +86,8 @@ class FieldVisitor {
   virtual void VisitResource(std::string_view name, std::string& path, std::type_index type) { Visit(name, path); }
   // A designer-wired event (NodeActions.h). Visitors that do not handle events skip it.
   virtual void VisitActions(std::string_view name, NodeActions& actions) {}
+  // A list of records (RecordListField). Visitors that do not handle records skip it.
+  virtual void VisitRecords(std::string_view name, RecordListField& list) {}
 
   // The one entry point components call: picks the right visit for the field's type.
   template <class T>
@@ -148,6 +163,25 @@ class HandleListRef final : public RefListField {
   std::vector<Handle<T>>& l_;
 };
 
+// A vector of structs that list their own fields.
+template <class T>
+struct IsRecordList : std::false_type {};
+template <class R>
+  requires requires(R& r, FieldVisitor& v) { r.Fields(v); }
+struct IsRecordList<std::vector<R>> : std::true_type {};
+
+template <class R>
+class RecordList final : public RecordListField {
+ public:
+  explicit RecordList(std::vector<R>& l) : l_(l) {}
+  size_t Size() const override { return l_.size(); }
+  void Resize(size_t n) override { l_.resize(n); }
+  void VisitItem(size_t i, FieldVisitor& visitor) override { l_[i].Fields(visitor); }
+
+ private:
+  std::vector<R>& l_;
+};
+
 template <class T>
 class ValueJson final : public JsonField {
  public:
@@ -187,6 +221,9 @@ void FieldVisitor::Field(std::string_view name, T& value) {
     VisitRefList(name, list);
   } else if constexpr (std::is_same_v<T, NodeActions>) {
     VisitActions(name, value);
+  } else if constexpr (fields_detail::IsRecordList<T>::value) {
+    fields_detail::RecordList<typename T::value_type> list(value);
+    VisitRecords(name, list);
   } else {
     fields_detail::ValueJson<T> json(value);
     VisitJson(name, json);

@@ -34,7 +34,14 @@ std::string CheckNodeAction(const ComponentRegistry& classes, const Node& node, 
   if (!classes.FindAction(class_name, name))
     return "the class " + std::string(class_name) + " offers no action '" + std::string(name) + "'";
   if (!ComponentNamed(node, class_name)) return "'" + node.Path() + "' has no " + std::string(class_name);
+  if (classes.FindActionResource(class_name, name) && (!argument.is_string() || argument.get<std::string>().empty()))
+    return std::string(action) + " takes a resource path";
   return "";
+}
+
+const std::type_index* ActionResourceType(const ComponentRegistry& classes, std::string_view action) {
+  auto [class_name, name] = SplitAction(action);
+  return class_name.empty() ? nullptr : classes.FindActionResource(class_name, name);
 }
 
 void NodeActions::Invoke(const Json& value) const {

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/Fields.h"
@@ -35,8 +36,12 @@ class NodeActions {
 };
 
 // Why `action` with `argument` cannot run on `node` ("" when it can): an unknown action, a class the
-// node has no component of, or an argument that does not fit "SetActive".
+// node has no component of, or an argument that does not fit "SetActive" or is no path where the
+// action takes a resource's path.
 std::string CheckNodeAction(const ComponentRegistry& classes, const Node& node, std::string_view action,
                             const Json& argument);
+
+// The type of resource whose path `action` takes as its argument; null for other actions.
+const std::type_index* ActionResourceType(const ComponentRegistry& classes, std::string_view action);
 
 }  // namespace engine

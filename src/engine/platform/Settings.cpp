@@ -24,6 +24,7 @@ class FieldNames final : public FieldVisitor {
   void VisitRef(std::string_view n, RefField&) override { Add(n); }
   void VisitRefList(std::string_view n, RefListField&) override { Add(n); }
   void VisitJson(std::string_view n, JsonField&) override { Add(n); }
+  void VisitRecords(std::string_view n, RecordListField&) override { Add(n); }
 
  private:
   void Add(std::string_view n) { names.emplace(n); }

@@ -22,6 +22,7 @@
 #include "game/data/CatalogueLoader.h"
 #include "game/data/ContentCheck.h"
 #include "game/data/DataManager.h"
+#include "game/stage/NodePlacement.h"
 #include "game/ui/ScreenInGame.h"
 #include "game/ui/SoundUIItem.h"
 
@@ -208,6 +209,65 @@ bool CheckPaletteFits(const engine::Node& stage, size_t cells, std::vector<std::
       problems.push_back("the stage's palette cell " + std::to_string(i) + " at (" + std::to_string(int(at.x)) + ", " +
                          std::to_string(int(at.y)) + ") does not fit on the screen; the largest theme needs " +
                          std::to_string(cells) + " cells");
+  }
+  return problems.size() == before;
+}
+
+namespace {
+
+// A hit box as the stage would place it: in the holder's space, from its corners.
+struct Box {
+  engine::Vec2 min, max;
+  bool Overlaps(const Box& o) const { return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y; }
+};
+
+// The hit box of a slot made from `slot` (a template) and put at local zero under `anchor`.
+Box PlacedHitBox(const MidiController& slot, engine::Node& anchor) {
+  engine::Node* root = slot.node();
+  LaidOutPosition(&anchor);
+  Box box{{1e30f, 1e30f}, {-1e30f, -1e30f}};
+  for (const engine::Vec3& world : slot.Hitbox->GetWorldCorners()) {
+    const engine::Vec3 in_slot = root->InverseTransformPoint(world);
+    const engine::Vec3 scaled{in_slot.x * root->local_scale.x, in_slot.y * root->local_scale.y, 0};
+    const engine::Vec3 at = anchor.TransformPoint(scaled);
+    box.min = {std::min(box.min.x, at.x), std::min(box.min.y, at.y)};
+    box.max = {std::max(box.max.x, at.x), std::max(box.max.y, at.y)};
+  }
+  return box;
+}
+
+}  // namespace
+
+bool CheckSlotHitBoxes(const engine::Node& stage, std::vector<std::string>& problems) {
+  const size_t before = problems.size();
+  auto* screen = stage.GetComponent<ScreenInGame>();
+  if (!screen) {
+    problems.push_back("the stage " + stage.name() + " has no ScreenInGame");
+    return false;
+  }
+  const auto& anchors = screen->_midiPositions;
+  size_t placed = 0;
+  while (placed < anchors.size() && placed < size_t(ScreenInGame::kSlotCount) && anchors[placed]) ++placed;
+  if (placed < size_t(ScreenInGame::kSlotCount)) {
+    problems.push_back("the stage has " + std::to_string(placed) + " slot anchors before the first missing one; it needs " +
+                       std::to_string(ScreenInGame::kSlotCount));
+    return false;
+  }
+  for (const auto& handle : screen->_midiControllerTemplates) {
+    const MidiController* slot = handle.get();
+    if (!slot) continue;
+    const std::string theme(NameOf(slot->Theme));
+    if (!slot->Hitbox) {
+      problems.push_back("the stage's " + theme + " slot has no hit box");
+      continue;
+    }
+    std::vector<Box> boxes;
+    for (size_t i = 0; i < placed; ++i) boxes.push_back(PlacedHitBox(*slot, *anchors[i]));
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j)
+        if (boxes[i].Overlaps(boxes[j]))
+          problems.push_back("the stage's " + theme + " slots " + std::to_string(i) + " and " + std::to_string(j) +
+                             " have overlapping hit boxes");
   }
   return problems.size() == before;
 }

@@ -56,6 +56,11 @@ size_t PaletteCellsNeeded(const Catalogue& catalogue);
 // one line per shortfall or cell that does not fit. True when they all fit.
 bool CheckPaletteFits(const engine::Node& stage, size_t cells, std::vector<std::string>& problems);
 
+// Whether every theme's slots, their template placed on each of the stage's seven anchors as the stage
+// places them, have hit boxes that never overlap (a drop on an overlap would fill both slots); one
+// line per missing anchor or hit box and per overlapping pair. True when nothing overlaps.
+bool CheckSlotHitBoxes(const engine::Node& stage, std::vector<std::string>& problems);
+
 // Reads the folder's catalogue (checked against the generated files). A missing folder or a broken
 // catalogue gives nothing, with one line per problem in errors. `progress`, when given, hears the
 // share of the files checked so far (0 to 1), from the checking threads.

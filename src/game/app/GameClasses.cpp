@@ -28,6 +28,8 @@
 #include "game/stage/MidiController.h"
 #include "game/ui/BreakAdsPopup.h"
 #include "game/ui/DragItemOnTop.h"
+#include "game/ui/EventChanger.h"
+#include "game/ui/ImageChanger.h"
 #include "game/ui/NoInternetPopup.h"
 #include "game/ui/RateUsPopup.h"
 #include "game/ui/ReviewClient.h"
@@ -36,6 +38,7 @@
 #include "game/ui/SleepModeController.h"
 #include "game/ui/SoundUIItem.h"
 #include "game/ui/SoundUIItemDraggable.h"
+#include "game/ui/ThemeAssetHolder.h"
 #include "game/ui/ThumbSelectScreen.h"
 #include "game/ui/TutorialPopup.h"
 #include "game/ui/UIManager.h"
@@ -85,6 +88,10 @@ void RegisterGameClasses(engine::ComponentRegistry& classes) {
   classes.Add<SoundUIItem>();
   classes.Add<SoundUIItemDraggable>();
   classes.Add<DragItemOnTop>();
+  // The stage's theme art.
+  classes.Add<ThemeAssetHolder>();
+  classes.Add<ImageChanger>();
+  classes.Add<EventChanger>();
   // Views of the shell.
   classes.Add<HomeScreen>();
   classes.Add<InGameScreen>();

@@ -62,25 +62,35 @@ void RegisterHomeScene(engine::Engine& engine, std::shared_ptr<engine::SceneLoad
 
 void StageOpener::Fields(engine::FieldVisitor& visitor) { visitor.Field("Theme", Theme); }
 
-void StageOpener::Awake() {
+bool OpenStage(ThemeEnum theme, std::string& error) {
   ScreenInGame* stage = UIManager::Instance()->GetScreen<ScreenInGame>();
   if (!stage) {
-    engine::Log::Error("StageOpener: there is no stage to open");
-    return;
+    error = "there is no stage to open";
+    return false;
   }
   auto* thumbs = DataManager::Instance()->GetConfig<ThumbConfigSO>();
   const ThumbConfigItem* card = nullptr;
   if (thumbs)
     for (const auto& item : thumbs->GetAllData())
-      if (item && item->Theme == Theme) card = item.get();
+      if (item && item->Theme == theme) card = item.get();
   if (!card) {
-    engine::Log::Error("StageOpener: the catalogue has no card for " + std::string(NameOf(Theme)));
-    return;
+    error = "the catalogue has no card for " + std::string(NameOf(theme));
+    return false;
   }
-  if (auto* home = UIManager::Instance()->GetScreen<ThumbSelectScreen>())
+  // As a card does once its interstitial is over (without the click): the home screen makes way.
+  if (auto* home = UIManager::Instance()->GetScreen<ThumbSelectScreen>()) {
     home->OpenTheme(*card);
-  else
-    engine::Log::Error("StageOpener: there is no theme selection screen");
+    return true;
+  }
+  stage->SetTheme(theme, card->BG.Path);
+  stage->SetCycleTime(card->CycleTime);
+  stage->OnShow();
+  return true;
+}
+
+void StageOpener::Awake() {
+  std::string error;
+  if (!OpenStage(Theme, error)) engine::Log::Error("StageOpener: " + error);
   // Stands in for the end of the loading sequence: its app-open opportunity, whose completion ends
   // start-up, so that coming back to the game may show one from then on.
   if (AppOpenAdManager* appOpen = AppOpenAdManager::instance.get())

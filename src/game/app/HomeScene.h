@@ -41,9 +41,14 @@ bool BuildHomeScene(engine::Scene& scene, engine::SceneLoader& loader, std::opti
 // Registers the home scene with the engine's scene manager: each load builds it from its file.
 void RegisterHomeScene(engine::Engine& engine, std::shared_ptr<engine::SceneLoader> loader, std::optional<ThemeEnum> theme);
 
-// Opens the stage on its theme right after the UI manager has initialised the views, as the theme's
-// card does once its interstitial is over (without the click or the advertisement), and ends start-up
-// with the app-open opportunity that clears AppOpenAdManager::isStart, in place of the loading scene.
+// Opens the stage on a theme as the theme selection does: the theme's slots and background (from its
+// card), its cycle length, then the stage's OnShow, and the theme selection screen, when there is one,
+// hides with its music. False, with the reason, when there is no stage or no card for the theme.
+bool OpenStage(ThemeEnum theme, std::string& error);
+
+// Opens the stage on its theme right after the UI manager has initialised the views (OpenStage), and
+// ends start-up with the app-open opportunity that clears AppOpenAdManager::isStart, in place of the
+// loading scene.
 class StageOpener : public engine::Component {
   MIXSTAGE_COMPONENT(StageOpener, "StageOpener")
  public:

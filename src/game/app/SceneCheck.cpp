@@ -35,8 +35,10 @@ void CheckSceneFiles(const Catalogue& catalogue, const fs::path& folder, std::ve
   for (const std::string& name : JsonNames(folder, "prefabs", problems)) loader->Template("Prefabs/" + name, problems);
   for (const std::string& name : JsonNames(folder, "scenes", problems)) loader->BuildScene(name, problems);
   std::vector<std::string> reported_above;
-  if (engine::Node* stage = loader->Template("Prefabs/ScreenInGame", reported_above))
+  if (engine::Node* stage = loader->Template("Prefabs/ScreenInGame", reported_above)) {
     CheckPaletteFits(*stage, PaletteCellsNeeded(catalogue), problems);
+    CheckSlotHitBoxes(*stage, problems);
+  }
 }
 
 }  // namespace mixstage

@@ -12,7 +12,7 @@ namespace mixstage {
 
 // Builds every template (prefabs/) and scene (scenes/) of `folder` with the generated files and the
 // catalogue's assets, appending each problem; then the stage's palette must hold the largest theme's
-// sounds on screen.
+// sounds on screen, and no two of its slots' hit boxes may overlap.
 void CheckSceneFiles(const Catalogue& catalogue, const std::filesystem::path& folder, std::vector<std::string>& problems);
 
 }  // namespace mixstage

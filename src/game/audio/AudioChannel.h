@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,6 +72,10 @@ class AudioChannel {
   engine::Handle<engine::AudioSource> Source;
   // Lent out: never handed to a play while set.
   bool IsBorrow = false;
+  // Counts the channel's playbacks and stops: a holder that remembers it at its play still owns the
+  // channel exactly while it reads the same, so a stop by someone else (StopAllSound, a key's stop)
+  // and the next caller's play are both seen, even when a play key repeats.
+  uint64_t Generation = 0;
   // The last armed auto-stop timer (inactive once it fired or was cancelled).
   engine::TweenHandle _autoStopTween;
 
@@ -89,6 +94,7 @@ class AudioChannel {
   void Play(T audioKey, std::shared_ptr<engine::AudioClip> clip, float volume, bool isMute, bool isLoop,
             bool isSetTimeStop, float stopAfter, float delay) {
     PlayKey = NewPlayKey();
+    ++Generation;
     IsPlay = true;
     AudioKey = audioKey;
     _autoStopTween.Kill();
@@ -102,6 +108,7 @@ class AudioChannel {
       source->set_loop(isLoop);
       source->set_mute(isMute);
       source->set_volume(volume);
+      source->set_voice_owner({index_, PlayKey});
       // Without a clip there is nothing to start; what played before must still end.
       if (has_clip)
         source->PlayDelayed(start_delay);
@@ -120,6 +127,7 @@ class AudioChannel {
   void Stop() {
     const bool was_playing = IsPlay;
     IsPlay = false;
+    ++Generation;
     if (engine::AudioSource* source = Source.get()) source->Stop();
     _autoStopTween.Kill();
     if (was_playing) Report(AudioChannelEventKind::Stop, false, 0);

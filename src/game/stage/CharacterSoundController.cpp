@@ -52,6 +52,12 @@ void CharacterSoundController::PlayVerse(ESound key) {
   Framework::AudioManager* manager = Framework::AudioManager::Instance();
   _channelOwner = manager;
   _cachedChannel = manager->PlaySound(key, _cachedVolume, 0, false, true, kVerseTimeStop);
+  _channelGeneration = _cachedChannel ? _cachedChannel->Generation : 0;
+}
+
+Framework::AudioChannel<ESound>* CharacterSoundController::CachedChannel() const {
+  if (!_channelOwner || !_cachedChannel || _cachedChannel->Generation != _channelGeneration) return nullptr;
+  return _cachedChannel;
 }
 
 void CharacterSoundController::ForceStopSound() {

@@ -2,6 +2,7 @@
 // a muted voice keeps running in step with the others.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/Component.h"
@@ -34,8 +35,9 @@ class CharacterSoundController : public engine::Component {
   void UnMute();
   bool HasSound() const { return _hasSound; }
   bool IsMuted() const { return _cachedVolume == 0; }
-  // The channel of the verse started last; null when none is held.
-  Framework::AudioChannel<ESound>* CachedChannel() const { return _channelOwner ? _cachedChannel : nullptr; }
+  // The channel of the verse started last while it is still this performer's: null when none is held,
+  // and null once anyone else stopped the channel or played on it.
+  Framework::AudioChannel<ESound>* CachedChannel() const;
 
  protected:
   // A performer that goes away with its slot (a theme rebuild) gives its channel back.
@@ -53,4 +55,6 @@ class CharacterSoundController : public engine::Component {
   // _channelOwner does.
   Framework::AudioChannel<ESound>* _cachedChannel = nullptr;
   engine::Handle<Framework::AudioManager> _channelOwner;
+  // The channel's generation right after this performer's play (see AudioChannel::Generation).
+  uint64_t _channelGeneration = 0;
 };

@@ -17,6 +17,7 @@
 #include "game/data/UserData.h"
 #include "game/stage/DumpFields.h"
 #include "game/stage/NodePlacement.h"
+#include "game/ui/StageEvents.h"
 
 namespace {
 
@@ -148,6 +149,9 @@ engine::Task ScreenInGame::IEPlayLoop(float delay) {
   ActiveSpeaker(true);
   engine::Prefs& prefs = engine().prefs();
   prefs.SetInt(kCountRateKey, prefs.GetInt(kCountRateKey, 0) + 1);
+  StageEvents::Of(engine()).Record("pass", [&] {
+    return engine::Json{{"verse", _isPlayVerse1 ? 2 : 1}, {"count_rate", prefs.GetInt(kCountRateKey, 0)}};
+  });
 
   // Every slot starts its verse in this one frame, so every voice begins on the same output sample.
   if (!_isPlayVerse1) {
@@ -205,6 +209,7 @@ void ScreenInGame::UpdateListCharacter() {
   for (auto& slot : _midiControllerList)
     if (slot && slot->HasMidi()) any = true;
   if (!any) {
+    if (_isPlaying || _playLoopTask.IsRunning()) RecordLoop("stop", "empty");
     _playLoopTask.Stop();
     ActiveSpeaker(false);
     ClearIndicator();
@@ -215,6 +220,7 @@ void ScreenInGame::UpdateListCharacter() {
   if (_isPlaying) return;
   _isPlaying = true;
   _playLoopTask.Stop();
+  RecordLoop("start", "first performer");
   StartPlayLoop(float(kFirstPassDelay));
 }
 
@@ -230,10 +236,16 @@ void ScreenInGame::BackFromBreakAds() {
   if (!any || _isPlaying) return;
   _isPlaying = true;
   _playLoopTask.Stop();
+  RecordLoop("start", "back from the ad break");
   StartPlayLoop(0);
 }
 
+void ScreenInGame::RecordLoop(const char* kind, const char* why) {
+  StageEvents::Of(engine()).Record("loop", [&] { return engine::Json{{"kind", kind}, {"why", why}}; });
+}
+
 void ScreenInGame::RemoveAllMidi() {
+  if (_isPlaying || _playLoopTask.IsRunning()) RecordLoop("stop", "reset");
   _playLoopTask.Stop();
   for (size_t i = 0; i < _midiControllerList.size(); ++i)
     if (MidiController* slot = _midiControllerList[i].get()) slot->ReleaseCharacter(float(i) * kResetStagger);
@@ -261,6 +273,10 @@ MidiController* ScreenInGame::GetSoloMidi() {
 }
 
 void ScreenInGame::ReActiveSoundItem(int index) {
+  // A released slot reports the last sound it held even when it was empty and that sound has moved
+  // to another slot since; the cell stays in use while any slot still holds the sound.
+  for (auto& slot : _midiControllerList)
+    if (slot && slot->HasMidi() && slot->_characterController->Index() == index) return;
   for (auto& cell : _soundUIItemList)
     if (cell && cell->Index() == index) {
       cell->SetUsing(false);

@@ -27,8 +27,8 @@ class ScreenInGame : public ScreenBase {
   // The preference counting passes over the installation's life.
   static constexpr const char* kCountRateKey = "count_rate";
 
-  // Raised with the new theme after every SetTheme; the theme art listens.
-  static inline engine::Event<ThemeEnum> OnThemeChange;
+  // Raised with the new theme after every SetTheme, once the slots are placed; the theme art listens.
+  engine::Event<ThemeEnum> OnThemeChange;
 
   // Designer fields, in declaration order (see Fields).
   engine::Handle<SoundUIItem> _cellItem;
@@ -89,9 +89,9 @@ class ScreenInGame : public ScreenBase {
   void UnMuteAllMidi();
   // The first slot whose last sound is the solo; null without a solo or such a slot.
   MidiController* GetSoloMidi();
-  // Frees the palette cell of sound `index`.
+  // Frees the palette cell of sound `index`, unless a filled slot still holds that sound.
   void ReActiveSoundItem(int index);
-  // Highlights the slots whose hit box holds the dragged node.
+  // Highlights the slots whose hit box holds the dragged node; null lights none.
   void CheckDrag(engine::Node* tfCheck);
   // Clicks, then gives the cell's sound to every empty, settled slot whose hit box holds the node.
   void CheckDrop(engine::Node* tfCheck, SoundUIItem* soundUIItem);
@@ -110,6 +110,8 @@ class ScreenInGame : public ScreenBase {
 
  private:
   void StartPlayLoop(float delay);
+  // Tells the stage's observers that the play loop started or stopped, and why.
+  void RecordLoop(const char* kind, const char* why);
   void ClearIndicator();
 
   engine::TaskHandle _playLoopTask;

@@ -6,6 +6,7 @@
 #include "engine/core/Node.h"
 #include "game/stage/NodePlacement.h"
 #include "game/ui/ScreenInGame.h"
+#include "game/ui/StageEvents.h"
 
 void SoundUIItemDraggable::Fields(engine::FieldVisitor& visitor) {
   visitor.Field("_itemDrag", _itemDrag);
@@ -20,10 +21,28 @@ void SoundUIItemDraggable::Fields(engine::FieldVisitor& visitor) {
 
 void SoundUIItemDraggable::Awake() { _cam = engine::Camera::main(); }
 
+void SoundUIItemDraggable::OnDisable() {
+  if (!_isHoldingItem) return;
+  _isHoldingItem = false;
+  if (DragItemOnTop* floating = _itemDrag.get()) {
+    floating->node()->SetActive(false);
+    floating->IsUsing = false;
+  }
+  PlaceLocal(node(), {});
+  if (_soundUIItem) _soundUIItem->ShowContent(true);
+  RecordEnd(/*held=*/true, /*placed=*/false, /*cut=*/true);
+  // The slots the drag lit up go back to idling; an inactive stage keeps its slots as they are.
+  if (_levelController && _levelController->node()->active_in_hierarchy()) _levelController->CheckDrag(nullptr);
+}
+
 void SoundUIItemDraggable::OnBeginDrag(engine::PointerEventData&) {
   DragItemOnTop* floating = _itemDrag.get();
   SoundUIItem* cell = _soundUIItem.get();
-  if (!floating || !cell || floating->IsUsing || cell->IsUsing()) {
+  const bool take = floating && cell && !floating->IsUsing && !cell->IsUsing();
+  StageEvents::Of(engine()).Record("drag", [&] {
+    return engine::Json{{"kind", "start"}, {"sound", cell ? cell->Index() : -1}, {"held", take}};
+  });
+  if (!take) {
     _isHoldingItem = false;
     EndDrag();
   } else {
@@ -65,7 +84,8 @@ void SoundUIItemDraggable::OnDrag(engine::PointerEventData& data) {
 void SoundUIItemDraggable::OnEndDrag(engine::PointerEventData&) { EndDrag(); }
 
 void SoundUIItemDraggable::EndDrag() {
-  if (_isHoldingItem) {
+  const bool held = _isHoldingItem;
+  if (held) {
     if (DragItemOnTop* floating = _itemDrag.get()) {
       floating->node()->SetActive(false);
       floating->IsUsing = false;
@@ -74,4 +94,13 @@ void SoundUIItemDraggable::EndDrag() {
   }
   PlaceLocal(node(), {});
   if (_soundUIItem) _soundUIItem->ShowContent(true);
+  // A held cell whose sound went on stage is in use now; it was not when the drag began.
+  RecordEnd(held, held && _soundUIItem && _soundUIItem->IsUsing(), /*cut=*/false);
+}
+
+void SoundUIItemDraggable::RecordEnd(bool held, bool placed, bool cut) {
+  StageEvents::Of(engine()).Record("drag", [&] {
+    return engine::Json{{"kind", "end"}, {"sound", _soundUIItem ? _soundUIItem->Index() : -1}, {"held", held},
+                        {"placed", placed}, {"cut", cut}};
+  });
 }

@@ -45,7 +45,12 @@ class SoundUIItemDraggable : public engine::Component,
  protected:
   // Remembers the main camera.
   void Awake() override;
+  // A cell that goes inactive mid-drag never gets its end-drag (inactive handlers receive nothing):
+  // the floating icon is given back and the cell put home, without a drop.
+  void OnDisable() override;
 
  private:
   void EndDrag();
+  // Tells the stage's observers how a drag ended: whether it carried the sound, placed it, or was cut short.
+  void RecordEnd(bool held, bool placed, bool cut);
 };

@@ -219,5 +219,25 @@ TEST_F(SkeletonAnimationTest, AMissingDataFileIsLoggedOnAwake) {
   engine_.StepSimFrames(2);
 }
 
+// A designer event re-dresses a skeleton by path: the same animation plays on from the same time, and
+// a path that loads nothing changes nothing.
+TEST_F(SkeletonAnimationTest, SwappingDataByPathKeepsTheAnimationAndNamesTheNewPath) {
+  AddSkeletonAsset(engine_.resources(), "skeletons/night/performer", Performer());
+  anim_->SetAnimation("walk", true);
+  engine_.StepSimFrames(15);
+  const auto before = anim_->data();
+  EXPECT_TRUE(anim_->SetDataPath("skeletons/night/performer"));
+  EXPECT_NE(anim_->data(), before);
+  EXPECT_EQ(anim_->data_path, "skeletons/night/performer");
+  EXPECT_EQ(anim_->current_animation(), "walk");
+  EXPECT_NEAR(anim_->track_time(), 0.25, 1e-6);
+
+  const auto kept = anim_->data();
+  EXPECT_FALSE(anim_->SetDataPath("no/such/skeleton.json"));
+  EXPECT_EQ(anim_->data(), kept);
+  EXPECT_EQ(anim_->data_path, "skeletons/night/performer");
+  EXPECT_TRUE(log_.HasContaining(LogLevel::Error, "no skeleton data at 'no/such/skeleton.json'"));
+}
+
 }  // namespace
 }  // namespace engine

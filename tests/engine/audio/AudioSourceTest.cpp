@@ -235,7 +235,10 @@ TEST_F(AudioTest, VoiceEventsCarryTheOutputFrames) {
   auto* b = AddSource("B", ConstantClip("long", 0.1f, 48000));
   a->Play();
   b->set_volume(0.5f);
+  b->set_voice_owner({2, "first use"});
   b->PlayDelayed(0.01);
+  // A new owner counts from the next play: the voice keeps the one it started with.
+  b->set_voice_owner({2, "next use"});
   engine.StepSimFrames(2);
   b->set_mute(true);
   engine.StepSimFrame();
@@ -253,6 +256,11 @@ TEST_F(AudioTest, VoiceEventsCarryTheOutputFrames) {
   EXPECT_EQ(events[1].volume, 0.5f);
   EXPECT_EQ(events[1].clip, "long");
   EXPECT_TRUE(events[2].mute);
+  for (const VoiceEvent& e : events) {
+    SCOPED_TRACE(e.source + " " + std::string(VoiceEventKindName(e.kind)));
+    EXPECT_EQ(e.owner.index, e.source == "B" ? 2 : -1);
+    EXPECT_EQ(e.owner.key, e.source == "B" ? "first use" : "");
+  }
 }
 
 TEST_F(AudioTest, DelayedVoiceStoppedBetweenCommitsReportsOnlyWhatSounded) {

@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Node.h"
+#include "engine/core/NodeActions.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -108,6 +109,83 @@ TEST_F(FieldsTest, BindSetsKnownMembersAndReportsBadOnes) {
   EXPECT_NE(errors[0].find("title"), std::string::npos);
   EXPECT_NE(errors[1].find("_neighbour"), std::string::npos);
   EXPECT_NE(errors[2].find("Nowhere"), std::string::npos);
+}
+
+// A list of records whose fields hold a value, a node reference, a resource and a designer event.
+struct Look {
+  int theme = 0;
+  std::string picture;
+  Handle<Node> target;
+  NodeActions on_apply;
+  void Fields(FieldVisitor& v) {
+    v.Field("theme", theme);
+    v.Resource<int>("picture", picture);
+    v.Field("target", target);
+    v.Field("on_apply", on_apply);
+  }
+};
+
+struct Looks : Component {
+  MIXSTAGE_COMPONENT(Looks, "Game.Looks")
+ public:
+  std::vector<Look> looks;
+  void Fields(FieldVisitor& v) override { v.Field("looks", looks); }
+};
+
+TEST_F(FieldsTest, RecordListsCloneWithRemappedReferencesAndDumpAsObjects) {
+  Node* root = scene->CreateRoot("Root");
+  Node* inner = root->AddChild("Inner");
+  Node* outside = scene->CreateRoot("Outside");
+  auto* l = root->AddComponent<Looks>();
+  l->looks.resize(2);
+  l->looks[0] = {2, "art/a.png", inner, {}};
+  l->looks[0].on_apply.calls.push_back({inner, "SetActive", true});
+  l->looks[1] = {5, "art/b.png", outside, {}};
+
+  Node* copy = Instantiate(*root);
+  auto* c = copy->GetComponent<Looks>();
+  ASSERT_EQ(c->looks.size(), 2u);
+  EXPECT_EQ(c->looks[0].theme, 2);
+  EXPECT_EQ(c->looks[0].picture, "art/a.png");
+  EXPECT_EQ(c->looks[0].target.get(), copy->Find("Inner")) << "inside reference points at the copy";
+  ASSERT_EQ(c->looks[0].on_apply.calls.size(), 1u);
+  EXPECT_EQ(c->looks[0].on_apply.calls[0].node.get(), copy->Find("Inner"));
+  EXPECT_EQ(c->looks[1].target.get(), outside) << "outside reference is kept";
+
+  const Json d = DumpFields(*l);
+  EXPECT_EQ(d["looks"][1], Json::parse(R"({"theme": 5, "picture": "art/b.png", "target": "Outside", "on_apply": []})"));
+  EXPECT_EQ(d["looks"][0]["on_apply"][0]["node"], "Root/Inner");
+}
+
+TEST_F(FieldsTest, RecordListsBindEachRecordLikeAComponentAndNameItsProblems) {
+  Node* root = scene->CreateRoot("Root");
+  root->AddChild("A");
+  auto* l = root->AddComponent<Looks>();
+  BindOptions options;
+  options.reject_unknown = true;
+  options.resolve = [this](std::string_view path, const Json&) -> Object* { return scene->Find(path); };
+  options.check_resource = [](std::string_view path, std::type_index) -> std::string {
+    return path == "art/missing.png" ? "missing resource 'art/missing.png'" : "";
+  };
+  auto problems = BindFieldsChecked(*l, Json::parse(R"({"looks": [
+      {"theme": 1, "picture": "art/a.png", "target": "Root/A", "on_apply": [{"node": "Root/A", "action": "SetActive", "argument": false}]},
+      {"theme": "two", "picture": "art/missing.png", "colour": 3},
+      7,
+      {"target": "Nowhere"}]})"),
+                                    options);
+  ASSERT_EQ(l->looks.size(), 4u);
+  EXPECT_EQ(l->looks[0].theme, 1);
+  EXPECT_EQ(l->looks[0].target.get(), scene->Find("Root/A"));
+  ASSERT_EQ(l->looks[0].on_apply.calls.size(), 1u);
+  std::vector<std::string> lines;
+  for (const FieldProblem& p : problems) lines.push_back(p.field + ": " + p.reason);
+  EXPECT_EQ(lines, (std::vector<std::string>{"looks/1/theme: expected a whole number, got \"two\"",
+                                              "looks/1/picture: missing resource 'art/missing.png'",
+                                              "looks/1/colour: unknown field of the record",
+                                              "looks/2: expected a record (an object of fields), got 7",
+                                              "looks/3/target: no node 'Nowhere'"}));
+  EXPECT_EQ(BindFields(*l, Json::parse(R"({"looks": {}})"), options.resolve),
+            (std::vector<std::string>{"looks: expected a list of records, got {}"}));
 }
 
 }  // namespace

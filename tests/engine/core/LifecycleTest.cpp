@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Event.h"
 #include "engine/core/Node.h"
 #include "engine/platform/Resources.h"
 #include "support/EngineFixture.h"
@@ -177,6 +178,27 @@ TEST_F(LifecycleTest, HandlesToDestroyedComponentsReadAsGone) {
   DestroyImmediate(a);
   EXPECT_FALSE(hn);
   DestroyImmediate(hn.get());  // through the handle: null, harmless
+}
+
+// A component that subscribed itself is never called once destroyed (a deferred destroy takes effect
+// at the end of the frame), even without unsubscribing; plain owners keep their handlers.
+TEST_F(LifecycleTest, EventsNeverCallADestroyedSubscriber) {
+  Event<int> e;
+  std::vector<std::string> got;
+  auto* deferred = AddRecorder(scene->CreateRoot("Deferred"), journal, "d");
+  auto* immediate = AddRecorder(scene->CreateRoot("Immediate"), journal, "i");
+  int plain = 0;
+  e.Subscribe(deferred, [&](int v) { got.push_back("d" + std::to_string(v)); });
+  e.Subscribe(immediate, [&](int v) { got.push_back("i" + std::to_string(v)); });
+  e.Subscribe(&plain, [&](int v) { got.push_back("p" + std::to_string(v)); });
+  e.Raise(1);
+  Destroy(deferred->node());
+  DestroyImmediate(immediate);
+  e.Raise(2);
+  engine.StepSimFrame();
+  e.Raise(3);
+  EXPECT_EQ(got, (std::vector<std::string>{"d1", "i1", "p1", "d2", "p2", "p3"}));
+  EXPECT_EQ(e.size(), 1u);
 }
 
 TEST_F(LifecycleTest, UnloadingASceneDisablesAndDestroysItsComponents) {

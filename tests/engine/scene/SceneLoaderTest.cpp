@@ -66,7 +66,10 @@ class SceneLoaderTest : public ::testing::Test {
  protected:
   SceneLoaderTest() {
     engine::Log::SetPrintToStderr(false);
-    engine.classes().Add<Gauge>().Action("Add", [](Gauge& g, const Json& n) { g.count += n.get<int>(); });
+    engine.classes()
+        .Add<Gauge>()
+        .Action("Add", [](Gauge& g, const Json& n) { g.count += n.get<int>(); })
+        .ResourceAction<Picture>("Show", [](Gauge& g, const std::string& path) { g.picture = path; });
     engine.classes().Add<Marker>();
     engine.resources().SetLoader<Picture>([](std::string_view path) -> std::shared_ptr<Picture> {
       return path == "art/bg.png" ? std::make_shared<Picture>() : nullptr;
@@ -206,6 +209,11 @@ TEST_F(SceneLoaderTest, EveryProblemIsReportedWithFilePointerAndReason) {
         file + "/nodes/0/components/Test.Gauge/event/1: SetActive takes true or false",
         file + "/nodes/0/components/Test.Gauge/event/2: the class Test.Marker offers no action 'Add'",
         file + "/nodes/0/components/Test.Gauge/event/3: 'B' has no Test.Gauge"}},
+      {"calls that name no resource", R"([{"name": "A", "components": {"Test.Gauge": {"event": [{"node": "A", "action": "Test.Gauge.Show"},
+          {"node": "A", "action": "Test.Gauge.Show", "argument": "art/bgg.png"}, {"node": "A", "action": "Test.Gauge.Show", "argument": "../x.png"}]}}}])",
+       {file + "/nodes/0/components/Test.Gauge/event/0: Test.Gauge.Show takes a resource path",
+        file + "/nodes/0/components/Test.Gauge/event/1: missing resource 'art/bgg.png'",
+        file + "/nodes/0/components/Test.Gauge/event/2: not a resource path inside the content folder '../x.png'"}},
       {"a missing template", R"([{"template": "Prefabs/Nothing"}])",
        {"prefabs/Nothing.json: cannot be read (the template 'Prefabs/Nothing')",
         file + "/nodes/0/template: the template 'Prefabs/Nothing' cannot be used"}},
@@ -282,7 +290,7 @@ TEST_F(SceneLoaderTest, SceneAndTemplateNamesMapToPlainFiles) {
 TEST_F(SceneLoaderTest, DesignerWiredCallsRunAndFollowTheirNodesIntoCopies) {
   files["prefabs/Panel.json"] = R"({"root": {"name": "Panel", "components": {"Test.Gauge": {"event": [
       {"node": "Light", "action": "SetActive", "argument": false}, {"node": ".", "action": "Test.Gauge.Add", "argument": 5},
-      {"node": ".", "action": "Test.Gauge.Add", "argument": "five"}]}},
+      {"node": ".", "action": "Test.Gauge.Add", "argument": "five"}, {"node": ".", "action": "Test.Gauge.Show", "argument": "art/bg.png"}]}},
     "children": [{"name": "Light"}]}})";
   engine::Scene* scene = engine.scenes().CreateScene("Live");
   std::vector<std::string> ignored;
@@ -296,6 +304,7 @@ TEST_F(SceneLoaderTest, DesignerWiredCallsRunAndFollowTheirNodesIntoCopies) {
   EXPECT_FALSE(panel->Find("Light")->active_self());
   EXPECT_TRUE(loader.Template("Prefabs/Panel", ignored)->Find("Light")->active_self()) << "the template is untouched";
   EXPECT_EQ(gauge->count, 5);
+  EXPECT_EQ(gauge->picture, "art/bg.png");
   ASSERT_EQ(errors.size(), 1u) << "the call with a bad argument is logged and skipped";
   EXPECT_NE(errors[0].find("'Test.Gauge.Add' on Panel failed"), std::string::npos) << errors[0];
   // The dump shows the calls as the file wrote them, with the copy's paths.

@@ -1,5 +1,6 @@
 // The home scene built from its file with the generated content: the stage opens on its theme with
 // that theme's slots, palette, background and cycle length; the palette check reads the stage file.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -70,6 +71,18 @@ class HomeSceneTest : public ::testing::Test {
     return node ? node->GetComponent<ScreenInGame>() : nullptr;
   }
   engine::Node* Find(const std::string& path) { return scene ? scene->Find(path) : nullptr; }
+  // A fresh copy of the stage's template (never live), so changes to one case's copy do not add up.
+  struct StageCopy {
+    std::unique_ptr<engine::Node> holder = engine::MakeTemplateHolder("Check");
+    engine::Node* stage = nullptr;
+  };
+  StageCopy CopyOfStage() {
+    StageCopy copy;
+    std::vector<std::string> ignored;
+    copy.stage = engine::Instantiate(*loader->Template("Prefabs/ScreenInGame", ignored), copy.holder.get());
+    EXPECT_NE(copy.stage, nullptr) << ::testing::PrintToString(ignored);
+    return copy;
+  }
 
   // Saves go to a folder of the test's own, never to the real data folder.
   testutil::TempDir data;
@@ -125,6 +138,27 @@ TEST_P(HomeThemeTest, TheStageOpensOnTheThemeWithItsCardAndSounds) {
 INSTANTIATE_TEST_SUITE_P(Themes, HomeThemeTest,
                          ::testing::Values(std::pair{ThemeEnum::Theme1, 4.8f}, std::pair{ThemeEnum::Theme4, 5.3333335f}),
                          [](const auto& info) { return std::string(NameOf(info.param.first)); });
+
+// With the generated art: once the theme art has registered, every theme's speakers are its own and
+// their eight beats, sped by the theme's record, fill exactly one of its cycles, so the cones pump on
+// the music's beat.
+class HomeSpeakerTest : public HomeSceneTest, public ::testing::WithParamInterface<ThemeEnum> {};
+
+TEST_P(HomeSpeakerTest, TheSpeakersPumpInTimeWithTheThemesCycle) {
+  ScreenInGame* stage = Open(GetParam());
+  ASSERT_NE(stage, nullptr);
+  engine.StepSimFrames(30);
+  for (engine::SkeletonAnimation* speaker : {stage->_speaker1.get(), stage->_speaker2.get()}) {
+    EXPECT_EQ(speaker->data_path, "skeletons/" + std::string(NameOf(GetParam())) + "/speaker.json");
+    ASSERT_GT(speaker->time_scale, 0.0f);
+    EXPECT_NEAR(speaker->Duration("Play") / speaker->time_scale, stage->_cycleTime, 1e-3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, HomeSpeakerTest,
+                         ::testing::Values(ThemeEnum::Theme1, ThemeEnum::Theme2, ThemeEnum::Theme3, ThemeEnum::Theme4,
+                                           ThemeEnum::Theme5, ThemeEnum::Theme6),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
 
 TEST_F(HomeSceneTest, ThePaletteHasACellForEverySoundOfTheLargestTheme) {
   ScreenInGame* stage = Open(ThemeEnum::Theme1);
@@ -230,7 +264,7 @@ TEST_F(HomeSceneTest, TheContentCheckBuildsEverySceneAndTemplate) {
   mixstage::CheckSceneFiles(content.catalogue, copy.path(), problems);
   ASSERT_GE(problems.size(), 2u);
   EXPECT_EQ(problems[0], "prefabs/SoundUIItem.json: /root/components/SoundUIItem/_index: expected a whole number, got \"one\"");
-  EXPECT_EQ(problems[1], "prefabs/ScreenInGame.json: /root/children/12/children/0/template: the template 'Prefabs/SoundUIItem' cannot be used");
+  EXPECT_EQ(problems[1], "prefabs/ScreenInGame.json: /root/children/13/children/0/template: the template 'Prefabs/SoundUIItem' cannot be used");
 }
 
 // The palette rule of the content check, on the shipped stage: every cell the largest theme needs
@@ -250,18 +284,58 @@ TEST_F(HomeSceneTest, ThePaletteCheckCountsAndPlacesTheStagesCells) {
        {"the stage's palette cell 7 at (0, -900) does not fit on the screen; the largest theme needs 10 cells"}},
       {"a cell beyond what is needed may lie anywhere", 9, 9, {2000, 0}, {}},
   };
-  std::vector<std::string> ignored;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // A fresh copy of the stage's template each time (never live), so the moves do not add up.
-    std::unique_ptr<engine::Node> holder = engine::MakeTemplateHolder("Check");
-    engine::Node* stage = engine::Instantiate(*loader->Template("Prefabs/ScreenInGame", ignored), holder.get());
-    ASSERT_NE(stage, nullptr) << ::testing::PrintToString(ignored);
+    StageCopy copy = CopyOfStage();
+    engine::Node* stage = copy.stage;
+    ASSERT_NE(stage, nullptr);
     auto* screen = stage->GetComponent<ScreenInGame>();
     if (c.moved_cell >= 0)
       screen->_soundUIItemList[c.moved_cell]->GetComponent<engine::RectTransform>()->anchored_position = c.moved_to;
     std::vector<std::string> problems;
     EXPECT_EQ(mixstage::CheckPaletteFits(*stage, c.cells, problems), c.problems.empty());
+    EXPECT_EQ(problems, c.problems);
+  }
+}
+
+// The hit-box rule of the content check on the shipped stage: a drop on an overlap would fill both
+// slots, so no two slots of a theme may overlap wherever their template stands.
+TEST_F(HomeSceneTest, TheHitBoxCheckRefusesSlotsWhoseHitBoxesOverlap) {
+  struct Case {
+    const char* what;
+    std::function<void(ScreenInGame&)> change;
+    std::vector<std::string> problems;
+  };
+  auto anchor = [](ScreenInGame& s, int i) { return s._midiPositions[i]->GetComponent<engine::RectTransform>(); };
+  auto hitbox = [](ScreenInGame& s, int theme) { return s._midiControllerTemplates[theme - 1]->Hitbox.get(); };
+  const Case cases[] = {
+      {"the shipped stage", [](ScreenInGame&) {}, {}},
+      {"an anchor moved onto its neighbour's box", [&](ScreenInGame& s) { anchor(s, 1)->anchored_position.x = -300; },
+       [] {
+         std::vector<std::string> lines;
+         for (int t = 1; t <= 6; ++t) lines.push_back("the stage's Theme" + std::to_string(t) + " slots 0 and 1 have overlapping hit boxes");
+         return lines;
+       }()},
+      {"one theme's hit box grown into the next row", [&](ScreenInGame& s) { hitbox(s, 4)->size_delta.y = 480; },
+       {"the stage's Theme4 slots 0 and 4 have overlapping hit boxes", "the stage's Theme4 slots 1 and 4 have overlapping hit boxes",
+        "the stage's Theme4 slots 1 and 5 have overlapping hit boxes", "the stage's Theme4 slots 2 and 5 have overlapping hit boxes",
+        "the stage's Theme4 slots 2 and 6 have overlapping hit boxes", "the stage's Theme4 slots 3 and 6 have overlapping hit boxes"}},
+      {"one theme's hit box wider than the anchors' spacing", [&](ScreenInGame& s) { hitbox(s, 2)->size_delta.x = 300; },
+       {"the stage's Theme2 slots 0 and 1 have overlapping hit boxes", "the stage's Theme2 slots 1 and 2 have overlapping hit boxes",
+        "the stage's Theme2 slots 2 and 3 have overlapping hit boxes", "the stage's Theme2 slots 4 and 5 have overlapping hit boxes",
+        "the stage's Theme2 slots 5 and 6 have overlapping hit boxes"}},
+      {"boxes that only touch", [&](ScreenInGame& s) { anchor(s, 1)->anchored_position.x = -155; }, {}},
+      {"a missing anchor", [](ScreenInGame& s) { s._midiPositions.resize(6); },
+       {"the stage has 6 slot anchors before the first missing one; it needs 7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StageCopy copy = CopyOfStage();
+    engine::Node* stage = copy.stage;
+    ASSERT_NE(stage, nullptr);
+    c.change(*stage->GetComponent<ScreenInGame>());
+    std::vector<std::string> problems;
+    EXPECT_EQ(mixstage::CheckSlotHitBoxes(*stage, problems), c.problems.empty());
     EXPECT_EQ(problems, c.problems);
   }
 }

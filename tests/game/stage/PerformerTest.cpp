@@ -130,3 +130,49 @@ TEST_F(PerformerTest, ARebuiltThemeGivesBackTheChannelsOfItsPerformers) {
 
 }  // namespace
 }  // namespace stage_testing
+
+namespace stage_testing {
+namespace {
+
+// Someone else frees the performer's channel (the ad break and popups stop sounds by key, by play key
+// or all at once) and the next sound takes it: the performer must leave that sound alone.
+struct ForeignStop {
+  const char* name;
+  void (*stop)(Framework::AudioManager&, const Framework::AudioChannel<ESound>&);
+  friend void PrintTo(const ForeignStop& s, std::ostream* os) { *os << s.name; }
+};
+
+class ForeignStopTest : public PerformerTest, public ::testing::WithParamInterface<ForeignStop> {};
+
+TEST_P(ForeignStopTest, APerformerNeverTouchesAChannelItNoLongerHolds) {
+  CharacterController* performer = Loaded();
+  performer->PlayVerse1();
+  Framework::AudioChannel<ESound>* verse = Channel(performer);
+  ASSERT_NE(verse, nullptr);
+  GetParam().stop(*world.audio_manager, *verse);
+  Framework::AudioChannel<ESound>* click = world.audio_manager->PlaySound(ESound::click);
+  ASSERT_EQ(click, verse) << "the freed channel is the first free one";
+  EXPECT_EQ(Channel(performer), nullptr);
+
+  performer->Mute();
+  EXPECT_EQ(click->Source->volume(), 1.0f) << "muting the performer silenced the click";
+  performer->PlayVerse2();
+  EXPECT_TRUE(click->IsPlay) << "the performer's next verse stopped the click";
+  ASSERT_NE(Channel(performer), nullptr);
+  EXPECT_NE(Channel(performer), click);
+  performer->Disappear();
+  EXPECT_TRUE(click->IsPlay);
+  EXPECT_EQ(click->AudioKey, ESound::click);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, ForeignStopTest,
+    ::testing::Values(
+        ForeignStop{"All", [](Framework::AudioManager& m, const Framework::AudioChannel<ESound>&) { m.StopAllSound(); }},
+        ForeignStop{"ByKey", [](Framework::AudioManager& m, const Framework::AudioChannel<ESound>& c) { m.StopSound(c.AudioKey); }},
+        ForeignStop{"ByPlayKey",
+                    [](Framework::AudioManager& m, const Framework::AudioChannel<ESound>& c) { m.StopSound(std::string_view(c.PlayKey)); }}),
+    [](const ::testing::TestParamInfo<ForeignStop>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace stage_testing

@@ -175,3 +175,32 @@ TEST_F(StageTest, MuteClickOnAnEmptySlotDoesNothing) {
 
 }  // namespace
 }  // namespace stage_testing
+
+namespace stage_testing {
+namespace {
+
+// A released slot that was empty still frees the cell of the last sound it held; that sound may have
+// moved to another slot meanwhile, and its cell must stay in use while it plays there.
+TEST_F(StageTest, AnEmptySlotsReturnLeavesInUseTheCellOfASoundPlayingElsewhere) {
+  world.DropOn(0, 3);
+  world.Slot(3)->ClickRemove();
+  world.Step(61);
+  ASSERT_FALSE(world.cells[0]->IsUsing());
+  world.DropOn(0, 0);  // sound 1 now plays on slot 0; slot 3 is empty but remembers it
+  world.Step(5);
+  world.screen->RemoveAllMidi();
+  world.Step(61);  // slot 0 is back and free; slot 3 is still rising
+  ASSERT_FALSE(world.Slot(0)->_isRelease);
+  ASSERT_TRUE(world.Slot(3)->_isRelease);
+  world.DropOn(0, 0);
+  ASSERT_TRUE(world.Slot(0)->HasMidi());
+  world.Step(40);  // every slot is back
+  for (int i = 0; i < 7; ++i) ASSERT_FALSE(world.Slot(i)->_isRelease) << i;
+  EXPECT_TRUE(world.cells[0]->IsUsing()) << "sound 1 plays on slot 0 and could be placed a second time";
+  world.Slot(0)->ClickRemove();
+  world.Step(61);
+  EXPECT_FALSE(world.cells[0]->IsUsing());
+}
+
+}  // namespace
+}  // namespace stage_testing

@@ -236,3 +236,71 @@ TEST_F(DragDropTest, HighlightIgnoresFilledSlots) {
 
 }  // namespace
 }  // namespace stage_testing
+
+namespace stage_testing {
+namespace {
+
+// A drag cut short: the cell goes inactive while the finger still carries its icon, so its end-drag
+// never comes. The icon must come back and the next drag must work.
+struct CutShort {
+  const char* name;
+  void (*cut)(StageWorld&);
+  void (*restore)(StageWorld&);
+};
+
+class DragCutShort : public DragDropTest, public ::testing::WithParamInterface<CutShort> {};
+
+TEST_P(DragCutShort, GivesTheFloatingIconBackWithoutDropping) {
+  auto& input = world.engine.input();
+  const engine::Vec2 from = world.cells[4]->node()->GetComponent<engine::RectTransform>()->ScreenCenter();
+  const engine::Vec2 to = engine::Camera::main()->WorldToScreen(world.HitCenter(3) - engine::Vec3{1.5f, -0.3f, 0});
+  auto drag = [&](bool cut) {
+    input.Push({engine::PointerAction::Down, from});
+    world.Step();
+    for (int i = 1; i <= 24; ++i) {
+      input.Push({engine::PointerAction::Move, engine::Lerp(from, to, i / 24.0f)});
+      world.Step();
+    }
+    if (cut) {
+      ASSERT_TRUE(world.floating->IsUsing);
+      ASSERT_TRUE(Highlighted(3));
+      GetParam().cut(world);
+      world.Step();
+    }
+    input.Push({engine::PointerAction::Up, to});
+    world.Step();
+  };
+  drag(true);
+  EXPECT_FALSE(world.floating->IsUsing);
+  EXPECT_FALSE(world.floating->node()->active_self());
+  EXPECT_FALSE(world.Slot(3)->HasMidi());
+  EXPECT_EQ(clicks, 0) << "a cut drag drops nothing";
+  SoundUIItemDraggable* handler = world.Draggable(4);
+  EXPECT_EQ(handler->node()->local_position, engine::Vec3{});
+  EXPECT_TRUE(world.cells[4]->_goContent->active_self());
+
+  GetParam().restore(world);
+  world.Step();
+  for (int i = 0; i < 7; ++i) EXPECT_FALSE(Highlighted(i)) << "slot " << i;
+  drag(false);
+  EXPECT_TRUE(world.Slot(3)->HasMidi()) << "the next drag is refused";
+  EXPECT_EQ(world.Slot(3)->GetIndex(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stage, DragCutShort,
+    ::testing::Values(CutShort{"PaletteRefilledForASmallerTheme",
+                               [](StageWorld& w) {
+                                 w.screen->SetTheme(ThemeEnum::Theme2);
+                                 w.screen->LoadSoundList();
+                               },
+                               [](StageWorld& w) {
+                                 w.screen->SetTheme(ThemeEnum::Theme1);
+                                 w.screen->LoadSoundList();
+                               }},
+                      CutShort{"CellHiddenOnTheSameTheme", [](StageWorld& w) { w.cells[4]->SetData(nullptr); },
+                               [](StageWorld& w) { w.screen->LoadSoundList(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace stage_testing

@@ -61,11 +61,11 @@ TEST_F(ScreenInGameTest, AnotherThemeRebuildsSevenSlotsFromItsTemplateOnTheAncho
 
 TEST_F(ScreenInGameTest, ThemeChangeIsRaisedAfterEverySetThemeAndTheBackgroundStaysWithoutAPicture) {
   std::vector<ThemeEnum> seen;
-  ScreenInGame::OnThemeChange.Subscribe(this, [&](ThemeEnum t) { seen.push_back(t); });
+  world.screen->OnThemeChange.Subscribe(this, [&](ThemeEnum t) { seen.push_back(t); });
   world.screen->_imgBG->sprite = "art/bg1.png";
   world.screen->SetTheme(ThemeEnum::Theme2);
   world.screen->SetTheme(ThemeEnum::Theme2);
-  ScreenInGame::OnThemeChange.Unsubscribe(this);
+  world.screen->OnThemeChange.Unsubscribe(this);
   EXPECT_THAT(seen, ElementsAre(ThemeEnum::Theme2, ThemeEnum::Theme2));
   EXPECT_EQ(world.screen->_imgBG->sprite, "art/bg1.png");
   EXPECT_EQ(world.screen->CurrentTheme(), ThemeEnum::Theme2);
