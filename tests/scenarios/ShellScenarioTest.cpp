@@ -127,6 +127,26 @@ TEST_F(ScenarioTest, ACardOpensItsThemeStopsTheMusicAndTheIdlePromptStaysQuiet) 
   EXPECT_TRUE(LogLines(r, "done counting").empty()) << "no idle prompt while the stage is up";
 }
 
+// With the interstitial gate open, the card's click_theme interstitial comes first; the stage opens
+// on the card's theme only when it closes.
+TEST_F(ScenarioTest, TheStageOpensWhenTheClickThemeInterstitialCloses) {
+  Outcome r = SimFromStart("shell_click_theme.json");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  double shown = -1;
+  for (const Json& a : r.OfType("ad"))
+    if (a["format"] == "interstitial" && a["event"] == "show" && a["placement"] == "click_theme") shown = a["t"];
+  EXPECT_GT(shown, 0) << "the click offered click_theme";
+  auto stage_field = [&](const std::string& label, const std::string& field) {
+    const Json dump = DumpOf(r, label);
+    for (const Json& c : dump["node"]["components"])
+      if (c["type"] == "ScreenInGame") return Json(c["fields"][field]);
+    return Json();
+  };
+  EXPECT_EQ(stage_field("under the advertisement", "_isShowing"), false);
+  EXPECT_EQ(stage_field("stage", "_isShowing"), true);
+  EXPECT_EQ(stage_field("stage", "_currentTheme"), 2) << "the right card of the first row";
+}
+
 TEST_F(ScenarioTest, SixtySecondsWithoutATouchOfferTheIdleInterstitialAndATouchRestartsTheWait) {
   Outcome r = SimFromStart("shell_idle.json");
   ASSERT_EQ(r.status, 0) << r.errors;
