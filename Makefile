@@ -2,7 +2,7 @@
 BUILD ?= build/default
 JOBS ?= $(shell nproc)
 
-.PHONY: play test build bench asan tsan fuzz bootstrap clean
+.PHONY: play test soak build bench asan tsan fuzz bootstrap clean
 
 bootstrap:
 	@bash tools/bootstrap.sh
@@ -17,17 +17,23 @@ play: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# Two simulated hours of play; the peak memory must match a short session's (make test plays three minutes).
+SOAK_MINUTES ?= 120
+soak: build
+	@cd $(BUILD) && MIXSTAGE_SOAK_MINUTES=$(SOAK_MINUTES) ctest --output-on-failure -R 'SoakTest' --timeout 3600
+
 bench: bootstrap
 	@cmake --preset release > /dev/null
 	@cmake --build --preset release -j $(JOBS)
 	@bash bench/run.sh build/release
 
-asan: bootstrap
+# The sanitizer builds read the default build's generated content, so that build comes first.
+asan: build
 	@cmake --preset asan > /dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	@cd build/asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600
 
-tsan: bootstrap
+tsan: build
 	@cmake --preset tsan > /dev/null
 	@cmake --build --preset tsan -j $(JOBS)
 	@cd build/tsan && ctest --output-on-failure -j $(JOBS) --timeout 600

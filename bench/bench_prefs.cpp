@@ -1,7 +1,13 @@
-// Cost of a preference write that survives a killed process (goal: median under 1 ms), and of a read.
+// Cost of a preference write that survives a killed process (the write and the end-of-frame wait for
+// it; goal: median under 1 ms), of a frame's writes while another process holds the store's lock
+// (goal: the frame stalls a few ms at most), and of a read.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +31,7 @@ class BenchStore {
     std::filesystem::remove_all(dir_, ec);
   }
   engine::Prefs& prefs() { return *prefs_; }
+  std::filesystem::path file() const { return dir_ / "prefs.sqlite"; }
 
  private:
   std::filesystem::path dir_;
@@ -45,6 +52,7 @@ void BM_PrefsSetIntDurable(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     store.prefs().SetInt(keys[i % keys.size()], i);
+    store.prefs().Save();
     ++i;
   }
   state.SetItemsProcessed(state.iterations());
@@ -60,11 +68,37 @@ void BM_PrefsSetStringDurable(benchmark::State& state) {
   for (auto _ : state) {
     value[0] = char('a' + i % 26);
     store.prefs().SetString(keys[i % keys.size()], value);
+    store.prefs().Save();
     ++i;
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PrefsSetStringDurable)->Arg(16)->Arg(4096)->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+
+// A frame that writes while another process holds a write transaction: the write and the frame's
+// wait for it, which gives up within a few ms and then does not wait while the lock lasts.
+void BM_PrefsFrameWhileLocked(benchmark::State& state) {
+  engine::Log::SetPrintToStderr(false);
+  BenchStore store;
+  sqlite3* other = nullptr;
+  sqlite3_open(store.file().c_str(), &other);
+  sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+  auto keys = Keys(16, "locked.");
+  int i = 0;
+  double worst = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    store.prefs().SetInt(keys[i % keys.size()], i);
+    benchmark::DoNotOptimize(store.prefs().Save());
+    worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    ++i;
+  }
+  state.counters["worst_frame_ms"] = worst;
+  sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  store.prefs().Flush(std::chrono::seconds(10));
+}
+BENCHMARK(BM_PrefsFrameWhileLocked)->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 void BM_PrefsGetInt(benchmark::State& state) {
   engine::Log::SetPrintToStderr(false);

@@ -1,3 +1,11 @@
+# mixstage_precompile(TARGET HEADER): the target's files are compiled with HEADER precompiled, when
+# MIXSTAGE_PCH is on.
+function(mixstage_precompile target header)
+  if(MIXSTAGE_PCH)
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/${header})
+  endif()
+endfunction()
+
 # mixstage_module(NAME DIRS DEPS...): a static library of every .cpp below the folders DIRS (an interface library
 # while the folder has none yet). Headers are included from src/, as "engine/core/Node.h".
 function(mixstage_module name dirs)
@@ -10,6 +18,7 @@ function(mixstage_module name dirs)
     add_library(${name} STATIC ${_sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARGN})
+    mixstage_precompile(${name} Precompiled.h)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
@@ -25,6 +34,32 @@ function(mixstage_test name dir)
   endif()
   add_executable(${name} ${_sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  mixstage_precompile(${name} PrecompiledTest.h)
+  mixstage_test_optimisation(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  # MIXSTAGE_TEST_FILTER_<name>, when set, is a gtest filter of the cases this build registers.
+  set(_filter)
+  if(DEFINED MIXSTAGE_TEST_FILTER_${name})
+    set(_filter TEST_FILTER "${MIXSTAGE_TEST_FILTER_${name}}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${_filter})
+  mixstage_test_environment(${name})
+endfunction()
+
+# mixstage_test_optimisation(NAME): under a sanitizer the code under test is built at -O1 for speed,
+# while the test programs' own files, which do little at run time, compile faster at -O0.
+function(mixstage_test_optimisation name)
+  if(MIXSTAGE_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
+endfunction()
+
+# mixstage_test_environment(NAME): the environment of every test discovered in the program NAME,
+# SDL's dummy drivers. (Properties handed to gtest_discover_tests keep only the first value of a
+# list, so a file ctest reads after the discovery's own sets them.)
+function(mixstage_test_environment name)
+  set(_env "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  set(_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${_file} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${_env}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_file})
 endfunction()

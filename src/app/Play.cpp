@@ -8,11 +8,16 @@
 #include <thread>
 
 #include "app/Commands.h"
+#include "app/OutputPaths.h"
 #include "app/Program.h"
+#include "app/ProgramSettings.h"
+#include "app/StopSignals.h"
 #include "app/TestScene.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonRead.h"
+#include "engine/platform/Paths.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/SystemActions.h"
 #include "engine/render/OffscreenTarget.h"
@@ -64,15 +69,27 @@ int RunPlay(const PlayOptions& options) {
     std::fprintf(stderr, "mixstage: unknown scene '%s' (known: test)\n", options.scene.c_str());
     return 2;
   }
+  if (std::string refused = RefuseInsideDataFolder("--snapshot", options.snapshot, engine::Paths(options.data_dir).folder());
+      !refused.empty()) {
+    std::fprintf(stderr, "mixstage: %s\n", refused.c_str());
+    return 2;
+  }
   engine::Engine engine({options.data_dir, options.device_id});
   for (const std::string& s : options.settings)
     if (!engine.settings().Parse(s)) {
-      std::fprintf(stderr, "mixstage: --set needs key=value, got '%s'\n", s.c_str());
+      std::fprintf(stderr, "mixstage: --set needs key=value, got '%s'\n", engine::ClipForMessage(s).c_str());
       return 2;
     }
+  if (std::vector<std::string> refused = CheckProgramSettings(engine.settings()); !refused.empty()) {
+    for (const std::string& line : refused) std::fprintf(stderr, "mixstage: --set %s\n", line.c_str());
+    return 2;
+  }
   // The notification service reads the reminder it was opened from as its designer field.
   if (options.from_reminder > 0) engine.settings().Set("NotificationService.openedFrom", std::to_string(options.from_reminder));
 
+  // Before SDL starts: SDL installs handlers of its own only where none is set, and its handlers only
+  // post a quit event, which a headless run never reads.
+  StopSignals signals;
   // The sound card (silent output, with one log line, where there is none).
   engine::Audio audio(engine, std::make_unique<engine::SdlAudioBackend>());
   std::string reason;
@@ -118,6 +135,11 @@ int RunPlay(const PlayOptions& options) {
       last = now;
       engine.loop().Step(delta);
       if (engine.app().quit_requested()) break;
+      if (int signal = signals.received()) {
+        std::printf("MixStage: %s, quitting\n", StopSignals::Name(signal));
+        std::fflush(stdout);
+        break;
+      }
       if (seconds > 0 && std::chrono::duration<double>(Clock::now() - start).count() >= seconds) break;
       int fps = engine.app().target_frame_rate > 0 ? engine.app().target_frame_rate : 60;
       next_frame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));

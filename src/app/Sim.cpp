@@ -9,12 +9,16 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/OutputPaths.h"
 #include "app/Program.h"
+#include "app/ProgramSettings.h"
 #include "app/SimSteps.h"
+#include "app/StopSignals.h"
 #include "app/Trace.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/OfflineAudioBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Device.h"
@@ -49,12 +53,13 @@ bool ReadScript(const std::string& path, Json& script, std::string& error) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  try {
-    script = Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    error = "the script " + path + " is not valid JSON: " + e.what();
+  std::string why;
+  std::optional<Json> parsed = engine::ParseJsonBounded<Json>(text.str(), why);
+  if (!parsed) {
+    error = "the script " + path + " is " + why;
     return false;
   }
+  script = std::move(*parsed);
   return true;
 }
 
@@ -128,6 +133,8 @@ class TraceRecorder {
     // records are stamped from the simulated wall clock, like the saves.
     services::ServiceHub& hub = services::ServiceHub::Of(engine_);
     hub.wall_clock = [this] { return double(kSimEpochSeconds) + engine_.time().unscaled_time; };
+    // Real servers' answers land only where the script waits for them (the services' "wait" step).
+    hub.hold_answers = true;
     hub.on_record.Subscribe(this, [this](std::string_view type, const Json& fields) { trace_.Event(type, fields); });
     // The stage's play loop, passes and palette drags.
     StageEvents::Of(engine_).on_record.Subscribe(this, [this](std::string_view type, const Json& fields) { trace_.Event(type, fields); });
@@ -148,6 +155,7 @@ class TraceRecorder {
     SaveSystemHooks::Of(engine_).clock = nullptr;
     services::ServiceHub::Of(engine_).on_record.Unsubscribe(this);
     services::ServiceHub::Of(engine_).wall_clock = nullptr;
+    services::ServiceHub::Of(engine_).hold_answers = false;
     engine::SystemActions::Of(engine_).on_request.Unsubscribe(this);
     StageEvents::Of(engine_).on_record.Unsubscribe(this);
     trace_.set_clock(nullptr);
@@ -166,6 +174,8 @@ class TraceRecorder {
 std::string RunSteps(SimRun& run, std::vector<ScriptStep>::const_iterator begin, std::vector<ScriptStep>::const_iterator end) {
   for (auto it = begin; it != end; ++it) {
     const ScriptStep& step = *it;
+    run.StopIfSignalled();
+    if (run.end != SimRun::End::None) return "";
     run.trace.Event("step", {{"index", step.index}, {"step", step.kind->name}});
     step.kind->run(run, step.argument);
     if (run.end == SimRun::End::Failed) return "step " + std::to_string(step.index) + " " + step.text + ": " + run.failure;
@@ -176,14 +186,26 @@ std::string RunSteps(SimRun& run, std::vector<ScriptStep>::const_iterator begin,
 
 }  // namespace
 
-int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ostream& errors) {
+int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ostream& errors,
+                  const SettingsCheck& check_settings) {
   engine::Settings overrides;
   for (const std::string& assignment : options.settings) {
     if (!overrides.Parse(assignment)) {
-      errors << "sim: --set \"" << assignment << "\" is not a key=value assignment\n";
+      errors << "sim: --set \"" << engine::ClipForMessage(assignment) << "\" is not a key=value assignment\n";
       return 2;
     }
   }
+  if (check_settings)
+    if (std::vector<std::string> refused = check_settings(overrides); !refused.empty()) {
+      for (const std::string& line : refused) errors << "sim: --set " << line << "\n";
+      return 2;
+    }
+  const std::filesystem::path data_folder = engine::Paths(options.data_dir).folder();
+  for (auto [option, path] : {std::pair{"--trace", &options.trace}, {"--wav", &options.wav}, {"--shots", &options.shots}})
+    if (std::string refused = RefuseInsideDataFolder(option, *path, data_folder); !refused.empty()) {
+      errors << "sim: " << refused << "\n";
+      return 2;
+    }
   Json script;
   std::string error;
   if (!ReadScript(options.script, script, error)) {
@@ -202,10 +224,18 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
   }
 
   engine::Log::SetPrintToStderr(false);
+  // From here on SIGINT and SIGTERM end the run as a quit, with the trace complete.
+  StopSignals signals;
   int status = 0;
   {
     engine::Engine engine({options.data_dir, options.device_id});
-    engine::Audio audio(engine, std::make_unique<engine::OfflineAudioBackend>());
+    // Nothing of the mix is kept in memory; with --wav it is streamed to the file as it is rendered.
+    auto offline = std::make_unique<engine::OfflineAudioBackend>(engine::OfflineAudioBackend::Keep::Nothing);
+    if (!options.wav.empty() && !offline->StreamWav(options.wav, engine::WavFormat::Int16, error)) {
+      errors << "sim: " << error << "\n";
+      return 2;
+    }
+    engine::Audio audio(engine, std::move(offline));
     TraceRecorder recorder(engine, audio, trace);
     for (auto& [key, value] : overrides.values()) engine.settings().Set(key, value);
     // The local clock starts on a fixed date (Clock.Now moves it) and reminders never reach the desktop.
@@ -216,7 +246,8 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
     engine.device().set_screen_size(kSimWidth, kSimHeight);
     // Background loads end on the same frame whatever the machine's speed.
     engine.scenes().paced_loads = true;
-    SimRun run{engine, trace, SimRun::End::None, {}, {}, options.shots};
+    SimRun run{engine, trace, SimRun::End::None, {}, {}, options.shots,
+               [&signals] { return signals.received() ? std::string(StopSignals::Name(signals.received())) : ""; }};
     // Pictures are drawn only when a shot asks for one; the frame loop itself never draws.
     std::unique_ptr<engine::OffscreenTarget> shot_target;
     std::unique_ptr<engine::SdlRenderer> shot_renderer;
@@ -236,7 +267,7 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
       // The leading "prefs" steps set the store the program starts on.
       auto first_played = std::find_if(steps.begin(), steps.end(), [](const ScriptStep& s) { return s.kind->name != kPrefsStep; });
       std::string failed = RunSteps(run, steps.begin(), first_played);
-      if (failed.empty()) {
+      if (failed.empty() && run.end == SimRun::End::None) {  // a signal before the start starts nothing
         start(engine);
         failed = RunSteps(run, first_played, steps.end());
       }
@@ -251,13 +282,14 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
       errors << "sim: the program failed: " << e.what() << "\n";
       status = 1;
     }
+    // The store's last writes land (or are reported lost) while the trace still records them; its
+    // problems go to stderr as the desktop program's log lines do.
+    engine.prefs().Finish();
+    for (const std::string& line : engine.prefs().problems()) errors << "sim: " << line << "\n";
     // The mix as rendered up to the end of the run (a kill included).
-    if (!options.wav.empty() && status != 1) {
-      std::string wav_error;
-      if (!audio.offline()->WriteWav(options.wav, engine::WavFormat::Int16, wav_error)) {
-        errors << "sim: " << wav_error << "\n";
-        status = 2;
-      }
+    if (std::string wav_error; !audio.offline()->FinishWav(wav_error)) {
+      errors << "sim: " << wav_error << "\n";
+      if (status == 0) status = 2;
     }
     // A kill flushes what was written and records nothing of the teardown.
   }
@@ -268,6 +300,6 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
   return status;
 }
 
-int RunSim(const SimOptions& options) { return RunSimProgram(options, StartProgram, std::cerr); }
+int RunSim(const SimOptions& options) { return RunSimProgram(options, StartProgram, std::cerr, CheckProgramSettings); }
 
 }  // namespace mixstage

@@ -182,6 +182,7 @@ void RunServices(SimRun& run, const Json& a) {
         return run.Fail("the network did not answer within " + std::to_string(int(kLongestNetworkWait)) + " s");
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    hub.HandOverAnswers();
     run.StepFrame();
     return;
   }

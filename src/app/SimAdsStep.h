@@ -23,7 +23,8 @@ void RunAds(SimRun& run, const engine::Json& argument);
 
 // {"services": {"dependency": "<status>" | "real"}}: what the readiness check answers from now on.
 // {"services": {"wait": "network"}}: waits, in real time and with simulated time standing still, until
-// every HTTP transfer in flight has its answer, then steps one frame to deliver them.
+// every HTTP transfer in flight has its answer, then steps one frame to deliver them. The simulator
+// delivers answers of real servers nowhere else, however early they come in.
 std::string ValidateServices(const engine::Json& argument);
 void RunServices(SimRun& run, const engine::Json& argument);
 

@@ -11,6 +11,7 @@
 #include "app/SimStageStep.h"
 #include "app/Trace.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonRead.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/Prefs.h"
@@ -45,9 +46,9 @@ std::string ValidatePointer(const Json& a) {
   if (!a.is_object() || a.size() != 1) return "\"pointer\" takes one of {\"down\": [x, y]}, {\"move\": ...}, {\"up\": ...}";
   const std::string& action = a.begin().key();
   if (action != "down" && action != "move" && action != "up")
-    return "unknown pointer action \"" + action + "\" (down, move or up)";
+    return "unknown pointer action \"" + engine::ClipForMessage(action) + "\" (down, move or up)";
   const Json& at = a.begin().value();
-  if (!at.is_array() || at.size() != 2 || !IsFiniteNumber(at[0]) || !IsFiniteNumber(at[1]))
+  if (!engine::FloatList(at, 2, 2))
     return "pointer \"" + action + "\" takes a position [x, y] in window pixels";
   return "";
 }
@@ -161,7 +162,7 @@ void RunPrefs(SimRun& run, const Json& a) {
 engine::Node* FindNode(SimRun& run, const std::string& path) {
   for (engine::Scene* s : run.engine.scenes().LoadedScenes())
     if (engine::Node* node = s->Find(path)) return node;
-  run.Fail("no node at \"" + path + "\"");
+  run.Fail("no node at \"" + engine::ClipForMessage(path) + "\"");
   return nullptr;
 }
 
@@ -231,7 +232,7 @@ std::string ValidateDrag(const Json& a) {
   const char* usage = "\"drag\" takes {\"from\": path, \"to\": path, \"seconds\": s}";
   if (!a.is_object()) return usage;
   for (auto& [key, value] : a.items())
-    if (key != "from" && key != "to" && key != "seconds") return "unknown drag member \"" + key + "\"";
+    if (key != "from" && key != "to" && key != "seconds") return "unknown drag member \"" + engine::ClipForMessage(key) + "\"";
   for (const char* end : {"from", "to"})
     if (!a.contains(end) || !a[end].is_string() || a[end].get<std::string>().empty()) return usage;
   if (a.contains("seconds")) {
@@ -287,6 +288,15 @@ void RunShot(SimRun& run, const Json& a) {
 void SimRun::StepFrame() {
   engine.StepSimFrame();
   if (end == End::None && engine.app().quit_requested()) Quit();
+  StopIfSignalled();
+}
+
+void SimRun::StopIfSignalled() {
+  if (end != End::None || !stop_signal) return;
+  const std::string name = stop_signal();
+  if (name.empty()) return;
+  trace.Event("signal", {{"signal", name}});
+  Quit();
 }
 
 void SimRun::Fail(std::string why) {
@@ -338,14 +348,14 @@ std::vector<ScriptStep> ValidateScript(const Json& script, std::string& error) {
   std::vector<ScriptStep> steps;
   for (size_t i = 0; i < script.size(); ++i) {
     const Json& step = script[i];
-    std::string text = step.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string text = engine::ClipForMessage(step.dump(-1, ' ', false, Json::error_handler_t::replace));
     auto fail = [&](const std::string& why) {
       error = "step " + std::to_string(i) + " " + text + ": " + why;
       return std::vector<ScriptStep>{};
     };
     if (!step.is_object() || step.size() != 1) return fail("a step is an object with exactly one member");
     const StepKind* kind = FindStepKind(step.begin().key());
-    if (!kind) return fail("unknown step \"" + step.begin().key() + "\"");
+    if (!kind) return fail("unknown step \"" + engine::ClipForMessage(step.begin().key()) + "\"");
     if (std::string why = kind->validate(step.begin().value()); !why.empty()) return fail(why);
     // Preferences are set before the program starts, so they must lead the script.
     if (kind->name == kPrefsStep && !steps.empty() && steps.back().kind->name != kPrefsStep)

@@ -27,13 +27,18 @@ struct SimRun {
   // Draws the current frame and writes it as a PNG at the path; empty without --shots.
   std::function<bool(const std::string& path)> snapshot;
   std::string shots_dir;
+  // The name of a signal that asks the run to stop ("SIGTERM"), or ""; empty when none is watched.
+  std::function<std::string()> stop_signal;
 
   // For runners that find their step impossible on the live program (a node path that names no
   // node): the run stops without quit handling and the driver reports the step with `why`.
   void Fail(std::string why);
 
-  // Steps one simulated frame; a quit the program asked for is honoured (orderly) after it.
+  // Steps one simulated frame; a quit the program asked for, or a stop signal, is honoured (orderly)
+  // after it.
   void StepFrame();
+  // A stop signal that arrived ends the run as a quit, with a "signal" trace line before it.
+  void StopIfSignalled();
   // The orderly end: the quit notification, then the run stops.
   void Quit();
 };

@@ -2,6 +2,7 @@
 #include "services/ServiceHub.h"
 
 #include <chrono>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -137,7 +138,7 @@ RemoteConfigService& ServiceHub::remote_config() { return *Ready().remote_config
 
 void ServiceHub::Pump() {
   if (!configured_ || shut_down_) return;
-  http_->Poll();
+  if (!hold_answers || std::exchange(hand_over_, false)) http_->Poll();
   remote_config_->Pump();
   overlay_->Pump();
   // The networks' clock is the real-time clock: simulated in the simulator, the wall in the window.

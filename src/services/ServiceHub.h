@@ -64,6 +64,12 @@ class ServiceHub {
   std::function<double()> wall_clock;
   double WallNow() const;
 
+  // A deterministic run (the simulator) sets this: answers of real servers then wait, however early
+  // they come in, until HandOverAnswers, so a server's speed never moves a record to another frame.
+  bool hold_answers = false;
+  // With hold_answers: the next frame delivers every answer that is in by then.
+  void HandOverAnswers() { hand_over_ = true; }
+
   // Everything observable the services do, as trace records (type, fields); frame loop only.
   engine::Event<std::string_view, const nlohmann::json&> on_record;
   void Record(std::string_view type, const nlohmann::json& fields) { on_record.Raise(type, fields); }
@@ -80,6 +86,7 @@ class ServiceHub {
   engine::Engine& engine_;
   bool configured_ = false;
   bool shut_down_ = false;
+  bool hand_over_ = false;
   ServicesSettingsRead settings_;
   std::unique_ptr<HttpClient> http_;
   std::unique_ptr<RemoteConfigService> remote_config_;

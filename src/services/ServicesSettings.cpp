@@ -194,6 +194,14 @@ std::vector<std::string> ValidateServicesSettings(const ServicesSettings& settin
   return errors;
 }
 
+bool IsServicesField(std::string_view name) {
+  for (const TextField& f : TextFields())
+    if (name == FieldName(f.section, f.name)) return true;
+  for (const NumberField* f : {&kTimeout, &kMaxBytes})
+    if (name == FieldName("remote_config", f->name)) return true;
+  return false;
+}
+
 ServicesSettingsRead ReadServicesSettings(const std::filesystem::path& file, const engine::Settings& overrides) {
   ServicesSettingsRead out;
   const std::string source = file.string();

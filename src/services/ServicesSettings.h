@@ -55,6 +55,11 @@ struct ServicesSettingsRead {
 // and the field; the fields that were good are still filled in.
 ServicesSettingsRead ReadServicesSettings(const std::filesystem::path& file, const engine::Settings& overrides);
 
+// Whether `name` ("mediation.sdk_key", "store_page": a setting's name after the prefix) is a field of
+// services.json. The run's overrides are checked by name before anything starts; their values are
+// checked where the file is read, so a refused value turns the services off and the game plays on.
+bool IsServicesField(std::string_view name);
+
 // Checks settings built in code (tests); the same rules as the file, the errors named after `source`.
 std::vector<std::string> ValidateServicesSettings(const ServicesSettings& settings, std::string_view source);
 

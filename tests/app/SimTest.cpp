@@ -209,7 +209,7 @@ Json RootProbeFields(const SimResult& r) {
 
 TEST_F(SimTest, MalformedScriptsExitTwoNamingTheStepBeforeAnythingRuns) {
   struct Case {
-    const char* script;
+    std::string script;
     const char* message;  // a fragment of the message on stderr
   };
   const Case cases[] = {
@@ -223,6 +223,7 @@ TEST_F(SimTest, MalformedScriptsExitTwoNamingTheStepBeforeAnythingRuns) {
       {R"([{"wait": 1e9}])", "\"wait\" is longer than a day"},
       {R"([{"pointer": {"down": [1]}}])", R"(step 0 {"pointer":{"down":[1]}}: pointer "down" takes a position)"},
       {R"([{"pointer": {"down": [1, "2"]}}])", "pointer \"down\" takes a position"},
+      {R"([{"pointer": {"down": [1e300, 2]}}])", "pointer \"down\" takes a position"},
       {R"([{"pointer": {"press": [1, 2]}}])", "unknown pointer action \"press\""},
       {R"([{"pointer": {"down": [1, 2], "up": [1, 2]}}])", "\"pointer\" takes one of"},
       {R"([{"pointer": [1, 2]}])", "\"pointer\" takes one of"},
@@ -251,14 +252,22 @@ TEST_F(SimTest, MalformedScriptsExitTwoNamingTheStepBeforeAnythingRuns) {
       {R"([{}])", "step 0 {}: a step is an object with exactly one member"},
       {R"([{"wait": 1, "dump": "x"}])", "a step is an object with exactly one member"},
       {R"([{"wait": 1}, 7])", "step 1 7: a step is an object with exactly one member"},
+      // Numbers and nesting no parser result could hold: one line, never an abort or a stack overflow.
+      {R"([{"wait": 1e400}])", "is not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
+      {R"([{"wait": )" + std::string(300000, '[') + std::string(300000, ']') + "}]", "is not valid JSON: nested deeper than 64 levels"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.script);
+    SCOPED_TRACE(c.script.substr(0, 80));
     SimResult r = Run(c.script);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
     EXPECT_FALSE(r.started) << "the script must be checked whole before the program starts";
   }
+  // A step quoted in a message is cut short, however long it was written.
+  SimResult long_step = Run(R"([{"dump": ")" + std::string(100000, 'x') + R"(", "wait": 1}])");
+  EXPECT_EQ(long_step.status, 2);
+  EXPECT_NE(long_step.errors.find("...: a step is an object with exactly one member"), std::string::npos);
+  EXPECT_LT(long_step.errors.size(), 1000u) << long_step.errors.substr(0, 300);
 }
 
 TEST_F(SimTest, BadOptionsExitTwo) {

@@ -224,8 +224,9 @@ TEST_F(ScenarioTest, TheMrecOverlayAlternatesWithTheBannerOnItsTimersAndItsClose
   for (const Json& s : r.OfType("step"))
     if (s["step"] == "tap") tap = s["frame"];
   EXPECT_NEAR(banner[1]["frame"].get<int>(), tap, 2) << "the close button shows the banner";
-  // The remote values are cached from the second frame on, so the MREC itself shows from the second
-  // overlay: at 30 s, and after the close at 31 s the show task's end at 35 s restarts the wait: 60 s.
+  // The MREC is created a second after the network starts, when the first overlay is already up (its
+  // frame stays empty), so the MREC itself shows from the second overlay: at 30 s, and after the close
+  // at 31 s the show task's end at 35 s restarts the wait: 60 s.
   ASSERT_EQ(mrec.size(), 2u);
   EXPECT_EQ(mrec[0]["frame"], 30 * 60);
   EXPECT_EQ(mrec[1]["frame"], 60 * 60);

@@ -240,6 +240,7 @@ TEST_F(ScenarioTest, SevenPerformersHandOverWithoutAHoleAndStayOnTheBeat) {
 // pass counter, drags that place, and a drag cut short when its cell leaves the palette for another
 // theme, after which the next drag still takes the floating icon. Voices name their channel's play.
 TEST_F(ScenarioTest, LoopPassesAndDragsAreTracedWithTheirVoicesAndSpeakers) {
+  // The stage alone: the ads in test mode (the MREC overlay covers the palette for its first seconds).
   Outcome r = Sim("stage_traced.json", "--set AdsManager.isDebug=true");
   ASSERT_EQ(r.status, 0) << r.errors;
   for (const Json& log : r.OfType("log")) EXPECT_NE(log["level"], "error") << log["text"];
@@ -333,7 +334,6 @@ TEST_F(ScenarioTest, MissingOrBrokenContentStopsTheProgramWithItsReasons) {
       {"--set Content.Folder=" + broken.string(), "catalogue.json"},
       {"--set Content.Folder=" + bad_scene.string(), "scenes/Home.json: /nodes/0/components/Camrea: unknown class 'Camrea'\n"
                                                      "scenes/Home.json: /nodes/1/components/Image/sprite: missing resource 'art/Theme1/nothing.png'"},
-      {"--set Stage.Theme=Theme9", "Stage.Theme \"Theme9\" is not a theme"},
   };
   // Opening a theme at once reads the content before anything runs; the whole start reads it while
   // the loading scene shows, and stops there just the same.

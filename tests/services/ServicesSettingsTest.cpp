@@ -46,6 +46,24 @@ TEST(ServicesSettingsTest, OverridesReplaceFileValues) {
   EXPECT_NE(read.errors[0].find("mediation.sdk_kee: unknown field"), std::string::npos);
 }
 
+// The run's overrides are refused by name before the start: every field the reader takes must pass,
+// and nothing else.
+TEST(ServicesSettingsTest, OverrideNamesAreTheFieldsOfTheFile) {
+  json doc = ValidServicesSettings();
+  doc["remote_config"]["timeout_seconds"] = 5;
+  doc["remote_config"]["max_bytes"] = 1024;
+  for (auto& [key, value] : doc.items()) {
+    if (!value.is_object()) {
+      EXPECT_TRUE(services::IsServicesField(key)) << key;
+      continue;
+    }
+    EXPECT_FALSE(services::IsServicesField(key)) << "a section is no field: " << key;
+    for (auto& [field, ignored] : value.items()) EXPECT_TRUE(services::IsServicesField(key + "." + field)) << key << "." << field;
+  }
+  for (const char* name : {"", "mediation.", ".sdk_key", "mediation.sdk_kee", "admanager.sdk_key", "remote_config.address.x"})
+    EXPECT_FALSE(services::IsServicesField(name)) << name;
+}
+
 TEST(ServicesSettingsTest, EachProblemNamesTheFileAndTheField) {
   struct Case {
     std::string name;

@@ -48,18 +48,20 @@ done
 export DISPLAY=":$display"
 unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 
-# Starts the program with the given arguments and waits for its window; sets $window.
+# Starts the program with the given arguments and waits until it says it takes input; sets $window.
+# The bound is generous: a sanitizer build among many parallel tests loads its content slowly.
 start_program() {
   "$bin" "$@" --snapshot "$work/out.png" --data-dir "$work/data" >"$work/log" 2>&1 &
   app_pid=$!
-  window=$(timeout 5 xdotool search --sync --name '^MixStage$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] || fail "the MixStage window did not appear"
-  # The window opens before the content is loaded; wait until the program says it takes input.
-  for _ in $(seq 300); do
+  for _ in $(seq 1800); do
     grep -q "MixStage: running" "$work/log" && break
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended before it was running"
     sleep 0.1
   done
-  grep -q "MixStage: running" "$work/log" || fail "the program did not start running"
+  grep -q "MixStage: running" "$work/log" || fail "the program did not say it was running within 180 s"
+  # The window opened before the content was loaded, so it is there now.
+  window=$(timeout 30 xdotool search --sync --name '^MixStage$' 2>/dev/null | head -n 1)
+  [ -n "$window" ] || fail "the MixStage window did not appear"
   sleep 0.3
 }
 

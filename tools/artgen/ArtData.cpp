@@ -3,8 +3,11 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
+
+#include "engine/core/JsonRead.h"
 
 namespace artgen {
 
@@ -51,11 +54,10 @@ std::string StringField(const json& object, const char* name, const std::string&
 }
 
 json Parse(const std::string& text, const std::string& file) {
-  try {
-    return json::parse(text);
-  } catch (const json::parse_error& error) {
-    Fail(file, std::string("not valid JSON: ") + error.what());
-  }
+  std::string why;
+  std::optional<json> read = engine::ParseJsonBounded<json>(text, why);
+  if (!read) Fail(file, why);
+  return std::move(*read);
 }
 
 std::string ReadText(const std::string& file) {

@@ -21,6 +21,7 @@
 #include "artgen/Pictures.h"
 #include "artgen/Verse.h"
 #include "engine/anim/SkeletonJson.h"
+#include "engine/core/JsonRead.h"
 
 namespace artgen {
 
@@ -56,12 +57,10 @@ std::string Text(const json& entry, const char* field, const std::string& where)
 
 // The art name is the skeleton file's stem: "skeletons/Theme1/blue.json" -> "blue".
 std::vector<ThemeEntry> ReadCatalogue(const std::string& file) {
-  json document;
-  try {
-    document = json::parse(ReadText(file));
-  } catch (const json::parse_error& error) {
-    throw ArtError(file + ": not valid JSON: " + error.what());
-  }
+  std::string why;
+  std::optional<json> read = engine::ParseJsonBounded<json>(ReadText(file), why);
+  if (!read) throw ArtError(file + ": " + why);
+  json& document = *read;
   if (!document.is_object() || !document.contains("Thumbs") || !document.contains("Characters") ||
       !document["Thumbs"].is_array() || !document["Characters"].is_array())
     throw ArtError(file + ": needs 'Thumbs' and 'Characters' lists");

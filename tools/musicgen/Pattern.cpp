@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonRead.h"
+
 namespace musicgen {
 
 using nlohmann::json;
@@ -267,12 +269,10 @@ int ParsePitch(const std::string& text) {
 }
 
 void ParseContent(const std::string& text, const std::string& file, Content& content) {
-  json root;
-  try {
-    root = json::parse(text);
-  } catch (const json::parse_error& error) {
-    throw ContentError(file + ": not valid JSON (" + error.what() + ")");
-  }
+  std::string why;
+  std::optional<json> read = engine::ParseJsonBounded<json>(text, why);
+  if (!read) throw ContentError(file + ": " + why);
+  const json& root = *read;
   if (!root.is_object()) Fail(file, "the top level must be an object");
   OnlyKnownFields(root, {"about", "families", "levels", "clips"}, file);
 

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <sstream>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Resources.h"
 
@@ -21,7 +22,7 @@ struct LoadError {
 
 [[noreturn]] void Fail(const std::string& path, std::string message) { throw LoadError{path, std::move(message)}; }
 
-std::string Quote(std::string_view name) { return "'" + std::string(name) + "'"; }
+std::string Quote(std::string_view name) { return "'" + ClipForMessage(name) + "'"; }
 
 std::string Member(const std::string& path, std::string_view key) { return path + "/" + std::string(key); }
 
@@ -495,13 +496,10 @@ SkeletonLoadResult ReadSkeletonJson(const Json& document, std::string_view sourc
 }
 
 SkeletonLoadResult ParseSkeletonJson(std::string_view text, std::string_view source) {
-  Json doc;
-  try {
-    doc = Json::parse(text.begin(), text.end());
-  } catch (const Json::exception& e) {
-    return {nullptr, std::string(source) + ": not valid JSON: " + e.what()};
-  }
-  return ReadSkeletonJson(doc, source);
+  std::string error;
+  std::optional<Json> doc = ParseJsonBounded<Json>(text, error);
+  if (!doc) return {nullptr, std::string(source) + ": " + error};
+  return ReadSkeletonJson(*doc, source);
 }
 
 SkeletonLoadResult LoadSkeletonFile(const std::filesystem::path& file) {

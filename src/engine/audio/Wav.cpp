@@ -104,16 +104,14 @@ void Decode(const uint8_t* p, uint32_t size, const Format& f, std::vector<float>
   }
 }
 
-}  // namespace
-
-bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error) {
+// Walks the chunks up to the data chunk, checking each; fills `format` and the data chunk's place.
+bool FindData(std::span<const uint8_t> bytes, Format& format, size_t& data_at, uint32_t& data_size, std::string& error) {
   const uint8_t* data = bytes.data();
   const size_t size = bytes.size();
   if (size < 12 || !IsTag(data, "RIFF") || !IsTag(data + 8, "WAVE")) {
     error = "not a RIFF/WAVE file";
     return false;
   }
-  Format format;
   bool have_format = false;
   size_t pos = 12;
   while (pos + 8 <= size) {
@@ -134,9 +132,8 @@ bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error) 
         error = "the data chunk comes before any fmt chunk";
         return false;
       }
-      out.channels = format.channels;
-      out.sample_rate = format.sample_rate;
-      Decode(data + body, chunk_size, format, out.samples);
+      data_at = body;
+      data_size = chunk_size;
       return true;
     }
     pos = body + chunk_size + (chunk_size & 1);  // chunks are padded to an even length
@@ -145,13 +142,37 @@ bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error) 
   return false;
 }
 
-std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int sample_rate, WavFormat format) {
+// The checks of every WAV read, and the samples decoded into `out` when `decode` is set.
+bool ReadWav(std::span<const uint8_t> bytes, bool decode, WavData& out, WavInfo& info, std::string& error) {
+  Format format;
+  size_t at = 0;
+  uint32_t size = 0;
+  if (!FindData(bytes, format, at, size, error)) return false;
+  info = {format.channels, format.sample_rate, int64_t(size / (format.bits / 8) / format.channels)};
+  if (decode) Decode(bytes.data() + at, size, format, out.samples);
+  return true;
+}
+
+}  // namespace
+
+bool InspectWav(std::span<const uint8_t> bytes, WavInfo& out, std::string& error) {
+  WavData unused;
+  return ReadWav(bytes, false, unused, out, error);
+}
+
+bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error) {
+  WavInfo info;
+  if (!ReadWav(bytes, true, out, info, error)) return false;
+  out.channels = info.channels;
+  out.sample_rate = info.sample_rate;
+  return true;
+}
+
+std::vector<uint8_t> WavHeader(uint32_t data_bytes, int channels, int sample_rate, WavFormat format) {
   const int bytes_per_sample = format == WavFormat::Int16 ? 2 : 4;
-  const uint32_t data_size = static_cast<uint32_t>(samples.size() * bytes_per_sample);
   std::vector<uint8_t> out;
-  out.reserve(44 + data_size);
   PutTag(out, "RIFF");
-  Put32(out, 36 + data_size);
+  Put32(out, 36 + data_bytes);
   PutTag(out, "WAVE");
   PutTag(out, "fmt ");
   Put32(out, 16);
@@ -162,7 +183,11 @@ std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int
   Put16(out, static_cast<uint16_t>(channels * bytes_per_sample));
   Put16(out, static_cast<uint16_t>(bytes_per_sample * 8));
   PutTag(out, "data");
-  Put32(out, data_size);
+  Put32(out, data_bytes);
+  return out;
+}
+
+void AppendWavSamples(std::span<const float> samples, WavFormat format, std::vector<uint8_t>& out) {
   for (float s : samples) {
     if (format == WavFormat::Int16) {
       float clamped = std::clamp(s, -1.0f, 1.0f);
@@ -173,6 +198,13 @@ std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int
       Put32(out, bits);
     }
   }
+}
+
+std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int sample_rate, WavFormat format) {
+  const int bytes_per_sample = format == WavFormat::Int16 ? 2 : 4;
+  std::vector<uint8_t> out = WavHeader(static_cast<uint32_t>(samples.size() * bytes_per_sample), channels, sample_rate, format);
+  out.reserve(out.size() + samples.size() * bytes_per_sample);
+  AppendWavSamples(samples, format, out);
   return out;
 }
 

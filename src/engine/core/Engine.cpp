@@ -83,6 +83,10 @@ Prefs& Engine::prefs() {
   return *prefs_;
 }
 
+void Engine::SettleWrites() {
+  if (prefs_) prefs_->Save();
+}
+
 void Engine::QueueDestroy(Object* object) { destroy_queue_.emplace_back(object); }
 
 void Engine::QueueStart(Component* component) {

@@ -78,6 +78,8 @@ class Engine {
   Resources& resources() { return *resources_; }
   Paths& paths() { return *paths_; }
   Prefs& prefs();  // opened on first use, under the data folder
+  // The end of a frame: this frame's preference writes reach the disk (a wait of a few ms at most).
+  void SettleWrites();
   Device& device() { return *device_; }
   Settings& settings() { return *settings_; }
   // The device's local date and time.

@@ -1,6 +1,7 @@
 #include "engine/core/Fields.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <variant>
 
@@ -11,6 +12,15 @@
 #include "engine/core/NodeActions.h"
 
 namespace engine {
+
+bool FitsFloat(const Json& j) {
+  return j.is_number() && std::isfinite(j.get<double>()) && std::fabs(j.get<double>()) <= std::numeric_limits<float>::max();
+}
+
+bool FloatList(const Json& j, size_t low, size_t high) {
+  if (!j.is_array() || j.size() < low || j.size() > high) return false;
+  return std::all_of(j.begin(), j.end(), [](const Json& item) { return FitsFloat(item); });
+}
 
 void to_json(Json& j, const Vec2& v) { j = Json::array({v.x, v.y}); }
 void from_json(const Json& j, Vec2& v) { v = {j.at(0).get<float>(), j.at(1).get<float>()}; }
@@ -176,11 +186,15 @@ std::string Reason(const std::exception& e) {
 
 std::string Got(const Json& j) { return ", got " + ClipForMessage(j.dump()); }
 
-bool NumbersOf(const Json& j, size_t low, size_t high) {
-  if (!j.is_array() || j.size() < low || j.size() > high) return false;
-  for (const Json& item : j)
-    if (!item.is_number()) return false;
-  return true;
+bool NumbersOf(const Json& j, size_t low, size_t high) { return FloatList(j, low, high); }
+
+// The first number with a fraction or exponent anywhere in `j` that no float holds, or null.
+const Json* FloatBeyondRange(const Json& j) {
+  if (j.is_number_float()) return FitsFloat(j) ? nullptr : &j;
+  if (j.is_structured())
+    for (const Json& item : j)
+      if (const Json* big = FloatBeyondRange(item)) return big;
+  return nullptr;
 }
 
 // Why `j` does not fit a field of type T, or "" when it does.
@@ -196,7 +210,10 @@ std::string Misfit(const Json& j) {
         (j.get<int64_t>() < int64_t(std::numeric_limits<T>::min()) || j.get<int64_t>() > int64_t(std::numeric_limits<T>::max())))
       return "out of range" + Got(j);
     return "";
-  } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+  } else if constexpr (std::is_same_v<T, float>) {
+    if (!j.is_number()) return "expected a number" + Got(j);
+    return FitsFloat(j) ? "" : "out of range" + Got(j);
+  } else if constexpr (std::is_same_v<T, double>) {
     return j.is_number() ? "" : "expected a number" + Got(j);
   } else if constexpr (std::is_same_v<T, std::string>) {
     return j.is_string() ? "" : "expected a text" + Got(j);
@@ -248,6 +265,8 @@ class Binder final : public FieldVisitor {
   void VisitJson(std::string_view n, JsonField& f) override {
     const Json* j = Member(n);
     if (!j) return;
+    // Lists and records of the value types hold floats; no designer value needs a larger number.
+    if (const Json* big = FloatBeyondRange(*j)) return Problem(n, "out of range" + Got(*big));
     try {
       f.Set(*j);
     } catch (const std::exception& e) {

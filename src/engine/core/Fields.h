@@ -230,6 +230,11 @@ void FieldVisitor::Field(std::string_view name, T& value) {
   }
 }
 
+// Whether a float holds `j`: a number, finite and no larger than the largest float (converting a
+// larger one is undefined). FloatList: an array of `low` to `high` such numbers.
+bool FitsFloat(const Json& j);
+bool FloatList(const Json& j, size_t low, size_t high);
+
 // JSON conversions of the value types, for dumps and designer data.
 void to_json(Json& j, const Vec2& v);
 void from_json(const Json& j, Vec2& v);

@@ -74,6 +74,7 @@ void FrameLoop::Step(double real_delta) {
   engine_.scenes().Advance();
   RunHooks(FramePhase::Audio);
   RunHooks(FramePhase::Render);
+  engine_.SettleWrites();
 }
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 // One frame, in this fixed order:
 //   advance clocks -> Input hooks (pointer events, clicks) -> Start of new components -> Update (tree
 //   order) -> due tasks (start order) -> tweens (scaled, then real-time) -> LateUpdate -> deferred
-//   destroys -> background scene loads -> Audio hooks (commit) -> Render hooks.
+//   destroys -> background scene loads -> Audio hooks (commit) -> Render hooks -> preference writes
+//   settle (the frame waits a few ms at most for them to reach the disk).
 // Components added during a phase join from the next frame on.
 #pragma once
 

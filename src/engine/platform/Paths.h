@@ -13,6 +13,8 @@ class Paths {
   explicit Paths(std::string data_dir_override);
   // The persistent data folder; created on first use.
   const std::filesystem::path& persistent_data() const;
+  // The same folder, without creating it.
+  const std::filesystem::path& folder() const { return dir_; }
 
  private:
   std::filesystem::path dir_;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/Component.h"
+#include "engine/core/JsonRead.h"
 
 namespace engine {
 namespace {
@@ -35,8 +36,10 @@ Object* NoReferences(std::string_view, const Json&) { return nullptr; }
 // Binds one field; a value that reads as JSON but does not fit is tried once more as plain text, so
 // "Class.title=123" still sets a text field.
 std::vector<std::string> BindOne(Component& component, const std::string& field, const std::string& value) {
-  Json parsed = Json::parse(value, nullptr, false);
-  if (parsed.is_discarded()) return BindFields(component, Json{{field, value}}, NoReferences);
+  std::string unused;
+  std::optional<Json> read = ParseJsonBounded<Json>(value, unused);
+  if (!read) return BindFields(component, Json{{field, value}}, NoReferences);
+  const Json& parsed = *read;
   std::vector<std::string> errors = BindFields(component, Json{{field, parsed}}, NoReferences);
   if (errors.empty() || parsed.is_string()) return errors;
   if (BindFields(component, Json{{field, value}}, NoReferences).empty()) return {};

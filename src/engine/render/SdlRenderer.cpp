@@ -71,6 +71,13 @@ SDL_Texture* SdlRenderer::GetTexture(const std::string& path) {
   if (path.empty()) return nullptr;
   if (auto it = textures_.find(path); it != textures_.end()) return it->second;
   SDL_Texture* t = nullptr;
+  // The header first: a picture claiming absurd dimensions is refused before SDL_image allocates them.
+  std::string refused;
+  if (!ReadPngSize(path, refused)) {
+    Log::Error("Cannot load the picture " + path + ": " + refused);
+    textures_[path] = nullptr;
+    return nullptr;
+  }
   if (SDL_Surface* surface = IMG_Load(path.c_str())) {
     const bool opaque = IsOpaque(surface);
     t = SDL_CreateTextureFromSurface(target_, surface);

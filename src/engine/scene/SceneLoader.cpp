@@ -52,11 +52,6 @@ std::optional<std::string> UnknownKey(const Json& object, std::initializer_list<
   return std::nullopt;
 }
 
-bool NumberList(const Json& j, size_t low, size_t high) {
-  if (!j.is_array() || j.size() < low || j.size() > high) return false;
-  return std::all_of(j.begin(), j.end(), [](const Json& item) { return item.is_number(); });
-}
-
 }  // namespace
 
 ReadContentFile ReadFromFolder(std::filesystem::path folder, size_t max_bytes) {
@@ -302,20 +297,20 @@ void SceneLoader::ApplyNodeFields(const Json& desc, const Pointer& at, Node* nod
       build.Problem(at / "active", "expected true or false" + Got(*active));
   }
   if (auto position = desc.find("position"); position != desc.end()) {
-    if (NumberList(*position, 2, 3))
+    if (FloatList(*position, 2, 3))
       node->local_position = {(*position)[0].get<float>(), (*position)[1].get<float>(),
                               position->size() > 2 ? (*position)[2].get<float>() : 0.0f};
     else
       build.Problem(at / "position", "expected [x, y] or [x, y, z]" + Got(*position));
   }
   if (auto rotation = desc.find("rotation"); rotation != desc.end()) {
-    if (rotation->is_number())
+    if (FitsFloat(*rotation))
       node->local_euler.z = rotation->get<float>();
     else
       build.Problem(at / "rotation", "expected degrees about z" + Got(*rotation));
   }
   if (auto scale = desc.find("scale"); scale != desc.end()) {
-    if (NumberList(*scale, 2, 3))
+    if (FloatList(*scale, 2, 3))
       node->local_scale = {(*scale)[0].get<float>(), (*scale)[1].get<float>(), scale->size() > 2 ? (*scale)[2].get<float>() : 1.0f};
     else
       build.Problem(at / "scale", "expected [x, y] or [x, y, z]" + Got(*scale));

@@ -1,6 +1,7 @@
 // Sprite loading: only the PNG header is read here; the renderer uploads the pixels.
 #include "engine/ui/Sprite.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -10,37 +11,58 @@
 
 namespace engine {
 
-std::shared_ptr<Sprite> ReadPngSprite(const std::string& path) {
+std::optional<PictureSize> ReadPngSize(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
+  if (!in) {
+    error = "cannot be read";
+    return std::nullopt;
+  }
   std::array<unsigned char, 24> head{};
   in.read(reinterpret_cast<char*>(head.data()), head.size());
-  if (in.gcount() != std::streamsize(head.size())) return nullptr;
   static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  for (int i = 0; i < 8; ++i)
-    if (head[i] != kSignature[i]) return nullptr;
-  if (head[12] != 'I' || head[13] != 'H' || head[14] != 'D' || head[15] != 'R') return nullptr;
+  if (in.gcount() != std::streamsize(head.size()) || !std::equal(kSignature, kSignature + 8, head.begin()) ||
+      head[12] != 'I' || head[13] != 'H' || head[14] != 'D' || head[15] != 'R') {
+    error = "not a PNG file";
+    return std::nullopt;
+  }
   auto be32 = [&](int at) {
-    return int(uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3]);
+    return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3];
   };
+  const uint32_t width = be32(16), height = be32(20);
+  if (width == 0 || height == 0 || width > uint32_t(kLargestPictureSide) || height > uint32_t(kLargestPictureSide)) {
+    error = "claims " + std::to_string(width) + " x " + std::to_string(height) + " pixels (sides run from 1 to " +
+            std::to_string(kLargestPictureSide) + ")";
+    return std::nullopt;
+  }
+  return PictureSize{int(width), int(height)};
+}
+
+std::shared_ptr<Sprite> ReadPngSprite(const std::string& path) {
+  std::string error;
+  std::optional<PictureSize> size = ReadPngSize(path, error);
+  if (!size) return nullptr;
   auto sprite = std::make_shared<Sprite>();
   sprite->path = path;
-  sprite->width = be32(16);
-  sprite->height = be32(20);
-  if (sprite->width <= 0 || sprite->height <= 0) return nullptr;
+  sprite->width = size->width;
+  sprite->height = size->height;
   return sprite;
 }
 
 std::shared_ptr<const Sprite> LoadSprite(Resources& resources, std::string_view path) {
   if (path.empty()) return nullptr;
   if (auto known = resources.Load<Sprite>(path)) return known->width > 0 ? known : nullptr;
-  auto sprite = ReadPngSprite(std::string(path));
-  if (!sprite) {
-    Log::Error("Sprite not found or not a PNG: " + std::string(path));
+  std::string error;
+  std::optional<PictureSize> size = ReadPngSize(std::string(path), error);
+  if (!size) {
+    Log::Error("Sprite not found or not a PNG: " + std::string(path) + " (" + error + ")");
     // An empty entry remembers the failure, so a missing picture is reported once, not every frame.
     resources.AddAsset<Sprite>(std::string(path), std::make_shared<Sprite>());
     return nullptr;
   }
+  auto sprite = std::make_shared<Sprite>();
+  sprite->path = std::string(path);
+  sprite->width = size->width;
+  sprite->height = size->height;
   resources.AddAsset<Sprite>(std::string(path), sprite);
   return sprite;
 }

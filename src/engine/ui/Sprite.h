@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,23 @@ struct Sprite {
   float pixels_per_unit = 100;
 };
 
+// The longest side of a picture the engine reads. Ours are at most a few thousand pixels; a header
+// that claims more is refused before anything is allocated for the pixels.
+inline constexpr int kLargestPictureSide = 8192;
+
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+};
+
+// The pixel size from a PNG file's header; nothing (and why in `error`) when the file cannot be read,
+// is not a PNG, or claims a side of 0 or more than kLargestPictureSide.
+std::optional<PictureSize> ReadPngSize(const std::string& path, std::string& error);
+
 // The sprite at `path` from the resources, reading the PNG's header on first use. Null (with one
 // error line) when the file is missing or not a PNG; an empty path is null without a line.
 std::shared_ptr<const Sprite> LoadSprite(Resources& resources, std::string_view path);
-// Reads the pixel size from a PNG file's header; null when it is not a readable PNG.
+// Reads the pixel size from a PNG file's header (ReadPngSize); null when it is not a usable PNG.
 std::shared_ptr<Sprite> ReadPngSprite(const std::string& path);
 
 }  // namespace engine

@@ -20,6 +20,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "game/data/CatalogueLoader.h"
+#include "game/data/ClipCheck.h"
 #include "game/data/ContentCheck.h"
 #include "game/data/DataManager.h"
 #include "game/stage/NodePlacement.h"
@@ -75,13 +76,6 @@ ContentFileChecker CheckedAhead(const ContentFileChecker& real, const std::vecto
       if (progress) progress(float(checked.fetch_add(1) + 1) / float(total));
     }
   };
-  // The first picture on this thread, so the image library finishes its one-time set-up before any
-  // worker decodes.
-  if (!pictures.empty()) {
-    picture_results[0] = real.PictureExists(pictures[0]);
-    next = 1;
-    checked = 1;
-  }
   const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   std::vector<std::thread> threads;
   for (unsigned w = 1; w < workers; ++w) threads.emplace_back(work);
@@ -172,6 +166,8 @@ std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::stri
       errors.insert(errors.end(), stage_problems.begin(), stage_problems.end());
       catalogue.reset();
     }
+    // A clip that does not decode would leave its performer silent for the whole run.
+    if (catalogue && !CheckClipsDecode(*catalogue, folder, errors)) catalogue.reset();
   }
 
   if (!catalogue) return std::nullopt;

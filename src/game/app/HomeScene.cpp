@@ -90,7 +90,10 @@ bool OpenStage(ThemeEnum theme, std::string& error) {
 
 void StageOpener::Awake() {
   std::string error;
-  if (!OpenStage(Theme, error)) engine::Log::Error("StageOpener: " + error);
+  if (!OpenStage(Theme, error)) {
+    engine::Log::Error("StageOpener: " + error);
+    return;
+  }
   // Stands in for the end of the loading sequence: its app-open opportunity, whose completion ends
   // start-up, so that coming back to the game may show one from then on.
   if (AppOpenAdManager* appOpen = AppOpenAdManager::instance.get())

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/Fields.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -36,7 +38,7 @@ class Problems {
   std::vector<std::string> lines_;
 };
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) { return "'" + engine::ClipForMessage(text) + "'"; }
 
 // A relative path inside the content folder: no root, no drive, no way up, forward slashes only.
 bool IsResourcePath(const std::string& path) {
@@ -151,7 +153,7 @@ class EntryReader {
   void Seconds(std::string_view key, float& out) {
     const Json* value = Field(key, false);
     if (!value) return;
-    if (!value->is_number() || value->get<double>() <= 0.0)
+    if (!value->is_number() || value->get<double>() <= 0.0 || !engine::FitsFloat(*value))
       return Fail("field " + Quoted(key) + " must be a number of seconds above 0");
     out = value->get<float>();
   }
@@ -272,15 +274,14 @@ std::optional<Catalogue> Fail(const Problems& problems, std::vector<std::string>
 std::optional<Catalogue> ParseCatalogue(std::string_view text, std::string_view source, std::vector<std::string>* errors,
                                         const ContentFileChecker* files) {
   Problems problems(source);
-  Json root;
-  try {
-    root = Json::parse(text);
-  } catch (const Json::exception& e) {
-    problems.Add("", std::string("malformed JSON: ") + e.what());
+  std::string why;
+  std::optional<Json> root = engine::ParseJsonBounded<Json>(text, why);
+  if (!root) {
+    problems.Add("", why);
     return Fail(problems, errors);
   }
   Catalogue catalogue;
-  ReadRoot(root, catalogue, problems);
+  ReadRoot(*root, catalogue, problems);
   // File checks only make sense on a catalogue whose entries were all read.
   if (problems.empty() && files) {
     std::vector<std::string> missing;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "engine/anim/SkeletonJson.h"
 #include "engine/audio/Limiter.h"
@@ -23,27 +24,44 @@ struct Clip {
   double rms = 0;
 };
 
-// Reads audio/<name>.wav once per check; null (with a problem line) when missing or unreadable.
+// The bytes of audio/<name>.wav when it is a usable clip of ours: a sound WAV at 48 kHz with samples.
+// Otherwise nothing, and why (naming the file) in `problem`. The samples are not decoded.
+std::optional<std::vector<uint8_t>> ReadUsableClip(const std::filesystem::path& folder, const std::string& name,
+                                                   std::string& problem) {
+  const std::filesystem::path file = folder / "audio" / (name + ".wav");
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) {
+    problem = file.string() + ": missing";
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  engine::WavInfo info;
+  std::string error;
+  if (!engine::InspectWav(bytes, info, error))
+    problem = file.string() + ": " + error;
+  else if (info.sample_rate != kRate)
+    problem = file.string() + ": " + std::to_string(info.sample_rate) + " Hz instead of 48000";
+  else if (info.frames == 0)
+    problem = file.string() + ": holds no samples";
+  else
+    return bytes;
+  return std::nullopt;
+}
+
+// Reads audio/<name>.wav once per check; null (with a problem line) when missing or unusable.
 class ClipCache {
  public:
   explicit ClipCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
   const Clip* Get(const std::string& name, std::vector<std::string>* problems) {
     if (auto it = clips_.find(name); it != clips_.end()) return it->second.get();
-    std::filesystem::path file = folder_ / "audio" / (name + ".wav");
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto clip = std::make_unique<Clip>();
-    std::string error;
-    if (!in && bytes.empty()) {
-      if (problems) problems->push_back(file.string() + ": missing");
-      clip.reset();
-    } else if (!engine::ParseWav(bytes, clip->wav, error)) {
-      if (problems) problems->push_back(file.string() + ": " + error);
-      clip.reset();
-    } else if (clip->wav.sample_rate != kRate) {
-      if (problems)
-        problems->push_back(file.string() + ": " + std::to_string(clip->wav.sample_rate) + " Hz instead of 48000");
+    std::string problem;
+    std::optional<std::vector<uint8_t>> bytes = ReadUsableClip(folder_, name, problem);
+    if (!bytes || !engine::ParseWav(*bytes, clip->wav, problem)) {
+      if (problems) problems->push_back(problem);
       clip.reset();
     } else {
       clip->frames = int64_t(clip->wav.samples.size()) / std::max(1, clip->wav.channels);
@@ -101,6 +119,21 @@ StageMix LoudestSeven(const Catalogue& catalogue, ThemeEnum theme, int verse, Cl
   return clips.empty() ? StageMix{} : MixOf(clips);
 }
 
+// Every clip the game plays, once each: the sound members and the music (the stage plays the verses,
+// every screen the click) and every performer's verses.
+std::vector<std::string> ClipsPlayed(const Catalogue& catalogue) {
+  std::vector<std::string> names;
+  auto add = [&names](std::string_view name) {
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+  };
+  for (size_t i = 1; i < SoundNames().size(); ++i) add(SoundNames()[i]);
+  for (size_t i = 1; i < MusicNames().size(); ++i) add(MusicNames()[i]);
+  for (auto& card : catalogue.Thumbs->GetAllData())
+    for (auto& sound : SoundsOf(catalogue, card->Theme))
+      for (const std::string& clip_name : {sound->verse1Sound, sound->verse2Sound}) add(clip_name);
+  return names;
+}
+
 }  // namespace
 
 StageMix LoudestSevenMix(const Catalogue& catalogue, ThemeEnum theme, int verse, const std::filesystem::path& content_folder) {
@@ -108,12 +141,17 @@ StageMix LoudestSevenMix(const Catalogue& catalogue, ThemeEnum theme, int verse,
   return LoudestSeven(catalogue, theme, verse, cache);
 }
 
+bool CheckClipsDecode(const Catalogue& catalogue, const std::filesystem::path& content_folder, std::vector<std::string>& problems) {
+  const size_t before = problems.size();
+  for (const std::string& name : ClipsPlayed(catalogue))
+    if (std::string problem; !ReadUsableClip(content_folder, name, problem)) problems.push_back(problem);
+  return problems.size() == before;
+}
+
 bool CheckClips(const Catalogue& catalogue, const std::filesystem::path& content_folder, std::vector<std::string>& problems) {
   size_t before = problems.size();
   ClipCache cache(content_folder);
-  // Every sound member and the music: the stage plays the verses, every screen the click.
-  for (size_t i = 1; i < SoundNames().size(); ++i) cache.Get(std::string(SoundNames()[i]), &problems);
-  for (size_t i = 1; i < MusicNames().size(); ++i) cache.Get(std::string(MusicNames()[i]), &problems);
+  for (const std::string& name : ClipsPlayed(catalogue)) cache.Get(name, &problems);
 
   for (auto& card : catalogue.Thumbs->GetAllData()) {
     const std::string theme(NameOf(card->Theme));

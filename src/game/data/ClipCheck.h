@@ -10,6 +10,12 @@
 
 #include "game/data/Catalogue.h"
 
+// Every clip the game plays (the sound and music members, every performer's verses) decodes as a
+// 48 kHz WAV holding samples: what start-up checks. Appends one line per clip that does not, naming
+// its file; true when all do.
+bool CheckClipsDecode(const Catalogue& catalogue, const std::filesystem::path& content_folder,
+                      std::vector<std::string>& problems);
+
 // Appends one line per problem; true when there was none. `content_folder` holds audio/<name>.wav and
 // the skeletons the catalogue names.
 bool CheckClips(const Catalogue& catalogue, const std::filesystem::path& content_folder,

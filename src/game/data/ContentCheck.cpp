@@ -1,26 +1,22 @@
-// Pictures are decoded with SDL_image (no display needed); skeletons go through the skeleton loader,
+// Pictures are decoded with libpng (no display needed, and safe on worker threads); skeletons go through the skeleton loader,
 // so a file that passes here is one the game can use.
 #include "game/data/ContentCheck.h"
-
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 
 #include "engine/anim/SkeletonJson.h"
+#include "engine/render/PngDecode.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// Runs on the start-up's worker threads too, hence libpng rather than SDL_image.
 bool PictureDecodes(const fs::path& file) {
   std::error_code error;
   if (!fs::is_regular_file(file, error)) return false;
-  SDL_Surface* surface = IMG_Load(file.string().c_str());
-  if (!surface) return false;
-  bool ok = surface->w > 0 && surface->h > 0;
-  SDL_FreeSurface(surface);
-  return ok;
+  std::string why;
+  return engine::PngDecodes(file.string(), why);
 }
 
 std::optional<std::vector<std::string>> AnimationNames(const fs::path& file) {

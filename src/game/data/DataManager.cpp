@@ -115,9 +115,14 @@ void DataManager::SaveDataToFile(const std::string& key, std::vector<uint8_t> da
   SimpleEncrypt(data);
   std::string error;
   if (!WriteFileAtomically(file, data, error)) {
-    engine::Log::Error("Cannot save " + key + ": " + error);
+    // Once per outage: the records stay in memory, and a full or read-only disk fails every save.
+    if (!file_saves_failing_)
+      engine::Log::Error("Cannot save " + key + ": " + error + "; records are kept in memory until saving works again");
+    file_saves_failing_ = true;
     return;
   }
+  if (file_saves_failing_) engine::Log::Info("Saving works again");
+  file_saves_failing_ = false;
   SaveSystemHooks::Of(engine()).on_file_write.Raise(SaveFileWrite{file.string(), data});
 }
 
@@ -158,6 +163,10 @@ std::optional<RecordJson> DataManager::ReadStoredJson(const std::string& key, ES
   }
   engine::Prefs& prefs = engine().prefs();
   if (!prefs.HasKey(key)) return std::nullopt;
+  if (std::string_view type = prefs.TypeOf(key); type != "string") {
+    KeepAside(key, from, "the stored value is " + std::string(type == "int" ? "an integer" : "a float") + ", not text");
+    return std::nullopt;
+  }
   std::optional<RecordJson> json = FromPreferenceForm(prefs.GetString(key), error);
   if (!json) KeepAside(key, from, error);
   return json;
@@ -180,8 +189,7 @@ void DataManager::KeepAside(const std::string& key, ESaveType from, const std::s
   } else {
     engine::Prefs& prefs = engine().prefs();
     kept = KeyOfAside(prefs, key);
-    prefs.SetString(kept, prefs.GetString(key));
-    prefs.DeleteKey(key);
+    prefs.MoveKey(key, kept);  // as stored, whatever its type
     prefs.Save();
   }
   engine::Log::Error("Saved record " + key + " cannot be read (" + reason + "); it is kept unchanged as " + kept +

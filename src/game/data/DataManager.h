@@ -62,7 +62,7 @@ class DataManager : public MonoSingleton<DataManager> {
   std::optional<T> LoadDataFromPreferences(const std::string& key);
 
   // Scrambles the UTF-8 bytes and writes them as the whole file <_savePath>/<key>.txt, atomically;
-  // makes the folder again when it is gone. A failure is logged as an error.
+  // makes the folder again when it is gone. A failure is logged as an error, once until a save works.
   void SaveDataToFile(const std::string& key, std::vector<uint8_t> data);
   // Stores the Base64 text under `key` in the preference store and flushes the store.
   void SaveDataToPreferences(const std::string& key, const std::string& data);
@@ -105,6 +105,7 @@ class DataManager : public MonoSingleton<DataManager> {
   void ReportMissing(std::string_view kind, std::string_view type_name);
 
   bool started_ = false;
+  bool file_saves_failing_ = false;  // the last save file could not be written
   std::string installation_id_;
 };
 

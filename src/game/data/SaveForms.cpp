@@ -2,6 +2,7 @@
 // that the data manager logs under the record's key.
 #include "game/data/SaveForms.h"
 
+#include "engine/core/JsonRead.h"
 #include "game/data/Base64.h"
 #include "game/data/SimpleEncrypt.h"
 
@@ -22,13 +23,15 @@ std::optional<RecordJson> ParseRecordText(std::span<const uint8_t> utf8, std::st
     error = "the stored value is empty";
     return std::nullopt;
   }
-  // Without exceptions the parser reports malformed text, bad UTF-8 included, as a discarded value.
-  RecordJson json = RecordJson::parse(utf8.begin(), utf8.end(), nullptr, false);
-  if (json.is_discarded()) {
+  // Malformed text, bad UTF-8 and nesting deeper than any record are all "not valid JSON".
+  std::string why;
+  std::optional<RecordJson> json =
+      engine::ParseJsonBounded<RecordJson>(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()), why);
+  if (!json) {
     error = "the stored text is not valid JSON";
     return std::nullopt;
   }
-  if (!json.is_object()) {
+  if (!json->is_object()) {
     error = "the stored JSON is not an object";
     return std::nullopt;
   }

@@ -1,6 +1,8 @@
 // Timing and behaviour of AudioSource through the offline render: sample-locked starts, delays,
 // mute, stop ramps, loops, volume glides, the limiter and the voice events.
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "AudioFixture.h"
 
@@ -335,6 +337,34 @@ TEST_F(AudioTest, OfflineSessionWritesAReadableWav) {
   std::filesystem::remove(path);
 }
 
+// The simulator streams the mix to disk and keeps none of it: the streamed file is the same file the
+// kept session writes, and a back-end that keeps nothing holds no samples however long it runs.
+TEST_F(AudioTest, AStreamedSessionIsTheFileTheKeptSessionWrites) {
+  const auto dir = std::filesystem::path(::testing::TempDir());
+  std::string error;
+  ASSERT_TRUE(output().StreamWav(dir / "mixstage_streamed.wav", WavFormat::Int16, error)) << error;
+  AddSource("Pad", SineClip("sine", 440, 0.5f, 4800))->Play();
+  engine.StepSimFrames(10);
+  ASSERT_TRUE(output().FinishWav(error)) << error;
+  ASSERT_TRUE(output().WriteWav(dir / "mixstage_kept.wav", WavFormat::Int16, error)) << error;
+  auto bytes = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string streamed = bytes(dir / "mixstage_streamed.wav");
+  EXPECT_GT(streamed.size(), 44u);
+  EXPECT_TRUE(streamed == bytes(dir / "mixstage_kept.wav"));
+
+  OfflineAudioBackend forgetful(OfflineAudioBackend::Keep::Nothing);
+  forgetful.Open(mixer());
+  forgetful.RenderUntil(48000);
+  EXPECT_EQ(forgetful.frames(), 48000);
+  EXPECT_TRUE(forgetful.samples().empty());
+  forgetful.Close();
+  EXPECT_FALSE(output().StreamWav(dir / "no/such/folder/mix.wav", WavFormat::Int16, error));
+  std::filesystem::remove(dir / "mixstage_streamed.wav");
+  std::filesystem::remove(dir / "mixstage_kept.wav");
+}
 
 // A paused application is silent (an advertisement or another app covers it) and resumes in step.
 TEST_F(AudioTest, APausedApplicationIsSilentAndResumesInStep) {

@@ -1,14 +1,16 @@
-// The preference store: durability across a killed process, typed reads, deletes, observers and the
-// in-memory fallback when the file cannot be opened.
+// The preference store: durability across a killed process, typed reads, deletes, observers, writes
+// while another process holds the lock, and the in-memory fallback when the file cannot be used.
 #include "engine/platform/Prefs.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,13 +32,15 @@ class PrefsTest : public ::testing::Test {
   testutil::TempDir dir;
 };
 
-// The child writes an integer and a string per round and reports the round on the pipe only after both
-// calls returned. It never returns to the test runner.
+// The child writes an integer and a string per round and reports the round on the pipe only once
+// Save() said both are on disk (as the end of a frame does). It never returns to the test runner.
 [[noreturn]] void WriteUntilKilled(const std::filesystem::path& file, int report_fd) {
   Prefs prefs(file);
   for (int32_t i = 0;; ++i) {
     prefs.SetInt("int/" + std::to_string(i), i * 7);
     prefs.SetString("str/" + std::to_string(i), "value " + std::to_string(i));
+    while (!prefs.Save()) {
+    }
     if (write(report_fd, &i, sizeof i) != sizeof i) _exit(3);
   }
 }
@@ -51,7 +55,7 @@ int32_t ReadReports(int fd, int32_t count) {
   return last;
 }
 
-TEST_F(PrefsTest, EveryReportedWriteSurvivesSigkill) {
+TEST_F(PrefsTest, EverySavedWriteSurvivesSigkill) {
   std::mt19937 rng(20240611);
   for (int round = 0; round < 4; ++round) {
     testutil::TempDir run_dir;
@@ -183,35 +187,142 @@ TEST_F(PrefsTest, ObserversSeeEveryWriteInOrder) {
   EXPECT_EQ(seen[4].kind, K::DeleteAll);
 }
 
-// Stores that cannot be used: each logs an error and the run goes on with values in memory.
-TEST_F(PrefsTest, UnusableStoreLogsAndKeepsValuesInMemory) {
+// Runs SQL on a database of our own making, outside the store.
+void Sql(const std::filesystem::path& file, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+// The file's bytes; "" for a folder or nothing.
+std::string Bytes(const std::filesystem::path& file) {
+  if (!std::filesystem::is_regular_file(file)) return "";
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Stores that cannot be used: each logs an error, the file is left exactly as it was, and the run goes
+// on with values in memory.
+TEST_F(PrefsTest, UnusableStoreLogsLeavesTheFileAloneAndKeepsValuesInMemory) {
   struct Case {
     const char* name;
     const char* relative;  // the store's path inside the case folder
     void (*prepare)(const std::filesystem::path& file);
+    const char* problem;
   };
   const Case cases[] = {
-      {"a folder in its place", "prefs.sqlite", [](const std::filesystem::path& f) { std::filesystem::create_directories(f); }},
-      {"not a database", "prefs.sqlite", [](const std::filesystem::path& f) { std::ofstream(f) << std::string(4096, 'x'); }},
-      {"missing parent folder", "no/such/prefs.sqlite", [](const std::filesystem::path&) {}},
+      {"a folder in its place", "prefs.sqlite", [](const std::filesystem::path& f) { std::filesystem::create_directories(f); },
+       "cannot be opened"},
+      {"not a database", "prefs.sqlite", [](const std::filesystem::path& f) { std::ofstream(f) << std::string(4096, 'x'); },
+       "is unusable: file is not a database"},
+      {"missing parent folder", "no/such/prefs.sqlite", [](const std::filesystem::path&) {}, "cannot be opened"},
+      {"another program's database", "prefs.sqlite",
+       [](const std::filesystem::path& f) { Sql(f, "CREATE TABLE scores (name TEXT); INSERT INTO scores VALUES ('x');"); },
+       "is unusable: the file holds a database that is not a preference store"},
+      {"a prefs table of other columns", "prefs.sqlite",
+       [](const std::filesystem::path& f) { Sql(f, "CREATE TABLE prefs (name TEXT PRIMARY KEY, data BLOB);"); },
+       "is unusable: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testutil::TempDir case_dir;
     auto store = case_dir / c.relative;
     c.prepare(store);
-    LogCapture log;
-    Prefs prefs(store);
-    EXPECT_TRUE(log.Has(LogLevel::Error, "Preferences are kept in memory for this run only"));
-    int errors_after_open = log.Count(LogLevel::Error);
-    prefs.SetInt("k", 11);
-    prefs.SetString("s", "v");
-    EXPECT_EQ(prefs.GetInt("k"), 11);
-    EXPECT_EQ(prefs.GetString("s"), "v");
-    prefs.DeleteKey("k");
-    EXPECT_FALSE(prefs.HasKey("k"));
-    EXPECT_EQ(log.Count(LogLevel::Error), errors_after_open) << "in-memory writes must not log";
+    const std::string before = Bytes(store);
+    {
+      LogCapture log;
+      Prefs prefs(store);
+      EXPECT_TRUE(log.Has(LogLevel::Error, "Preferences are kept in memory for this run only"));
+      EXPECT_TRUE(log.HasContaining(LogLevel::Error, c.problem)) << log.lines()[0].text;
+      EXPECT_FALSE(prefs.writable());
+      ASSERT_EQ(prefs.problems().size(), 2u);
+      int errors_after_open = log.Count(LogLevel::Error);
+      prefs.SetInt("k", 11);
+      prefs.SetString("s", "v");
+      EXPECT_EQ(prefs.GetInt("k"), 11);
+      EXPECT_EQ(prefs.GetString("s"), "v");
+      prefs.DeleteKey("k");
+      EXPECT_FALSE(prefs.HasKey("k"));
+      prefs.DeleteAll();
+      EXPECT_EQ(log.Count(LogLevel::Error), errors_after_open) << "in-memory writes must not log";
+    }
+    EXPECT_TRUE(Bytes(store) == before) << "the file was changed";
   }
+}
+
+// Another connection to the store holding a write transaction, as another process would.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::filesystem::path& store) {
+    { Prefs create(store); }
+    EXPECT_EQ(sqlite3_open(store.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~HeldLock() {
+    Release();
+    sqlite3_close(db_);
+  }
+  void Release() { sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr); }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// Another process holding a write transaction: writes return at once, wait off the frame loop (only
+// the latest value per key) and land when the lock goes.
+TEST_F(PrefsTest, ALockHeldByAnotherProcessDelaysWritesWithoutLosingThem) {
+  HeldLock other(file());
+  {
+    LogCapture log;
+    Prefs prefs(file());
+    for (int i = 1; i <= 3; ++i) prefs.SetInt("coins", i);
+    prefs.SetString("name", "held");
+    EXPECT_FALSE(prefs.Save()) << "nothing can be on disk while the other process holds the lock";
+    EXPECT_EQ(prefs.GetInt("coins"), 3) << "reads see the queued value";
+    other.Release();
+    EXPECT_TRUE(prefs.Flush(std::chrono::seconds(30)));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    {
+      Prefs reader(file());
+      EXPECT_EQ(reader.GetInt("coins"), 3);
+      EXPECT_EQ(reader.GetString("name"), "held");
+    }
+  }
+}
+
+// A lock that never goes: closing waits a while, then says what is lost instead of hiding it.
+TEST_F(PrefsTest, AClosingStoreSaysHowManyLockedOutWritesAreLost) {
+  HeldLock other(file());
+  LogCapture log;
+  {
+    Prefs prefs(file());
+    prefs.SetInt("coins", 4);
+    prefs.SetInt("coins", 5);
+    prefs.DeleteKey("name");
+  }
+  EXPECT_TRUE(log.HasContaining(LogLevel::Error, "Preference store: 2 changes could not be stored before closing"))
+      << (log.lines().empty() ? "" : log.lines()[0].text);
+}
+
+// A value moved aside keeps its type and its value, on disk too.
+TEST_F(PrefsTest, MoveKeyKeepsTheTypeAndTheValue) {
+  {
+    Prefs prefs(file());
+    prefs.SetInt("record", 42);
+    prefs.SetString("other", "x");
+    EXPECT_EQ(prefs.TypeOf("record"), "int");
+    EXPECT_EQ(prefs.TypeOf("other"), "string");
+    EXPECT_EQ(prefs.TypeOf("absent"), "");
+    prefs.MoveKey("record", "record.damaged");
+    prefs.MoveKey("absent", "other");
+    EXPECT_FALSE(prefs.HasKey("record"));
+    EXPECT_EQ(prefs.GetString("other"), "x");
+  }
+  Prefs prefs(file());
+  EXPECT_FALSE(prefs.HasKey("record"));
+  EXPECT_EQ(prefs.TypeOf("record.damaged"), "int");
+  EXPECT_EQ(prefs.GetInt("record.damaged"), 42);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/platform/SettingsCheck.h"
 
 namespace {
 
@@ -122,6 +124,52 @@ TEST(SettingsTest, ApplyToReportsWhatCannotBeBound) {
   DataManager m;
   EXPECT_EQ(s.ApplyTo(m).size(), 1u);
   EXPECT_FLOAT_EQ(m.volume, 0.25f);
+}
+
+}  // namespace
+
+namespace {
+
+// Overrides are checked against the program's classes and plain settings before anything runs: a
+// mistyped key or a value that does not fit its field is refused, never ignored.
+TEST(SettingsCheckTest, EveryOverrideMustNameAFieldOrAPlainSettingAndFitIt) {
+  engine::ComponentRegistry classes;
+  classes.Add<DataManager>();
+  const engine::PlainSettings plain = {
+      {"Content.Folder", [](std::string_view v) { return v.empty() ? std::string("needs a value") : ""; }},
+      {"Render.font", nullptr},
+  };
+  struct Case {
+    const char* assignment;
+    const char* refusal;  // "" when accepted
+  };
+  const Case cases[] = {
+      {"Framework.DataManager.slots=5", ""},
+      {"DataManager.title=123", ""},  // a number read as text for a text field
+      {"DataManager.save=1", ""},
+      {"Content.Folder=/somewhere", ""},
+      {"Render.font=", ""},
+      {"Content.Folder=", "Content.Folder: needs a value"},
+      {"DataManager.slots=many", "Framework.DataManager.slots: "},
+      {"DataManager.verbose=3", "Framework.DataManager.verbose: "},
+      {"DataManager.slot=5", "Framework.DataManager.slot: no such field"},
+      {"Content.Foldr=/x", "Content.Foldr: no such setting (no class is named Content; the program's own settings are Content.Folder, Render.font)"},
+      {"Foo.bar=1", "Foo.bar: no such setting (no class is named Foo"},
+      {"Nodot=1", "Nodot: not a setting (a setting is Class.field)"},
+      {"DataManager.=1", "DataManager.: not a setting"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    engine::Settings settings;
+    ASSERT_TRUE(settings.Parse(c.assignment));
+    std::vector<std::string> refused = engine::CheckSettings(settings, classes, plain);
+    if (*c.refusal == 0) {
+      EXPECT_TRUE(refused.empty()) << refused.front();
+      continue;
+    }
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].substr(0, std::string_view(c.refusal).size()), c.refusal) << refused[0];
+  }
 }
 
 }  // namespace

@@ -163,6 +163,8 @@ const BrokenCase kBrokenCases[] = {
      "test.json: Thumbs[0] (Index 1): field '_textColor' must be four numbers from 0 to 1 (red, green, blue, alpha)"},
     {"CycleNotPositive", [](Json& j) { j["Thumbs"][0]["CycleTime"] = 0; },
      "test.json: Thumbs[0] (Index 1): field 'CycleTime' must be a number of seconds above 0"},
+    {"CyclePastAnyFloat", [](Json& j) { j["Thumbs"][0]["CycleTime"] = 1e39; },
+     "test.json: Thumbs[0] (Index 1): field 'CycleTime' must be a number of seconds above 0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Broken, CatalogueLoaderErrorTest, ::testing::ValuesIn(kBrokenCases),
@@ -171,10 +173,10 @@ INSTANTIATE_TEST_SUITE_P(Broken, CatalogueLoaderErrorTest, ::testing::ValuesIn(k
 TEST_F(CatalogueLoaderTest, MalformedJsonNamesTheFileAndThePlace) {
   EXPECT_FALSE(ParseCatalogue("{\"Thumbs\": [", "content/catalogue.json", &errors));
   ASSERT_THAT(errors, SizeIs(1));
-  EXPECT_THAT(errors[0], HasSubstr("content/catalogue.json: malformed JSON: "));
+  EXPECT_THAT(errors[0], HasSubstr("content/catalogue.json: not valid JSON: "));
   EXPECT_THAT(errors[0], HasSubstr("line 1, column 13"));
   EXPECT_FALSE(ParseCatalogue("", "empty.json", &errors));
-  EXPECT_THAT(errors.back(), HasSubstr("empty.json: malformed JSON: "));
+  EXPECT_THAT(errors.back(), HasSubstr("empty.json: not valid JSON: "));
 }
 
 TEST_F(CatalogueLoaderTest, EveryProblemOfTheFileIsReportedInOneRun) {

@@ -191,6 +191,17 @@ TEST_P(DamagedValues, AreLoggedKeptAsideUnchangedAndTheRecordIsCreatedAnew) {
   EXPECT_EQ(log->Count(LogLevel::Error), 1);
 }
 
+// A record stored under its key as a number rather than text is kept aside as it was stored.
+TEST_F(SaveTest, ARecordOfTheWrongTypeIsKeptAsideAsStored) {
+  engine::Prefs(PrefsFile()).SetInt("UserData", 7);
+  Start();
+  EXPECT_TRUE(log->HasContaining(LogLevel::Error, "Saved record UserData cannot be read (the stored value is an integer, not text)"));
+  engine::Prefs stored = OnDisk();
+  EXPECT_EQ(stored.TypeOf("UserData.damaged"), "int");
+  EXPECT_EQ(stored.GetInt("UserData.damaged"), 7);
+  EXPECT_EQ(stored.TypeOf("UserData"), "string") << "created anew";
+}
+
 TEST_F(SaveTest, ASecondDamagedValueIsKeptBesideTheFirst) {
   for (int run = 0; run < 2; ++run) {
     WriteBytes(RecordFile("UserData"), Bytes(run == 0 ? "first" : "second"));

@@ -139,9 +139,14 @@ class SaveTest : public ::testing::Test {
   std::filesystem::path RecordFile(const std::string& key) const { return SaveFolder() / (key + ".txt"); }
   std::filesystem::path PrefsFile() const { return folder.path() / "prefs.sqlite"; }
 
-  // A value of the preference store on disk, read by a store of its own.
-  std::string StoredPreference(const std::string& key) const { return engine::Prefs(PrefsFile()).GetString(key); }
-  bool PreferenceStored(const std::string& key) const { return engine::Prefs(PrefsFile()).HasKey(key); }
+  // A value of the preference store on disk, read by a store of its own once the running engine's
+  // writes have landed.
+  std::string StoredPreference(const std::string& key) const { return OnDisk().GetString(key); }
+  bool PreferenceStored(const std::string& key) const { return OnDisk().HasKey(key); }
+  engine::Prefs OnDisk() const {
+    if (engine) engine->prefs().Flush(std::chrono::seconds(30));
+    return engine::Prefs(PrefsFile());
+  }
 };
 
 }  // namespace save_testing
