@@ -1,5 +1,6 @@
 // The soak: a long played session through the simulator (seven performers, mutes, removals, pauses
-// every simulated minute) peaks at the same memory as a short one. `make test` plays a few minutes;
+// every simulated minute; the ads in test mode, so the overlay leaves the palette free) peaks at the
+// same memory as a short one. `make test` plays a few minutes;
 // `make soak` plays two hours (MIXSTAGE_SOAK_MINUTES).
 #include <sys/resource.h>
 #include <sys/wait.h>
