@@ -26,6 +26,7 @@ const Json* NodeAt(const Json& dump, const std::string& path) {
     names.push_back(path.substr(at, next - at));
     at = next + 1;
   }
+  if (!dump.contains("scenes")) return nullptr;
   for (const Json& scene : dump["scenes"]) {
     const Json* list = &scene["roots"];
     const Json* node = nullptr;
@@ -63,7 +64,7 @@ std::vector<Json> LogLines(const Outcome& r, const std::string& text) {
 
 double FirstMusicPlay(const Outcome& r) {
   for (const Json& m : r.OfType("music"))
-    if (m["kind"] == "play" && m["key"] == "bgm") return m["t"].get<double>();
+    if (m.value("kind", "") == "play" && m.value("key", "") == "bgm") return m["t"].get<double>();
   return -1;
 }
 
@@ -104,7 +105,7 @@ TEST_F(ScenarioTest, TheAppOpenAdvertisementComesAtTheEndOfLoadingAndTheHomeScen
   ASSERT_EQ(r.status, 0) << r.errors;
   double shown = -1;
   for (const Json& a : r.OfType("ad"))
-    if (a["format"] == "app_open" && a["event"] == "show" && shown < 0) shown = a["t"].get<double>();
+    if (a.value("format", "") == "app_open" && a.value("event", "") == "show" && shown < 0) shown = a["t"].get<double>();
   EXPECT_GT(shown, 1.7);
   EXPECT_LT(shown, 1.75);
   // The controller reports back on the advertisement's first event (its revenue), so the home scene
@@ -134,10 +135,12 @@ TEST_F(ScenarioTest, TheStageOpensWhenTheClickThemeInterstitialCloses) {
   ASSERT_EQ(r.status, 0) << r.errors;
   double shown = -1;
   for (const Json& a : r.OfType("ad"))
-    if (a["format"] == "interstitial" && a["event"] == "show" && a["placement"] == "click_theme") shown = a["t"];
+    if (a.value("format", "") == "interstitial" && a.value("event", "") == "show" && a.value("placement", "") == "click_theme")
+      shown = a["t"];
   EXPECT_GT(shown, 0) << "the click offered click_theme";
   auto stage_field = [&](const std::string& label, const std::string& field) {
     const Json dump = DumpOf(r, label);
+    if (!dump.contains("node")) return Json();
     for (const Json& c : dump["node"]["components"])
       if (c["type"] == "ScreenInGame") return Json(c["fields"][field]);
     return Json();
