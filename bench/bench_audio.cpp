@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/audio/Limiter.h"
 #include "engine/audio/Mixer.h"
 
 namespace {
@@ -51,5 +52,23 @@ void BM_Mix16VoicesOneSecond(benchmark::State& state) {
   state.counters["voices"] = static_cast<double>(mixer.active_voices());
 }
 BENCHMARK(BM_Mix16VoicesOneSecond)->Unit(benchmark::kMillisecond);
+
+// The master limiter on one 512-frame block: quiet (the usual case, which it passes over) and with
+// a peak above the ceiling in every block (the per-frame loop).
+void BM_Limiter512(benchmark::State& state) {
+  const bool loud = state.range(0) != 0;
+  std::vector<float> block(2 * 512);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = 0.4f * std::sin(0.01f * float(i));
+  engine::Limiter limiter;
+  std::vector<float> out(block.size());
+  for (auto _ : state) {
+    out = block;
+    if (loud) out[700] = 1.5f;
+    limiter.Process(out.data(), 512);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetLabel(loud ? "a peak in every block" : "quiet");
+}
+BENCHMARK(BM_Limiter512)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -2,10 +2,13 @@
 // texts under one canvas. Goal: under 8 ms a frame.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "engine/render/MeshLayer.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/Canvas.h"
@@ -53,5 +56,42 @@ void BM_DrawFrame(benchmark::State& state) {
   state.SetLabel(std::to_string(state.range(0)) + " images, " + std::to_string(state.range(1)) + " texts");
 }
 BENCHMARK(BM_DrawFrame)->Args({200, 20})->Unit(benchmark::kMillisecond);
+
+// A performer-sized skeleton drawn on the CPU: twelve turned quads of a 256 x 128 atlas (soft-edged
+// shapes on transparent padding) into one 160 x 200 layer, tinted or not. Items are layer pixels.
+void BM_MeshLayerSkeleton(benchmark::State& state) {
+  SDL_Surface* atlas = SDL_CreateRGBSurfaceWithFormat(0, 256, 128, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const int dx = x % 64 - 32, dy = y % 64 - 32, d = dx * dx + dy * dy;
+      const uint32_t a = d < 700 ? 255 : d < 900 ? uint32_t(255 * (900 - d) / 200) : 0;
+      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(atlas->pixels) + y * atlas->pitch)[x] =
+          a << 24 | (a * 200 / 255) << 16 | (a * 120 / 255) << 8 | (a * 40 / 255);
+    }
+  const SDL_Color tint = state.range(0) ? SDL_Color{230, 200, 255, 255} : SDL_Color{255, 255, 255, 255};
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+  for (int q = 0; q < 12; ++q) {
+    const float cx = 20 + float(q % 3) * 55, cy = 30 + float(q / 3) * 45, turn = 0.2f * float(q), s = 36;
+    const float c = std::cos(turn) * s, sn = std::sin(turn) * s;
+    const float u0 = float(q % 4) * 0.25f, v0 = float(q % 2) * 0.5f;
+    const int base = int(vertices.size());
+    vertices.push_back({{cx - c + sn, cy - sn - c}, tint, {u0, v0}});
+    vertices.push_back({{cx + c + sn, cy + sn - c}, tint, {u0 + 0.25f, v0}});
+    vertices.push_back({{cx + c - sn, cy + sn + c}, tint, {u0 + 0.25f, v0 + 0.5f}});
+    vertices.push_back({{cx - c - sn, cy - sn + c}, tint, {u0, v0 + 0.5f}});
+    for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+  }
+  engine::MeshLayer layer;
+  for (auto _ : state) {
+    layer.Begin({0, 0, 160, 200});
+    layer.Draw(vertices, indices, atlas);
+    benchmark::DoNotOptimize(layer.Finish());
+  }
+  state.SetItemsProcessed(state.iterations() * 160 * 200);
+  state.SetLabel(state.range(0) ? "tinted" : "untinted");
+  SDL_FreeSurface(atlas);
+}
+BENCHMARK(BM_MeshLayerSkeleton)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
 // One frame of the real stage (the home scene built from the generated content) with no performers and
-// with seven playing, stepped and drawn off-screen at 540 x 960.
+// with seven playing, stepped and drawn off-screen at 540 x 960 (the renderer's shortcuts on, as the
+// game draws). A few frames are drawn first: pictures are decoded, and copies at their drawn size
+// made, when first drawn, which is start-up's cost rather than a frame's.
 #include <benchmark/benchmark.h>
 
 #include "RealProgram.h"
@@ -29,11 +31,15 @@ void BM_StageFrameDrawn(benchmark::State& state) {
   for (int i = 0; i < int(state.range(0)); ++i) screen->_midiControllerList[i]->AddCharacter(sounds[size_t(i)]);
   screen->UpdateListCharacter();
   engine.StepSimFrames(70);  // the first pass is playing
+  for (int i = 0; i < 3; ++i) {
+    engine.StepSimFrame();
+    renderer.Draw();
+  }
   for (auto _ : state) {
     engine.StepSimFrame();
     renderer.Draw();
   }
-  state.SetLabel("goal: under 8 ms a frame");
+  state.SetLabel(state.range(0) == 0 ? "goal: <= 1.0 ms a frame" : "goal: <= 1.5 ms a frame");
 }
 BENCHMARK(BM_StageFrameDrawn)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond);
 

@@ -31,6 +31,11 @@ std::string IsLocalTime(std::string_view value) {
   return engine::ParseLocalTime(std::string(value)) ? "" : "is not a local date and time (YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS)";
 }
 
+std::string IsRenderDriver(std::string_view value) {
+  if (value == "auto" || value == "accelerated" || value == "software") return "";
+  return "\"" + engine::ClipForMessage(value) + "\" is not auto, accelerated or software";
+}
+
 }  // namespace
 
 std::vector<std::string> CheckProgramSettings(const engine::Settings& settings) {
@@ -39,6 +44,7 @@ std::vector<std::string> CheckProgramSettings(const engine::Settings& settings) 
       {kStageThemeSetting, IsTheme},
       {kClockSetting, IsLocalTime},
       {"Render.font", NotEmpty},
+      {"Render.driver", IsRenderDriver},
       {Framework::GoogleSheetHelper::kHostSetting, NotEmpty},
   };
   // The services' overrides name a field of their own file, not a class; the rest are checked as usual.

@@ -327,6 +327,7 @@ TEST_F(BadInputTest, ARefusedSettingIsAnErrorBeforeAnythingRuns) {
       {"DataManager.SaveType=7", "--set DataManager.SaveType: save type 7 is neither 0 (Preferences) nor 1 (File)"},
       {"DataManager.SaveTyp=File", "--set DataManager.SaveTyp: no such field"},
       {"Stage.Theme=Theme9", "--set Stage.Theme: \"Theme9\" is not a theme"},
+      {"Render.driver=vulkan", "--set Render.driver: \"vulkan\" is not auto, accelerated or software"},
       {"Theme=Theme1", "--set Theme: not a setting"},
       {"Services.mediation.sdk_kye=x", "--set Services.mediation.sdk_kye: no such setting (services.json has no field mediation.sdk_kye)"},
       {"Services.remote_config.=x", "--set Services.remote_config.: no such setting"},

@@ -1,12 +1,11 @@
 // Triangle coverage with a 4x4 sample grid per pixel, accumulated per shape then blended once.
 #include "artgen/Raster.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
+#include <cstdio>
 
 namespace artgen {
 
@@ -183,18 +182,60 @@ std::vector<uint8_t> Canvas::ToRgba8() const {
   return out;
 }
 
+namespace {
+
+// libpng reports a failure by jumping back to the setjmp in WriteRows, which holds nothing with a
+// destructor.
+struct PngError {
+  char message[200] = "";
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* error = static_cast<PngError*>(png_get_error_ptr(png));
+  std::snprintf(error->message, sizeof error->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Rows go unfiltered: our pictures are flat colour with soft edges, which deflate packs about as small
+// without the filters, and the game decodes them two to three times as fast (the full-screen pictures
+// are most of its first frame).
+bool WriteRows(FILE* out, int width, int height, const uint8_t* rgba, PngError& error) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    std::snprintf(error.message, sizeof error.message, "out of memory");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, out);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) png_write_row(png, rgba + size_t(y) * size_t(width) * 4);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
 std::string WritePng(const std::string& file, int width, int height, const std::vector<uint8_t>& rgba) {
-  if (rgba.size() != size_t(width) * height * 4) return file + ": pixel buffer does not match the picture size";
-  // SDL shares pixel formats between surfaces without locking, so themes drawn on several threads
-  // write their pictures one at a time.
-  static std::mutex sdl_mutex;
-  std::lock_guard lock(sdl_mutex);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
-                                                            width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) return file + ": cannot make a surface: " + SDL_GetError();
-  int status = IMG_SavePNG(surface, file.c_str());
-  SDL_FreeSurface(surface);
-  if (status != 0) return file + ": cannot write PNG: " + IMG_GetError();
+  if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * height * 4)
+    return file + ": pixel buffer does not match the picture size";
+  FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out) return file + ": cannot write PNG: cannot open the file";
+  PngError error;
+  const bool written = WriteRows(out, width, height, rgba.data(), error);
+  const bool closed = std::fclose(out) == 0;
+  if (!written) return file + ": cannot write PNG: " + error.message;
+  if (!closed) return file + ": cannot write PNG: the file could not be completed";
   return "";
 }
 

@@ -128,6 +128,6 @@ void SkeletonAnimation::Update() {
 
 void SkeletonAnimation::PoseNow() { pose_.Pose(animation_, static_cast<float>(elapsed_)); }
 
-void SkeletonAnimation::BuildMesh(std::vector<MeshBatch>& out) const { pose_.AppendMesh(out); }
+std::span<const MeshBatch> SkeletonAnimation::Mesh() const { return pose_.mesh(); }
 
 }  // namespace engine

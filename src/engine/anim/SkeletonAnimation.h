@@ -63,7 +63,7 @@ class SkeletonAnimation : public Component, public MeshProvider {
   // The pose of this frame (bone values, world transforms, batches).
   const SkeletonPose& pose() const { return pose_; }
   // Appends the pose of this frame in the node's local space (world units).
-  void BuildMesh(std::vector<MeshBatch>& out) const override;
+  std::span<const MeshBatch> Mesh() const override;
 
  protected:
   void Awake() override;

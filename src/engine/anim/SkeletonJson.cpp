@@ -34,18 +34,18 @@ std::string Seconds(float t) {
   return s.str();
 }
 
-const char* TypeName(const Json& j) { return j.type_name(); }
+const char* TypeName(const SkeletonDocument& j) { return j.type_name(); }
 
-void ExpectObject(const Json& j, const std::string& path) {
+void ExpectObject(const SkeletonDocument& j, const std::string& path) {
   if (!j.is_object()) Fail(path, std::string("expected an object, found ") + TypeName(j));
 }
 
-void ExpectArray(const Json& j, const std::string& path) {
+void ExpectArray(const SkeletonDocument& j, const std::string& path) {
   if (!j.is_array()) Fail(path, std::string("expected an array, found ") + TypeName(j));
 }
 
 // Rejects members the format does not know, so a misspelt field is an error instead of being ignored.
-void OnlyFields(const Json& obj, const std::string& path, std::initializer_list<std::string_view> allowed) {
+void OnlyFields(const SkeletonDocument& obj, const std::string& path, std::initializer_list<std::string_view> allowed) {
   for (auto it = obj.begin(); it != obj.end(); ++it) {
     bool known = false;
     for (std::string_view a : allowed) known = known || a == it.key();
@@ -53,35 +53,38 @@ void OnlyFields(const Json& obj, const std::string& path, std::initializer_list<
   }
 }
 
-const Json& Require(const Json& obj, std::string_view key, const std::string& path) {
+const SkeletonDocument& Require(const SkeletonDocument& obj, std::string_view key, const std::string& path) {
   auto it = obj.find(key);
   if (it == obj.end()) Fail(path, "missing field " + Quote(key));
   return *it;
 }
 
-float AsNumber(const Json& j, const std::string& path) {
-  if (!j.is_number()) Fail(path, std::string("expected a number, found ") + TypeName(j));
+// The number `j` at `path`, plus `/key` when a key is given: the path is only spelt out for an error
+// (a skeleton holds tens of thousands of numbers).
+float AsNumber(const SkeletonDocument& j, const std::string& path, std::string_view key = {}) {
+  auto where = [&] { return key.empty() ? path : Member(path, key); };
+  if (!j.is_number()) Fail(where(), std::string("expected a number, found ") + TypeName(j));
   double v = j.get<double>();
-  if (!std::isfinite(v) || std::abs(v) > 1e30) Fail(path, "number out of range");
+  if (!std::isfinite(v) || std::abs(v) > 1e30) Fail(where(), "number out of range");
   return static_cast<float>(v);
 }
 
-float Number(const Json& obj, std::string_view key, const std::string& path, float fallback) {
+float Number(const SkeletonDocument& obj, std::string_view key, const std::string& path, float fallback) {
   auto it = obj.find(key);
-  return it == obj.end() ? fallback : AsNumber(*it, Member(path, key));
+  return it == obj.end() ? fallback : AsNumber(*it, path, key);
 }
 
-float RequireNumber(const Json& obj, std::string_view key, const std::string& path) {
-  return AsNumber(Require(obj, key, path), Member(path, key));
+float RequireNumber(const SkeletonDocument& obj, std::string_view key, const std::string& path) {
+  return AsNumber(Require(obj, key, path), path, key);
 }
 
-float RequirePositive(const Json& obj, std::string_view key, const std::string& path) {
+float RequirePositive(const SkeletonDocument& obj, std::string_view key, const std::string& path) {
   float v = RequireNumber(obj, key, path);
   if (v <= 0) Fail(Member(path, key), "must be greater than 0, found " + Seconds(v));
   return v;
 }
 
-int Integer(const Json& obj, std::string_view key, const std::string& path, int fallback, int lo, int hi) {
+int Integer(const SkeletonDocument& obj, std::string_view key, const std::string& path, int fallback, int lo, int hi) {
   auto it = obj.find(key);
   if (it == obj.end()) return fallback;
   if (!it->is_number_integer()) Fail(Member(path, key), std::string("expected a whole number, found ") + TypeName(*it));
@@ -92,12 +95,12 @@ int Integer(const Json& obj, std::string_view key, const std::string& path, int 
   return static_cast<int>(v);
 }
 
-std::string AsString(const Json& j, const std::string& path) {
+std::string AsString(const SkeletonDocument& j, const std::string& path) {
   if (!j.is_string()) Fail(path, std::string("expected a string, found ") + TypeName(j));
   return j.get<std::string>();
 }
 
-std::string RequireName(const Json& obj, const std::string& path) {
+std::string RequireName(const SkeletonDocument& obj, const std::string& path) {
   std::string name = AsString(Require(obj, "name", path), Member(path, "name"));
   if (name.empty()) Fail(Member(path, "name"), "must not be empty");
   return name;
@@ -111,7 +114,7 @@ int HexDigit(char c) {
 }
 
 // "#rrggbb", "#rrggbbaa", or [r, g, b] / [r, g, b, a] with components in 0..1.
-Color AsColor(const Json& j, const std::string& path) {
+Color AsColor(const SkeletonDocument& j, const std::string& path) {
   if (j.is_string()) {
     std::string s = j.get<std::string>();
     if ((s.size() != 7 && s.size() != 9) || s[0] != '#') Fail(path, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
@@ -135,17 +138,17 @@ Color AsColor(const Json& j, const std::string& path) {
   Fail(path, std::string("expected a colour, found ") + TypeName(j));
 }
 
-Color OptionalColor(const Json& obj, const std::string& path) {
+Color OptionalColor(const SkeletonDocument& obj, const std::string& path) {
   auto it = obj.find("color");
   return it == obj.end() ? Color{} : AsColor(*it, Member(path, "color"));
 }
 
-Vec2 AsPoint(const Json& j, const std::string& path) {
+Vec2 AsPoint(const SkeletonDocument& j, const std::string& path) {
   if (!j.is_array() || j.size() != 2) Fail(path, "expected a point [x, y]");
   return {AsNumber(j[0], Item(path, 0)), AsNumber(j[1], Item(path, 1))};
 }
 
-Curve AsCurve(const Json& j, const std::string& path) {
+Curve AsCurve(const SkeletonDocument& j, const std::string& path) {
   if (j.is_string()) {
     std::string s = j.get<std::string>();
     if (s == "linear") return Curve::Linear();
@@ -163,7 +166,7 @@ Curve AsCurve(const Json& j, const std::string& path) {
   return Curve::Bezier(v[0], v[1], v[2], v[3]);
 }
 
-Curve OptionalCurve(const Json& obj, const std::string& path) {
+Curve OptionalCurve(const SkeletonDocument& obj, const std::string& path) {
   auto it = obj.find("curve");
   return it == obj.end() ? Curve::Linear() : AsCurve(*it, Member(path, "curve"));
 }
@@ -175,13 +178,13 @@ struct RawBone {
   std::string parent_name;
 };
 
-void ReadBones(const Json& list, const std::string& path, SkeletonData& out) {
+void ReadBones(const SkeletonDocument& list, const std::string& path, SkeletonData& out) {
   ExpectArray(list, path);
   if (list.empty()) Fail(path, "a skeleton needs at least one bone");
   std::vector<RawBone> raw;
   for (size_t i = 0; i < list.size(); ++i) {
     std::string at = Item(path, i);
-    const Json& b = list[i];
+    const SkeletonDocument& b = list[i];
     ExpectObject(b, at);
     OnlyFields(b, at, {"name", "parent", "x", "y", "rotation", "scaleX", "scaleY", "length"});
     RawBone r;
@@ -233,7 +236,7 @@ void ReadBones(const Json& list, const std::string& path, SkeletonData& out) {
 
 // --- the atlas ---
 
-void ReadAtlas(const Json& atlas, const std::string& path, SkeletonData& out) {
+void ReadAtlas(const SkeletonDocument& atlas, const std::string& path, SkeletonData& out) {
   ExpectObject(atlas, path);
   OnlyFields(atlas, path, {"path", "width", "height", "regions"});
   AtlasData& a = out.atlas;
@@ -243,7 +246,7 @@ void ReadAtlas(const Json& atlas, const std::string& path, SkeletonData& out) {
   a.height = Integer(atlas, "height", path, 0, 1, 16384);
   if (a.width == 0) Fail(path, "missing field 'width'");
   if (a.height == 0) Fail(path, "missing field 'height'");
-  const Json& list = Require(atlas, "regions", path);
+  const SkeletonDocument& list = Require(atlas, "regions", path);
   const std::string list_at = Member(path, "regions");
   ExpectArray(list, list_at);
   for (size_t i = 0; i < list.size(); ++i) {
@@ -262,7 +265,7 @@ void ReadAtlas(const Json& atlas, const std::string& path, SkeletonData& out) {
   }
 }
 
-AttachmentData ReadAttachment(const Json& a, const std::string& at, const AtlasData& atlas) {
+AttachmentData ReadAttachment(const SkeletonDocument& a, const std::string& at, const AtlasData& atlas) {
   ExpectObject(a, at);
   std::string name = RequireName(a, at);
   std::string type = AsString(Require(a, "type", at), Member(at, "type"));
@@ -288,7 +291,7 @@ AttachmentData ReadAttachment(const Json& a, const std::string& at, const AtlasD
   }
   if (type == "polygon") {
     OnlyFields(a, at, {"name", "type", "color", "points"});
-    const Json& list = Require(a, "points", at);
+    const SkeletonDocument& list = Require(a, "points", at);
     std::string points_at = Member(at, "points");
     ExpectArray(list, points_at);
     if (list.size() < 3) Fail(points_at, "a polygon needs at least 3 points");
@@ -319,11 +322,11 @@ AttachmentData ReadAttachment(const Json& a, const std::string& at, const AtlasD
                                " (rectangle, ellipse, polygon, roundedRectangle, sprite or region)");
 }
 
-void ReadSlots(const Json& list, const std::string& path, SkeletonData& out) {
+void ReadSlots(const SkeletonDocument& list, const std::string& path, SkeletonData& out) {
   ExpectArray(list, path);
   for (size_t i = 0; i < list.size(); ++i) {
     std::string at = Item(path, i);
-    const Json& s = list[i];
+    const SkeletonDocument& s = list[i];
     ExpectObject(s, at);
     OnlyFields(s, at, {"name", "bone", "color", "attachment", "attachments"});
     SlotData slot;
@@ -356,13 +359,13 @@ void ReadSlots(const Json& list, const std::string& path, SkeletonData& out) {
 
 // Reads the keys of one timeline; `read` fills a key's value from its object. Checks time order.
 template <class Key, class ReadValue>
-std::vector<Key> ReadKeys(const Json& list, const std::string& path, float& last_time, ReadValue read) {
+std::vector<Key> ReadKeys(const SkeletonDocument& list, const std::string& path, float& last_time, ReadValue read) {
   ExpectArray(list, path);
   if (list.empty()) Fail(path, "a timeline needs at least one key");
   std::vector<Key> keys;
   for (size_t i = 0; i < list.size(); ++i) {
     std::string at = Item(path, i);
-    const Json& k = list[i];
+    const SkeletonDocument& k = list[i];
     ExpectObject(k, at);
     Key key;
     key.time = RequireNumber(k, "time", at);
@@ -379,7 +382,7 @@ std::vector<Key> ReadKeys(const Json& list, const std::string& path, float& last
   return keys;
 }
 
-void ReadBoneTimelines(const Json& obj, const std::string& path, const SkeletonData& data, AnimationData& anim,
+void ReadBoneTimelines(const SkeletonDocument& obj, const std::string& path, const SkeletonData& data, AnimationData& anim,
                        float& last_time) {
   ExpectObject(obj, path);
   for (auto it = obj.begin(); it != obj.end(); ++it) {
@@ -390,7 +393,7 @@ void ReadBoneTimelines(const Json& obj, const std::string& path, const SkeletonD
     ExpectObject(*it, at);
     OnlyFields(*it, at, {"rotate", "translate", "scale"});
     if (auto r = it->find("rotate"); r != it->end()) {
-      t.rotate = ReadKeys<FloatKey>(*r, Member(at, "rotate"), last_time, [](const Json& k, const std::string& p, FloatKey& key) {
+      t.rotate = ReadKeys<FloatKey>(*r, Member(at, "rotate"), last_time, [](const SkeletonDocument& k, const std::string& p, FloatKey& key) {
         OnlyFields(k, p, {"time", "value", "curve"});
         key.value = RequireNumber(k, "value", p);
         key.curve = OptionalCurve(k, p);
@@ -400,7 +403,7 @@ void ReadBoneTimelines(const Json& obj, const std::string& path, const SkeletonD
       auto v = it->find(kind);
       if (v == it->end()) continue;
       float fallback = std::string_view(kind) == "scale" ? 1.0f : 0.0f;
-      auto keys = ReadKeys<Vec2Key>(*v, Member(at, kind), last_time, [fallback](const Json& k, const std::string& p, Vec2Key& key) {
+      auto keys = ReadKeys<Vec2Key>(*v, Member(at, kind), last_time, [fallback](const SkeletonDocument& k, const std::string& p, Vec2Key& key) {
         OnlyFields(k, p, {"time", "x", "y", "curve"});
         key.value = Vec2(Number(k, "x", p, fallback), Number(k, "y", p, fallback));
         key.curve = OptionalCurve(k, p);
@@ -411,7 +414,7 @@ void ReadBoneTimelines(const Json& obj, const std::string& path, const SkeletonD
   }
 }
 
-void ReadSlotTimelines(const Json& obj, const std::string& path, const SkeletonData& data, AnimationData& anim,
+void ReadSlotTimelines(const SkeletonDocument& obj, const std::string& path, const SkeletonData& data, AnimationData& anim,
                        float& last_time) {
   ExpectObject(obj, path);
   for (auto it = obj.begin(); it != obj.end(); ++it) {
@@ -423,7 +426,7 @@ void ReadSlotTimelines(const Json& obj, const std::string& path, const SkeletonD
     ExpectObject(*it, at);
     OnlyFields(*it, at, {"color", "attachment"});
     if (auto c = it->find("color"); c != it->end()) {
-      t.color = ReadKeys<ColorKey>(*c, Member(at, "color"), last_time, [](const Json& k, const std::string& p, ColorKey& key) {
+      t.color = ReadKeys<ColorKey>(*c, Member(at, "color"), last_time, [](const SkeletonDocument& k, const std::string& p, ColorKey& key) {
         OnlyFields(k, p, {"time", "color", "curve"});
         key.value = AsColor(Require(k, "color", p), Member(p, "color"));
         key.curve = OptionalCurve(k, p);
@@ -431,9 +434,9 @@ void ReadSlotTimelines(const Json& obj, const std::string& path, const SkeletonD
     }
     if (auto a = it->find("attachment"); a != it->end()) {
       t.attachment = ReadKeys<AttachmentKey>(*a, Member(at, "attachment"), last_time,
-                                             [&slot](const Json& k, const std::string& p, AttachmentKey& key) {
+                                             [&slot](const SkeletonDocument& k, const std::string& p, AttachmentKey& key) {
         OnlyFields(k, p, {"time", "name"});
-        const Json& name = Require(k, "name", p);
+        const SkeletonDocument& name = Require(k, "name", p);
         if (name.is_null()) return;
         std::string shown = AsString(name, Member(p, "name"));
         key.attachment = slot.FindAttachment(shown);
@@ -444,11 +447,11 @@ void ReadSlotTimelines(const Json& obj, const std::string& path, const SkeletonD
   }
 }
 
-void ReadAnimations(const Json& list, const std::string& path, SkeletonData& out) {
+void ReadAnimations(const SkeletonDocument& list, const std::string& path, SkeletonData& out) {
   ExpectArray(list, path);
   for (size_t i = 0; i < list.size(); ++i) {
     std::string at = Item(path, i);
-    const Json& a = list[i];
+    const SkeletonDocument& a = list[i];
     ExpectObject(a, at);
     OnlyFields(a, at, {"name", "duration", "bones", "slots"});
     AnimationData anim;
@@ -469,7 +472,7 @@ void ReadAnimations(const Json& list, const std::string& path, SkeletonData& out
   }
 }
 
-std::shared_ptr<SkeletonData> ReadDocument(const Json& doc, std::string_view source) {
+std::shared_ptr<SkeletonData> ReadDocument(const SkeletonDocument& doc, std::string_view source) {
   const std::string root;
   if (!doc.is_object()) Fail("/", std::string("expected an object, found ") + TypeName(doc));
   OnlyFields(doc, root, {"name", "atlas", "bones", "slots", "animations"});
@@ -485,7 +488,7 @@ std::shared_ptr<SkeletonData> ReadDocument(const Json& doc, std::string_view sou
 
 }  // namespace
 
-SkeletonLoadResult ReadSkeletonJson(const Json& document, std::string_view source) {
+SkeletonLoadResult ReadSkeletonJson(const SkeletonDocument& document, std::string_view source) {
   try {
     return {ReadDocument(document, source), ""};
   } catch (const LoadError& e) {
@@ -497,7 +500,7 @@ SkeletonLoadResult ReadSkeletonJson(const Json& document, std::string_view sourc
 
 SkeletonLoadResult ParseSkeletonJson(std::string_view text, std::string_view source) {
   std::string error;
-  std::optional<Json> doc = ParseJsonBounded<Json>(text, error);
+  std::optional<SkeletonDocument> doc = ParseJsonBounded<SkeletonDocument>(text, error);
   if (!doc) return {nullptr, std::string(source) + ": " + error};
   return ReadSkeletonJson(*doc, source);
 }

@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/anim/SkeletonData.h"
-#include "engine/core/Fields.h"
 
 namespace engine {
 
@@ -22,8 +23,13 @@ struct SkeletonLoadResult {
   bool ok() const { return data != nullptr; }
 };
 
+// A parsed skeleton document. The reader looks members up by name and never depends on their order,
+// so it takes the plain form: parsing into the order-keeping one costs about twice as long (objects
+// are copied as they grow), most of the start-up's skeleton checks. Order-keeping documents convert.
+using SkeletonDocument = nlohmann::json;
+
 // Validates and converts an already parsed document; `source` names it in errors.
-SkeletonLoadResult ReadSkeletonJson(const Json& document, std::string_view source);
+SkeletonLoadResult ReadSkeletonJson(const SkeletonDocument& document, std::string_view source);
 // Parses JSON text, then as ReadSkeletonJson.
 SkeletonLoadResult ParseSkeletonJson(std::string_view text, std::string_view source);
 // Reads a file, then as ParseSkeletonJson (the file's path is the source).

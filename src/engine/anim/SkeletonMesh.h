@@ -2,6 +2,7 @@
 // grouped by picture. An empty sprite means flat colour.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,9 @@ namespace engine {
 class MeshProvider {
  public:
   virtual ~MeshProvider() = default;
-  // Appends this frame's triangles, in the owning node's local space.
-  virtual void BuildMesh(std::vector<MeshBatch>& out) const = 0;
+  // This frame's triangles in the owning node's local space, read in place (nothing is copied each
+  // frame); valid until the provider next changes.
+  virtual std::span<const MeshBatch> Mesh() const = 0;
 };
 
 }  // namespace engine

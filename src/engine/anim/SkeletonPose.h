@@ -68,6 +68,7 @@ class SkeletonPose {
   // share a picture (draw order kept).
   void AppendMesh(std::vector<MeshBatch>& out) const;
   // The batches of the last UpdateMesh, read in place (world units).
+  std::span<const MeshBatch> mesh() const { return {batches_.data(), static_cast<size_t>(used_batches_)}; }
   int batch_count() const { return used_batches_; }
   const MeshBatch& batch(int i) const { return batches_[i]; }
 

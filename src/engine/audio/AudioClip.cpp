@@ -1,12 +1,15 @@
 // Clip construction: validation, resampling to the mixer rate and the loudness measurement.
 #include "engine/audio/AudioClip.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <limits>
 
 #include "engine/audio/Wav.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {
@@ -39,10 +42,47 @@ double ToDbfs(float value) {
   return 20.0 * std::log10(static_cast<double>(value));
 }
 
+// Whether a clip can be made of these channels at this rate; else false with *error set.
+bool ShapeIsSound(const std::string& name, int channels, int sample_rate, std::string* error) {
+  if (channels != 1 && channels != 2) {
+    SetError(error, "Audio clip '" + name + "': " + std::to_string(channels) + " channels (only mono and stereo)");
+    return false;
+  }
+  if (sample_rate <= 0) {
+    SetError(error, "Audio clip '" + name + "': bad sample rate " + std::to_string(sample_rate));
+    return false;
+  }
+  return true;
+}
+
+// A clip of a parsed image: its 16-bit samples as they are, or its floats.
+std::shared_ptr<AudioClip> ClipFromWav(std::string name, WavData wav, std::string* error) {
+  if (!wav.pcm16.empty()) return AudioClip::FromPcm16(std::move(name), std::move(wav.pcm16), wav.channels, wav.sample_rate, error);
+  return AudioClip::FromSamples(std::move(name), std::move(wav.samples), wav.channels, wav.sample_rate, error);
+}
+
 }  // namespace
 
 double ClipStats::peak_dbfs() const { return ToDbfs(peak); }
 double ClipStats::rms_dbfs() const { return ToDbfs(rms); }
+
+ClipStats MeasureSamples(std::span<const int16_t> samples) {
+  ClipStats stats;
+  if (samples.empty()) return stats;
+  // Integers sum exactly in any order, so the loop vectorises; the peak of a 16-bit sample is at most
+  // 32768 (for -32768).
+  int32_t peak = 0;
+  uint64_t sum = 0;
+  for (int16_t s : samples) {
+    const int32_t v = s;
+    const int32_t magnitude = v < 0 ? -v : v;
+    peak = magnitude > peak ? magnitude : peak;
+    sum += uint64_t(int64_t(v) * v);
+  }
+  stats.peak = float(peak) / 32768.0f;
+  stats.rms = static_cast<float>(std::sqrt(double(sum) / double(samples.size())) / 32768.0);
+  return stats;
+}
 
 ClipStats MeasureSamples(std::span<const float> samples) {
   ClipStats stats;
@@ -56,37 +96,47 @@ ClipStats MeasureSamples(std::span<const float> samples) {
   return stats;
 }
 
-AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels)
-    : name_(std::move(name)), samples_(std::move(samples)), channels_(channels) {
-  frames_ = static_cast<int64_t>(samples_.size()) / channels_;
-  stats_ = MeasureSamples(samples_);
+AudioClip::AudioClip(std::string name, std::vector<float> samples, std::vector<int16_t> pcm16, int channels)
+    : name_(std::move(name)), samples_(std::move(samples)), pcm16_(std::move(pcm16)), channels_(channels) {
+  frames_ = static_cast<int64_t>(samples_.size() + pcm16_.size()) / channels_;
+}
+
+const ClipStats& AudioClip::stats() const {
+  Load();
+  std::call_once(measured_, [this] { stats_ = is_pcm16() ? MeasureSamples(pcm16_) : MeasureSamples(samples_); });
+  return stats_;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> interleaved, int channels,
                                                   int sample_rate, std::string* error) {
-  if (channels != 1 && channels != 2) {
-    SetError(error, "Audio clip '" + name + "': " + std::to_string(channels) + " channels (only mono and stereo)");
-    return nullptr;
-  }
-  if (sample_rate <= 0) {
-    SetError(error, "Audio clip '" + name + "': bad sample rate " + std::to_string(sample_rate));
-    return nullptr;
-  }
+  if (!ShapeIsSound(name, channels, sample_rate, error)) return nullptr;
   interleaved.resize(interleaved.size() - interleaved.size() % channels);
   for (float& s : interleaved)
     if (!std::isfinite(s)) s = 0;
   if (sample_rate != kAudioSampleRate && !interleaved.empty()) interleaved = Resample(interleaved, channels, sample_rate);
-  return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), std::move(interleaved), channels));
+  return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), std::move(interleaved), {}, channels));
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromPcm16(std::string name, std::vector<int16_t> interleaved, int channels,
+                                                int sample_rate, std::string* error) {
+  if (sample_rate != kAudioSampleRate && sample_rate > 0) {
+    std::vector<float> floats(interleaved.size());
+    for (size_t i = 0; i < interleaved.size(); ++i) floats[i] = float(interleaved[i]) / 32768.0f;
+    return FromSamples(std::move(name), std::move(floats), channels, sample_rate, error);
+  }
+  if (!ShapeIsSound(name, channels, sample_rate, error)) return nullptr;
+  interleaved.resize(interleaved.size() - interleaved.size() % channels);
+  return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), {}, std::move(interleaved), channels));
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromWavBytes(std::string name, std::span<const uint8_t> bytes, std::string* error) {
   WavData wav;
   std::string why;
-  if (!ParseWav(bytes, wav, why)) {
+  if (!ParseWav(bytes, wav, why, WavSamples::Pcm16AsIs)) {
     SetError(error, "Audio clip '" + name + "': " + why);
     return nullptr;
   }
-  return FromSamples(std::move(name), std::move(wav.samples), wav.channels, wav.sample_rate, error);
+  return ClipFromWav(std::move(name), std::move(wav), error);
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path, std::string* error, std::string name) {
@@ -95,28 +145,64 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path,
     SetError(error, "Audio clip '" + path.string() + "': cannot open the file");
     return nullptr;
   }
-  // One read of the whole file: a byte-by-byte stream copy costs more than the parse at start-up.
+  // One read of the whole file into memory that becomes the clip's samples: a byte-by-byte stream
+  // copy costs more than the parse at start-up, and a second copy of every clip doubles its cost.
   file.seekg(0, std::ios::end);
   const std::streamoff size = file.tellg();
   file.seekg(0, std::ios::beg);
-  std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-  if (!bytes.empty() && !file.read(reinterpret_cast<char*>(bytes.data()), size)) {
+  const size_t bytes = size > 0 ? static_cast<size_t>(size) : 0;
+  std::vector<int16_t> image((bytes + 1) / 2);
+  if (bytes > 0 && !file.read(reinterpret_cast<char*>(image.data()), size)) {
     SetError(error, "Audio clip '" + path.string() + "': cannot read the file");
     return nullptr;
   }
   WavData wav;
   std::string why;
-  if (!ParseWav(bytes, wav, why)) {
+  if (!ParseWavInPlace(std::move(image), bytes, wav, why)) {
     SetError(error, "Audio clip '" + path.string() + "': " + why);
     return nullptr;
   }
   if (name.empty()) name = path.stem().string();
-  return FromSamples(std::move(name), std::move(wav.samples), wav.channels, wav.sample_rate, error);
+  return ClipFromWav(std::move(name), std::move(wav), error);
+}
+
+std::shared_ptr<AudioClip> AudioClip::OpenWav(const std::filesystem::path& path, std::string* error, std::string name) {
+  WavLayout layout;
+  std::string why;
+  if (!LocateWavFile(path, layout, why)) {
+    SetError(error, "Audio clip '" + path.string() + "': " + why);
+    return nullptr;
+  }
+  // Anything else than a 16-bit file at the mixer's rate is read whole.
+  if (!layout.pcm16 || layout.sample_rate != kAudioSampleRate || layout.frames == 0 ||
+      std::endian::native != std::endian::little)
+    return LoadWav(path, error, std::move(name));
+  if (name.empty()) name = path.stem().string();
+  auto clip = std::shared_ptr<AudioClip>(new AudioClip(std::move(name), {}, {}, layout.channels));
+  clip->frames_ = layout.frames;
+  clip->file_ = path;
+  clip->data_at_ = layout.data_at;
+  return clip;
+}
+
+void AudioClip::Load() const {
+  if (file_.empty()) return;
+  std::call_once(loaded_, [this] {
+    pcm16_.resize(size_t(frames_ * channels_));
+    std::ifstream file(file_, std::ios::binary);
+    file.seekg(std::streamoff(data_at_));
+    if (!file.read(reinterpret_cast<char*>(pcm16_.data()), std::streamsize(pcm16_.size() * sizeof(int16_t)))) {
+      std::fill(pcm16_.begin(), pcm16_.end(), int16_t(0));
+      Log::Error("Audio clip '" + name_ + "': " + file_.string() + " can no longer be read; the clip is silent");
+    }
+  });
 }
 
 float AudioClip::Sample(int64_t frame, int channel) const {
   if (frame < 0 || frame >= frames_ || channel < 0 || channel >= channels_) return 0;
-  return samples_[static_cast<size_t>(frame * channels_ + channel)];
+  Load();
+  const size_t at = static_cast<size_t>(frame * channels_ + channel);
+  return is_pcm16() ? float(pcm16_[at]) / 32768.0f : samples_[at];
 }
 
 }  // namespace engine

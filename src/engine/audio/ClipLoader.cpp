@@ -14,7 +14,7 @@ void InstallWavClipLoader(Resources& resources, std::filesystem::path folder) {
     std::filesystem::path file = folder / std::filesystem::path(path);
     if (file.extension() != ".wav") file += ".wav";
     std::string error;
-    auto clip = AudioClip::LoadWav(file, &error, std::string(path));
+    auto clip = AudioClip::OpenWav(file, &error, std::string(path));  // samples read when first played
     if (!clip) Log::Error(error);
     return clip;
   });

@@ -7,6 +7,14 @@
 #include "engine/audio/AudioClip.h"
 
 namespace engine {
+namespace {
+
+// A sample as the mix adds it: 16-bit samples are scaled by 1 / 32768, exactly the value a clip
+// decoded to floats would hold, so both mix to the same output.
+inline float Level(float s) { return s; }
+inline float Level(int16_t s) { return float(s) * (1.0f / 32768.0f); }
+
+}  // namespace
 
 MixRenderer::MixRenderer() {
   voices_.reserve(kCapacity);
@@ -28,6 +36,7 @@ void MixRenderer::Receive(std::vector<MixCommand>& batch) {
     Voice v;
     v.id = c.voice;
     v.data = c.clip->samples().data();
+    v.pcm16 = c.clip->pcm16().data();
     v.frames = c.clip->frames();
     v.channels = c.clip->channels();
     v.clip = std::move(c.clip);
@@ -95,36 +104,14 @@ void MixRenderer::MixVoice(Voice& v, float* out, int frames, int64_t at) {
     }
     v.cursor = cursor;
   }
-  const bool stereo = v.channels == 2;
   while (i < frames && !v.done) {
     int64_t n = std::min<int64_t>(frames - i, v.frames - v.cursor);
-    const bool ramping = v.ramp_left > 0;
-    if (ramping) n = std::min<int64_t>(n, v.ramp_left);
-    const float* src = v.data + v.cursor * v.channels;
+    if (v.ramp_left > 0) n = std::min<int64_t>(n, v.ramp_left);
     float* dst = out + 2 * i;
-    if (ramping) {
-      float g = v.gain;
-      const float s = v.step;
-      // The ramp's last frame uses the target itself, so the new gain is exact once the ramp is over.
-      const int64_t last = v.ramp_left == n ? n - 1 : -1;
-      for (int64_t k = 0; k < n; ++k) {
-        g = k == last ? v.target : g + s;
-        dst[2 * k] += src[stereo ? 2 * k : k] * g;
-        dst[2 * k + 1] += src[stereo ? 2 * k + 1 : k] * g;
-      }
-      v.ramp_left -= static_cast<int>(n);
-      v.gain = v.ramp_left == 0 ? v.target : g;
-    } else if (v.gain != 0) {
-      const float g = v.gain;
-      if (stereo) {
-        for (int64_t k = 0; k < 2 * n; ++k) dst[k] += src[k] * g;
-      } else {
-        for (int64_t k = 0; k < n; ++k) {
-          dst[2 * k] += src[k] * g;
-          dst[2 * k + 1] += src[k] * g;
-        }
-      }
-    }
+    if (v.pcm16)
+      MixFrames(v, v.pcm16 + v.cursor * v.channels, dst, n);
+    else
+      MixFrames(v, v.data + v.cursor * v.channels, dst, n);
     v.cursor += n;
     i += n;
     if (v.cursor == v.frames) {
@@ -134,6 +121,35 @@ void MixRenderer::MixVoice(Voice& v, float* out, int frames, int64_t at) {
         v.done = true;
     }
     if (v.stopping && v.ramp_left == 0) v.done = true;
+  }
+}
+
+template <class Sample>
+void MixRenderer::MixFrames(Voice& v, const Sample* src, float* dst, int64_t n) {
+  const bool stereo = v.channels == 2;
+  if (v.ramp_left > 0) {
+    float g = v.gain;
+    const float s = v.step;
+    // The ramp's last frame uses the target itself, so the new gain is exact once the ramp is over.
+    const int64_t last = v.ramp_left == n ? n - 1 : -1;
+    for (int64_t k = 0; k < n; ++k) {
+      g = k == last ? v.target : g + s;
+      dst[2 * k] += Level(src[stereo ? 2 * k : k]) * g;
+      dst[2 * k + 1] += Level(src[stereo ? 2 * k + 1 : k]) * g;
+    }
+    v.ramp_left -= static_cast<int>(n);
+    v.gain = v.ramp_left == 0 ? v.target : g;
+    return;
+  }
+  if (v.gain == 0) return;
+  const float g = v.gain;
+  if (stereo) {
+    for (int64_t k = 0; k < 2 * n; ++k) dst[k] += Level(src[k]) * g;
+  } else {
+    for (int64_t k = 0; k < n; ++k) {
+      dst[2 * k] += Level(src[k]) * g;
+      dst[2 * k + 1] += Level(src[k]) * g;
+    }
   }
 }
 

@@ -40,7 +40,8 @@ class MixRenderer {
   struct Voice {
     uint64_t id = 0;
     std::shared_ptr<const AudioClip> clip;
-    const float* data = nullptr;
+    const float* data = nullptr;     // a float clip's samples, or
+    const int16_t* pcm16 = nullptr;  // a 16-bit clip's
     int64_t frames = 0;
     int channels = 1;
     int64_t start_frame = 0;
@@ -59,6 +60,9 @@ class MixRenderer {
   void GlideTo(Voice& v, float target, int frames);
   // Mixes one voice into out[0, frames) whose first frame is output frame `at`.
   void MixVoice(Voice& v, float* out, int frames, int64_t at);
+  // Mixes n frames from the voice's cursor (samples `src`, float or 16-bit) into `dst`, along its ramp.
+  template <class Sample>
+  static void MixFrames(Voice& v, const Sample* src, float* dst, int64_t n);
   void RemoveDone();
 
   std::vector<Voice> voices_;

@@ -84,6 +84,7 @@ VoiceHandle Mixer::Play(PlayRequest request) {
                  "' does not play");
     return {};
   }
+  request.clip->Load();  // here rather than on the audio thread, which must never wait for a file
   uint32_t index;
   if (!free_slots_.empty()) {
     index = free_slots_.back();

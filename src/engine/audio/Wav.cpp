@@ -2,6 +2,7 @@
 #include "engine/audio/Wav.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -88,9 +89,15 @@ bool CheckFormat(const Format& f, std::string& error) {
   return true;
 }
 
-void Decode(const uint8_t* p, uint32_t size, const Format& f, std::vector<float>& out) {
+void Decode(const uint8_t* p, uint32_t size, const Format& f, WavSamples decode, WavData& wav) {
   size_t count = size / (f.bits / 8);
   count -= count % f.channels;  // a trailing partial frame is dropped
+  if (f.tag == kFormatPcm && decode == WavSamples::Pcm16AsIs) {
+    wav.pcm16.resize(count);
+    for (size_t i = 0; i < count; ++i) wav.pcm16[i] = static_cast<int16_t>(Read16(p + 2 * i));
+    return;
+  }
+  std::vector<float>& out = wav.samples;
   out.resize(count);
   for (size_t i = 0; i < count; ++i) {
     if (f.tag == kFormatPcm) {
@@ -105,16 +112,26 @@ void Decode(const uint8_t* p, uint32_t size, const Format& f, std::vector<float>
 }
 
 // Walks the chunks up to the data chunk, checking each; fills `format` and the data chunk's place.
-bool FindData(std::span<const uint8_t> bytes, Format& format, size_t& data_at, uint32_t& data_size, std::string& error) {
+// `bytes` are the image's first bytes and `total` its whole length: every chunk must lie within
+// `total`, and the chunks before the data chunk within `bytes` (else `short_head` is set).
+bool FindData(std::span<const uint8_t> bytes, size_t total, Format& format, size_t& data_at, uint32_t& data_size,
+              std::string& error, bool* short_head = nullptr) {
   const uint8_t* data = bytes.data();
-  const size_t size = bytes.size();
-  if (size < 12 || !IsTag(data, "RIFF") || !IsTag(data + 8, "WAVE")) {
+  const size_t size = total;
+  auto beyond_head = [&](size_t end) {
+    if (end <= bytes.size()) return false;
+    error = "the chunks before the samples run past the bytes read";
+    if (short_head) *short_head = true;
+    return true;
+  };
+  if (size < 12 || bytes.size() < 12 || !IsTag(data, "RIFF") || !IsTag(data + 8, "WAVE")) {
     error = "not a RIFF/WAVE file";
     return false;
   }
   bool have_format = false;
   size_t pos = 12;
   while (pos + 8 <= size) {
+    if (beyond_head(pos + 8)) return false;
     const uint8_t* chunk = data + pos;
     uint32_t chunk_size = Read32(chunk + 4);
     size_t body = pos + 8;
@@ -124,6 +141,7 @@ bool FindData(std::span<const uint8_t> bytes, Format& format, size_t& data_at, u
       return false;
     }
     if (IsTag(chunk, "fmt ")) {
+      if (beyond_head(body + chunk_size)) return false;
       if (!ParseFormat(data + body, chunk_size, format, error)) return false;
       if (!CheckFormat(format, error)) return false;
       have_format = true;
@@ -142,29 +160,46 @@ bool FindData(std::span<const uint8_t> bytes, Format& format, size_t& data_at, u
   return false;
 }
 
-// The checks of every WAV read, and the samples decoded into `out` when `decode` is set.
-bool ReadWav(std::span<const uint8_t> bytes, bool decode, WavData& out, WavInfo& info, std::string& error) {
-  Format format;
-  size_t at = 0;
-  uint32_t size = 0;
-  if (!FindData(bytes, format, at, size, error)) return false;
-  info = {format.channels, format.sample_rate, int64_t(size / (format.bits / 8) / format.channels)};
-  if (decode) Decode(bytes.data() + at, size, format, out.samples);
-  return true;
-}
-
 }  // namespace
 
 bool InspectWav(std::span<const uint8_t> bytes, WavInfo& out, std::string& error) {
-  WavData unused;
-  return ReadWav(bytes, false, unused, out, error);
+  Format format;
+  size_t at = 0;
+  uint32_t size = 0;
+  if (!FindData(bytes, bytes.size(), format, at, size, error)) return false;
+  out = {format.channels, format.sample_rate, int64_t(size / uint32_t(format.bits / 8) / uint32_t(format.channels))};
+  return true;
 }
 
-bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error) {
-  WavInfo info;
-  if (!ReadWav(bytes, true, out, info, error)) return false;
-  out.channels = info.channels;
-  out.sample_rate = info.sample_rate;
+bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error, WavSamples decode) {
+  Format format;
+  size_t at = 0;
+  uint32_t size = 0;
+  if (!FindData(bytes, bytes.size(), format, at, size, error)) return false;
+  out.channels = format.channels;
+  out.sample_rate = format.sample_rate;
+  Decode(bytes.data() + at, size, format, decode, out);
+  return true;
+}
+
+bool ParseWavInPlace(std::vector<int16_t> image, size_t bytes, WavData& out, std::string& error) {
+  bytes = std::min(bytes, image.size() * sizeof(int16_t));
+  const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(image.data()), bytes);
+  Format format;
+  size_t at = 0;
+  uint32_t size = 0;
+  if (!FindData(view, view.size(), format, at, size, error)) return false;
+  out.channels = format.channels;
+  out.sample_rate = format.sample_rate;
+  if (format.tag != kFormatPcm || std::endian::native != std::endian::little) {
+    Decode(view.data() + at, size, format, WavSamples::Pcm16AsIs, out);
+    return true;
+  }
+  size_t count = size / sizeof(int16_t);
+  count -= count % size_t(format.channels);  // a trailing partial frame is dropped
+  std::memmove(image.data(), view.data() + at, count * sizeof(int16_t));
+  image.resize(count);
+  out.pcm16 = std::move(image);
   return true;
 }
 
@@ -222,6 +257,49 @@ bool WriteWavFile(const std::filesystem::path& path, std::span<const float> samp
     return false;
   }
   return true;
+}
+
+bool LocateWavSamples(std::span<const uint8_t> head, size_t total, WavLayout& out, std::string& error, bool& short_head) {
+  short_head = false;
+  Format format;
+  size_t at = 0;
+  uint32_t size = 0;
+  if (!FindData(head, total, format, at, size, error, &short_head)) return false;
+  const size_t sample_bytes = size_t(format.bits / 8);
+  out.channels = format.channels;
+  out.sample_rate = format.sample_rate;
+  out.pcm16 = format.tag == kFormatPcm;
+  out.data_at = at;
+  out.frames = int64_t(size / sample_bytes / size_t(format.channels));  // a trailing partial frame is dropped
+  return true;
+}
+
+bool LocateWavFile(const std::filesystem::path& path, WavLayout& out, std::string& error) {
+  // The header is within the first few hundred bytes of any file of ours; the length bounds the rest.
+  constexpr size_t kHead = 4096;
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (!file) {
+    error = "cannot open the file";
+    return false;
+  }
+  const std::streamoff length = file.tellg();
+  const size_t total = length > 0 ? size_t(length) : 0;
+  std::vector<uint8_t> head(std::min(kHead, total));
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()))) {
+    error = "cannot read the file";
+    return false;
+  }
+  bool short_head = false;
+  if (LocateWavSamples(head, total, out, error, short_head)) return true;
+  if (!short_head) return false;
+  head.resize(total);
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()))) {
+    error = "cannot read the file";
+    return false;
+  }
+  return LocateWavSamples(head, total, out, error, short_head);
 }
 
 }  // namespace engine

@@ -24,12 +24,13 @@ Node* Resources::LoadTemplate(std::string_view path) {
 }
 
 std::shared_ptr<void> Resources::LoadAny(std::string_view path, std::type_index type) {
-  auto key = std::make_pair(std::string(path), type);
-  if (auto it = assets_.find(key); it != assets_.end()) return it->second;
+  auto& of_type = assets_[type];
+  if (auto it = of_type.find(path); it != of_type.end()) return it->second;
   auto loader = loaders_.find(type);
   if (loader == loaders_.end()) return nullptr;
   auto asset = loader->second(path);
-  if (asset) assets_[key] = asset;
+  // The loader may have added assets; the map of this type stays where it is.
+  if (asset) of_type[std::string(path)] = asset;
   return asset;
 }
 

@@ -29,7 +29,7 @@ class Resources {
   // Shared read-only assets of any type.
   template <class T>
   void AddAsset(std::string path, std::shared_ptr<T> asset) {
-    assets_[{std::move(path), typeid(T)}] = std::move(asset);
+    assets_[typeid(T)][std::move(path)] = std::move(asset);
   }
   // A loader called for paths of type T that were not added; its result is kept.
   template <class T>
@@ -53,7 +53,8 @@ class Resources {
   };
   std::map<std::string, TemplateEntry, std::less<>> templates_;
   std::function<Node*(std::string_view)> template_loader_;
-  std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>> assets_;
+  // By type, then by path (looked up by a view of the path: the renderer asks every frame).
+  std::map<std::type_index, std::map<std::string, std::shared_ptr<void>, std::less<>>> assets_;
   std::map<std::type_index, std::function<std::shared_ptr<void>(std::string_view)>> loaders_;
 };
 

@@ -10,9 +10,11 @@
 
 namespace engine {
 
-bool PngDecodes(const std::string& path, std::string& error) {
+namespace {
+
+// Reads the header into `image` (freed on failure) after the bounded size check.
+bool BeginRead(const std::string& path, png_image& image, std::string& error) {
   if (!ReadPngSize(path, error)) return false;
-  png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) {
@@ -20,6 +22,21 @@ bool PngDecodes(const std::string& path, std::string& error) {
     png_image_free(&image);
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool PngHeaderReads(const std::string& path, std::string& error) {
+  png_image image;
+  if (!BeginRead(path, image, error)) return false;
+  png_image_free(&image);
+  return true;
+}
+
+bool PngDecodes(const std::string& path, std::string& error) {
+  png_image image;
+  if (!BeginRead(path, image, error)) return false;
   image.format = PNG_FORMAT_RGBA;
   std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {

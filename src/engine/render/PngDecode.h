@@ -10,5 +10,8 @@ namespace engine {
 // True when the file is a PNG within kLargestPictureSide whose pixels all decode; otherwise false with
 // why in `error`. The header is checked before any pixel memory is allocated. Safe on any thread.
 bool PngDecodes(const std::string& path, std::string& error);
+// The same up to the pixels: the size within kLargestPictureSide, then every chunk before the image
+// data read and checked by libpng. What start-up checks; the pixels are decoded when first drawn.
+bool PngHeaderReads(const std::string& path, std::string& error);
 
 }  // namespace engine

@@ -12,6 +12,8 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr int kCornerSegments = 6;
 constexpr int kCircleSegments = 40;
+// Texture coordinates of a whole picture's corners, bottom-left first as the fans' points run.
+constexpr SDL_FPoint kWholePicture[] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 
 // Points of an arc around `c` from angle a0 to a1 (radians, y down).
 void Arc(std::vector<SDL_FPoint>& out, Vec2 c, float radius, float a0, float a1, int segments) {
@@ -53,7 +55,8 @@ bool SdlOverlayPainter::DrawPicture(const std::string& path, const PixelRect& re
   SDL_Texture* texture = r_.GetTexture(path);
   if (!texture) return false;
   const float l = rect.x, t = rect.y, rr = rect.x + rect.width, b = rect.y + rect.height;
-  r_.DrawFan(texture, {{l, b}, {rr, b}, {rr, t}, {l, t}}, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, Color{1, 1, 1, alpha});
+  const SDL_FPoint corners[] = {{l, b}, {rr, b}, {rr, t}, {l, t}};
+  r_.DrawFan(texture, corners, kWholePicture, Color{1, 1, 1, alpha});
   return true;
 }
 
@@ -75,7 +78,8 @@ void SdlOverlayPainter::DrawText(std::string_view text, const PixelRect& rect, f
     if (!g) continue;
     if (g->texture) {
       const float l = pen + float(g->offset_x), rr = l + float(g->width), b = top + float(g->height);
-      r_.DrawFan(g->texture, {{l, b}, {rr, b}, {rr, top}, {l, top}}, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, color);
+      const SDL_FPoint corners[] = {{l, b}, {rr, b}, {rr, top}, {l, top}};
+      r_.DrawFan(g->texture, corners, kWholePicture, color);
     }
     pen += float(g->advance);
   }

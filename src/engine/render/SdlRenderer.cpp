@@ -19,6 +19,7 @@
 #include "engine/render/SdlOverlayPainter.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextureLevels.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
@@ -39,7 +40,7 @@ std::string FontOverride(Engine& engine) {
 }
 
 // A rect's corners from normalised points (u, v up), with SDL texture coordinates (v down).
-void MapToRect(const Rect& r, const std::vector<Vec2>& normalised, std::vector<Vec2>& local, std::vector<SDL_FPoint>& uvs) {
+void MapToRect(const Rect& r, std::span<const Vec2> normalised, std::vector<Vec2>& local, std::vector<SDL_FPoint>& uvs) {
   local.clear();
   uvs.clear();
   for (Vec2 n : normalised) {
@@ -48,23 +49,33 @@ void MapToRect(const Rect& r, const std::vector<Vec2>& normalised, std::vector<V
   }
 }
 
-const std::vector<Vec2> kWholeRect{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+constexpr Vec2 kWholeRect[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+// Whether every vertex of a batch is fully transparent (nothing of it would show).
+bool Invisible(std::span<const SDL_Vertex> vertices) {
+  return std::all_of(vertices.begin(), vertices.end(), [](const SDL_Vertex& v) { return v.color.a == 0; });
+}
 
 }  // namespace
 
 float SdlRenderer::Affine::scale() const { return std::sqrt(ax * ax + ay * ay); }
 
 SdlRenderer::SdlRenderer(Engine& engine, SDL_Renderer* target, bool hook_render)
-    : engine_(engine), target_(target), fonts_(target, FindUiFont(FontOverride(engine))) {
+    : engine_(engine), target_(target), fonts_(target, FindUiFont(FontOverride(engine))), scaled_(target) {
+  SDL_RendererInfo info{};
+  cpu_meshes_ = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   if (hook_render) engine_.loop().AddHook(FramePhase::Render, this, [this] { DrawFrame(); });
 }
 
 SdlRenderer::~SdlRenderer() {
   engine_.loop().RemoveHooks(this);
+  scaled_.Clear();
   for (auto& [path, t] : textures_)
     if (t) SDL_DestroyTexture(t);
   for (auto& [key, t] : levels_)
     if (t) SDL_DestroyTexture(t);
+  for (auto& [key, s] : mesh_pictures_) SDL_FreeSurface(s);
+  if (layer_texture_) SDL_DestroyTexture(layer_texture_);
 }
 
 SDL_Texture* SdlRenderer::GetTexture(const std::string& path) {
@@ -80,6 +91,14 @@ SDL_Texture* SdlRenderer::GetTexture(const std::string& path) {
   }
   if (SDL_Surface* surface = IMG_Load(path.c_str())) {
     const bool opaque = IsOpaque(surface);
+    // Pictures with alpha become ARGB8888, the frame's own layout: the software renderer blends those
+    // with its SIMD blitter, about twice as fast as from the RGBA bytes a PNG decodes to.
+    if (!opaque && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+      if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
+        SDL_FreeSurface(surface);
+        surface = argb;
+      }
+    }
     t = SDL_CreateTextureFromSurface(target_, surface);
     if (t && opaque) opaque_textures_.insert(t);
     SDL_FreeSurface(surface);
@@ -89,6 +108,7 @@ SDL_Texture* SdlRenderer::GetTexture(const std::string& path) {
   } else {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    texture_paths_[t] = path;
   }
   textures_[path] = t;  // a failure is remembered too, so it is reported once
   return t;
@@ -120,6 +140,17 @@ SDL_Texture* SdlRenderer::GetTextureLevel(const std::string& path, int level) {
 
 bool SdlRenderer::IsOpaque(SDL_Surface* surface) {
   if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !surface->format->palette) return true;
+  // Four-byte pixels (what a PNG with alpha decodes to) are read where they are: a converted copy of a
+  // full-screen picture is most of its load's time and memory.
+  const SDL_PixelFormat* f = surface->format;
+  if (f->BytesPerPixel == 4 && f->Amask != 0 && !SDL_MUSTLOCK(surface) && !SDL_HasColorKey(surface)) {
+    for (int y = 0; y < surface->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+      for (int x = 0; x < surface->w; ++x)
+        if ((row[x] & f->Amask) != f->Amask) return false;
+    }
+    return true;
+  }
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
   if (!argb) return false;
   bool opaque = true;
@@ -155,55 +186,126 @@ void SdlRenderer::Draw() {
   view_ = MainView(w, h);
   Color bg{0, 0, 0, 1};
   if (Camera* cam = Camera::main()) bg = cam->background;
-  SDL_Color c = ToSdl(bg, 1);
-  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(target_, c.r, c.g, c.b, 255);
-  SDL_RenderClear(target_);
+  background_ = ToSdl(bg, 1);
+  scaled_.BeginFrame();
+  clear_pending_ = true;
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
   DispatchScope scope(engine_);
   for (Scene* scene : engine_.scenes().LoadedScenes())
-    for (size_t i = 0; i < scene->root_count(); ++i) DrawNode(*scene->root(i), GroupState{});
+    for (size_t i = 0; i < scene->root_count(); ++i) DrawNode(*scene->root(i), GroupState{}, std::nullopt);
+  ClearUnder();  // an empty frame is the background colour
   // Views the services show over the game (advertisements, toasts) come above every scene.
   SdlOverlayPainter overlay(*this, w, h);
   Overlays::Of(engine_).DrawAll(overlay);
 }
 
-void SdlRenderer::DrawNode(const Node& node, GroupState groups) {
+void SdlRenderer::ClearUnder(const SDL_FRect& area, bool opaque) {
+  if (!clear_pending_) return;
+  clear_pending_ = false;
+  if (shortcuts_ && opaque) {
+    // The software renderer writes whole pixels from the rect truncated to integers, a GPU the pixels
+    // whose centres are inside it: the rect must cover the frame either way.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(target_, &w, &h);
+    const int x0 = int(area.x), y0 = int(area.y);
+    if (area.x <= 0 && area.y <= 0 && area.x + area.w >= float(w) && area.y + area.h >= float(h) && x0 <= 0 &&
+        y0 <= 0 && x0 + int(area.w) >= w && y0 + int(area.h) >= h)
+      return;
+  }
+  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(target_, background_.r, background_.g, background_.b, 255);
+  SDL_RenderClear(target_);
+  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+}
+
+SdlRenderer::Role SdlRenderer::RoleOf(const Component& c) {
+  auto [it, fresh] = roles_.try_emplace(std::type_index(typeid(c)), Role::Other);
+  if (!fresh) return it->second;
+  // What a type can be cast to is fixed, so each type is asked once; drawables first, as they draw.
+  const Component* p = &c;
+  Role role = Role::Other;
+  if (dynamic_cast<const Image*>(p)) role = Role::Image;
+  else if (dynamic_cast<const RawImage*>(p)) role = Role::RawImage;
+  else if (dynamic_cast<const Text*>(p)) role = Role::Text;
+  else if (dynamic_cast<const SpriteRenderer*>(p)) role = Role::Sprite;
+  else if (dynamic_cast<const MeshProvider*>(p)) role = Role::Mesh;
+  else if (dynamic_cast<const RectTransform*>(p)) role = Role::Rect;
+  else if (dynamic_cast<const Canvas*>(p)) role = Role::Canvas;
+  else if (dynamic_cast<const CanvasGroup*>(p)) role = Role::Group;
+  it->second = role;
+  return role;
+}
+
+void SdlRenderer::DrawNode(const Node& node, GroupState groups, const std::optional<Rect>& parent_layout) {
   if (!node.IsAlive() || !node.active_in_hierarchy()) return;
+  const RectTransform* rt = nullptr;
+  const Canvas* canvas = nullptr;
+  bool grouped = false;
+  for (auto& owned : node.components()) {
+    if (!owned->IsAlive()) continue;
+    switch (RoleOf(*owned)) {
+      case Role::Rect:
+        if (!rt) rt = static_cast<const RectTransform*>(owned.get());
+        break;
+      case Role::Canvas:
+        if (!canvas) canvas = static_cast<const Canvas*>(owned.get());
+        break;
+      case Role::Group:
+        grouped = true;
+        break;
+      default:
+        break;
+    }
+  }
   // A rect lays out (writes its node's position) only when read. Pictures read their own rect, but a
   // skeleton or sprite below a rect reads none, and would draw where its parent last was laid out:
-  // so every rect is laid out here, parents first, before anything under it is drawn.
-  if (auto* rt = node.GetComponent<RectTransform>()) rt->rect();
-  groups = ApplyGroups(node, groups);
+  // so every rect is laid out here, parents first, before anything under it is drawn; the children
+  // are laid out in what this node lays out (its canvas, else its rect).
+  std::optional<Rect> rect;
+  if (rt) rect = rt->LayOut(parent_layout);
+  std::optional<Rect> layout = canvas ? std::optional<Rect>(canvas->rect()) : rect;
+  if (grouped) groups = ApplyGroups(node, groups);
   float alpha = groups.alpha;
   for (auto& owned : node.components()) {
     Component* c = owned.get();
     if (!c->IsAlive() || !c->IsActiveAndEnabled()) continue;
     if (alpha <= 0) break;
-    if (auto* image = dynamic_cast<Image*>(c))
-      DrawImage(*image, alpha);
-    else if (auto* raw = dynamic_cast<RawImage*>(c))
-      DrawRawImage(*raw, alpha);
-    else if (auto* text = dynamic_cast<Text*>(c))
-      DrawText(*text, alpha);
-    else if (auto* sprite = dynamic_cast<SpriteRenderer*>(c))
-      DrawSprite(*sprite, alpha);
-    else if (auto* mesh = dynamic_cast<MeshProvider*>(c))
-      DrawMesh(node, *mesh, alpha);
+    switch (RoleOf(*c)) {
+      case Role::Image:
+        if (rect) DrawImage(*static_cast<Image*>(c), *rect, alpha);
+        break;
+      case Role::RawImage:
+        if (rect) DrawRawImage(*static_cast<RawImage*>(c), *rect, alpha);
+        break;
+      case Role::Text:
+        if (rect) DrawText(*static_cast<Text*>(c), *rect, alpha);
+        break;
+      case Role::Sprite:
+        DrawSprite(*static_cast<SpriteRenderer*>(c), alpha);
+        break;
+      case Role::Mesh:
+        DrawMesh(node, *dynamic_cast<MeshProvider*>(c), alpha);
+        break;
+      default:
+        break;
+    }
   }
   // A group at alpha 0 hides its subtree unless a child group ignores it.
-  for (auto& child : node.children()) DrawNode(*child, groups);
+  for (auto& child : node.children()) DrawNode(*child, groups, layout);
 }
 
-bool SdlRenderer::DrawAxisAlignedQuad(SDL_Texture* texture, const std::vector<SDL_FPoint>& p,
-                                      const std::vector<SDL_FPoint>& uv, SDL_Color c) {
+bool SdlRenderer::DrawAxisAlignedQuad(SDL_Texture* texture, std::span<const SDL_FPoint> p,
+                                      std::span<const SDL_FPoint> uv, SDL_Color c) {
   // Points run bottom-left, bottom-right, top-right, top-left on screen (y down).
   auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
   if (p.size() != 4 || !same(p[0].y, p[1].y) || !same(p[2].y, p[3].y) || !same(p[0].x, p[3].x) ||
       !same(p[1].x, p[2].x) || p[1].x <= p[0].x || p[0].y <= p[3].y)
     return false;
   SDL_FRect dst{p[0].x, p[3].y, p[1].x - p[0].x, p[0].y - p[3].y};
+  // Blending at alpha 0 leaves every pixel as it was (invisible drop targets and hit areas).
+  if (shortcuts_ && c.a == 0) return true;
   if (!texture) {
+    ClearUnder(dst, c.a == 255);
     SDL_SetRenderDrawColor(target_, c.r, c.g, c.b, c.a);
     SDL_RenderFillRectF(target_, &dst);
     return true;
@@ -216,22 +318,34 @@ bool SdlRenderer::DrawAxisAlignedQuad(SDL_Texture* texture, const std::vector<SD
   SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
   SDL_Rect src{int(std::lround(uv[0].x * tw)), int(std::lround(uv[3].y * th)),
                int(std::lround((uv[1].x - uv[0].x) * tw)), int(std::lround((uv[0].y - uv[3].y) * th))};
-  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(texture, c.a);
   // An opaque picture drawn at full alpha needs no blending: a plain copy, about twice as fast in the
   // software renderer (a full-screen background is most of a frame).
   const bool plain = c.a == 255 && opaque_textures_.count(texture) > 0;
+  ClearUnder(dst, plain);
+  // The software renderer copies whole pixels of the rect truncated to integers; a copy already at
+  // that size is drawn from its top-left pixel without scaling.
+  const SDL_Rect* part = &src;
+  if (SDL_Texture* scaled = shortcuts_ ? ScaledCopy(texture, src, int(dst.w), int(dst.h)) : nullptr) {
+    texture = scaled;
+    part = nullptr;
+    dst.w = std::trunc(dst.w);
+    dst.h = std::trunc(dst.h);
+  }
+  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(texture, c.a);
   SDL_SetTextureBlendMode(texture, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_RenderCopyF(target_, texture, &src, &dst);
+  SDL_RenderCopyF(target_, texture, part, &dst);
   return true;
 }
 
-void SdlRenderer::DrawFan(SDL_Texture* texture, const std::vector<SDL_FPoint>& points,
-                          const std::vector<SDL_FPoint>& uvs, Color color) {
+void SdlRenderer::DrawFan(SDL_Texture* texture, std::span<const SDL_FPoint> points, std::span<const SDL_FPoint> uvs,
+                          Color color) {
   if (points.size() < 3) return;
   SDL_Color c = ToSdl(color, 1);
   // The software renderer fills and copies rectangles far faster than it rasterises triangles.
   if (DrawAxisAlignedQuad(texture, points, uvs, c)) return;
+  if (shortcuts_ && c.a == 0) return;
+  ClearUnder();
   vertices_.clear();
   indices_.clear();
   for (size_t i = 0; i < points.size(); ++i) vertices_.push_back({points[i], c, uvs[i]});
@@ -243,10 +357,7 @@ void SdlRenderer::DrawFan(SDL_Texture* texture, const std::vector<SDL_FPoint>& p
   SDL_RenderGeometry(target_, texture, vertices_.data(), int(vertices_.size()), indices_.data(), int(indices_.size()));
 }
 
-void SdlRenderer::DrawImage(const Image& image, float alpha) {
-  auto* rt = image.node()->GetComponent<RectTransform>();
-  if (!rt) return;
-  Rect r = rt->rect();
+void SdlRenderer::DrawImage(const Image& image, Rect r, float alpha) {
   Affine to_screen = NodeToScreen(*image.node());
   auto sprite = image.sprite_asset();
   SDL_Texture* texture = sprite ? GetTexture(sprite->path) : nullptr;
@@ -258,46 +369,37 @@ void SdlRenderer::DrawImage(const Image& image, float alpha) {
     else
       r = {r.x, c.y - r.width / aspect * 0.5f, r.width, r.width / aspect};
   }
-  const std::vector<Vec2>* shape = &kWholeRect;
-  std::vector<Vec2> fill;
+  std::span<const Vec2> shape = kWholeRect;
   if (image.type == ImageType::Filled) {
-    fill = FillOutline(image.fill_method, image.fill_origin, image.fill_amount, image.fill_clockwise);
-    shape = &fill;
+    shape_ = FillOutline(image.fill_method, image.fill_origin, image.fill_amount, image.fill_clockwise);
+    shape = shape_;
   }
-  std::vector<Vec2> local;
-  std::vector<SDL_FPoint> uvs, points;
-  MapToRect(r, *shape, local, uvs);
-  for (Vec2 p : local) points.push_back(to_screen.Apply(p));
+  MapToRect(r, shape, local_, uvs_);
+  points_.clear();
+  for (Vec2 p : local_) points_.push_back(to_screen.Apply(p));
   Color col = image.TintedColor();
   col.a *= alpha;
-  DrawFan(texture, points, uvs, col);
+  DrawFan(texture, points_, uvs_, col);
 }
 
-void SdlRenderer::DrawRawImage(const RawImage& image, float alpha) {
-  auto* rt = image.node()->GetComponent<RectTransform>();
-  if (!rt) return;
-  Rect r = rt->rect();
+void SdlRenderer::DrawRawImage(const RawImage& image, const Rect& r, float alpha) {
   Affine to_screen = NodeToScreen(*image.node());
   SDL_Texture* texture = GetTexture(image.texture);
-  std::vector<Vec2> local;
-  std::vector<SDL_FPoint> uvs, points;
-  MapToRect(r, kWholeRect, local, uvs);
+  MapToRect(r, kWholeRect, local_, uvs_);
   const Rect& uv = image.uv_rect;
-  for (size_t i = 0; i < local.size(); ++i) {
-    points.push_back(to_screen.Apply(local[i]));
+  points_.clear();
+  for (size_t i = 0; i < local_.size(); ++i) {
+    points_.push_back(to_screen.Apply(local_[i]));
     Vec2 n = kWholeRect[i];
-    uvs[i] = {uv.x + n.x * uv.width, 1 - (uv.y + n.y * uv.height)};
+    uvs_[i] = {uv.x + n.x * uv.width, 1 - (uv.y + n.y * uv.height)};
   }
   Color col = image.TintedColor();
   col.a *= alpha;
-  DrawFan(texture, points, uvs, col);
+  DrawFan(texture, points_, uvs_, col);
 }
 
-void SdlRenderer::DrawText(const Text& text, float alpha) {
+void SdlRenderer::DrawText(const Text& text, const Rect& r, float alpha) {
   if (text.text.empty() || !fonts_.ok()) return;
-  auto* rt = text.node()->GetComponent<RectTransform>();
-  if (!rt) return;
-  Rect r = rt->rect();
   Affine to_screen = NodeToScreen(*text.node());
   float s = to_screen.scale();  // pixels per local unit
   if (s <= 0) return;
@@ -326,9 +428,10 @@ void SdlRenderer::DrawText(const Text& text, float alpha) {
       if (!g) continue;
       if (g->texture) {
         float left = pen + g->offset_x / s, right = left + g->width / s, bottom = top - g->height / s;
-        std::vector<SDL_FPoint> points{to_screen.Apply({left, bottom}), to_screen.Apply({right, bottom}),
-                                       to_screen.Apply({right, top}), to_screen.Apply({left, top})};
-        DrawFan(g->texture, points, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, col);
+        const SDL_FPoint points[] = {to_screen.Apply({left, bottom}), to_screen.Apply({right, bottom}),
+                                     to_screen.Apply({right, top}), to_screen.Apply({left, top})};
+        constexpr SDL_FPoint kGlyphUvs[] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        DrawFan(g->texture, points, kGlyphUvs, col);
       }
       pen += g->advance / s;
     }
@@ -343,18 +446,17 @@ void SdlRenderer::DrawSprite(const SpriteRenderer& sprite, float alpha) {
   float hw = asset->width / ppu * 0.5f, hh = asset->height / ppu * 0.5f;
   Affine to_screen = NodeToScreen(*sprite.node());
   float u0 = sprite.flip_x ? 1.0f : 0.0f, u1 = 1 - u0, v0 = sprite.flip_y ? 0.0f : 1.0f, v1 = 1 - v0;
-  std::vector<SDL_FPoint> points{to_screen.Apply({-hw, -hh}), to_screen.Apply({hw, -hh}), to_screen.Apply({hw, hh}),
-                                 to_screen.Apply({-hw, hh})};
+  const SDL_FPoint points[] = {to_screen.Apply({-hw, -hh}), to_screen.Apply({hw, -hh}), to_screen.Apply({hw, hh}),
+                               to_screen.Apply({-hw, hh})};
+  const SDL_FPoint uvs[] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
   Color col = sprite.color;
   col.a *= alpha;
-  DrawFan(GetTexture(asset->path), points, {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}, col);
+  DrawFan(GetTexture(asset->path), points, uvs, col);
 }
 
 void SdlRenderer::DrawMesh(const Node& node, const MeshProvider& mesh, float alpha) {
-  std::vector<MeshBatch> batches;
-  mesh.BuildMesh(batches);
   Affine to_screen = NodeToScreen(node);
-  for (const MeshBatch& batch : batches) {
+  for (const MeshBatch& batch : mesh.Mesh()) {
     int n = int(batch.vertices.size());
     bool valid = batch.indices.size() % 3 == 0;
     for (int i : batch.indices) valid = valid && i >= 0 && i < n;
@@ -365,17 +467,86 @@ void SdlRenderer::DrawMesh(const Node& node, const MeshProvider& mesh, float alp
     vertices_.clear();
     for (const MeshVertex& v : batch.vertices)
       vertices_.push_back({to_screen.Apply(v.position), ToSdl(v.color, alpha), {v.uv.x, v.uv.y}});
-    SDL_Texture* texture = MeshTexture(batch.sprite, vertices_, batch.indices);
-    if (!batch.sprite.empty() && !texture) continue;  // a missing picture draws nothing, not a white shape
+    if (shortcuts_ && Invisible(vertices_)) continue;
+    // A missing picture draws nothing, not a white shape.
+    auto asset = batch.sprite.empty() ? nullptr : LoadSprite(engine_.resources(), batch.sprite);
+    if (!batch.sprite.empty() && !asset) continue;
+    const int level = asset ? MeshLevel(*asset, vertices_, batch.indices) : 0;
+    if (cpu_meshes_) {
+      const SDL_Surface* picture = asset ? MeshPicture(asset->path, level) : nullptr;
+      if (asset && !picture) continue;
+      DrawMeshOnCpu(picture, batch.indices);
+      continue;
+    }
+    SDL_Texture* texture = asset ? GetTextureLevel(asset->path, level) : nullptr;
+    if (asset && !texture) continue;
+    ClearUnder();
     SDL_RenderGeometry(target_, texture, vertices_.data(), n, batch.indices.data(), int(batch.indices.size()));
   }
 }
 
-SDL_Texture* SdlRenderer::MeshTexture(const std::string& sprite, const std::vector<SDL_Vertex>& vertices,
-                                      const std::vector<int>& indices) {
-  if (sprite.empty()) return nullptr;
-  auto asset = LoadSprite(engine_.resources(), sprite);
-  if (!asset) return nullptr;
+void SdlRenderer::DrawMeshOnCpu(const SDL_Surface* picture, const std::vector<int>& indices) {
+  // The layer covers the batch's pixels within the frame.
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (const SDL_Vertex& v : vertices_) {
+    x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+    y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+  }
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(target_, &w, &h);
+  const int left = std::max(0, int(std::floor(x0))), top = std::max(0, int(std::floor(y0)));
+  const int right = std::min(w, int(std::ceil(x1)) + 1), bottom = std::min(h, int(std::ceil(y1)) + 1);
+  if (left >= right || top >= bottom) return;
+  const SDL_Rect bounds{left, top, right - left, bottom - top};
+  layer_.Begin(bounds);
+  layer_.Draw(vertices_, indices, picture);
+  const uint32_t* pixels = layer_.Finish();
+  if (!layer_texture_ || layer_w_ < bounds.w || layer_h_ < bounds.h) {
+    if (layer_texture_) SDL_DestroyTexture(layer_texture_);
+    layer_w_ = std::max(layer_w_, bounds.w);
+    layer_h_ = std::max(layer_h_, bounds.h);
+    layer_texture_ = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, layer_w_, layer_h_);
+    if (!layer_texture_) {
+      Log::Error(std::string("Cannot make the texture meshes are drawn through: ") + SDL_GetError());
+      layer_w_ = layer_h_ = 0;
+      return;
+    }
+    SDL_SetTextureBlendMode(layer_texture_, SDL_BLENDMODE_BLEND);
+  }
+  const SDL_Rect part{0, 0, bounds.w, bounds.h};
+  SDL_UpdateTexture(layer_texture_, &part, pixels, bounds.w * int(sizeof(uint32_t)));
+  ClearUnder();
+  SDL_RenderCopy(target_, layer_texture_, &part, &bounds);
+}
+
+const SDL_Surface* SdlRenderer::MeshPicture(const std::string& path, int level) {
+  auto [it, fresh] = mesh_pictures_.try_emplace({path, level}, nullptr);
+  if (!fresh) return it->second;
+  SDL_Surface* surface = IMG_Load(path.c_str());
+  if (!surface) Log::Error("Cannot load the picture " + path + ": " + IMG_GetError());
+  for (int i = 0; i < level && surface; ++i) {
+    SDL_Surface* half = HalveSurface(surface);
+    SDL_FreeSurface(surface);
+    surface = half;
+  }
+  SDL_Surface* argb = surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  SDL_FreeSurface(surface);
+  if (argb) {
+    // Premultiplied once here, so the layer filters and blends without doing it per pixel.
+    for (int y = 0; y < argb->h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(argb->pixels) + y * argb->pitch);
+      for (int x = 0; x < argb->w; ++x) {
+        const uint32_t p = row[x], a = p >> 24;
+        auto times_a = [a](uint32_t c) { return (c * a + 127) / 255; };
+        row[x] = a << 24 | times_a(p >> 16 & 255) << 16 | times_a(p >> 8 & 255) << 8 | times_a(p & 255);
+      }
+    }
+  }
+  it->second = argb;
+  return argb;
+}
+
+int SdlRenderer::MeshLevel(const Sprite& asset, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices) {
   // Texels per pixel from the batch's largest triangle: its area in the picture over its area on screen.
   float texels = 0, pixels = 0;
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
@@ -386,11 +557,16 @@ SDL_Texture* SdlRenderer::MeshTexture(const std::string& sprite, const std::vect
     pixels = screen;
     texels = std::fabs((b.tex_coord.x - a.tex_coord.x) * (c.tex_coord.y - a.tex_coord.y) -
                        (b.tex_coord.y - a.tex_coord.y) * (c.tex_coord.x - a.tex_coord.x)) *
-             float(asset->width) * float(asset->height);
+             float(asset.width) * float(asset.height);
   }
   constexpr int kMostHalvings = 4;
-  const int level = pixels > 0 ? DetailLevel(std::sqrt(texels / pixels), kMostHalvings) : 0;
-  return GetTextureLevel(asset->path, level);
+  return pixels > 0 ? DetailLevel(std::sqrt(texels / pixels), kMostHalvings) : 0;
+}
+
+SDL_Texture* SdlRenderer::ScaledCopy(SDL_Texture* texture, const SDL_Rect& src, int w, int h) {
+  auto it = texture_paths_.find(texture);
+  if (it == texture_paths_.end()) return nullptr;
+  return scaled_.Get(texture, it->second, src, w, h, opaque_textures_.count(texture) > 0);
 }
 
 bool SdlRenderer::SaveSnapshot(const std::string& path) {

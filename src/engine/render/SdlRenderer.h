@@ -5,26 +5,36 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <map>
-#include <set>
+#include <optional>
 #include <memory>
+#include <set>
+#include <span>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FontCache.h"
+#include "engine/render/MeshLayer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScaledCopies.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Rect.h"
 
 namespace engine {
 
+class Component;
 class Engine;
 class Node;
 class Image;
 class RawImage;
 class Text;
 class SpriteRenderer;
+struct Sprite;
 class MeshProvider;
 
 class SdlRenderer final : public Renderer {
@@ -48,6 +58,10 @@ class SdlRenderer final : public Renderer {
   // The picture at detail level `level` (see TextureLevels.h): level 0 is GetTexture's, each further
   // one half the size, made once on first use. Falls back to the largest level there is.
   SDL_Texture* GetTextureLevel(const std::string& path, int level);
+  // Shortcuts that leave every pixel as it was, on unless turned off: pictures drawn at a steady size
+  // come from copies scaled to it (ScaledCopies.h), what is fully transparent is not drawn, and the
+  // frame is not cleared under an opaque picture that covers it. Tests turn them off to compare.
+  void set_shortcuts(bool on) { shortcuts_ = on; }
 
  private:
   friend class SdlOverlayPainter;
@@ -58,35 +72,65 @@ class SdlRenderer final : public Renderer {
     float scale() const;
   };
   Affine NodeToScreen(const Node& node) const;
-  void DrawNode(const Node& node, GroupState groups);
-  void DrawImage(const Image& image, float alpha);
-  void DrawRawImage(const RawImage& image, float alpha);
-  void DrawText(const Text& text, float alpha);
+  // What a component is to the renderer, known from its type.
+  enum class Role : uint8_t { Other, Image, RawImage, Text, Sprite, Mesh, Rect, Canvas, Group };
+  Role RoleOf(const Component& component);
+  // Draws a node and its subtree; `parent_layout` is what its rect is laid out in.
+  void DrawNode(const Node& node, GroupState groups, const std::optional<Rect>& parent_layout);
+  // Pictures and texts draw in their node's laid-out rect.
+  void DrawImage(const Image& image, Rect rect, float alpha);
+  void DrawRawImage(const RawImage& image, const Rect& rect, float alpha);
+  void DrawText(const Text& text, const Rect& rect, float alpha);
   void DrawSprite(const SpriteRenderer& sprite, float alpha);
   void DrawMesh(const Node& node, const MeshProvider& mesh, float alpha);
-  // The texture a mesh batch samples, at the detail level its triangles are drawn at.
-  SDL_Texture* MeshTexture(const std::string& sprite, const std::vector<SDL_Vertex>& vertices,
-                           const std::vector<int>& indices);
+  // The detail level a mesh batch's picture is sampled at, from how small its triangles are drawn.
+  static int MeshLevel(const Sprite& asset, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
+  // A software target's mesh batch (in vertices_): drawn into a layer on the CPU, then copied over.
+  void DrawMeshOnCpu(const SDL_Surface* picture, const std::vector<int>& indices);
+  // The picture at a detail level as premultiplied ARGB8888 for the layer, made once; null (one
+  // error line) when it cannot be read.
+  const SDL_Surface* MeshPicture(const std::string& path, int level);
   // Whether every pixel of the picture is fully opaque.
   static bool IsOpaque(SDL_Surface* surface);
   // Draws an unrotated rectangle as a fill or a copy; false when the quad is not one.
-  bool DrawAxisAlignedQuad(SDL_Texture* texture, const std::vector<SDL_FPoint>& points,
-                           const std::vector<SDL_FPoint>& uvs, SDL_Color color);
+  bool DrawAxisAlignedQuad(SDL_Texture* texture, std::span<const SDL_FPoint> points, std::span<const SDL_FPoint> uvs,
+                           SDL_Color color);
   // A fan of points (the first is the hub) with texture coordinates.
-  void DrawFan(SDL_Texture* texture, const std::vector<SDL_FPoint>& points, const std::vector<SDL_FPoint>& uvs,
-               Color color);
+  void DrawFan(SDL_Texture* texture, std::span<const SDL_FPoint> points, std::span<const SDL_FPoint> uvs, Color color);
+  // Clears the frame before the first thing drawn over it, unless that thing is `opaque` and covers
+  // all of `area` (window pixels), which leaves nothing of the clear to see.
+  void ClearUnder(const SDL_FRect& area, bool opaque);
+  void ClearUnder() { ClearUnder({}, false); }
+  // The copy of part `src` of a picture's texture at w x h (see ScaledCopies), or null.
+  SDL_Texture* ScaledCopy(SDL_Texture* texture, const SDL_Rect& src, int w, int h);
 
   Engine& engine_;
   SDL_Renderer* target_;
   CameraView view_;
   FontCache fonts_;
   std::map<std::string, SDL_Texture*> textures_;
+  // The file each picture's texture came from, for its scaled copies.
+  std::map<SDL_Texture*, std::string> texture_paths_;
+  ScaledCopies scaled_;
   // Halved copies by file and level (1, 2, ...); a failure is kept as null.
   std::map<std::pair<std::string, int>, SDL_Texture*> levels_;
   // Textures whose every pixel is fully opaque; drawn without blending at full alpha.
   std::set<SDL_Texture*> opaque_textures_;
+  std::unordered_map<std::type_index, Role> roles_;
+  // Meshes on a software target are drawn on the CPU (MeshLayer.h), through one streaming texture.
+  bool cpu_meshes_ = false;
+  MeshLayer layer_;
+  SDL_Texture* layer_texture_ = nullptr;
+  int layer_w_ = 0, layer_h_ = 0;
+  std::map<std::pair<std::string, int>, SDL_Surface*> mesh_pictures_;
+  bool shortcuts_ = true;
+  bool clear_pending_ = false;
+  SDL_Color background_{0, 0, 0, 255};
+  // Scratch buffers, reused every draw so drawing allocates nothing once they have grown.
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
+  std::vector<Vec2> shape_, local_;
+  std::vector<SDL_FPoint> points_, uvs_;
 };
 
 }  // namespace engine

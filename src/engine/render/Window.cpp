@@ -1,11 +1,59 @@
 // The desktop window and its event pump.
 #include "engine/render/Window.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Settings.h"
 
 namespace engine {
+namespace {
+
+// Whether the renderer draws through an OpenGL that runs on the CPU. SDL's GL renderers leave their
+// context current, so glGetString answers for it.
+bool DrawsThroughCpuOpenGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string(info.name).rfind("opengl", 0) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* raw = get_string ? get_string(kGlRenderer) : nullptr;
+  if (!raw) return false;
+  std::string name(reinterpret_cast<const char*>(raw));
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  for (const char* cpu : {"llvmpipe", "softpipe", "software rasterizer", "swiftshader", "swrast"})
+    if (name.find(cpu) != std::string::npos) return true;
+  return false;
+}
+
+// Whether the machine may have a GPU to draw with. Linux lists each one as a render node in /dev/dri;
+// without one, OpenGL could only draw on the CPU, and starting it just to learn that would cost its
+// memory (some 70 MB for Mesa's llvmpipe) for the rest of the run.
+bool MayHaveGpu() {
+#ifdef __linux__
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+#else
+  return true;
+#endif
+}
+
+// SDL's software renderer. Without this hint SDL shows its frames through an OpenGL texture when it
+// can, which on a CPU OpenGL costs more than the drawing itself.
+SDL_Renderer* SoftwareRenderer(SDL_Window* window) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+}  // namespace
 
 Window::Window(Engine& engine, int width, int height) : engine_(engine) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -19,13 +67,28 @@ Window::Window(Engine& engine, int width, int height) : engine_(engine) {
     error_ = std::string("cannot open a window: ") + SDL_GetError();
     return;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  renderer_ = CreateRenderer(engine_.settings().Get("Render.driver", "auto"));
   if (!renderer_) {
     error_ = std::string("cannot draw into the window: ") + SDL_GetError();
     return;
   }
   SyncScreenSize();
+}
+
+SDL_Renderer* Window::CreateRenderer(const std::string& choice) {
+  if (const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER); named && *named) {
+    if (std::string(named) == "software") return SoftwareRenderer(window_);
+    if (SDL_Renderer* r = SDL_CreateRenderer(window_, -1, 0)) return r;
+  }
+  if (choice == "software") return SoftwareRenderer(window_);
+  if (choice != "auto" && choice != "accelerated")
+    Log::Warning("Render.driver '" + choice + "' is not auto, accelerated or software; choosing as for auto");
+  if (choice == "auto" && !MayHaveGpu()) return SoftwareRenderer(window_);
+  SDL_Renderer* gpu = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!gpu) return SoftwareRenderer(window_);
+  if (choice == "accelerated" || !DrawsThroughCpuOpenGl(gpu)) return gpu;
+  SDL_DestroyRenderer(gpu);
+  return SoftwareRenderer(window_);
 }
 
 Window::~Window() {

@@ -1,6 +1,12 @@
 // The desktop window: a resizable portrait SDL window ("MixStage", 540 x 960) with its renderer. It
 // turns mouse events into the engine's pointer input (window pixels), keeps the engine's screen size in
 // step with the window, and asks the application to quit when the window is closed.
+//
+// The renderer is the setting "Render.driver": "accelerated" (SDL's GPU renderer), "software" (SDL's
+// software renderer, shown through the window system's own shared memory rather than through OpenGL),
+// or "auto", the default: the GPU renderer unless there is no GPU or OpenGL draws on the CPU anyway
+// (Mesa's llvmpipe, as under Xvfb), where the software renderer costs a sixth of the CPU a frame.
+// SDL_RENDER_DRIVER in the environment still picks SDL's renderer by name.
 #pragma once
 
 #include <SDL.h>
@@ -28,6 +34,7 @@ class Window {
 
  private:
   void SyncScreenSize();
+  SDL_Renderer* CreateRenderer(const std::string& choice);
 
   Engine& engine_;
   SDL_Window* window_ = nullptr;

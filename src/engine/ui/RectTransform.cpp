@@ -15,7 +15,11 @@ std::optional<Rect> ParentLayoutRect(const Node* node) {
 
 Rect RectTransform::rect() const {
   Node* n = node();
-  std::optional<Rect> laid_in = ParentLayoutRect(n ? n->parent() : nullptr);
+  return LayOut(ParentLayoutRect(n ? n->parent() : nullptr));
+}
+
+Rect RectTransform::LayOut(const std::optional<Rect>& laid_in) const {
+  Node* n = node();
   if (!laid_in) return {-pivot.x * size_delta.x, -pivot.y * size_delta.y, size_delta.x, size_delta.y};
   Rect parent = *laid_in;
   Vec2 amin = parent.min() + Vec2{parent.width * anchor_min.x, parent.height * anchor_min.y};

@@ -31,6 +31,10 @@ class RectTransform : public Component {
 
   // Lays out and returns the rect in the node's local space, relative to the pivot.
   Rect rect() const;
+  // rect() for callers that walk the tree parent-first and know the parent's laid-out rect already
+  // (its canvas's or rect's; none at the top of a tree): the same rect and the same placing, without
+  // laying out every parent again.
+  Rect LayOut(const std::optional<Rect>& parent) const;
   // The rect's corners in world space: bottom-left, top-left, top-right, bottom-right.
   std::array<Vec3, 4> GetWorldCorners() const;
   // The window pixel of the rect's centre (where a tap on it lands); needs a Canvas above the node.

@@ -54,8 +54,8 @@ void NeededFiles(const Catalogue& catalogue, std::vector<std::string>& pictures,
   }
 }
 
-// The folder's real checker, run ahead over `pictures` and `skeletons` on a few threads (decoding a
-// few hundred pictures one after the other is most of the start-up otherwise), then answered from
+// The folder's real checker, run ahead over `pictures` and `skeletons` on a few threads (reading a
+// few hundred files one after the other is most of the start-up otherwise), then answered from
 // those results; a path not run ahead goes to the real checker. It may run off the frame loop's thread
 // (the loading scene reads the content in the background): it touches no engine state.
 ContentFileChecker CheckedAhead(const ContentFileChecker& real, const std::vector<std::string>& pictures,
@@ -93,6 +93,7 @@ ContentFileChecker CheckedAhead(const ContentFileChecker& real, const std::vecto
     auto it = animations->find(path);
     return it != animations->end() ? it->second : real.SkeletonAnimations(path);
   };
+  ahead.SkeletonPictures = real.SkeletonPictures;  // the real checker keeps what it read ahead
   return ahead;
 }
 
@@ -157,9 +158,11 @@ std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::stri
   const fs::path catalogue_file = folder / "catalogue.json";
   std::optional<Catalogue> catalogue = LoadCatalogue(catalogue_file, &errors);
   if (catalogue) {
+    // Pictures by their headers only: each is decoded when first drawn.
     std::vector<std::string> pictures, skeletons;
     NeededFiles(*catalogue, pictures, skeletons);
-    const ContentFileChecker files = CheckedAhead(MakeContentFileChecker(folder), pictures, skeletons, progress);
+    const ContentFileChecker files =
+        CheckedAhead(MakeContentFileChecker(folder, PictureCheck::Header), pictures, skeletons, progress);
     catalogue = LoadCatalogue(catalogue_file, &errors, &files);
     std::vector<std::string> stage_problems;
     if (catalogue && !CheckGeneratedContent(*catalogue, files, stage_problems)) {

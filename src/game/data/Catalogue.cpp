@@ -24,9 +24,18 @@ void CheckSkeleton(const ContentFileChecker& files, const std::string& label, co
   for (std::string_view wanted : kVerseAnimations)
     if (std::find(animations->begin(), animations->end(), wanted) == animations->end())
       problems.push_back(label + ": skeleton '" + skeleton.Path + "' has no animation '" + std::string(wanted) + "'");
+  CheckSkeletonPictures(files, label, skeleton.Path, problems);
 }
 
 }  // namespace
+
+void CheckSkeletonPictures(const ContentFileChecker& files, const std::string& label, const std::string& path,
+                           std::vector<std::string>& problems) {
+  if (!files.SkeletonPictures || !files.PictureExists) return;
+  for (const std::string& picture : files.SkeletonPictures(path))
+    if (!files.PictureExists(picture))
+      problems.push_back(label + ": skeleton '" + path + "' draws the picture '" + picture + "', not found or not decodable");
+}
 
 std::string EntryLabel(std::string_view list, size_t position, std::optional<int> index) {
   std::string label = std::string(list) + "[" + std::to_string(position) + "]";

@@ -30,6 +30,9 @@ struct ContentFileChecker {
   std::function<bool(const std::string& path)> PictureExists;
   // The animation names of the skeleton at this resource path; nothing when it is missing or unreadable.
   std::function<std::optional<std::vector<std::string>>(const std::string& path)> SkeletonAnimations;
+  // The pictures the skeleton at this resource path draws (its atlas and any sprite attachments), each
+  // then checked with PictureExists; empty when it is missing or unreadable.
+  std::function<std::vector<std::string>(const std::string& path)> SkeletonPictures;
 };
 
 // "Characters[12] (Index 13)": how problems name a list entry.
@@ -38,3 +41,8 @@ std::string EntryLabel(std::string_view list, size_t position, std::optional<int
 // Checks every picture and skeleton the catalogue names: pictures exist, skeletons exist and have the
 // "Sound_1" and "Sound_2" animations. Appends one line per problem; true when there was none.
 bool CheckContentFiles(const Catalogue& catalogue, const ContentFileChecker& files, std::vector<std::string>& problems);
+
+// Appends one line per picture the skeleton at `path` draws that PictureExists refuses; `label` names
+// what uses the skeleton.
+void CheckSkeletonPictures(const ContentFileChecker& files, const std::string& label, const std::string& path,
+                           std::vector<std::string>& problems);

@@ -26,6 +26,13 @@ struct Clip {
 
 // The bytes of audio/<name>.wav when it is a usable clip of ours: a sound WAV at 48 kHz with samples.
 // Otherwise nothing, and why (naming the file) in `problem`. The samples are not decoded.
+// Why a sound WAV image is no usable clip of ours, or "".
+std::string NotOurClip(int sample_rate, int64_t frames) {
+  if (sample_rate != kRate) return std::to_string(sample_rate) + " Hz instead of 48000";
+  if (frames == 0) return "holds no samples";
+  return "";
+}
+
 std::optional<std::vector<uint8_t>> ReadUsableClip(const std::filesystem::path& folder, const std::string& name,
                                                    std::string& problem) {
   const std::filesystem::path file = folder / "audio" / (name + ".wav");
@@ -39,15 +46,11 @@ std::optional<std::vector<uint8_t>> ReadUsableClip(const std::filesystem::path& 
   in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
   engine::WavInfo info;
   std::string error;
-  if (!engine::InspectWav(bytes, info, error))
+  if (!engine::InspectWav(bytes, info, error) || !(error = NotOurClip(info.sample_rate, info.frames)).empty()) {
     problem = file.string() + ": " + error;
-  else if (info.sample_rate != kRate)
-    problem = file.string() + ": " + std::to_string(info.sample_rate) + " Hz instead of 48000";
-  else if (info.frames == 0)
-    problem = file.string() + ": holds no samples";
-  else
-    return bytes;
-  return std::nullopt;
+    return std::nullopt;
+  }
+  return bytes;
 }
 
 // Reads audio/<name>.wav once per check; null (with a problem line) when missing or unusable.
@@ -143,8 +146,16 @@ StageMix LoudestSevenMix(const Catalogue& catalogue, ThemeEnum theme, int verse,
 
 bool CheckClipsDecode(const Catalogue& catalogue, const std::filesystem::path& content_folder, std::vector<std::string>& problems) {
   const size_t before = problems.size();
-  for (const std::string& name : ClipsPlayed(catalogue))
-    if (std::string problem; !ReadUsableClip(content_folder, name, problem)) problems.push_back(problem);
+  // From each file's header and length: the samples are read when the clip is first played.
+  for (const std::string& name : ClipsPlayed(catalogue)) {
+    const std::filesystem::path file = content_folder / "audio" / (name + ".wav");
+    engine::WavLayout layout;
+    std::string error;
+    if (!engine::LocateWavFile(file, layout, error))
+      problems.push_back(file.string() + ": " + (error == "cannot open the file" ? "missing" : error));
+    else if (std::string why = NotOurClip(layout.sample_rate, layout.frames); !why.empty())
+      problems.push_back(file.string() + ": " + why);
+  }
   return problems.size() == before;
 }
 

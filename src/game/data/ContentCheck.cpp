@@ -3,6 +3,9 @@
 #include "game/data/ContentCheck.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "engine/anim/SkeletonJson.h"
 #include "engine/render/PngDecode.h"
@@ -19,15 +22,57 @@ bool PictureDecodes(const fs::path& file) {
   return engine::PngDecodes(file.string(), why);
 }
 
-std::optional<std::vector<std::string>> AnimationNames(const fs::path& file) {
+bool PictureHeaderReads(const fs::path& file) {
   std::error_code error;
-  if (!fs::is_regular_file(file, error)) return std::nullopt;
-  engine::SkeletonLoadResult loaded = engine::LoadSkeletonFile(file);
-  if (!loaded.ok()) return std::nullopt;
-  std::vector<std::string> names;
-  for (const engine::AnimationData& animation : loaded.data->animations) names.push_back(animation.name);
-  return names;
+  if (!fs::is_regular_file(file, error)) return false;
+  std::string why;
+  return engine::PngHeaderReads(file.string(), why);
 }
+
+// What the checks need of one skeleton file, read once.
+struct SkeletonFacts {
+  std::optional<std::vector<std::string>> animations;  // nothing when the file is missing or unreadable
+  std::vector<std::string> pictures;                   // its atlas and sprite attachments, once each
+};
+
+SkeletonFacts ReadSkeletonFacts(const fs::path& file) {
+  SkeletonFacts facts;
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return facts;
+  engine::SkeletonLoadResult loaded = engine::LoadSkeletonFile(file);
+  if (!loaded.ok()) return facts;
+  facts.animations.emplace();
+  for (const engine::AnimationData& animation : loaded.data->animations) facts.animations->push_back(animation.name);
+  auto add = [&facts](const std::string& path) {
+    if (!path.empty() && std::find(facts.pictures.begin(), facts.pictures.end(), path) == facts.pictures.end())
+      facts.pictures.push_back(path);
+  };
+  add(loaded.data->atlas.path);
+  for (const engine::SlotData& slot : loaded.data->slots)
+    for (const engine::AttachmentData& attachment : slot.attachments) add(attachment.sprite);
+  return facts;
+}
+
+// Skeleton files read so far, shared by a checker's copies and threads: the animations and the
+// pictures of one skeleton are asked for separately, and the file is read once.
+class SkeletonFactsCache {
+ public:
+  explicit SkeletonFactsCache(fs::path folder) : folder_(std::move(folder)) {}
+  SkeletonFacts Get(const std::string& path) {
+    {
+      std::lock_guard lock(mutex_);
+      if (auto it = facts_.find(path); it != facts_.end()) return it->second;
+    }
+    SkeletonFacts facts = ReadSkeletonFacts(folder_ / path);
+    std::lock_guard lock(mutex_);
+    return facts_.try_emplace(path, std::move(facts)).first->second;
+  }
+
+ private:
+  fs::path folder_;
+  std::mutex mutex_;
+  std::map<std::string, SkeletonFacts> facts_;
+};
 
 void RequireAnimations(const ContentFileChecker& files, const std::string& label, const std::string& path,
                        const std::vector<std::string>& wanted, std::vector<std::string>& problems) {
@@ -39,14 +84,20 @@ void RequireAnimations(const ContentFileChecker& files, const std::string& label
   for (const std::string& name : wanted)
     if (std::find(names->begin(), names->end(), name) == names->end())
       problems.push_back(label + ": skeleton '" + path + "' has no animation '" + name + "'");
+  CheckSkeletonPictures(files, label, path, problems);
 }
 
 }  // namespace
 
-ContentFileChecker MakeContentFileChecker(const fs::path& content_folder) {
+ContentFileChecker MakeContentFileChecker(const fs::path& content_folder, PictureCheck pictures) {
   ContentFileChecker checker;
-  checker.PictureExists = [content_folder](const std::string& path) { return PictureDecodes(content_folder / path); };
-  checker.SkeletonAnimations = [content_folder](const std::string& path) { return AnimationNames(content_folder / path); };
+  checker.PictureExists = [content_folder, pictures](const std::string& path) {
+    return pictures == PictureCheck::Header ? PictureHeaderReads(content_folder / path)
+                                            : PictureDecodes(content_folder / path);
+  };
+  auto skeletons = std::make_shared<SkeletonFactsCache>(content_folder);
+  checker.SkeletonAnimations = [skeletons](const std::string& path) { return skeletons->Get(path).animations; };
+  checker.SkeletonPictures = [skeletons](const std::string& path) { return skeletons->Get(path).pictures; };
   return checker;
 }
 

@@ -1,5 +1,6 @@
 // Checks the generated content folder (the art generator's output) against the catalogue: every
-// skeleton loads with the animations the game plays, every picture exists and decodes.
+// skeleton loads with the animations the game plays, every picture it and the catalogue name exists and
+// decodes.
 #pragma once
 
 #include <filesystem>
@@ -9,9 +10,15 @@
 
 #include "game/data/Catalogue.h"
 
+// How far a picture is read to count: all its pixels decoded, or only its header (what start-up
+// checks, so a missing or broken file stops the start while the pixels wait until first drawn).
+enum class PictureCheck { Decode, Header };
+
 // A checker over a generated content folder, where resource paths are relative to the folder: a
-// picture counts only when it decodes, a skeleton only when it loads.
-ContentFileChecker MakeContentFileChecker(const std::filesystem::path& content_folder);
+// picture counts only when it passes `pictures`, a skeleton only when it loads. Safe from several
+// threads at once.
+ContentFileChecker MakeContentFileChecker(const std::filesystem::path& content_folder,
+                                          PictureCheck pictures = PictureCheck::Decode);
 
 // The stage pictures every theme has in art/<Theme>/ besides the ones the catalogue names.
 const std::vector<std::string_view>& StagePictureNames();

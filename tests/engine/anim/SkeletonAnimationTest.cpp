@@ -136,8 +136,7 @@ TEST_F(SkeletonAnimationTest, SwappingDataRebuildsAndKeepsTheSameAnimation) {
   EXPECT_NEAR(anim_->track_time(), 0.25, 1e-6);
   EXPECT_NEAR(anim_->pose().local(2).x, 7, 1e-4);
   EXPECT_NEAR(anim_->pose().local(2).y, 25, 1e-3);
-  std::vector<MeshBatch> mesh;
-  anim_->BuildMesh(mesh);
+  std::span<const MeshBatch> mesh = anim_->Mesh();
   EXPECT_TRUE(mesh.empty()) << "the new data has no slots";
 
   // Data without that animation: the setup pose, with a warning.
@@ -157,8 +156,7 @@ TEST_F(SkeletonAnimationTest, WithoutDataNothingPlaysAndNothingBreaks) {
   EXPECT_TRUE(log_.Has(LogLevel::Error, "SkeletonAnimation: no skeleton data; cannot play 'walk'"));
   EXPECT_FLOAT_EQ(anim_->Duration("walk"), 0);
   engine_.StepSimFrames(3);
-  std::vector<MeshBatch> mesh;
-  anim_->BuildMesh(mesh);
+  std::span<const MeshBatch> mesh = anim_->Mesh();
   EXPECT_TRUE(mesh.empty());
 }
 
@@ -168,8 +166,7 @@ TEST_F(SkeletonAnimationTest, IsAMeshProviderInNodeLocalWorldUnits) {
   Component* as_component = anim_;
   auto* provider = dynamic_cast<MeshProvider*>(as_component);
   ASSERT_NE(provider, nullptr);
-  std::vector<MeshBatch> mesh;
-  provider->BuildMesh(mesh);
+  std::span<const MeshBatch> mesh = provider->Mesh();
   ASSERT_EQ(mesh.size(), 1u);
   ASSERT_EQ(mesh[0].vertices.size(), 4u);
   // The 100 x 100 box centred on x = 50: left edge 0, right edge 1 world unit, half a unit up and down.

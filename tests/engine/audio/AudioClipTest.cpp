@@ -32,6 +32,11 @@ TEST(AudioClipWav, DecodesSixteenBitAndFloatMonoAndStereo) {
     EXPECT_EQ(clip->sample_rate(), 48000);
     EXPECT_NEAR(clip->Sample(1, 1), -1.0f, 1.0 / 32767);
     EXPECT_NEAR(clip->Sample(2, 1), 0.75f, 1.0 / 32767);
+    // 16-bit samples are kept as they are, and play as exactly the floats the image decodes to.
+    EXPECT_EQ(clip->is_pcm16(), format == WavFormat::Int16);
+    WavData floats;
+    ASSERT_TRUE(ParseWav(Image(stereo, 2, 48000, format), floats, error));
+    for (int64_t i = 0; i < 6; ++i) EXPECT_EQ(clip->Sample(i / 2, int(i % 2)), floats.samples[size_t(i)]) << i;
   }
   auto mono = AudioClip::FromWavBytes("mono", Image({0.5f, 0.25f}, 1, 48000, WavFormat::Float32));
   ASSERT_TRUE(mono);
@@ -112,6 +117,78 @@ TEST(AudioClipWav, MissingFileAndBadFileNameThePath) {
   std::ofstream(path, std::ios::binary) << "RIFF\x10\0\0\0WAVEjunk";
   EXPECT_EQ(AudioClip::LoadWav(path, &error), nullptr);
   EXPECT_THAT(error, ::testing::HasSubstr(path.string() + "': "));
+  std::filesystem::remove(path);
+}
+
+// A file is read into the memory that becomes the clip, or (opened) read when first needed: whatever
+// lies before the data chunk, and an odd length, the clip holds exactly the samples of the same image
+// parsed from its bytes. Only 16-bit files at 48 kHz wait in their file.
+TEST(AudioClipWav, FilesReadAsTheirBytesParse) {
+  const std::vector<float> samples = {0.5f, -0.5f, 0.25f, -1.0f, 0.125f, 0.75f};
+  auto with_list = [](std::vector<uint8_t> plain) {
+    std::vector<uint8_t> bytes(plain.begin(), plain.begin() + 36);
+    const uint8_t list[] = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};  // odd size, padded
+    bytes.insert(bytes.end(), std::begin(list), std::end(list));
+    bytes.insert(bytes.end(), plain.begin() + 36, plain.end());
+    return bytes;
+  };
+  auto odd_tail = [](std::vector<uint8_t> bytes) { return bytes.push_back(7), bytes; };  // an odd file length
+  const struct {
+    const char* name;
+    std::vector<uint8_t> image;
+    bool pcm16;
+  } cases[] = {{"plain16", Image(samples, 2, 48000, WavFormat::Int16), true},
+               {"list16", with_list(Image(samples, 2, 48000, WavFormat::Int16)), true},
+               {"oddtail16", odd_tail(Image(samples, 1, 48000, WavFormat::Int16)), true},
+               {"rate16", Image(samples, 2, 24000, WavFormat::Int16), false},
+               {"float", with_list(Image(samples, 2, 48000, WavFormat::Float32)), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = std::filesystem::path(::testing::TempDir()) / (std::string("mixstage_") + c.name + ".wav");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.image.data()), std::streamsize(c.image.size()));
+    std::string error;
+    auto loaded = AudioClip::LoadWav(path, &error);
+    ASSERT_TRUE(loaded) << error;
+    auto opened = AudioClip::OpenWav(path, &error);
+    ASSERT_TRUE(opened) << error;
+    auto parsed = AudioClip::FromWavBytes("same", c.image, &error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_EQ(loaded->is_pcm16(), c.pcm16);
+    EXPECT_EQ(opened->is_pcm16(), c.pcm16);
+    for (const auto& clip : {loaded, opened}) {
+      ASSERT_EQ(clip->frames(), parsed->frames());
+      ASSERT_EQ(clip->channels(), parsed->channels());
+      for (int64_t f = 0; f < clip->frames(); ++f)
+        for (int ch = 0; ch < clip->channels(); ++ch) EXPECT_EQ(clip->Sample(f, ch), parsed->Sample(f, ch)) << f;
+    }
+    std::filesystem::remove(path);
+  }
+}
+
+// An opened clip checks its file as LoadWav does, and one whose file goes before it is first needed
+// plays silence for its length (one error line), never reading past what is there.
+TEST(AudioClipWav, OpenedClipsCheckTheirFileAndOutliveItsLoss) {
+  Log::SetPrintToStderr(false);
+  const auto path = std::filesystem::path(::testing::TempDir()) / "mixstage_opened.wav";
+  auto write = [&path](const std::vector<uint8_t>& image) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+  };
+  std::vector<uint8_t> truncated = Image({0.5f, -0.5f, 0.25f, 0.125f}, 2, 48000, WavFormat::Int16);
+  truncated.resize(truncated.size() - 2);
+  write(truncated);
+  std::string error;
+  EXPECT_EQ(AudioClip::OpenWav(path, &error), nullptr);
+  EXPECT_THAT(error, ::testing::HasSubstr(path.string() + "': the 'data' chunk runs past the end of the file"));
+
+  write(Image({0.5f, -0.5f, 0.25f, 0.125f}, 2, 48000, WavFormat::Int16));
+  auto clip = AudioClip::OpenWav(path, &error);
+  ASSERT_TRUE(clip) << error;
+  std::ofstream(path, std::ios::trunc).close();  // the file is emptied before the clip is played
+  LogCapture log;
+  EXPECT_EQ(clip->frames(), 2);
+  EXPECT_EQ(clip->Sample(1, 0), 0.0f);
+  EXPECT_EQ(clip->stats().peak, 0.0f);
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
   std::filesystem::remove(path);
 }
 

@@ -100,3 +100,52 @@ TEST_F(MixerTest, LateStartStaysLockedToTheClock) {
 
 }  // namespace
 }  // namespace engine::testing_audio
+
+namespace engine::testing_audio {
+namespace {
+
+// 16-bit clips, kept as they are, mix to exactly what the same samples decoded to floats mix to:
+// mono and stereo, at a steady volume, through a volume glide, looping and to a stop.
+TEST(Pcm16Clips, MixBitForBitAsTheirFloatDecoding) {
+  for (int channels : {1, 2}) {
+    std::vector<int16_t> pcm(size_t(3001 * channels));
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t((int(i) * 7919) % 65536 - 32768);
+    std::vector<float> floats(pcm.size());
+    for (size_t i = 0; i < pcm.size(); ++i) floats[i] = float(pcm[i]) / 32768.0f;
+    auto run = [&](std::shared_ptr<AudioClip> clip) {
+      Mixer mixer;
+      VoiceHandle voice = mixer.Play({.clip = clip, .volume = 0.8f, .loop = true});
+      std::vector<float> out(2 * 9000);
+      for (int64_t frame = 0; frame < 9000; frame += 500) {
+        if (frame == 2000) mixer.SetVolume(voice, 0.3f);
+        if (frame == 7000) mixer.Stop(voice);
+        mixer.Commit(frame);
+        mixer.Render(out.data() + 2 * frame, 500);
+        mixer.Collect();
+      }
+      return out;
+    };
+    auto pcm16 = AudioClip::FromPcm16("pcm", pcm, channels, 48000);
+    ASSERT_TRUE(pcm16 && pcm16->is_pcm16());
+    EXPECT_EQ(run(pcm16), run(AudioClip::FromSamples("floats", floats, channels, 48000))) << channels << " channels";
+    EXPECT_EQ(pcm16->Sample(17, channels - 1), floats[size_t(17 * channels + channels - 1)]);
+    const ClipStats a = pcm16->stats(), b = MeasureSamples(floats);
+    EXPECT_EQ(a.peak, b.peak);
+    EXPECT_NEAR(a.rms, b.rms, 1e-6);
+  }
+}
+
+// At another rate the samples become floats, resampled like any other clip's.
+TEST(Pcm16Clips, OtherRatesAreResampledAsFloats) {
+  auto clip = AudioClip::FromPcm16("cd", std::vector<int16_t>(44100, 16384), 1, 44100);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_FALSE(clip->is_pcm16());
+  EXPECT_EQ(clip->frames(), 48000);
+  EXPECT_EQ(clip->Sample(30000, 0), 0.5f);
+  std::string error;
+  EXPECT_EQ(AudioClip::FromPcm16("three", std::vector<int16_t>(9), 3, 48000, &error), nullptr);
+  EXPECT_NE(error.find("3 channels"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace engine::testing_audio

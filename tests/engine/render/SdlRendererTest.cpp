@@ -216,6 +216,39 @@ TEST_F(SdlRendererTest, MissingOrBrokenPictureIsReportedOnceAndDrawsNothing) {
   EXPECT_TRUE(log.HasContaining(LogLevel::Error, "/nonexistent/picture.png"));
 }
 
+// A picture counts as opaque (drawn as a plain copy) only when every pixel is: one see-through pixel,
+// wherever it lies, makes it blend over what is below.
+TEST_F(SdlRendererTest, OnePixelNotFullyOpaqueMakesAPictureBlend) {
+  struct Case {
+    int x, y, alpha;
+  };
+  const Case cases[] = {{39, 39, 0}, {0, 0, 0}, {17, 23, 254}};
+  const Rgb blue{0, 0, 255};  // what a plain copy of the pixel would leave
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " alpha " << c.alpha);
+    const std::string path = WritePng("spot" + std::to_string(c.x) + "_" + std::to_string(c.alpha) + ".png", 40, 40, blue);
+    SDL_Surface* s = IMG_Load(path.c_str());
+    ASSERT_NE(s, nullptr);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(argb->pixels) + c.y * argb->pitch)[c.x] =
+        SDL_MapRGBA(argb->format, 0, 0, 255, Uint8(c.alpha));
+    IMG_SavePNG(argb, path.c_str());
+    SDL_FreeSurface(argb);
+
+    Image* below = AddImage(canvas, {0, 0}, {80, 80}, {1, 0, 0, 1});
+    Image* image = AddImage(canvas, {0, 0}, {80, 80}, {1, 1, 1, 1});  // 40 x 40 pixels, drawn as they are
+    image->sprite = path;
+    renderer.Draw();
+    const Rgb seen = At(kCx - 20 + c.x, kCy - 20 + c.y);
+    EXPECT_NE(seen, blue);
+    if (c.alpha == 0) EXPECT_EQ(seen, kRed);
+    EXPECT_EQ(At(kCx - 20 + (c.x + 1) % 40, kCy - 20 + c.y), blue);
+    below->node()->SetActive(false);
+    image->node()->SetActive(false);
+  }
+}
+
 TEST_F(SdlRendererTest, RawImageShowsThePartOfTheTextureInItsUvRect) {
   // Left half red, right half blue.
   std::string path = WritePng("halves.png", 8, 4, kRed);
@@ -272,13 +305,15 @@ class TriangleMesh : public Component, public MeshProvider {
 
  public:
   bool bad_index = false;
-  void BuildMesh(std::vector<MeshBatch>& out) const override {
-    MeshBatch b;
+  std::span<const MeshBatch> Mesh() const override {
     Color c{0, 1, 0, 1};
-    b.vertices = {{{0, 0}, c, {}}, {{2, 0}, c, {}}, {{0, 2}, c, {}}};
-    b.indices = {0, 1, bad_index ? 7 : 2};
-    out.push_back(b);
+    batch_.vertices = {{{0, 0}, c, {}}, {{2, 0}, c, {}}, {{0, 2}, c, {}}};
+    batch_.indices = {0, 1, bad_index ? 7 : 2};
+    return {&batch_, 1};
   }
+
+ private:
+  mutable MeshBatch batch_;
 };
 
 TEST_F(SdlRendererTest, MeshProvidersDrawThroughTheNodeTransform) {

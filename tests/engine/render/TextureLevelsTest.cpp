@@ -48,14 +48,16 @@ class PictureQuad : public Component, public MeshProvider {
  public:
   std::string picture;
   float size = 1;
-  void BuildMesh(std::vector<MeshBatch>& out) const override {
-    MeshBatch b;
-    b.sprite = picture;
+  std::span<const MeshBatch> Mesh() const override {
     Color white{1, 1, 1, 1};
-    b.vertices = {{{0, 0}, white, {0, 1}}, {{size, 0}, white, {1, 1}}, {{size, size}, white, {1, 0}}, {{0, size}, white, {0, 0}}};
-    b.indices = {0, 1, 2, 0, 2, 3};
-    out.push_back(b);
+    batch_.sprite = picture;
+    batch_.vertices = {{{0, 0}, white, {0, 1}}, {{size, 0}, white, {1, 1}}, {{size, size}, white, {1, 0}}, {{0, size}, white, {0, 0}}};
+    batch_.indices = {0, 1, 2, 0, 2, 3};
+    return {&batch_, 1};
   }
+
+ private:
+  mutable MeshBatch batch_;
 };
 
 class MinifiedMeshTest : public RenderFixture {};

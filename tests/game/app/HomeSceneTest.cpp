@@ -211,16 +211,20 @@ TEST_F(HomeSceneTest, EveryButtonGivesPressFeedbackAndTheRemindersAreWired) {
 
 
 // Copies of the content folder (links to the real files) with one file gone or broken: loading names
-// the file and gives nothing. The catalogue's pictures and the stage's own creatures are both checked.
+// the file and gives nothing. The catalogue's pictures, the stage's own creatures and the atlases every
+// skeleton draws from are all checked, pictures by their headers.
 TEST_F(HomeSceneTest, AMissingPictureOrABrokenSkeletonStopsTheLoad) {
   namespace fs = std::filesystem;
   struct Case {
     std::string file;
-    bool remove;  // else its content is replaced by a skeleton without bones
+    bool remove;  // else its content is replaced by a skeleton without bones (no PNG header either)
   };
   const Case cases[] = {{"art/Theme2/hat_icon.png", true},
                         {"skeletons/Theme3/speaker.json", false},
-                        {"art/Theme5/cycle.png", true}};
+                        {"art/Theme5/cycle.png", true},
+                        {"art/Theme1/bg.png", false},
+                        {"art/Theme4/speaker_atlas.png", true},
+                        {"art/Theme6/pc_atlas.png", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const fs::path copy = fs::temp_directory_path() / ("mixstage-content-" + std::to_string(::getpid()));

@@ -305,6 +305,38 @@ TEST_P(StageLookTest, IdleCreatureIsBackAboveThePaletteSoonAfterARemove) {
   }
 }
 
+// The renderer's shortcuts (copies of pictures at their drawn size, nothing drawn for what is fully
+// transparent, no clear under the covering background) keep every pixel of the stage: frames at the
+// benchmark's 540 x 960, drawn with and without them, while seven performers join and play, one is
+// muted and one plays solo.
+TEST_P(StageLookTest, ShortcutsKeepEveryPixelOfTheStage) {
+  engine::OffscreenTarget fast_target{engine, 540, 960}, plain_target{engine, 540, 960};
+  engine::SdlRenderer fast{engine, fast_target.renderer(), false}, plain{engine, plain_target.renderer(), false};
+  plain.set_shortcuts(false);
+  auto expect_same = [&](const std::string& when) {
+    fast.Draw();
+    plain.Draw();
+    int differing = 0;
+    for (int y = 0; y < 960; ++y)
+      for (int x = 0; x < 540; ++x) differing += fast_target.PixelAt(x, y) != plain_target.PixelAt(x, y);
+    EXPECT_EQ(differing, 0) << when;
+  };
+  expect_same("the empty stage");
+  engine.StepSimFrame();
+  expect_same("the empty stage, once copies are made");
+  for (size_t i = 0; i < std::min<size_t>(sounds.size(), 7); ++i) Slot(i)->AddCharacter(sounds[i]);
+  for (int frame = 0; frame < 6; ++frame) {
+    engine.StepSimFrames(3);
+    expect_same("performers joining, frame " + std::to_string(3 * frame));
+  }
+  Slot(0)->ClickMute();
+  Slot(2)->ClickSolo();
+  for (int frame = 0; frame < 3; ++frame) {
+    engine.StepSimFrames(2);
+    expect_same("after a mute and a solo, frame " + std::to_string(2 * frame));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, StageLookTest,
                          ::testing::Values(ThemeEnum::Theme1, ThemeEnum::Theme2, ThemeEnum::Theme3, ThemeEnum::Theme4,
                                            ThemeEnum::Theme5, ThemeEnum::Theme6),

@@ -1,0 +1,38 @@
+// Triangles drawn on the CPU into a layer the size of what they cover, for renderers that draw on the
+// CPU anyway. SDL's software renderer samples a textured triangle texel by texel through its generic
+// per-pixel blitter (two 64-bit divisions and a format round trip a pixel); a skeleton drawn here, its
+// pictures sampled texel by texel from the halved copy that suits their size, and then copied over the frame in one blended copy costs
+// a fraction of that. Layers hold premultiplied colour while triangles pile up, so drawing a skeleton
+// into its layer and the layer over the frame is the same "over" as drawing each triangle onto it.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace engine {
+
+class MeshLayer {
+ public:
+  // Starts an empty (fully transparent) layer over `bounds`, in frame pixels.
+  void Begin(const SDL_Rect& bounds);
+  // Draws triangles over what the layer holds, in order: positions in frame pixels, colours
+  // multiplying the picture, texture coordinates 0..1 across `picture` (ARGB8888, sampled bilinearly
+  // with its edges clamped), or flat colour without one. Pixels whose centres lie inside a triangle
+  // are drawn (shared edges once, by the top-left rule); what falls outside the layer is cut off.
+  void Draw(std::span<const SDL_Vertex> vertices, std::span<const int> indices, const SDL_Surface* picture);
+  // The layer in straight alpha (ARGB8888, `bounds` wide and high), ready for a blended copy; valid
+  // until the next Begin.
+  const uint32_t* Finish();
+  const SDL_Rect& bounds() const { return bounds_; }
+
+ private:
+  void DrawTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, const SDL_Surface* picture);
+
+  SDL_Rect bounds_{};
+  std::vector<uint32_t> pixels_;  // premultiplied ARGB while drawing
+};
+
+}  // namespace engine

@@ -1,0 +1,174 @@
+// The renderer's shortcuts (copies at the drawn size, nothing drawn for what is fully transparent, no
+// clear under a covering opaque picture) leave every pixel as it was: each scene is drawn for a few
+// frames by two renderers, one without the shortcuts, and the frames must match to the pixel.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <span>
+
+#include "RenderFixture.h"
+#include "engine/anim/SkeletonMesh.h"
+#include "engine/render/Camera.h"
+
+namespace engine::test {
+namespace {
+
+// A picture whose every pixel differs from its neighbours (a scaled copy that samples the wrong texel
+// shows), with an alpha ramp across it unless `opaque`; opaque pictures are written without an alpha
+// channel when `rgb`.
+std::string WriteGradient(const std::string& name, int w, int h, bool opaque, bool rgb) {
+  auto dir = std::filesystem::temp_directory_path() / ("mixstage_shortcuts_test_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / name).string();
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, rgb ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Uint8 a = opaque ? 255 : Uint8(x * 255 / (w - 1));
+      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] =
+          SDL_MapRGBA(s->format, Uint8(x * 7 + y), Uint8(y * 5), Uint8((x ^ y) * 3), a);
+    }
+  if (rgb) {
+    SDL_Surface* packed = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(s);
+    s = packed;
+  }
+  IMG_SavePNG(s, path.c_str());
+  SDL_FreeSurface(s);
+  return path;
+}
+
+// A textured quad whose vertices are all fully transparent.
+class InvisibleQuad : public Component, public MeshProvider {
+  MIXSTAGE_COMPONENT(InvisibleQuad, "Test.InvisibleQuad")
+
+ public:
+  std::string sprite_path;
+  std::span<const MeshBatch> Mesh() const override {
+    Color clear{1, 1, 1, 0};
+    batch_.sprite = sprite_path;
+    batch_.vertices = {{{-2, -2}, clear, {0, 1}}, {{2, -2}, clear, {1, 1}}, {{2, 2}, clear, {1, 0}}, {{-2, 2}, clear, {0, 0}}};
+    batch_.indices = {0, 1, 2, 0, 2, 3};
+    return {&batch_, 1};
+  }
+
+ private:
+  mutable MeshBatch batch_;
+};
+
+class DrawShortcutsTest : public RenderFixture {
+ public:
+  // What the table's cases build their scenes with.
+  using RenderFixture::AddImage;
+  using RenderFixture::canvas;
+  using RenderFixture::scene;
+
+  DrawShortcutsTest() : plain_target(engine, 540, 960), plain(engine, plain_target.renderer(), false) {
+    plain.set_shortcuts(false);
+  }
+
+  Image* AddPicture(Vec2 position, Vec2 size, const std::string& path, Color color = {1, 1, 1, 1}) {
+    Image* image = AddImage(canvas, position, size, color);
+    image->sprite = path;
+    return image;
+  }
+
+ protected:
+  // Draws `frames` frames with and without the shortcuts; the first differing pixel of each, if any.
+  void ExpectSameFrames(int frames) {
+    for (int f = 0; f < frames; ++f) {
+      renderer.Draw();
+      plain.Draw();
+      int differing = 0, first_x = -1, first_y = -1;
+      for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 540; ++x)
+          if (target.PixelAt(x, y) != plain_target.PixelAt(x, y) && differing++ == 0) first_x = x, first_y = y;
+      EXPECT_EQ(differing, 0) << "frame " << f << ": first at (" << first_x << ", " << first_y << "): "
+                              << std::hex << target.PixelAt(first_x, first_y) << " instead of "
+                              << plain_target.PixelAt(first_x, first_y);
+    }
+  }
+
+  OffscreenTarget plain_target;
+  SdlRenderer plain;
+};
+
+struct ShortcutCase {
+  const char* name;
+  std::function<void(DrawShortcutsTest&)> build;
+};
+
+void PrintTo(const ShortcutCase& c, std::ostream* os) { *os << c.name; }
+
+const ShortcutCase kCases[] = {
+    {"opaque background scaled down over the whole frame",
+     [](DrawShortcutsTest& t) { t.AddPicture({0, 0}, {1080, 1920}, WriteGradient("bg.png", 331, 587, true, false)); }},
+    {"background without an alpha channel over the whole frame",
+     [](DrawShortcutsTest& t) { t.AddPicture({0, 0}, {1084, 1924}, WriteGradient("rgb.png", 301, 517, true, true)); }},
+    {"translucent pictures scaled up and down, tinted and faded",
+     [](DrawShortcutsTest& t) {
+       const std::string path = WriteGradient("ramp.png", 97, 61, false, false);
+       t.AddImage(t.canvas, {0, 0}, {1080, 1920}, {0.2f, 0.4f, 0.6f, 1});
+       t.AddPicture({-200, 300}, {517, 333}, path);
+       t.AddPicture({150, -100}, {61.5f, 40.25f}, path, {1, 0.5f, 0.25f, 0.6f});
+       t.AddPicture({100, 500}, {300, 300}, WriteGradient("solid.png", 128, 128, true, false), {1, 1, 1, 0.5f});
+     }},
+    {"an opaque picture scaled, plain and faded",
+     [](DrawShortcutsTest& t) {
+       const std::string path = WriteGradient("rows.png", 211, 97, true, false);
+       t.AddPicture({-200, -300}, {320, 240}, path);
+       t.AddPicture({150, 200}, {320, 240}, path, {1, 1, 1, 0.5f});
+     }},
+    {"pictures hanging over the frame's edges",
+     [](DrawShortcutsTest& t) {
+       const std::string path = WriteGradient("edge.png", 150, 90, false, false);
+       t.AddPicture({-540, 0}, {400, 300}, path);
+       t.AddPicture({300, 960}, {333, 201}, path);
+       t.AddPicture({0, 0}, {1300, 2100}, WriteGradient("over.png", 200, 300, true, false));
+     }},
+    {"invisible fills, pictures and meshes over a picture",
+     [](DrawShortcutsTest& t) {
+       const std::string path = WriteGradient("under.png", 80, 80, false, false);
+       t.AddPicture({0, 0}, {700, 700}, path);
+       t.AddImage(t.canvas, {0, 0}, {900, 900}, {1, 0, 0, 0});
+       t.AddPicture({50, 50}, {600, 600}, path, {1, 1, 1, 0});
+       t.scene->CreateRoot("Mesh")->AddComponent<InvisibleQuad>()->sprite_path = path;
+     }},
+    {"a filled and a turned picture over the camera's background",
+     [](DrawShortcutsTest& t) {
+       t.scene->CreateRoot("Camera")->AddComponent<Camera>()->background = {0.1f, 0.7f, 0.3f, 1};
+       const std::string path = WriteGradient("turn.png", 64, 64, false, false);
+       Image* filled = t.AddPicture({-150, 0}, {400, 400}, path);
+       filled->type = ImageType::Filled;
+       filled->fill_amount = 0.6f;
+       t.AddPicture({200, 200}, {300, 200}, path)->node()->local_euler.z = 30;
+     }},
+    {"an opaque picture that leaves a pixel of the frame uncovered",
+     [](DrawShortcutsTest& t) { t.AddPicture({-1, 0}, {1078, 1920}, WriteGradient("short.png", 120, 200, true, false)); }},
+};
+
+class DrawShortcutsCases : public DrawShortcutsTest, public ::testing::WithParamInterface<ShortcutCase> {};
+
+TEST_P(DrawShortcutsCases, FramesMatchThoseDrawnWithoutThem) {
+  GetParam().build(*this);
+  ExpectSameFrames(3);  // copies are made from the second frame on
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DrawShortcutsCases, ::testing::ValuesIn(kCases), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& ch : n)
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
+
+// A picture that grows a little every frame is drawn scaled each time and still matches.
+TEST_F(DrawShortcutsTest, PictureGrowingEveryFrameMatches) {
+  Image* image = AddPicture({0, 0}, {200, 120}, WriteGradient("grow.png", 90, 50, false, false));
+  auto* rt = image->GetComponent<RectTransform>();
+  for (int f = 0; f < 4; ++f) {
+    rt->size_delta = rt->size_delta + Vec2{13, 7};
+    ExpectSameFrames(1);
+  }
+}
+
+}  // namespace
+}  // namespace engine::test
