@@ -18,7 +18,7 @@ void SceneManager::Register(std::string name, Builder builder) {
       r.builder = std::move(builder);
       return;
     }
-  registry_.push_back({std::move(name), std::move(builder)});
+  registry_.push_back({std::move(name), std::move(builder), {}});
 }
 
 bool SceneManager::SetPreparation(std::string_view name, Preparation preparation) {

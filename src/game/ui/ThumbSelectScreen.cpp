@@ -158,14 +158,15 @@ engine::Task ThumbSelectScreen::ShowAnimThumb() {
     card->local_scale = {1, 1, 1};
     engine().tweens().Scale(card, kPulseScale, kPulseSeconds).SetLoops(2, engine::LoopType::Yoyo).SetDelay(delay);
   };
-  for (size_t i = 0; i < _thumbSelectUIItemList.size(); ++i) {
-    ThumbSelectUIBigItem* row = _thumbSelectUIItemList[i].get();
-    if (!row) continue;
-    pulse(row->GoThumb1(), 2 * kPulseSpacing * double(i));
-    pulse(row->GoThumb2(), 2 * kPulseSpacing * double(i) + kPulseSpacing);
+  for (;;) {
+    for (size_t i = 0; i < _thumbSelectUIItemList.size(); ++i) {
+      ThumbSelectUIBigItem* row = _thumbSelectUIItemList[i].get();
+      if (!row) continue;
+      pulse(row->GoThumb1(), 2 * kPulseSpacing * double(i));
+      pulse(row->GoThumb2(), 2 * kPulseSpacing * double(i) + kPulseSpacing);
+    }
+    co_await engine::Wait(2 * kPulseSpacing * double(_thumbSelectUIItemList.size()));
   }
-  co_await engine::Wait(2 * kPulseSpacing * double(_thumbSelectUIItemList.size()));
-  _scaleTask = StartTask(ShowAnimThumb());
 }
 
 void ThumbSelectScreen::StopAnimThumb() { StopTask(_scaleTask); }
