@@ -1,6 +1,6 @@
-// Start-up of the program to the first frame of the stage, without the loading scene: finding and
-// checking the content and the scene files, building the home scene (clips, skeletons, pictures'
-// headers) and one frame.
+// Start-up of the program to the first frame of the stage, opened directly (Stage.Theme, without the
+// loading scene): finding and checking the content and the scene files, building the home scene
+// (clips, skeletons, pictures' headers) and one frame.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -23,6 +23,7 @@ void BM_StartToFirstStageFrame(benchmark::State& state) {
   for (auto _ : state) {
     engine::Engine engine({data.string(), "bench-device"});
     engine::Audio audio(engine, std::make_unique<engine::OfflineAudioBackend>());
+    engine.settings().Set("Stage.Theme", "Theme1");
     mixstage::StartProgram(engine);
     engine.StepSimFrame();
     benchmark::DoNotOptimize(engine.time().frame_count);

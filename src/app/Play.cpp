@@ -126,25 +126,31 @@ int RunPlay(const PlayOptions& options) {
   auto last = start;
   auto next_frame = start;
   double first_delta = 1.0 / 60;
-  while (true) {
-    if (window) window->PollEvents();
-    auto now = Clock::now();
-    double delta = first_delta > 0 ? first_delta : std::chrono::duration<double>(now - last).count();
-    first_delta = 0;
-    last = now;
-    engine.loop().Step(delta);
-    if (engine.app().quit_requested()) break;
-    if (int signal = signals.received()) {
-      std::printf("MixStage: %s, quitting\n", StopSignals::Name(signal));
-      std::fflush(stdout);
-      break;
+  try {
+    while (true) {
+      if (window) window->PollEvents();
+      auto now = Clock::now();
+      double delta = first_delta > 0 ? first_delta : std::chrono::duration<double>(now - last).count();
+      first_delta = 0;
+      last = now;
+      engine.loop().Step(delta);
+      if (engine.app().quit_requested()) break;
+      if (int signal = signals.received()) {
+        std::printf("MixStage: %s, quitting\n", StopSignals::Name(signal));
+        std::fflush(stdout);
+        break;
+      }
+      if (seconds > 0 && std::chrono::duration<double>(Clock::now() - start).count() >= seconds) break;
+      int fps = engine.app().target_frame_rate > 0 ? engine.app().target_frame_rate : 60;
+      next_frame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+      // After a long stall the schedule restarts from now instead of racing to catch up.
+      if (next_frame < Clock::now()) next_frame = Clock::now();
+      std::this_thread::sleep_until(next_frame);
     }
-    if (seconds > 0 && std::chrono::duration<double>(Clock::now() - start).count() >= seconds) break;
-    int fps = engine.app().target_frame_rate > 0 ? engine.app().target_frame_rate : 60;
-    next_frame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-    // After a long stall the schedule restarts from now instead of racing to catch up.
-    if (next_frame < Clock::now()) next_frame = Clock::now();
-    std::this_thread::sleep_until(next_frame);
+  } catch (const ProgramError& e) {
+    // The content read while the loading scene ran cannot be used.
+    std::fprintf(stderr, "mixstage: %s\n", e.what());
+    return 1;
   }
 
   int status = 0;

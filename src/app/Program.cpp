@@ -13,6 +13,7 @@
 #include "game/app/Content.h"
 #include "game/app/GameClasses.h"
 #include "game/app/HomeScene.h"
+#include "game/app/StartScenes.h"
 #include "services/ServiceHub.h"
 
 namespace mixstage {
@@ -47,25 +48,21 @@ void StartProgram(engine::Engine& engine) {
   const std::filesystem::path folder = FindContentFolder(engine.settings());
   // Broken service settings are logged and leave the services off; the game still starts.
   services::ServiceHub::Of(engine).Configure(folder / "services.json");
-  std::optional<Content> loaded = LoadContent(folder, errors);
-  if (loaded && errors.empty()) {
-    InstallContentLoaders(engine.resources(), folder);
-    AddCatalogueAssets(engine.resources(), loaded->catalogue);
-    RegisterGameClasses(engine.classes());
-  }
-  std::shared_ptr<engine::SceneLoader> loader;
-  if (loaded && errors.empty()) {
-    // The home scene is built once ahead, so a broken scene or template file stops the program here
-    // with all its problems, before anything runs.
-    loader = InstallSceneLoader(engine, folder);
-    loader->BuildScene(kHomeSceneName, errors);
-  }
-  if (!errors.empty() || !loaded) {
+  // A folder that is not there fails at once; what is inside is read while the loading scene runs.
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) LoadContent(folder, errors);
+  if (!errors.empty()) {
     for (const std::string& line : errors) engine::Log::Error(line);
     throw ProgramError("the content cannot be used:\n" + Joined(errors));
   }
-  RegisterHomeScene(engine, loader, engine.settings().Has(kStageThemeSetting) ? theme : std::nullopt);
-  engine.scenes().LoadScene(kHomeSceneName);
+  RegisterGameClasses(engine.classes());
+  std::shared_ptr<engine::SceneLoader> loader = InstallSceneLoader(engine, folder);
+  const bool direct = engine.settings().Has(kStageThemeSetting);
+  RegisterStartScenes(engine, loader, folder, direct ? theme : std::nullopt);
+  engine.scenes().LoadScene(kLoadingSceneName);
+  // The direct start reads the content now and opens the home scene before the first frame, so the
+  // loading sequence never runs; its services were made with the home scene.
+  if (direct) engine.scenes().LoadScene(kHomeSceneName);
 }
 
 }  // namespace mixstage

@@ -1,7 +1,7 @@
 // The game program shared by the window and the simulator: registers the scenes and opens the first.
 #pragma once
 
-#include <stdexcept>
+#include "game/app/ProgramError.h"
 
 namespace engine {
 class Engine;
@@ -9,17 +9,13 @@ class Engine;
 
 namespace mixstage {
 
-// The program cannot start (missing content, a broken catalogue); the message lists every problem.
-class ProgramError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // The setting that fixes the device's local date and time for one run ("--set Clock.Now=2026-01-07 10:30").
 inline constexpr const char* kClockSetting = "Clock.Now";
 
-// Loads the content, registers the home scene and opens it. Throws ProgramError when the content is
-// missing or broken, after logging each problem.
+// Registers the loading and home scenes and opens the loading scene, which reads the content in the
+// background; with the Stage.Theme setting, opens the home scene at once with the stage on that
+// theme. Throws ProgramError (after logging each problem) for bad settings, a missing content
+// folder or a broken scene file, and, when the home scene is built, for content that does not load.
 void StartProgram(engine::Engine& engine);
 
 }  // namespace mixstage

@@ -244,6 +244,8 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
     engine::Random::Shared().Seed(options.seed);
     // The simulated window is the desktop program's: 540 x 960 portrait, pointer in its pixels.
     engine.device().set_screen_size(kSimWidth, kSimHeight);
+    // Background loads end on the same frame whatever the machine's speed.
+    engine.scenes().paced_loads = true;
     SimRun run{engine, trace, SimRun::End::None, {}, {}, options.shots,
                [&signals] { return signals.received() ? std::string(StopSignals::Name(signals.received())) : ""; }};
     // Pictures are drawn only when a shot asks for one; the frame loop itself never draws.

@@ -15,6 +15,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 namespace engine {
 
@@ -33,6 +34,7 @@ inline void RegisterEngineClasses(ComponentRegistry& classes) {
   classes.Add<RawImage>();
   classes.Add<Text>();
   classes.Add<Button>();
+  classes.Add<VerticalLayoutGroup>();
 }
 
 }  // namespace engine

@@ -109,9 +109,12 @@ class BadInputTest : public ScenarioTest {
     return run;
   }
 
-  // `mixstage sim` on the data folder with the default trace.
+  // `mixstage sim` on the data folder with the default trace; the stage opens at once (Theme1) unless
+  // `extra` names a theme, so the content is read before the script runs.
   std::string Sim(const std::string& script, const fs::path& data, const std::string& extra = "") {
-    return "sim --script " + script + " --trace " + Quote(Trace()) + " --data-dir " + Quote(data) + " --device-id bad-input " + extra;
+    const std::string theme = extra.find("Stage.Theme") == std::string::npos ? "--set Stage.Theme=Theme1 " : "";
+    return "sim --script " + script + " --trace " + Quote(Trace()) + " --data-dir " + Quote(data) + " --device-id bad-input " +
+           theme + extra;
   }
   fs::path Trace() const { return work_ / "trace.jsonl"; }
 

@@ -32,7 +32,7 @@ class ReminderScenarioTest : public ScenarioTest {
   // The real program, headless, for a few seconds on this test's data folder; its stderr.
   std::string Play(const std::string& clock, double seconds) {
     const scenario::fs::path errors = work_ / "play.txt";
-    const std::string command = std::string("'") + MIXSTAGE_BIN + "' --headless --seconds " + std::to_string(seconds) +
+    const std::string command = std::string("'") + MIXSTAGE_BIN + "' --headless --set Stage.Theme=Theme1 --seconds " + std::to_string(seconds) +
                                 " --data-dir " + scenario::Quote(work_ / "data") + " --set 'Clock.Now=" + clock +
                                 "' 2> " + scenario::Quote(errors) + " > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << scenario::ReadFile(errors);

@@ -54,8 +54,19 @@ class ScenarioTest : public ::testing::Test {
   ~ScenarioTest() override { fs::remove_all(work_); }
 
   // Runs `mixstage sim` on a committed script with a fresh data folder (always at the same path, so
-  // two runs see the same world), or on the previous run's data folder.
+  // two runs see the same world), or on the previous run's data folder. The stage opens on Theme1
+  // at once (the direct start) unless `extra` names a theme; SimFromStart runs the whole start-up.
   Outcome Sim(const std::string& script, const std::string& extra = "", bool fresh_data = true) {
+    const bool names_theme = extra.find("Stage.Theme") != std::string::npos;
+    return Run(script, names_theme ? extra : "--set Stage.Theme=Theme1 " + extra, fresh_data);
+  }
+  // The loading scene, the home screen and everything after, as a player starts the game.
+  Outcome SimFromStart(const std::string& script, const std::string& extra = "", bool fresh_data = true) {
+    return Run(script, extra, fresh_data);
+  }
+
+ private:
+  Outcome Run(const std::string& script, const std::string& extra, bool fresh_data) {
     fs::path data = work_ / "data";
     if (fresh_data) fs::remove_all(data);
     fs::path trace = work_ / "trace.jsonl";
@@ -80,6 +91,7 @@ class ScenarioTest : public ::testing::Test {
     return run;
   }
 
+ protected:
   fs::path work_;
 };
 

@@ -99,7 +99,8 @@ TEST_F(ScenarioTest, ASignalEndsAHeadlessRunAsAQuit) {
     SCOPED_TRACE(strsignal(signal));
     const fs::path output = work_ / "headless.txt", data = work_ / "headless-data";
     fs::remove_all(data);
-    const pid_t child = Start({"--headless", "--seconds", "3600", "--data-dir", data}, output);
+    // The stage at once: the records exist from the first frame (during the loading scene there are none yet).
+    const pid_t child = Start({"--headless", "--seconds", "3600", "--data-dir", data, "--set", "Stage.Theme=Theme1"}, output);
     ASSERT_TRUE(WaitFor([&] { return ReadFile(output).find("MixStage: running") != std::string::npos; })) << ReadFile(output);
     kill(child, signal);
     EXPECT_EQ(Finish(child), 0) << ReadFile(output);

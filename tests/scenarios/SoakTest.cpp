@@ -52,7 +52,7 @@ class SoakTest : public ScenarioTest {
     if (child == 0) {
       freopen("/dev/null", "w", stdout);
       execl(MIXSTAGE_BIN, MIXSTAGE_BIN, "sim", "--script", script.c_str(), "--trace", trace.c_str(), "--data-dir",
-            data.c_str(), "--set", "AdsManager.isDebug=true", static_cast<char*>(nullptr));
+            data.c_str(), "--set", "AdsManager.isDebug=true", "--set", "Stage.Theme=Theme1", static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;

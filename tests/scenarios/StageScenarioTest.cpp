@@ -314,12 +314,14 @@ TEST_F(ScenarioTest, MissingOrBrokenContentStopsTheProgramWithItsReasons) {
   // A content folder with the generated folders but a catalogue naming a sound that does not exist.
   const fs::path broken = work_ / "content";
   for (const char* sub : {"audio", "art", "skeletons"}) fs::create_directories(broken / sub);
+  for (const char* part : {"scenes", "prefabs"}) fs::create_symlink(fs::path(MIXSTAGE_CONTENT) / part, broken / part);
   std::ofstream(broken / "catalogue.json") << R"({"Thumbs": [], "Characters": [{"Index": 1, "Theme": "Theme1"}]})";
   // The built content, but a home scene whose camera is misspelt and that names a picture not made.
   const fs::path bad_scene = work_ / "content-bad-scene";
   fs::create_directories(bad_scene / "scenes");
   for (const char* part : {"audio", "art", "skeletons", "prefabs", "catalogue.json"})
     fs::create_symlink(fs::path(MIXSTAGE_CONTENT) / part, bad_scene / part);
+  fs::create_symlink(fs::path(MIXSTAGE_CONTENT) / "scenes" / "Loading.json", bad_scene / "scenes" / "Loading.json");
   std::ofstream(bad_scene / "scenes" / "Home.json")
       << R"({"nodes": [{"name": "Main Camera", "components": {"Camrea": {}}},
                       {"name": "Canvas", "components": {"Canvas": {}, "Image": {"sprite": "art/Theme1/nothing.png"}}}]})";
@@ -333,12 +335,15 @@ TEST_F(ScenarioTest, MissingOrBrokenContentStopsTheProgramWithItsReasons) {
       {"--set Content.Folder=" + bad_scene.string(), "scenes/Home.json: /nodes/0/components/Camrea: unknown class 'Camrea'\n"
                                                      "scenes/Home.json: /nodes/1/components/Image/sprite: missing resource 'art/Theme1/nothing.png'"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.extra);
-    Outcome r = Sim("smoke.json", c.extra);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
-  }
+  // Opening a theme at once reads the content before anything runs; the whole start reads it while
+  // the loading scene shows, and stops there just the same.
+  for (const Case& c : cases)
+    for (bool from_start : {false, true}) {
+      SCOPED_TRACE(c.extra + (from_start ? " from the loading scene" : " directly"));
+      Outcome r = from_start ? SimFromStart("smoke.json", c.extra) : Sim("smoke.json", c.extra);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+    }
 }
 
 }  // namespace

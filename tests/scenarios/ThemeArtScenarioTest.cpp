@@ -164,6 +164,7 @@ TEST_F(ScenarioTest, TheFirstRecordOfAThemeWinsAndAThemeWithoutOneKeepsTheLastAr
     if (e.path().filename() != "scenes" && e.path().filename() != "prefabs") fs::create_symlink(e.path(), content / e.path().filename());
   for (const fs::directory_entry& e : fs::directory_iterator(fs::path(MIXSTAGE_CONTENT) / "prefabs"))
     if (e.path().filename() != "ScreenInGame.json") fs::create_symlink(e.path(), content / "prefabs" / e.path().filename());
+  fs::create_symlink(fs::path(MIXSTAGE_CONTENT) / "scenes" / "Loading.json", content / "scenes" / "Loading.json");
 
   Json home = ReadJson(fs::path(MIXSTAGE_CONTENT) / "scenes" / "Home.json");
   Json& list = RecordList(home);

@@ -10,7 +10,7 @@ pixel=$2
 XVFB_FIRST=161 XVFB_LAST=230
 . "$(dirname "$0")/xvfb.sh"
 
-start_program --seconds 6
+start_program --seconds 6 --set Stage.Theme=Theme1
 
 close_mrec_overlay
 drag_first_icon_onto_slot3

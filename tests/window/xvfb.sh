@@ -1,7 +1,8 @@
 # Shared by the window tests (sourced): skips without Xvfb or xdotool, starts Xvfb on a free display
 # in the range given by XVFB_FIRST..XVFB_LAST, and cleans up on exit. Provides $work, fail, and
 # start_program ARGS... which runs the program ($bin) in the background with its output in $work/log,
-# finish_program, close_mrec_overlay, drag_icon_onto_slot3 and drag_first_icon_onto_slot3.
+# finish_program, close_mrec_overlay, drag_icon_onto_slot3, drag_first_icon_onto_slot3 and
+# expect_brown_performer_on_slot3 (which reads the snapshot with $pixel).
 for tool in Xvfb xdotool; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed, so the window test cannot run"
@@ -101,3 +102,15 @@ drag_icon_onto_slot3() {
 }
 
 drag_first_icon_onto_slot3() { drag_icon_onto_slot3 70; }
+
+# The brown performer's body (#aa6f40, the street cast's warm brown) somewhere on slot 3's centre
+# line in the snapshot; the slot rests at a random height, so it looks along a short column (the idle
+# creature there has no such colour). Sets $found to the pixel row, or fails.
+expect_brown_performer_on_slot3() {
+  found=""
+  for y in $(seq 370 2 450); do
+    rgb=$("$pixel" "$work/out.png" 472 "$y") || fail "the snapshot is not a readable PNG"
+    if [ "$rgb" = "170 111 64" ]; then found=$y; break; fi
+  done
+  [ -n "$found" ] || fail "no performer on slot 3 in the snapshot"
+}

@@ -17,6 +17,7 @@
 #include "artgen/Atlas.h"
 #include "artgen/Figures.h"
 #include "artgen/HouseAds.h"
+#include "artgen/ShellArt.h"
 #include "artgen/Pictures.h"
 #include "artgen/Verse.h"
 #include "engine/anim/SkeletonJson.h"
@@ -238,6 +239,9 @@ GenerateResult GenerateContent(const GenerateOptions& options) {
   HouseAds ads = DrawHouseAds(art, ReadHouseAdThemes(ReadText(options.catalogue_file), options.catalogue_file));
   for (const auto& [path, canvas] : ads.pictures) out.WritePicture(path, canvas.width(), canvas.height(), canvas.ToRgba8());
   out.WriteText("ads/creatives.json", ads.list_json);
+  // The shell's screens and popups.
+  for (const Picture& picture : ShellPictures())
+    out.WritePicture(picture.file, picture.canvas.width(), picture.canvas.height(), picture.canvas.ToRgba8());
 
   GenerateResult result;
   result.files = out.Files();

@@ -36,6 +36,8 @@ class Application {
   explicit Application(Engine& engine) : engine_(engine) {}
   int target_frame_rate = 60;
   int vsync_count = 1;
+  // Several fingers at once; the desktop has one pointer, so only a touch back-end reads it.
+  bool multi_touch_enabled = true;
   // The application's product name, as players know it (the title of its reminders).
   std::string product_name = "MixStage";
   // Calls OnApplicationPause(paused) on every active component, then raises on_pause.

@@ -4,6 +4,7 @@
 // on them before the game's event system can.
 #pragma once
 
+#include <cstdint>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -29,6 +30,7 @@ class Input {
     auto filters = filters_;  // a filter may remove filters
     for (auto& f : filters)
       if (f.second(e)) return;
+    if (e.action == PointerAction::Down) ++presses_;
     queue_.push_back(e);
   }
   // Takes every event queued since the last call, oldest first.
@@ -45,12 +47,16 @@ class Input {
     std::erase_if(filters_, [owner](const auto& f) { return f.first == owner; });
   }
   bool pressed() const { return pressed_; }
+  // Presses that reached the game (past the filters) since the start: an observer that remembers the
+  // count it last saw knows whether the finger went down since, on a control or not.
+  uint64_t presses() const { return presses_; }
   Vec2 position() const { return position_; }
 
  private:
   std::vector<PointerEvent> queue_;
   std::vector<std::pair<const void*, std::function<bool(const PointerEvent&)>>> filters_;
   bool pressed_ = false;
+  uint64_t presses_ = 0;
   Vec2 position_;
 };
 

@@ -17,6 +17,9 @@ struct LogState {
   bool print = true;
 };
 
+// Lines of this thread held for another to write (see LogDiversion); null: written at once.
+thread_local std::vector<LogLine>* diverted = nullptr;
+
 LogState& State() {
   static LogState state;
   return state;
@@ -36,6 +39,10 @@ std::string_view LogLevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view text) {
   LogLine line{level, std::string(text)};
+  if (diverted) {
+    diverted->push_back(std::move(line));
+    return;
+  }
   auto& state = State();
   if (state.print) std::fprintf(stderr, "[%s] %s\n", LogLevelName(level).data(), line.text.c_str());
   // A sink may add or remove sinks; iterate over a copy.
@@ -56,6 +63,10 @@ void Log::RemoveSink(int id) {
 }
 
 void Log::SetPrintToStderr(bool on) { State().print = on; }
+
+LogDiversion::LogDiversion(std::vector<LogLine>& into) : previous_(diverted) { diverted = &into; }
+
+LogDiversion::~LogDiversion() { diverted = previous_; }
 
 LogCapture::LogCapture() {
   id_ = Log::AddSink([this](const LogLine& line) { lines_.push_back(line); });

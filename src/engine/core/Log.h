@@ -35,6 +35,19 @@ class Log {
   static void SetPrintToStderr(bool on);
 };
 
+// While it lives, the lines its thread writes are kept in `into` instead of being written: work off
+// the frame loop's thread holds its lines so the frame loop can write them in order later.
+class LogDiversion {
+ public:
+  explicit LogDiversion(std::vector<LogLine>& into);
+  ~LogDiversion();
+  LogDiversion(const LogDiversion&) = delete;
+  LogDiversion& operator=(const LogDiversion&) = delete;
+
+ private:
+  std::vector<LogLine>* previous_;
+};
+
 // Captures every log line while it lives; for tests.
 class LogCapture {
  public:

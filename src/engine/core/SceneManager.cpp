@@ -18,7 +18,22 @@ void SceneManager::Register(std::string name, Builder builder) {
       r.builder = std::move(builder);
       return;
     }
-  registry_.push_back({std::move(name), std::move(builder)});
+  registry_.push_back({std::move(name), std::move(builder), {}});
+}
+
+bool SceneManager::SetPreparation(std::string_view name, Preparation preparation) {
+  for (auto& r : registry_)
+    if (r.name == name) {
+      r.preparation = std::move(preparation);
+      return true;
+    }
+  return false;
+}
+
+std::shared_ptr<BackgroundJob> SceneManager::Prepare(std::string_view name) {
+  int index = BuildIndexOf(name);
+  if (index < 0 || !registry_[index].preparation) return nullptr;
+  return registry_[index].preparation();
 }
 
 bool SceneManager::IsRegistered(std::string_view name) const { return BuildIndexOf(name) >= 0; }
@@ -59,6 +74,7 @@ Scene* SceneManager::Install(std::unique_ptr<Scene> scene, LoadMode mode) {
 }
 
 Scene* SceneManager::LoadScene(std::string_view name, LoadMode mode) {
+  if (auto job = Prepare(name)) job->Wait();
   auto scene = Build(name);
   if (!scene) {
     Log::Error("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered");
@@ -77,6 +93,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
   p.name = std::string(name);
   p.mode = mode;
   p.started_at = time_.time;
+  p.job = Prepare(name);
   pending_.push_back(std::move(p));
   return pending_.back().op;
 }
@@ -173,12 +190,12 @@ void SceneManager::Advance() {
       continue;
     }
     if (!p.built) {
-      double elapsed = time_.time - p.started_at;
-      if (elapsed + kTimeTolerance < load_seconds) {
-        p.op->progress = std::min(0.89f, float(0.9 * elapsed / load_seconds));
+      if (!LoadReady(p)) {
         keep.push_back(std::move(p));
         continue;
       }
+      if (p.job) p.job->Wait();
+      p.job.reset();
       p.built = Build(p.name);
       p.op->progress = 0.9f;
     }
@@ -192,6 +209,20 @@ void SceneManager::Advance() {
     if (p.op->completed) p.op->completed();
   }
   for (auto& p : keep) pending_.push_back(std::move(p));
+}
+
+bool SceneManager::LoadReady(Pending& p) {
+  const double elapsed = time_.time - p.started_at;
+  const bool time_over = elapsed + kTimeTolerance >= load_seconds;
+  double share = load_seconds > 0 ? std::min(1.0, elapsed / load_seconds) : 1.0;
+  if (p.job && !paced_loads) {
+    if (time_over && p.job->done()) return true;
+    share = std::min(share, double(p.job->fraction()));
+  } else if (time_over) {
+    return true;
+  }
+  p.op->progress = std::min(0.89f, float(0.9 * share));
+  return false;
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/BackgroundJob.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
@@ -29,12 +30,17 @@ class AsyncOperation {
 class SceneManager {
  public:
   using Builder = std::function<void(Scene&)>;
+  // Starts the work a scene needs before it can be built (reading its content) on another thread.
+  using Preparation = std::function<std::shared_ptr<BackgroundJob>()>;
 
   explicit SceneManager(const Time& time);
   ~SceneManager();
 
   // Registers a scene that can be loaded by name; its build index is the registration order.
   void Register(std::string name, Builder builder);
+  // Gives a registered scene work to finish before each build: a background load starts it and
+  // builds once it is done, LoadScene starts it and waits. False for an unknown name.
+  bool SetPreparation(std::string_view name, Preparation preparation);
   bool IsRegistered(std::string_view name) const;
   int BuildIndexOf(std::string_view name) const;  // -1 if unknown
   std::string NameOf(int build_index) const;      // "" if unknown
@@ -69,8 +75,12 @@ class SceneManager {
     return nullptr;
   }
 
-  // How long a background load takes, in scaled seconds; progress rises linearly to 0.9 over it.
+  // The shortest background load, in scaled seconds. Without preparation progress rises linearly to
+  // 0.9 over it. With preparation it follows the work (never ahead of the time share), and the load
+  // builds once both are over; paced loads (the simulator's) follow the time alone and wait for the
+  // work at its end, so a run's frames never depend on the machine's speed.
   double load_seconds = 0.1;
+  bool paced_loads = false;
 
   // Advances background operations; called by the frame loop once a frame.
   void Advance();
@@ -79,6 +89,7 @@ class SceneManager {
   struct Registration {
     std::string name;
     Builder builder;
+    Preparation preparation;
   };
   struct Pending {
     std::shared_ptr<AsyncOperation> op;
@@ -87,8 +98,12 @@ class SceneManager {
     bool unload = false;
     double started_at = 0;
     std::unique_ptr<Scene> built;  // built, waiting for activation
+    std::shared_ptr<BackgroundJob> job;  // the scene's preparation, while it runs
   };
   std::unique_ptr<Scene> Build(std::string_view name);
+  std::shared_ptr<BackgroundJob> Prepare(std::string_view name);
+  // The progress of an unbuilt background load, below 0.9; whether it may be built now.
+  bool LoadReady(Pending& p);
   Scene* Install(std::unique_ptr<Scene> scene, LoadMode mode);
 
   std::vector<Registration> registry_;

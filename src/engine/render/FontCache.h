@@ -1,5 +1,5 @@
-// The UI font (DejaVu Sans, found with fontconfig unless MIXSTAGE_FONT or the Render.font setting
-// names a file) opened at each pixel size in use, with one white texture per glyph and size that
+// The UI font (Comfortaa Bold, else DejaVu Sans, found with fontconfig unless MIXSTAGE_FONT or the
+// Render.font setting names a file) opened at each pixel size in use, with one white texture per glyph and size that
 // vertex colours tint.
 #pragma once
 
@@ -12,8 +12,8 @@
 
 namespace engine {
 
-// The font file to use: `override_path` when not empty, else what fontconfig matches for DejaVu Sans,
-// else the usual Debian location. Empty when none exists.
+// The font file to use: `override_path` when not empty, else what fontconfig has for Comfortaa Bold
+// or DejaVu Sans, else the usual Debian location of DejaVu Sans. Empty when none exists.
 std::string FindUiFont(const std::string& override_path);
 
 class FontCache {

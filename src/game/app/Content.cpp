@@ -56,21 +56,24 @@ void NeededFiles(const Catalogue& catalogue, std::vector<std::string>& pictures,
 
 // The folder's real checker, run ahead over `pictures` and `skeletons` on a few threads (reading a
 // few hundred files one after the other is most of the start-up otherwise), then answered from
-// those results; a path not run ahead goes to the real checker. The frame loop is not running yet.
+// those results; a path not run ahead goes to the real checker. It may run off the frame loop's thread
+// (the loading scene reads the content in the background): it touches no engine state.
 ContentFileChecker CheckedAhead(const ContentFileChecker& real, const std::vector<std::string>& pictures,
-                                const std::vector<std::string>& skeletons) {
+                                const std::vector<std::string>& skeletons, const std::function<void(float)>& progress) {
   using Names = std::optional<std::vector<std::string>>;
   auto picture_ok = std::make_shared<std::map<std::string, bool>>();
   auto animations = std::make_shared<std::map<std::string, Names>>();
   std::vector<char> picture_results(pictures.size());
   std::vector<Names> skeleton_results(skeletons.size());
-  std::atomic<size_t> next{0};
+  std::atomic<size_t> next{0}, checked{0};
+  const size_t total = pictures.size() + skeletons.size();
   auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < pictures.size() + skeletons.size();) {
+    for (size_t i; (i = next.fetch_add(1)) < total;) {
       if (i < pictures.size())
         picture_results[i] = real.PictureExists(pictures[i]);
       else
         skeleton_results[i - pictures.size()] = real.SkeletonAnimations(skeletons[i - pictures.size()]);
+      if (progress) progress(float(checked.fetch_add(1) + 1) / float(total));
     }
   };
   const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -136,7 +139,8 @@ std::shared_ptr<engine::SceneLoader> InstallSceneLoader(engine::Engine& engine, 
   return loader;
 }
 
-std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::string>& errors) {
+std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::string>& errors,
+                                   const std::function<void(float)>& progress) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     errors.push_back("the content folder " + folder.string() + " does not exist (build the content, or set " +
@@ -157,7 +161,8 @@ std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::stri
     // Pictures by their headers only: each is decoded when first drawn.
     std::vector<std::string> pictures, skeletons;
     NeededFiles(*catalogue, pictures, skeletons);
-    const ContentFileChecker files = CheckedAhead(MakeContentFileChecker(folder, PictureCheck::Header), pictures, skeletons);
+    const ContentFileChecker files =
+        CheckedAhead(MakeContentFileChecker(folder, PictureCheck::Header), pictures, skeletons, progress);
     catalogue = LoadCatalogue(catalogue_file, &errors, &files);
     std::vector<std::string> stage_problems;
     if (catalogue && !CheckGeneratedContent(*catalogue, files, stage_problems)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,7 +62,9 @@ bool CheckPaletteFits(const engine::Node& stage, size_t cells, std::vector<std::
 bool CheckSlotHitBoxes(const engine::Node& stage, std::vector<std::string>& problems);
 
 // Reads the folder's catalogue (checked against the generated files). A missing folder or a broken
-// catalogue gives nothing, with one line per problem in errors.
-std::optional<Content> LoadContent(const std::filesystem::path& folder, std::vector<std::string>& errors);
+// catalogue gives nothing, with one line per problem in errors. `progress`, when given, hears the
+// share of the files checked so far (0 to 1), from the checking threads.
+std::optional<Content> LoadContent(const std::filesystem::path& folder, std::vector<std::string>& errors,
+                                   const std::function<void(float)>& progress = nullptr);
 
 }  // namespace mixstage

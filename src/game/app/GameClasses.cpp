@@ -12,6 +12,7 @@
 #include "game/ads/SecondaryAdsManager.h"
 #include "game/ads/ServicesBootstrap.h"
 #include "game/app/HomeScene.h"
+#include "game/app/LoadingControl.h"
 #include "game/app/Managers.h"
 #include "game/app/SceneComponents.h"
 #include "game/audio/AudioManager.h"
@@ -25,13 +26,21 @@
 #include "game/stage/CharacterController.h"
 #include "game/stage/CharacterSoundController.h"
 #include "game/stage/MidiController.h"
+#include "game/ui/BreakAdsPopup.h"
 #include "game/ui/DragItemOnTop.h"
 #include "game/ui/EventChanger.h"
 #include "game/ui/ImageChanger.h"
+#include "game/ui/NoInternetPopup.h"
+#include "game/ui/RateUsPopup.h"
+#include "game/ui/ReviewClient.h"
 #include "game/ui/ScreenInGame.h"
+#include "game/ui/SettingsPopup.h"
+#include "game/ui/SleepModeController.h"
 #include "game/ui/SoundUIItem.h"
 #include "game/ui/SoundUIItemDraggable.h"
 #include "game/ui/ThemeAssetHolder.h"
+#include "game/ui/ThumbSelectScreen.h"
+#include "game/ui/TutorialPopup.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/Views.h"
 
@@ -53,6 +62,7 @@ void RegisterGameClasses(engine::ComponentRegistry& classes) {
   classes.Add<DDOL>();
   classes.Add<LitmitFps>();
   classes.Add<StageOpener>();
+  classes.Add<LoadingControl>();
   classes.Add<Level>();
   // Remote configuration and its start-up check (in the home scene until the loading scene exists).
   classes.Add<RemoteConfigControl>();
@@ -88,6 +98,17 @@ void RegisterGameClasses(engine::ComponentRegistry& classes) {
   classes.Add<LosePopup>();
   classes.Add<WinPopup>();
   classes.Add<TabBase>();
+  classes.Add<ThumbSelectScreen>();
+  classes.Add<ThumbSelectUIBigItem>();
+  classes.Add<ThumbSelectUIItem>();
+  classes.Add<SleepModeController>();
+  classes.Add<SettingsPopup>();
+  classes.Add<TutorialPopup>();
+  classes.Add<RateUsPopup>();
+  classes.Add<ReviewClient>();
+  classes.Add<BreakAdsPopup>();
+  classes.Add<NoInternetPopup>();
+  classes.Add<PopupLoadAds>();
 }
 
 }  // namespace mixstage

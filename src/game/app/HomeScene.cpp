@@ -11,6 +11,7 @@
 #include "game/data/DataManager.h"
 #include "game/data/ThumbConfigSO.h"
 #include "game/ui/ScreenInGame.h"
+#include "game/ui/ThumbSelectScreen.h"
 #include "game/ui/UIManager.h"
 
 namespace mixstage {
@@ -28,11 +29,27 @@ std::optional<ThemeEnum> OpeningTheme(const engine::Settings& settings, std::str
 
 bool BuildHomeScene(engine::Scene& scene, engine::SceneLoader& loader, std::optional<ThemeEnum> theme,
                     std::vector<std::string>& problems) {
+  std::unique_ptr<engine::Node> services;
+  if (theme) {
+    const std::string text = std::string(R"({"nodes": [{"template": ")") + kServicesTemplate + R"("}]})";
+    services = loader.BuildSceneText(text, "the services of a direct start", problems);
+    if (!services) return false;
+  }
   if (!loader.BuildInto(scene, kHomeSceneName, problems)) return false;
   if (!theme) return true;
+  // First, where the loading scene would have made them.
+  while (services->child_count() > 0) {
+    engine::Node* root = services->child(services->child_count() - 1);
+    root->SetParent(scene.holder());
+    root->SetAsFirstSibling();
+  }
   for (size_t i = 0; i < scene.root_count(); ++i)
-    if (auto* opener = scene.root(i)->GetComponentInChildren<StageOpener>(true)) opener->Theme = *theme;
-  return true;
+    if (engine::Node* ui = scene.root(i); ui->GetComponent<UIManager>()) {
+      ui->AddComponent<StageOpener>()->Theme = *theme;
+      return true;
+    }
+  problems.push_back("scenes/Home.json: there is no UIManager to open the stage with");
+  return false;
 }
 
 void RegisterHomeScene(engine::Engine& engine, std::shared_ptr<engine::SceneLoader> loader, std::optional<ThemeEnum> theme) {
@@ -59,6 +76,11 @@ bool OpenStage(ThemeEnum theme, std::string& error) {
   if (!card) {
     error = "the catalogue has no card for " + std::string(NameOf(theme));
     return false;
+  }
+  // As a card does once its interstitial is over (without the click): the home screen makes way.
+  if (auto* home = UIManager::Instance()->GetScreen<ThumbSelectScreen>()) {
+    home->OpenTheme(*card);
+    return true;
   }
   stage->SetTheme(theme, card->BG.Path);
   stage->SetCycleTime(card->CycleTime);

@@ -105,7 +105,13 @@ void AudioManager::Fields(engine::FieldVisitor& visitor) {
   visitor.Field("_maxSoundChannel", _maxSoundChannel);
 }
 
-void AudioManager::Start() { BuildClipTables(); }
+void AudioManager::Start() { EnsureClipTables(); }
+
+void AudioManager::EnsureClipTables() {
+  if (_clipTablesBuilt) return;
+  _clipTablesBuilt = true;
+  BuildClipTables();
+}
 
 void AudioManager::OnDestroy() {
   for (auto& channel : _musicChannels) channel->_autoStopTween.Kill();
@@ -124,6 +130,7 @@ void AudioManager::BuildClipTables() {
 
 AudioChannel<ESound>* AudioManager::PlaySound(ESound soundKey, float volume, float delay, bool isLoop,
                                               bool isSetTimeStop, float timeStop) {
+  EnsureClipTables();
   AudioChannel<ESound>* channel = GetFreeSoundChannel();
   std::shared_ptr<engine::AudioClip> clip = GetSoundAudioClip(soundKey);
   if (!clip)
@@ -133,6 +140,7 @@ AudioChannel<ESound>* AudioManager::PlaySound(ESound soundKey, float volume, flo
 }
 
 AudioChannel<EMusic>* AudioManager::PlayMusic(EMusic musicKey, float volume) {
+  EnsureClipTables();
   AudioChannel<EMusic>* channel = GetFreeMusicChannel();
   std::shared_ptr<engine::AudioClip> clip = GetMusicAudioClip(musicKey);
   if (!clip)

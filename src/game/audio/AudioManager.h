@@ -85,13 +85,17 @@ class AudioManager : public MonoSingleton<AudioManager> {
   const std::vector<std::unique_ptr<AudioChannel<ESound>>>& sound_channels() const { return _soundChannels; }
 
  protected:
-  // Builds the clip tables, before the first update.
+  // Builds the clip tables, before the first update (unless a play earlier in the frame of the
+  // manager's creation needed them already).
   void Start() override;
   // Channels die with the manager: their timers must not outlive them.
   void OnDestroy() override;
 
  private:
   void BuildClipTables();
+  // Builds the tables once: the home scene's first screen plays its music as the scene is created.
+  void EnsureClipTables();
+  bool _clipTablesBuilt = false;
   engine::AudioSource* AddSource(const std::string& group);
 
   std::string _musicAudioMixerGroup = "Music";

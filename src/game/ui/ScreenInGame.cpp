@@ -224,6 +224,22 @@ void ScreenInGame::UpdateListCharacter() {
   StartPlayLoop(float(kFirstPassDelay));
 }
 
+void ScreenInGame::ShowNative(bool isShow) {
+  if (_goNative) _goNative->SetActive(isShow);
+}
+
+void ScreenInGame::BackFromBreakAds() {
+  ShowNative(true);
+  bool any = false;
+  for (auto& slot : _midiControllerList)
+    if (slot && slot->HasMidi()) any = true;
+  if (!any || _isPlaying) return;
+  _isPlaying = true;
+  _playLoopTask.Stop();
+  RecordLoop("start", "back from the ad break");
+  StartPlayLoop(0);
+}
+
 void ScreenInGame::RecordLoop(const char* kind, const char* why) {
   StageEvents::Of(engine()).Record("loop", [&] { return engine::Json{{"kind", kind}, {"why", why}}; });
 }

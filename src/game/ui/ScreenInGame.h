@@ -95,6 +95,11 @@ class ScreenInGame : public ScreenBase {
   void CheckDrag(engine::Node* tfCheck);
   // Clicks, then gives the cell's sound to every empty, settled slot whose hit box holds the node.
   void CheckDrop(engine::Node* tfCheck, SoundUIItem* soundUIItem);
+  // Activates or deactivates the native advertisement area.
+  void ShowNative(bool isShow);
+  // After the ad break: the native area back, and the play loop again (verse 1 first) when a slot
+  // holds a performer and the loop is not running.
+  void BackFromBreakAds();
   // Records the cell's sound as unlocked in the current theme and hides its unlock button.
   void CallUnlockSoundItem(SoundUIItem* soundUIItem);
 

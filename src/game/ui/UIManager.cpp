@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/platform/Resources.h"
+#include "game/ui/ThumbSelectScreen.h"
 
 namespace {
 constexpr EUILayer kLayers[] = {EUILayer::Screen, EUILayer::Popup, EUILayer::AlwaysOnTop};
@@ -28,7 +29,7 @@ void UIManager::OnInit() {
     if (popup && !_dicPopups.count(popup->GetName())) _dicPopups[popup->GetName()] = popup;
   for (auto& popup : _arrPopups)
     if (popup) popup->OnInit(this);
-  // The theme selection screen is shown here once it exists; until then the program opens the stage.
+  ShowScreen<ThumbSelectScreen>();
 }
 
 void UIManager::OnRelease() {

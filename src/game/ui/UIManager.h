@@ -13,7 +13,8 @@
 class UIManager : public MonoSingleton<UIManager> {
   MIXSTAGE_COMPONENT(UIManager, "UIManager")
  public:
-  // Registers and initialises the placed views (screens first, then popups); runs once, on creation.
+  // Registers and initialises the placed views (screens first, then popups), then shows the theme
+  // selection screen; runs once, on creation.
   void OnInit();
   // OnRelease of each placed screen, in array order.
   void OnRelease();

@@ -1,7 +1,13 @@
 // Background loads with held-back activation, unloads, build indices, node paths.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "engine/core/BackgroundJob.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Input.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -124,3 +130,102 @@ TEST(RandomTest, SameSeedSameSequenceAndRangesHold) {
 }
 
 }  // namespace
+
+// A preparation that reports the share its test hands it and ends when told.
+class PreparedLoadTest : public SceneManagerTest {
+ protected:
+  std::atomic<float> share{0};
+  std::atomic<bool> finish{false};
+  std::atomic<int> started{0};
+  bool built = false;
+
+  void SetUp() override {
+    SceneManagerTest::SetUp();
+    engine.scenes().Register("Home", [this](Scene& s) {
+      built = true;
+      s.CreateRoot("Canvas");
+    });
+    engine.scenes().SetPreparation("Home", [this] {
+      ++started;
+      return std::make_shared<BackgroundJob>([this](BackgroundJob& job) {
+        float reported = -1;
+        while (!finish) {
+          if (share != reported) job.Report(reported = share);
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+      });
+    });
+    engine.scenes().load_seconds = 0.1;
+  }
+  // Steps until the job has seen the share (it runs on its own thread).
+  void Hand(float value, std::shared_ptr<AsyncOperation>& op) {
+    share = value;
+    for (int i = 0; i < 1000 && op->progress < 0.9f * std::min(value, 1.0f) - 1e-4f; ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      Step();
+    }
+  }
+};
+
+TEST_F(PreparedLoadTest, ProgressFollowsTheWorkNeverAheadOfTimeAndBuildsOnlyWhenBothAreOver) {
+  auto op = engine.scenes().LoadSceneAsync("Home");
+  Step(12);  // past load_seconds: the time share is whole, the work's is not
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(op->progress, 0.0f);
+  Hand(0.5f, op);
+  EXPECT_FLOAT_EQ(op->progress, 0.45f);
+  EXPECT_FALSE(built);
+  finish = true;
+  for (int i = 0; i < 1000 && !op->is_done; ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    Step();
+  }
+  EXPECT_TRUE(built);
+  EXPECT_TRUE(op->is_done);
+  EXPECT_EQ(engine.scenes().active_scene()->name(), "Home");
+}
+
+TEST_F(PreparedLoadTest, PacedLoadsFollowTheClockAndWaitForTheWorkAtTheEnd) {
+  engine.scenes().paced_loads = true;
+  auto op = engine.scenes().LoadSceneAsync("Home");
+  op->allow_scene_activation = false;
+  Step(3);
+  EXPECT_NEAR(op->progress, 0.9 * 3 / 6.0, 1e-4) << "the time share, whatever the work says";
+  std::thread release([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    finish = true;
+  });
+  Step(3);  // the frame that reaches load_seconds waits for the work
+  release.join();
+  EXPECT_TRUE(built);
+  EXPECT_EQ(op->progress, 0.9f);
+}
+
+TEST_F(PreparedLoadTest, LoadSceneWaitsForTheWorkAndAPreparedSceneCanLoadAgain) {
+  finish = true;
+  EXPECT_NE(engine.scenes().LoadScene("Home"), nullptr);
+  EXPECT_TRUE(built);
+  EXPECT_EQ(started, 1);
+  EXPECT_FALSE(engine.scenes().SetPreparation("Nowhere", nullptr));
+}
+
+TEST(BackgroundJobTest, AnErrorOfTheWorkReachesWaitOnceAndNeverEndsTheProgram) {
+  BackgroundJob job([](BackgroundJob& self) {
+    self.Report(2.0f);
+    throw std::runtime_error("unreadable");
+  });
+  EXPECT_THROW(job.Wait(), std::runtime_error);
+  EXPECT_NO_THROW(job.Wait());
+  EXPECT_TRUE(job.done());
+  EXPECT_EQ(job.fraction(), 1.0f);
+}
+
+TEST(InputPressesTest, OnlyPressesThatReachTheGameAreCounted) {
+  Input input;
+  input.AddFilter(&input, [](const PointerEvent& e) { return e.position.x > 100; });  // an overlay
+  input.Push({PointerAction::Down, {10, 10}});
+  input.Push({PointerAction::Move, {20, 10}});
+  input.Push({PointerAction::Up, {20, 10}});
+  input.Push({PointerAction::Down, {200, 10}});
+  EXPECT_EQ(input.presses(), 1u);
+}

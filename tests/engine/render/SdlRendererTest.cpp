@@ -282,8 +282,8 @@ TEST(UiFont, Utf8DecodesAndDamagedBytesBecomeReplacements) {
 
 TEST(UiFont, OverrideWinsAndTheDefaultIsFound) {
   std::string found = FindUiFont("");
-  ASSERT_FALSE(found.empty()) << "fonts-dejavu-core is a build dependency";
-  EXPECT_NE(found.find("DejaVuSans"), std::string::npos) << found;
+  ASSERT_FALSE(found.empty()) << "fonts-comfortaa and fonts-dejavu-core are build dependencies";
+  EXPECT_NE(found.find("Comfortaa-Bold"), std::string::npos) << "the rounded face comes first: " << found;
   EXPECT_EQ(FindUiFont(found), found);
   EXPECT_EQ(FindUiFont("/nonexistent/font.ttf"), "");
 }

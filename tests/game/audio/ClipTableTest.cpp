@@ -66,12 +66,15 @@ TEST_F(AudioManagerTest, ClipNamedInAnotherCaseDoesNotServeTheKey) {
   EXPECT_FALSE(channel->IsPlay);
 }
 
-TEST_F(AudioManagerTest, PlayBeforeTheFirstFrameFindsNoClip) {
+// The home screen starts its music while its scene is created, before any first frame: the tables
+// are built for that play, once.
+TEST_F(AudioManagerTest, PlayBeforeTheFirstFrameFindsItsClip) {
   AudioChannel<EMusic>* music = manager->PlayMusic(EMusic::bgm, 1);
-  EXPECT_TRUE(log.Has(LogLevel::Error, "Music clip 'bgm' is not found in the list of music clips."));
+  EXPECT_FALSE(log.HasContaining(LogLevel::Error, "is not found"));
   Step(Frames(1));
-  EXPECT_TRUE(music->IsPlay) << "a looping play keeps its channel until stopped";
-  EXPECT_TRUE(NonZeroFrames().empty());
+  EXPECT_TRUE(music->IsPlay);
+  EXPECT_FALSE(NonZeroFrames().empty()) << "the music is heard from the first frame";
+  EXPECT_EQ(manager->GetMusicAudioClip(EMusic::bgm)->name(), "bgm");
 }
 
 // A folder of WAV files named after members, as the build generates them.

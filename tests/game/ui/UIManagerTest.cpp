@@ -5,9 +5,12 @@
 #include "engine/platform/Resources.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "game/audio/AudioManager.h"
 #include "game/ui/FrameWorkUtility.h"
+#include "game/ui/ThumbSelectScreen.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/Views.h"
+#include "../audio/GameAudioFixture.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -75,9 +78,11 @@ class UIManagerTest : public testing_support::EngineTest {
     return n->AddComponent<T>();
   }
 
-  // A home scene with three layer roots (or `layers` of them) and the given placed views.
+  // A home scene with three layer roots (or `layers` of them) and the given placed views, after the
+  // theme selection screen (with an empty catalogue) that the manager shows last, and its music.
   UIManager* Build(int layers, std::function<void(Node* screens, Node* popups, UIManager*)> place) {
     engine.scenes().Register("Home", [=](Scene& s) {
+      s.CreateRoot("AudioManager")->AddComponent<Framework::AudioManager>()->SetMusicClips({audio_testing::Tone("bgm", 1.0)});
       Node* canvas = s.CreateRoot("Canvas");
       canvas->AddComponent<RectTransform>();
       std::vector<Node*> roots;
@@ -89,6 +94,7 @@ class UIManagerTest : public testing_support::EngineTest {
       Node* mgr = s.CreateRoot("UIManager");
       auto* m = mgr->AddComponent<UIManager>();
       for (int i = 0; i < layers; ++i) m->_layerRectTransforms.push_back(roots[i]->GetComponent<RectTransform>());
+      m->_arrScreens.push_back(View<ThumbSelectScreen>(roots[0], "Home"));
       place(roots[0], roots[1], m);
     });
     engine.scenes().LoadScene("Home");
@@ -171,6 +177,7 @@ TEST_F(UIManagerTest, WrongLayerCountPutsOnDemandViewsUnderTheManager) {
 
 TEST_F(UIManagerTest, MissingTemplateGivesTwoErrorLinesAndNone) {
   UIManager* m = Build(3, [](Node*, Node*, UIManager*) {});
+  log.Clear();  // the home screen's start-up notes
   EXPECT_EQ(m->ShowPopup<PopupA>(), nullptr);
   ASSERT_EQ(log.Count(LogLevel::Error), 2);
   EXPECT_EQ(log.lines()[0].text.rfind("Error get popup : ", 0), 0u);

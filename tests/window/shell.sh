@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Window shell test: the whole start in a window under Xvfb with the real pointer. The loading
+# scene runs, the home screen comes; the settings popup opens from its gear and closes with its
+# cross; the Sunny Street card opens the stage; a drag puts a performer on slot 3. The card and
+# the drag only work when the popup has really closed and the stage has really opened, and the
+# snapshot shows the performer where the slot stands.
+# Usage: shell.sh MIXSTAGE_BINARY PNG_PIXEL_BINARY. Exits 77 (skipped) without Xvfb or xdotool.
+set -u
+bin=$1
+pixel=$2
+
+XVFB_FIRST=231 XVFB_LAST=300
+. "$(dirname "$0")/xvfb.sh"
+
+click() {
+  xdotool mousemove --window "$window" "$1" "$2" || fail "xdotool could not move the pointer"
+  sleep 0.1
+  xdotool click 1 || fail "xdotool could not click"
+}
+
+# Test mode: no app-open advertisement over the home screen and no MREC overlay over the palette.
+start_program --seconds 12 --set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true
+
+sleep 3.5           # loading: 0.1 s, the content, 1.5 s, and the same again
+click 492 47        # the gear at the home screen's top right
+sleep 0.8
+click 445 175       # the popup's cross, once its pop-in has ended
+sleep 0.8
+click 150 205       # Sunny Street, the first card
+sleep 0.8
+drag_first_icon_onto_slot3
+
+finish_program
+if grep -q "\[error\]" "$work/log"; then fail "the program logged an error"; fi
+
+expect_brown_performer_on_slot3
+echo "window shell test passed: home, settings, the card and a drag (performer at pixel 472, $found)"
