@@ -179,6 +179,8 @@ std::string RunSteps(SimRun& run, std::vector<ScriptStep>::const_iterator begin,
     if (run.end != SimRun::End::None) return "";
     run.trace.Event("step", {{"index", step.index}, {"step", step.kind->name}});
     step.kind->run(run, step.argument);
+    // A step may change the program between frames (a theme opened); its observers see it at once.
+    if (run.observe) run.observe();
     if (run.end == SimRun::End::Failed) return "step " + std::to_string(step.index) + " " + step.text + ": " + run.failure;
     if (run.end != SimRun::End::None) return "";
   }
