@@ -12,6 +12,8 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/OfflineAudioBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Settings.h"
+#include "game/app/HomeScene.h"
 #include "engine/core/Log.h"
 
 // Holds the data folder's path before the engine that uses it is made.
@@ -30,8 +32,10 @@ struct BenchDataFolder {
 struct RealProgram {
   explicit RealProgram(const std::string& name) : folder(name) {}
 
-  // Starts the program; false, with the benchmark skipped, when the content does not load.
+  // Starts the program on the stage (the first theme, as a returning player's start opens it, without
+  // the loading scene); false, with the benchmark skipped, when the content does not load.
   bool Start(benchmark::State& state) {
+    if (!engine.settings().Has(mixstage::kStageThemeSetting)) engine.settings().Set(mixstage::kStageThemeSetting, "Theme1");
     try {
       mixstage::StartProgram(engine);
       return true;

@@ -76,6 +76,7 @@ SdlRenderer::~SdlRenderer() {
     if (t) SDL_DestroyTexture(t);
   for (auto& [key, s] : mesh_pictures_) SDL_FreeSurface(s);
   if (layer_texture_) SDL_DestroyTexture(layer_texture_);
+  if (kept_texture_) SDL_DestroyTexture(kept_texture_);
 }
 
 SDL_Texture* SdlRenderer::GetTexture(const std::string& path) {
@@ -190,9 +191,11 @@ void SdlRenderer::Draw() {
   scaled_.BeginFrame();
   clear_pending_ = true;
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+  BeginOpening();
   DispatchScope scope(engine_);
   for (Scene* scene : engine_.scenes().LoadedScenes())
     for (size_t i = 0; i < scene->root_count(); ++i) DrawNode(*scene->root(i), GroupState{}, std::nullopt);
+  EndOpening();
   ClearUnder();  // an empty frame is the background colour
   // Views the services show over the game (advertisements, toasts) come above every scene.
   SdlOverlayPainter overlay(*this, w, h);
@@ -340,8 +343,81 @@ bool SdlRenderer::DrawAxisAlignedQuad(SDL_Texture* texture, std::span<const SDL_
 
 void SdlRenderer::DrawFan(SDL_Texture* texture, std::span<const SDL_FPoint> points, std::span<const SDL_FPoint> uvs,
                           Color color) {
-  if (points.size() < 3) return;
-  SDL_Color c = ToSdl(color, 1);
+  if (points.size() < 3 || uvs.size() < points.size()) return;
+  const SDL_Color c = ToSdl(color, 1);
+  if (listing_) {
+    opening_.Add(texture, points, uvs, c);
+    const size_t i = opening_.size() - 1;
+    if (holding_) {
+      if (i < last_opening_.size() && opening_.Same(i, last_opening_, i)) return;
+      holding_ = false;
+      DrawOpening(i);
+    }
+  }
+  DrawFanNow(texture, points, uvs, c);
+}
+
+void SdlRenderer::BeginOpening() {
+  opening_.Clear();
+  // Only the software renderer blends slowly enough to gain, and draws a texture exactly as the frame.
+  listing_ = holding_ = shortcuts_ && cpu_meshes_;
+}
+
+void SdlRenderer::EndOpening() {
+  if (!listing_) return;
+  listing_ = false;
+  if (holding_) {
+    holding_ = false;
+    DrawOpening(opening_.size());
+  }
+  std::swap(opening_, last_opening_);
+}
+
+void SdlRenderer::DrawOpening(size_t n) {
+  if (n == 0) return;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(target_, &w, &h);
+  int kept_w = 0, kept_h = 0;
+  if (kept_texture_) SDL_QueryTexture(kept_texture_, nullptr, nullptr, &kept_w, &kept_h);
+  const bool same_background = kept_background_.r == background_.r && kept_background_.g == background_.g &&
+                               kept_background_.b == background_.b;
+  bool ready = kept_texture_ && kept_w == w && kept_h == h && same_background && kept_.SameAs(opening_, n);
+  // One fan is drawn as fast as its copy: worth keeping from two on.
+  if (!ready && n >= 2) {
+    if (kept_texture_ && (kept_w != w || kept_h != h)) {
+      SDL_DestroyTexture(kept_texture_);
+      kept_texture_ = nullptr;
+    }
+    SDL_Window* window = SDL_RenderGetWindow(target_);
+    const Uint32 format = window ? SDL_GetWindowPixelFormat(window) : SDL_PIXELFORMAT_ARGB8888;
+    if (!kept_texture_ && SDL_BYTESPERPIXEL(format) == 4)
+      kept_texture_ = SDL_CreateTexture(target_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (kept_texture_ && SDL_SetRenderTarget(target_, kept_texture_) == 0) {
+      SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+      for (size_t i = 0; i < n; ++i)
+        DrawFanNow(opening_[i].texture, opening_.points(opening_[i]), opening_.uvs(opening_[i]), opening_[i].color);
+      ClearUnder();
+      SDL_SetRenderTarget(target_, nullptr);
+      SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+      kept_.AssignPrefix(opening_, n);
+      kept_background_ = background_;
+      ready = true;
+    }
+    clear_pending_ = true;  // the frame itself is still as it was
+  }
+  if (!ready) {
+    kept_.Clear();
+    for (size_t i = 0; i < n; ++i)
+      DrawFanNow(opening_[i].texture, opening_.points(opening_[i]), opening_.uvs(opening_[i]), opening_[i].color);
+    return;
+  }
+  clear_pending_ = false;
+  SDL_SetTextureBlendMode(kept_texture_, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(target_, kept_texture_, nullptr, nullptr);
+}
+
+void SdlRenderer::DrawFanNow(SDL_Texture* texture, std::span<const SDL_FPoint> points, std::span<const SDL_FPoint> uvs,
+                             SDL_Color c) {
   // The software renderer fills and copies rectangles far faster than it rasterises triangles.
   if (DrawAxisAlignedQuad(texture, points, uvs, c)) return;
   if (shortcuts_ && c.a == 0) return;
@@ -475,11 +551,13 @@ void SdlRenderer::DrawMesh(const Node& node, const MeshProvider& mesh, float alp
     if (cpu_meshes_) {
       const SDL_Surface* picture = asset ? MeshPicture(asset->path, level) : nullptr;
       if (asset && !picture) continue;
+      EndOpening();
       DrawMeshOnCpu(picture, batch.indices);
       continue;
     }
     SDL_Texture* texture = asset ? GetTextureLevel(asset->path, level) : nullptr;
     if (asset && !texture) continue;
+    EndOpening();
     ClearUnder();
     SDL_RenderGeometry(target_, texture, vertices_.data(), n, batch.indices.data(), int(batch.indices.size()));
   }

@@ -18,6 +18,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FanList.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/MeshLayer.h"
 #include "engine/render/Renderer.h"
@@ -95,8 +96,21 @@ class SdlRenderer final : public Renderer {
   // Draws an unrotated rectangle as a fill or a copy; false when the quad is not one.
   bool DrawAxisAlignedQuad(SDL_Texture* texture, std::span<const SDL_FPoint> points, std::span<const SDL_FPoint> uvs,
                            SDL_Color color);
-  // A fan of points (the first is the hub) with texture coordinates.
+  // A fan of points (the first is the hub) with texture coordinates: drawn, or held back while the
+  // frame opens as the last one did (see the opening below).
   void DrawFan(SDL_Texture* texture, std::span<const SDL_FPoint> points, std::span<const SDL_FPoint> uvs, Color color);
+  void DrawFanNow(SDL_Texture* texture, std::span<const SDL_FPoint> points, std::span<const SDL_FPoint> uvs, SDL_Color c);
+  // The frame's opening: on a software target, the fans a frame starts with (up to the first mesh) are
+  // compared with the last frame's before anything is drawn. Those that match are drawn from one
+  // picture of the frame after them, kept from an earlier frame (the stage's backdrop: a plain copy
+  // instead of blending every board, light and decoration again). The picture is the frame itself
+  // drawn into a texture of the frame's format from the same clear, so every pixel stays the same.
+  void BeginOpening();
+  // Settles the held-back fans before anything else is drawn over them; the fans after are still
+  // listed (up to the first mesh), so a longer opening is found once it holds still.
+  void EndOpening();
+  // Draws the first `n` fans of this frame's opening: from the kept picture, or into a new one.
+  void DrawOpening(size_t n);
   // Clears the frame before the first thing drawn over it, unless that thing is `opaque` and covers
   // all of `area` (window pixels), which leaves nothing of the clear to see.
   void ClearUnder(const SDL_FRect& area, bool opaque);
@@ -124,6 +138,11 @@ class SdlRenderer final : public Renderer {
   int layer_w_ = 0, layer_h_ = 0;
   std::map<std::pair<std::string, int>, SDL_Surface*> mesh_pictures_;
   bool shortcuts_ = true;
+  bool listing_ = false, holding_ = false;
+  // This frame's opening, the last frame's (what this one is compared with) and the kept picture's.
+  FanList opening_, last_opening_, kept_;
+  SDL_Texture* kept_texture_ = nullptr;
+  SDL_Color kept_background_{};
   bool clear_pending_ = false;
   SDL_Color background_{0, 0, 0, 255};
   // Scratch buffers, reused every draw so drawing allocates nothing once they have grown.

@@ -37,14 +37,15 @@ std::string WriteGradient(const std::string& name, int w, int h, bool opaque, bo
   return path;
 }
 
-// A textured quad whose vertices are all fully transparent.
+// A textured quad, fully transparent unless given an alpha.
 class InvisibleQuad : public Component, public MeshProvider {
   MIXSTAGE_COMPONENT(InvisibleQuad, "Test.InvisibleQuad")
 
  public:
   std::string sprite_path;
+  float alpha = 0;
   std::span<const MeshBatch> Mesh() const override {
-    Color clear{1, 1, 1, 0};
+    Color clear{1, 1, 1, alpha};
     batch_.sprite = sprite_path;
     batch_.vertices = {{{-2, -2}, clear, {0, 1}}, {{2, -2}, clear, {1, 1}}, {{2, 2}, clear, {1, 0}}, {{-2, 2}, clear, {0, 0}}};
     batch_.indices = {0, 1, 2, 0, 2, 3};
@@ -167,6 +168,41 @@ TEST_F(DrawShortcutsTest, PictureGrowingEveryFrameMatches) {
   for (int f = 0; f < 4; ++f) {
     rt->size_delta = rt->size_delta + Vec2{13, 7};
     ExpectSameFrames(1);
+  }
+}
+
+// The frame's opening pictures are drawn from a kept copy while they hold still; every change to them
+// (moved, tinted, hidden, another picture, another clear colour) and a mesh that stops or stops
+// ending the opening still give the frames drawn without the copy.
+TEST_F(DrawShortcutsTest, OpeningThatChangesBetweenFramesMatches) {
+  Camera* camera = scene->CreateRoot("Camera")->AddComponent<Camera>();
+  const std::string ramp = WriteGradient("open_ramp.png", 97, 61, false, false);
+  const std::string other = WriteGradient("open_other.png", 64, 40, false, false);
+  AddPicture({0, -200}, {1080, 1200}, WriteGradient("open_half.png", 120, 130, true, false));
+  Image* moving = AddPicture({-200, 300}, {517, 333}, ramp);
+  Image* tinted = AddPicture({150, -100}, {400, 260}, ramp, {1, 0.5f, 0.25f, 0.6f});
+  auto* quad = scene->CreateRoot("Mesh")->AddComponent<InvisibleQuad>();
+  quad->sprite_path = ramp;
+  quad->alpha = 0.8f;
+  Node* over = scene->CreateRoot("Over");
+  over->AddComponent<Canvas>();
+  Image* after = AddImage(over, {100, 400}, {300, 300}, {0.9f, 0.2f, 0.1f, 0.5f});
+
+  const std::pair<const char*, std::function<void()>> kSteps[] = {
+      {"still", [] {}},
+      {"moved", [&] { moving->GetComponent<RectTransform>()->anchored_position.x += 10; }},
+      {"tinted", [&] { tinted->color = {0.3f, 1, 1, 0.8f}; }},
+      {"another picture", [&] { moving->sprite = other; }},
+      {"another clear colour", [&] { camera->background = {0.2f, 0.3f, 0.9f, 1}; }},
+      {"mesh hidden, the opening runs on", [&] { quad->alpha = 0; }},
+      {"picture after the mesh changed", [&] { after->color = {0.1f, 0.9f, 0.1f, 0.7f}; }},
+      {"mesh shown again", [&] { quad->alpha = 0.5f; }},
+      {"picture hidden", [&] { moving->node()->SetActive(false); }},
+  };
+  for (const auto& [name, change] : kSteps) {
+    SCOPED_TRACE(name);
+    change();
+    ExpectSameFrames(3);
   }
 }
 
