@@ -13,6 +13,7 @@
 #include "app/Program.h"
 #include "app/ProgramSettings.h"
 #include "app/SimSteps.h"
+#include "app/SimViewWatch.h"
 #include "app/StopSignals.h"
 #include "app/Trace.h"
 #include "engine/audio/Audio.h"
@@ -178,6 +179,8 @@ std::string RunSteps(SimRun& run, std::vector<ScriptStep>::const_iterator begin,
     if (run.end != SimRun::End::None) return "";
     run.trace.Event("step", {{"index", step.index}, {"step", step.kind->name}});
     step.kind->run(run, step.argument);
+    // A step may change the program between frames (a theme opened); its observers see it at once.
+    if (run.observe) run.observe();
     if (run.end == SimRun::End::Failed) return "step " + std::to_string(step.index) + " " + step.text + ": " + run.failure;
     if (run.end != SimRun::End::None) return "";
   }
@@ -246,8 +249,10 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
     engine.device().set_screen_size(kSimWidth, kSimHeight);
     // Background loads end on the same frame whatever the machine's speed.
     engine.scenes().paced_loads = true;
+    ViewWatch views;
     SimRun run{engine, trace, SimRun::End::None, {}, {}, options.shots,
-               [&signals] { return signals.received() ? std::string(StopSignals::Name(signals.received())) : ""; }};
+               [&signals] { return signals.received() ? std::string(StopSignals::Name(signals.received())) : ""; },
+               [&views, &engine, &trace] { views.Poll(engine, trace); }};
     // Pictures are drawn only when a shot asks for one; the frame loop itself never draws.
     std::unique_ptr<engine::OffscreenTarget> shot_target;
     std::unique_ptr<engine::SdlRenderer> shot_renderer;

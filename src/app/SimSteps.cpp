@@ -287,6 +287,7 @@ void RunShot(SimRun& run, const Json& a) {
 
 void SimRun::StepFrame() {
   engine.StepSimFrame();
+  if (observe) observe();
   if (end == End::None && engine.app().quit_requested()) Quit();
   StopIfSignalled();
 }

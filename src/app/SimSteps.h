@@ -29,6 +29,8 @@ struct SimRun {
   std::string shots_dir;
   // The name of a signal that asks the run to stop ("SIGTERM"), or ""; empty when none is watched.
   std::function<std::string()> stop_signal;
+  // Runs after every simulated frame and every step (the trace's polled observers); may be empty.
+  std::function<void()> observe;
 
   // For runners that find their step impossible on the live program (a node path that names no
   // node): the run stops without quit handling and the driver reports the step with `why`.

@@ -14,16 +14,7 @@ using scenario::Json;
 using scenario::Outcome;
 using scenario::ScenarioTest;
 
-// The records of `type` whose fields include every member of `match`.
-std::vector<Json> Where(const Outcome& r, const std::string& type, const Json& match = Json::object()) {
-  std::vector<Json> out;
-  for (const Json& l : r.OfType(type)) {
-    bool all = true;
-    for (auto& [key, value] : match.items()) all = all && l.contains(key) && l[key] == value;
-    if (all) out.push_back(l);
-  }
-  return out;
-}
+using scenario::Where;
 
 // Frames of each call's callback runs, by call id.
 std::map<int, std::vector<int>> DoneFrames(const Outcome& r) {

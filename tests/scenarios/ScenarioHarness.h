@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,52 @@ struct Outcome {
     return out;
   }
 };
+
+// The records of `type` whose fields include every member of `match`.
+inline std::vector<Json> Where(const Outcome& r, const std::string& type, const Json& match = Json::object()) {
+  std::vector<Json> out;
+  for (const Json& l : r.OfType(type)) {
+    bool all = true;
+    for (auto& [key, value] : match.items()) all = all && l.contains(key) && l[key] == value;
+    if (all) out.push_back(l);
+  }
+  return out;
+}
+
+// The first dump labelled `label`, kept by the outcome; an empty object (and a test failure) when
+// there is none.
+inline const Json& DumpLabelled(const Outcome& run, const std::string& label) {
+  for (const Json& d : run.lines)
+    if (d["type"] == "dump" && d.value("label", "") == label) return d;
+  ADD_FAILURE() << "no dump " << label;
+  static const Json none = {{"node", Json::object()}};
+  return none;
+}
+
+// The node at a path of child names ("_midiPositions/3/3") below a dumped node; "" is the node itself.
+// Null when a name is missing.
+inline const Json* ChildAt(const Json& node, const std::string& path) {
+  const Json* at = &node;
+  for (size_t from = 0; at && from < path.size();) {
+    const size_t to = std::min(path.find('/', from), path.size());
+    const std::string name = path.substr(from, to - from);
+    const Json* next = nullptr;
+    if (at->contains("children"))
+      for (const Json& c : at->at("children"))
+        if (c["name"] == name) next = &c;
+    at = next;
+    from = to + 1;
+  }
+  return at;
+}
+
+// A reflected field of the component of class `type` on a dumped node; null when either is missing.
+inline Json ComponentField(const Json* node, const std::string& type, const std::string& field) {
+  if (!node || !node->contains("components")) return nullptr;
+  for (const Json& c : node->at("components"))
+    if (c["type"] == type) return c["fields"].value(field, Json());
+  return nullptr;
+}
 
 inline std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -68,7 +68,9 @@ TEST_F(ScenarioTest, ASignalEndsASimulatedRunAsAQuitWithTheTraceWhole) {
     const fs::path script = work_ / "long.json", trace = work_ / "signal.jsonl", data = work_ / "signal-data";
     fs::remove_all(data);
     fs::remove(trace);
-    std::ofstream(script) << R"([{"wait": 0.5}, {"dump": "started"}, {"wait": 3600}, {"dump": "never"}])";
+    // Started once the home scene is up (1.7 s): before it the player's records do not exist, and a
+    // signal that landed in the loading scene would find nothing to save.
+    std::ofstream(script) << R"([{"wait": 2.5}, {"dump": "started"}, {"wait": 3600}, {"dump": "never"}])";
     const pid_t child = Start({"sim", "--script", script, "--trace", trace, "--data-dir", data}, work_ / "out.txt");
     ASSERT_TRUE(WaitFor([&] { return ReadFile(trace).find("\"label\":\"started\"") != std::string::npos; }))
         << ReadFile(work_ / "out.txt");

@@ -1,8 +1,8 @@
 # Shared by the window tests (sourced): skips without Xvfb or xdotool, starts Xvfb on a free display
 # in the range given by XVFB_FIRST..XVFB_LAST, and cleans up on exit. Provides $work, fail, and
 # start_program ARGS... which runs the program ($bin) in the background with its output in $work/log,
-# finish_program, close_mrec_overlay, drag_icon_onto_slot3, drag_first_icon_onto_slot3 and
-# expect_brown_performer_on_slot3 (which reads the snapshot with $pixel).
+# finish_program, close_mrec_overlay, drag_icon_to, drag_icon_onto_slot3, drag_first_icon_onto_slot3,
+# find_colour_in_column and expect_brown_performer_on_slot3 (the last two read the snapshot with $pixel).
 for tool in Xvfb xdotool; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed, so the window test cannot run"
@@ -83,34 +83,48 @@ close_mrec_overlay() {
   sleep 0.3
 }
 
-# Drags a palette icon of the first row (its cell's pixel x: cell 0 at 70, then every 100) onto the
-# fourth slot with the real pointer (press, a few moves, release). At 540 x 960 a canvas unit is half a
-# pixel. Palette cell 0 is at canvas (-400, -530): pixel (70, 745). Slot 3's hit box is centred at
-# canvas (405, 230); the carried icon hangs 1.5 world units (144 canvas units) right of and 0.3 below
-# the finger, so the finger lets go at pixel (400, 351).
-drag_icon_onto_slot3() {
-  local x=$1
+# Drags a palette icon of the first row (its cell's pixel x: cell 0 at 70, then every 100) with the real
+# pointer (press, a few moves, release) and lets go at pixel (X, Y). At 540 x 960 a canvas unit is half a
+# pixel. Palette cell 0 is at canvas (-400, -530): pixel (70, 745). The carried icon hangs 1.5 world
+# units (144 canvas units, 72 pixels) right of and 0.3 below (14 pixels) the finger, so to put it on a
+# slot whose hit box is centred at pixel (sx, sy) the finger lets go at (sx - 72, sy - 14).
+drag_icon_to() {
+  local x=$1 to_x=$2 to_y=$3
   xdotool mousemove --window "$window" "$x" 745 || fail "xdotool could not move the pointer"
   sleep 0.2
   xdotool mousedown 1 || fail "xdotool could not press"
   for step in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove --window "$window" $((x + (400 - x) * step / 8)) $((745 + (351 - 745) * step / 8))
+    xdotool mousemove --window "$window" $((x + (to_x - x) * step / 8)) $((745 + (to_y - 745) * step / 8))
     sleep 0.05
   done
   sleep 0.2
   xdotool mouseup 1 || fail "xdotool could not release"
 }
 
+# Slot 3's hit box is centred at canvas (405, 230), pixel (472, 365).
+drag_icon_onto_slot3() { drag_icon_to "$1" 400 351; }
+
 drag_first_icon_onto_slot3() { drag_icon_onto_slot3 70; }
+
+# The first pixel row in FROM..TO (every second row) of pixel column X of the snapshot whose colour is
+# within 3 of R G B on each channel; prints the row, or returns 1 when there is none.
+find_colour_in_column() {
+  local x=$1 from=$2 to=$3 r=$4 g=$5 b=$6 y rgb
+  for y in $(seq "$from" 2 "$to"); do
+    rgb=$("$pixel" "$work/out.png" "$x" "$y") || fail "the snapshot is not a readable PNG"
+    set -- $rgb
+    if [ $(($1 - r)) -ge -3 ] && [ $(($1 - r)) -le 3 ] && [ $(($2 - g)) -ge -3 ] && [ $(($2 - g)) -le 3 ] &&
+       [ $(($3 - b)) -ge -3 ] && [ $(($3 - b)) -le 3 ]; then
+      echo "$y"
+      return 0
+    fi
+  done
+  return 1
+}
 
 # The brown performer's body (#aa6f40, the street cast's warm brown) somewhere on slot 3's centre
 # line in the snapshot; the slot rests at a random height, so it looks along a short column (the idle
 # creature there has no such colour). Sets $found to the pixel row, or fails.
 expect_brown_performer_on_slot3() {
-  found=""
-  for y in $(seq 370 2 450); do
-    rgb=$("$pixel" "$work/out.png" 472 "$y") || fail "the snapshot is not a readable PNG"
-    if [ "$rgb" = "170 111 64" ]; then found=$y; break; fi
-  done
-  [ -n "$found" ] || fail "no performer on slot 3 in the snapshot"
+  found=$(find_colour_in_column 472 370 450 170 111 64) || fail "no performer on slot 3 in the snapshot"
 }

@@ -21,6 +21,19 @@ void HideBanner() {
   if (AdsManager* ads = AdsManager::instance.get()) ads->HideBanner();
 }
 
+bool CanShowInterstitial() {
+  AdsManager* ads = AdsManager::instance.get();
+  return ads && ads->CanShowInter();
+}
+
+void SetDone() {
+  if (AdsManager* ads = AdsManager::instance.get()) {
+    ads->SetDone();
+    return;
+  }
+  engine::Log::Warning("There is no ad facade; the interstitial gate is not opened.");
+}
+
 void ShowMrecForOrientation() {
   AdsManager* ads = AdsManager::instance.get();
   if (!ads) return;

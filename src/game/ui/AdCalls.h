@@ -10,6 +10,10 @@ namespace AdCalls {
 // AdsManager::ShowAdUnit(done, placement, none, false); without the facade, done runs at once.
 void ShowInterstitial(const std::string& placement, std::function<void()> done);
 void HideBanner();
+// Whether the facade would show an interstitial right now; false without it.
+bool CanShowInterstitial();
+// Opens the facade's interstitial gate for good.
+void SetDone();
 // The MREC at the bottom in upright portrait, on the left otherwise.
 void ShowMrecForOrientation();
 void ShowMrecBottom();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/audio/AudioManager.h"
 #include "game/ui/AdCalls.h"
 #include "game/ui/PopupMotion.h"
@@ -60,8 +61,15 @@ void RateUsPopup::OnShow() {
   _rateCount = 0;
   for (auto& star : _imgArray)
     if (star) star->sprite = _silverStar;
-  if (_btnRate) _btnRate->interactable = false;
+  SetRateButtonEnabled(false);
   if (_btnNoThanks) _btnNoThanks->node()->SetActive(false);
+}
+
+void RateUsPopup::SetRateButtonEnabled(bool enabled) {
+  if (!_btnRate) return;
+  _btnRate->interactable = enabled;
+  // Faded while no star is chosen, so the button does not look pressable before it is.
+  if (auto* group = _btnRate->GetComponent<engine::CanvasGroup>()) group->alpha = enabled ? 1.0f : kDisabledAlpha;
 }
 
 void RateUsPopup::OnChooseStar(int star) {
@@ -74,7 +82,7 @@ engine::Task RateUsPopup::IEChooseStar() {
     if (auto& star = _imgArray[i]) star->sprite = int(i) <= _rateCount ? _goldStar : _silverStar;
     co_await engine::Wait(kStarStep);
   }
-  if (_btnRate) _btnRate->interactable = true;
+  SetRateButtonEnabled(true);
   RateForUs(_rateCount);
 }
 

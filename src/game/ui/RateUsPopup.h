@@ -30,6 +30,8 @@ class RateUsPopup : public PopupBase {
 
   // Seconds between two stars lighting up.
   static constexpr double kStarStep = 0.1;
+  // The rate button's opacity while it cannot be pressed.
+  static constexpr float kDisabledAlpha = 0.45f;
 
   void OnShow() override;
   void OnHide() override;
@@ -42,6 +44,8 @@ class RateUsPopup : public PopupBase {
   void Start() override;
 
  private:
+  // The rate button's interactable switch, and its look with it.
+  void SetRateButtonEnabled(bool enabled);
   void OnChooseStar(int star);
   engine::Task IEChooseStar();
   engine::Task IERate(int rateCount);

@@ -1,5 +1,5 @@
 // The stage screen: theme loading, the palette, the play loop, the indicator, mute and solo fan-out,
-// and the drag-and-drop tests.
+// the drag-and-drop tests, the four buttons and the loop's interruptions (rating prompt, ad break).
 #include "game/ui/ScreenInGame.h"
 
 #include "engine/core/Engine.h"
@@ -17,7 +17,14 @@
 #include "game/data/UserData.h"
 #include "game/stage/DumpFields.h"
 #include "game/stage/NodePlacement.h"
+#include "game/ui/AdCalls.h"
+#include "game/ui/BreakAdsPopup.h"
+#include "game/ui/RateUsPopup.h"
+#include "game/ui/SettingsPopup.h"
 #include "game/ui/StageEvents.h"
+#include "game/ui/ThumbSelectScreen.h"
+#include "game/ui/TutorialPopup.h"
+#include "game/ui/UIManager.h"
 
 namespace {
 
@@ -58,10 +65,15 @@ void ScreenInGame::OnInit(UIManager* uiManager) {
   if (_cellItem && _cellItem->node()->active_self()) _cellItem->node()->SetActive(false);
   _isPlaying = false;
   _isPlayVerse1 = false;
-  // The four stage buttons (home, tutorial, settings, reset) lead into the ad break, tutorial and
-  // settings flows, which this build does not have yet; their listeners are only cleared.
-  for (auto* button : {_btnHome.get(), _btnTutorial.get(), _btnSetting.get(), _btnReset.get()})
-    if (button) button->on_click.RemoveAllListeners();
+  auto wire = [](engine::Button* button, std::function<void()> handler) {
+    if (!button) return;
+    button->on_click.RemoveAllListeners();
+    button->on_click.AddListener(std::move(handler));
+  };
+  wire(_btnHome.get(), [this] { ClickHome(); });
+  wire(_btnTutorial.get(), [this] { ClickTutorial(); });
+  wire(_btnSetting.get(), [this] { ClickSetting(); });
+  wire(_btnReset.get(), [this] { ClickReset(); });
   if (_imgCycle) engine::TweenFillAmount(_imgCycle.get(), 0, 0);
   SetTheme(ThemeEnum::Theme1);
 }
@@ -174,12 +186,33 @@ engine::Task ScreenInGame::IEPlayLoop(float delay) {
       engine().tweens().RotateLocalZBy(_imgCycle->node(), -360, _cycleTime).SetEase(engine::Ease::Linear);
     }
   }
-  // The rating popup (at 5 passes) and the ad facade's gate (at 6) are not part of this build.
+  CheckPassCounters(prefs.GetInt(kCountRateKey, 0));
 
   co_await engine::Wait(_cycleTime);
-  // After a verse-2 pass a full cycle is complete and the ad-break check would decide whether to pause
-  // for an interstitial; without ads that check always starts the next pass at once, as here.
-  StartPlayLoop(0);
+  // After a verse-2 pass a full cycle is complete: the ad break may pause the loop here.
+  if (_isPlayVerse1)
+    StartPlayLoop(0);
+  else
+    CheckShowBreakAds();
+}
+
+void ScreenInGame::CheckPassCounters(int countRate) {
+  // Exact readings, so each comes once over the installation's life.
+  if (countRate == kRatePopupPass) UIManager::Instance()->ShowPopup<RateUsPopup>();
+  if (countRate == kDoneAdsPass) AdCalls::SetDone();
+}
+
+void ScreenInGame::CheckShowBreakAds() {
+  if (!AdCalls::CanShowInterstitial()) {
+    StartPlayLoop(0);
+    return;
+  }
+  // The loop pauses: the verse-2 voices run out and the speakers keep playing under the popup.
+  _isPlaying = false;
+  RecordLoop("pause", "ad break");
+  ShowNative(false);
+  AdCalls::HideBanner();
+  UIManager::Instance()->ShowPopup<BreakAdsPopup>();
 }
 
 void ScreenInGame::ResetCycle() {
@@ -204,11 +237,14 @@ void ScreenInGame::ActiveSpeaker(bool active) {
   if (_speaker2) _speaker2->SetAnimation(name, true);
 }
 
-void ScreenInGame::UpdateListCharacter() {
-  bool any = false;
+bool ScreenInGame::HasAnyMidi() const {
   for (auto& slot : _midiControllerList)
-    if (slot && slot->HasMidi()) any = true;
-  if (!any) {
+    if (slot && slot->HasMidi()) return true;
+  return false;
+}
+
+void ScreenInGame::UpdateListCharacter() {
+  if (!HasAnyMidi()) {
     if (_isPlaying || _playLoopTask.IsRunning()) RecordLoop("stop", "empty");
     _playLoopTask.Stop();
     ActiveSpeaker(false);
@@ -224,16 +260,53 @@ void ScreenInGame::UpdateListCharacter() {
   StartPlayLoop(float(kFirstPassDelay));
 }
 
+void ScreenInGame::ClickHome() {
+  Framework::AudioManager::Instance()->PlaySound(ESound::click);
+  // The facade may answer after an interstitial, when the stage could be gone.
+  engine::Handle<ScreenInGame> self(this);
+  AdCalls::ShowInterstitial(kHomePlacement, [self] {
+    if (!self) return;
+    if (self->HasAnyMidi()) self->RemoveAllMidi();
+    self->OnHide();
+    self->SoloIndex = -1;
+    UIManager::Instance()->ShowScreen<ThumbSelectScreen>();
+  });
+}
+
+void ScreenInGame::ClickReset() {
+  Framework::AudioManager::Instance()->PlaySound(ESound::click);
+  engine::Handle<ScreenInGame> self(this);
+  AdCalls::ShowInterstitial(kResetPlacement, [self] {
+    if (!self || !self->HasAnyMidi()) return;
+    self->RemoveAllMidi();
+    self->SoloIndex = -1;
+    engine::Prefs& prefs = self->engine().prefs();
+    const int rating = prefs.GetInt(kRatingKey, 0);
+    if (rating == kRatePopupReset) UIManager::Instance()->ShowPopup<RateUsPopup>();
+    prefs.SetInt(kRatingKey, rating + 1);
+  });
+}
+
+void ScreenInGame::ClickTutorial() {
+  Framework::AudioManager::Instance()->PlaySound(ESound::click);
+  AdCalls::HideBanner();
+  ShowNative(false);
+  UIManager::Instance()->ShowPopup<TutorialPopup>();
+}
+
+void ScreenInGame::ClickSetting() {
+  Framework::AudioManager::Instance()->PlaySound(ESound::click);
+  ShowNative(false);
+  UIManager::Instance()->ShowPopup<SettingsPopup>();
+}
+
 void ScreenInGame::ShowNative(bool isShow) {
   if (_goNative) _goNative->SetActive(isShow);
 }
 
 void ScreenInGame::BackFromBreakAds() {
   ShowNative(true);
-  bool any = false;
-  for (auto& slot : _midiControllerList)
-    if (slot && slot->HasMidi()) any = true;
-  if (!any || _isPlaying) return;
+  if (!HasAnyMidi() || _isPlaying) return;
   _isPlaying = true;
   _playLoopTask.Stop();
   RecordLoop("start", "back from the ad break");

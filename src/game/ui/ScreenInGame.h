@@ -26,6 +26,16 @@ class ScreenInGame : public ScreenBase {
   static constexpr float kResetStagger = 0.1f;
   // The preference counting passes over the installation's life.
   static constexpr const char* kCountRateKey = "count_rate";
+  // The preference counting resets that cleared performers.
+  static constexpr const char* kRatingKey = "Rating";
+  // count_rate readings that bring the rating popup and open the facade's interstitial gate.
+  static constexpr int kRatePopupPass = 5;
+  static constexpr int kDoneAdsPass = 6;
+  // The Rating reading (before its increment) that brings the rating popup.
+  static constexpr int kRatePopupReset = 3;
+  // The ad placements of the home and reset buttons.
+  static constexpr const char* kHomePlacement = "click_back_home";
+  static constexpr const char* kResetPlacement = "click_reset";
 
   // Raised with the new theme after every SetTheme, once the slots are placed; the theme art listens.
   engine::Event<ThemeEnum> OnThemeChange;
@@ -95,8 +105,21 @@ class ScreenInGame : public ScreenBase {
   void CheckDrag(engine::Node* tfCheck);
   // Clicks, then gives the cell's sound to every empty, settled slot whose hit box holds the node.
   void CheckDrop(engine::Node* tfCheck, SoundUIItem* soundUIItem);
+  // Home button: the click_back_home opportunity, then the stage is cleared (when it holds
+  // performers), hidden, and the theme selection screen shown.
+  void ClickHome();
+  // Reset button: the click_reset opportunity, then, when the stage holds performers, the reset wave
+  // and one more on "Rating" (the rating popup when it read 3).
+  void ClickReset();
+  // Tutorial button: banner and native area off, the tutorial popup up.
+  void ClickTutorial();
+  // Settings button: native area off, the settings popup up; the banner stays.
+  void ClickSetting();
   // Activates or deactivates the native advertisement area.
   void ShowNative(bool isShow);
+  // At the end of a full cycle: pauses for the ad-break popup when an interstitial can show, else the
+  // next pass (verse 1) starts on the next frame.
+  void CheckShowBreakAds();
   // After the ad break: the native area back, and the play loop again (verse 1 first) when a slot
   // holds a performer and the loop is not running.
   void BackFromBreakAds();
@@ -110,6 +133,10 @@ class ScreenInGame : public ScreenBase {
 
  private:
   void StartPlayLoop(float delay);
+  // Whether any slot holds a performer.
+  bool HasAnyMidi() const;
+  // The rating popup at the fifth pass, the facade's gate at the sixth.
+  void CheckPassCounters(int countRate);
   // Tells the stage's observers that the play loop started or stopped, and why.
   void RecordLoop(const char* kind, const char* why);
   void ClearIndicator();

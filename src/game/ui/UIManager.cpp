@@ -102,6 +102,15 @@ UIBase* UIManager::ShowOrHide(UIBase* view, std::string_view name, bool popup, b
   return view;
 }
 
+std::vector<UIBase*> UIManager::Views() const {
+  std::vector<UIBase*> out;
+  for (auto& [name, screen] : _dicScreens)
+    if (screen) out.push_back(screen.get());
+  for (auto& [name, popup] : _dicPopups)
+    if (popup) out.push_back(popup.get());
+  return out;
+}
+
 void UIManager::Fields(engine::FieldVisitor& v) {
   v.Field("_arrScreens", _arrScreens);
   v.Field("_arrPopups", _arrPopups);

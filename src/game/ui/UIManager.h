@@ -46,6 +46,9 @@ class UIManager : public MonoSingleton<UIManager> {
     return static_cast<T*>(ShowOrHide(GetPopup<T>(), T::kTypeName, true, false));
   }
 
+  // The registered views that are still alive: screens, then popups, each in name order.
+  std::vector<UIBase*> Views() const;
+
   void Fields(engine::FieldVisitor& v) override;
 
   // Designer-set: the placed screens and popups, and one layer root per EUILayer member in order.
