@@ -16,6 +16,7 @@
 #include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
 #include "engine/render/FillShape.h"
+#include "engine/render/PictureLoad.h"
 #include "engine/render/SdlOverlayPainter.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextureLevels.h"
@@ -90,7 +91,7 @@ SDL_Texture* SdlRenderer::GetTexture(const std::string& path) {
     textures_[path] = nullptr;
     return nullptr;
   }
-  if (SDL_Surface* surface = IMG_Load(path.c_str())) {
+  if (SDL_Surface* surface = LoadPicture(path)) {
     const bool opaque = IsOpaque(surface);
     // Pictures with alpha become ARGB8888, the frame's own layout: the software renderer blends those
     // with its SIMD blitter, about twice as fast as from the RGBA bytes a PNG decodes to.
@@ -120,7 +121,7 @@ SDL_Texture* SdlRenderer::GetTextureLevel(const std::string& path, int level) {
   if (level <= 0 || !full) return full;
   if (auto it = levels_.find({path, level}); it != levels_.end()) return it->second ? it->second : full;
   SDL_Texture* t = nullptr;
-  if (SDL_Surface* surface = IMG_Load(path.c_str())) {
+  if (SDL_Surface* surface = LoadPicture(path)) {
     for (int i = 0; i < level && surface; ++i) {
       SDL_Surface* half = HalveSurface(surface);
       SDL_FreeSurface(surface);
@@ -600,7 +601,7 @@ void SdlRenderer::DrawMeshOnCpu(const SDL_Surface* picture, const std::vector<in
 const SDL_Surface* SdlRenderer::MeshPicture(const std::string& path, int level) {
   auto [it, fresh] = mesh_pictures_.try_emplace({path, level}, nullptr);
   if (!fresh) return it->second;
-  SDL_Surface* surface = IMG_Load(path.c_str());
+  SDL_Surface* surface = LoadPicture(path);
   if (!surface) Log::Error("Cannot load the picture " + path + ": " + IMG_GetError());
   for (int i = 0; i < level && surface; ++i) {
     SDL_Surface* half = HalveSurface(surface);

@@ -1,0 +1,143 @@
+// A plain PNG read strictly: the chunks in their one order, every checksum checked, the compressed
+// data consumed exactly and inflating to exactly the rows the header promises.
+#include "engine/render/PictureLoad.h"
+
+#include <SDL_image.h>
+#include <libdeflate.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "engine/ui/Sprite.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+constexpr int kBytesPerPixel = 4;
+// A file larger than this is not one of our plain pictures; SDL_image reads it as it would any other.
+constexpr std::streamoff kLargestPlainFile = std::streamoff(64) << 20;
+
+uint32_t BigEndian(const char* at) {
+  const auto* b = reinterpret_cast<const uint8_t*>(at);
+  return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
+}
+
+struct Chunk {
+  std::string_view type, data;
+};
+
+// The chunk at `at` in `file`, moving `at` past it; false when it runs past the end or its checksum
+// (over the type and the data) does not match.
+bool NextChunk(std::string_view file, size_t& at, Chunk& chunk) {
+  if (file.size() - at < 12) return false;
+  const uint32_t length = BigEndian(file.data() + at);
+  if (length > file.size() - at - 12) return false;
+  const std::string_view typed = file.substr(at + 4, 4 + size_t(length));
+  if (libdeflate_crc32(0, typed.data(), typed.size()) != BigEndian(typed.data() + typed.size())) return false;
+  chunk = {typed.substr(0, 4), typed.substr(4)};
+  at += 12 + size_t(length);
+  return true;
+}
+
+uint8_t Paeth(int left, int up, int up_left) {
+  const int p = left + up - up_left;
+  const int to_left = std::abs(p - left), to_up = std::abs(p - up), to_up_left = std::abs(p - up_left);
+  if (to_left <= to_up && to_left <= to_up_left) return uint8_t(left);
+  return uint8_t(to_up <= to_up_left ? up : up_left);
+}
+
+// Undoes one row's filter from `in` into `out`; `prior` is the row above, already undone (zeros for
+// the first). False for a filter PNG does not define.
+bool Unfilter(uint8_t filter, const uint8_t* in, const uint8_t* prior, uint8_t* out, size_t bytes) {
+  constexpr size_t n = kBytesPerPixel;
+  switch (filter) {
+    case 0:
+      std::memcpy(out, in, bytes);
+      return true;
+    case 1:
+      for (size_t i = 0; i < bytes; ++i) out[i] = uint8_t(in[i] + (i >= n ? out[i - n] : 0));
+      return true;
+    case 2:
+      for (size_t i = 0; i < bytes; ++i) out[i] = uint8_t(in[i] + prior[i]);
+      return true;
+    case 3:
+      for (size_t i = 0; i < bytes; ++i) out[i] = uint8_t(in[i] + ((i >= n ? out[i - n] : 0) + prior[i]) / 2);
+      return true;
+    case 4:
+      for (size_t i = 0; i < bytes; ++i)
+        out[i] = uint8_t(in[i] + (i >= n ? Paeth(out[i - n], prior[i], prior[i - n]) : Paeth(0, prior[i], 0)));
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct SurfaceFree {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+struct DecompressorFree {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+}  // namespace
+
+SDL_Surface* DecodePlainPng(std::string_view file) {
+  if (file.substr(0, kSignature.size()) != kSignature) return nullptr;
+  size_t at = kSignature.size();
+  Chunk header;
+  if (!NextChunk(file, at, header) || header.type != "IHDR" || header.data.size() != 13) return nullptr;
+  const uint32_t width = BigEndian(header.data.data()), height = BigEndian(header.data.data() + 4);
+  const std::string_view layout = header.data.substr(8);  // depth, colour type, compression, filter, interlace
+  if (layout != std::string_view("\x08\x06\x00\x00\x00", 5)) return nullptr;
+  if (width == 0 || height == 0 || width > uint32_t(kLargestPictureSide) || height > uint32_t(kLargestPictureSide))
+    return nullptr;
+
+  // The image data, which may be cut into several chunks in a row, then the end and nothing after.
+  std::string compressed;
+  Chunk chunk;
+  while (NextChunk(file, at, chunk) && chunk.type == "IDAT") compressed.append(chunk.data);
+  if (compressed.empty() || chunk.type != "IEND" || !chunk.data.empty() || at != file.size()) return nullptr;
+
+  const size_t row_bytes = size_t(width) * kBytesPerPixel, stride = row_bytes + 1;
+  const size_t expected = stride * height;
+  auto rows = std::make_unique_for_overwrite<uint8_t[]>(expected);
+  std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(libdeflate_alloc_decompressor());
+  if (!inflater) return nullptr;
+  size_t used = 0, made = 0;
+  if (libdeflate_zlib_decompress_ex(inflater.get(), compressed.data(), compressed.size(), rows.get(), expected, &used,
+                                    &made) != LIBDEFLATE_SUCCESS ||
+      used != compressed.size() || made != expected)
+    return nullptr;
+
+  std::unique_ptr<SDL_Surface, SurfaceFree> surface(
+      SDL_CreateRGBSurfaceWithFormat(0, int(width), int(height), 32, SDL_PIXELFORMAT_RGBA32));
+  if (!surface) return nullptr;
+  const auto zeros = std::make_unique<uint8_t[]>(row_bytes);
+  const uint8_t* prior = zeros.get();
+  for (size_t y = 0; y < height; ++y) {
+    const uint8_t* in = rows.get() + y * stride;
+    auto* out = static_cast<uint8_t*>(surface->pixels) + y * size_t(surface->pitch);
+    if (!Unfilter(in[0], in + 1, prior, out, row_bytes)) return nullptr;
+    prior = out;
+  }
+  return surface.release();
+}
+
+SDL_Surface* LoadPicture(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+  if (size > 0 && size <= kLargestPlainFile) {
+    std::string file(size_t(size), '\0');
+    in.seekg(0);
+    if (in.read(file.data(), size))
+      if (SDL_Surface* surface = DecodePlainPng(file)) return surface;
+  }
+  return IMG_Load(path.c_str());
+}
+
+}  // namespace engine

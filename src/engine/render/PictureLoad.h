@@ -1,0 +1,24 @@
+// Loading a picture file's pixels for drawing. The pictures our art generator writes are plain PNGs
+// (8-bit RGBA, not interlaced, nothing but the header, the image data and the end); those are
+// inflated with libdeflate, several times faster than zlib on our flat colours, which was most of
+// the first frame's time with a full-screen picture. Every other file goes to SDL_image.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The picture at `path` as SDL_image's IMG_Load gives it, the same surface to the byte: a plain PNG
+// is decoded here, anything else (other layouts, and any file this finds a fault in) by IMG_Load,
+// which decides what is wrong. Null with SDL's error set when it cannot be loaded. The caller frees it.
+SDL_Surface* LoadPicture(const std::string& path);
+
+// The pixels of a plain PNG held in `file` as an RGBA32 surface, or null when the file is not a plain
+// PNG or anything in it is amiss (a chunk's checksum, the compressed data, a filter, its length), in
+// which case nothing is said: the caller hands the file to a full decoder. Safe on any thread.
+SDL_Surface* DecodePlainPng(std::string_view file);
+
+}  // namespace engine
