@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/JsonPlainRead.h"
+
 namespace engine {
 
 // Deepest nesting (arrays and objects) any document of ours needs, with a wide margin.
@@ -32,7 +34,7 @@ std::string DescribeParseError(const std::exception& error);
 std::string TooDeepMessage(int max_depth);
 
 // Builds the document as the library's own parser does, refusing as it reads any value, key or
-// container that would sit inside `max_depth` open containers. Reading through events this way costs
+// container that would sit inside `max_depth` open containers. Building from events this way costs
 // about three quarters of the library's filtering parse, which calls back through a function object
 // and copies every value on the way (most of the start-up's skeleton checks went to it).
 template <class J>
@@ -71,7 +73,14 @@ class BoundedDocumentBuilder : public nlohmann::detail::json_sax_dom_parser<J> {
 template <class J>
 std::optional<J> ParseJsonBounded(std::string_view text, std::string& error, int max_depth = kMaxJsonDepth) {
   try {
+    // Our own files take the quick reader; whatever it gives up on, the library reads from the start.
     J document;
+    try {
+      detail::BoundedDocumentBuilder<J> builder(document, max_depth);
+      if (detail::PlainJsonReader(text, builder).Read()) return document;
+    } catch (const detail::JsonTooDeep&) {
+    }
+    document = J();
     detail::BoundedDocumentBuilder<J> builder(document, max_depth);
     J::sax_parse(text.begin(), text.end(), &builder);
     return document;
