@@ -51,26 +51,25 @@ uint8_t Paeth(int left, int up, int up_left) {
   return uint8_t(to_up <= to_up_left ? up : up_left);
 }
 
-// Undoes one row's filter from `in` into `out`; `prior` is the row above, already undone (zeros for
-// the first). False for a filter PNG does not define.
-bool Unfilter(uint8_t filter, const uint8_t* in, const uint8_t* prior, uint8_t* out, size_t bytes) {
+// Undoes one row's filter in place; `prior` is the row above, already undone (zeros for the first).
+// False for a filter PNG does not define.
+bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t bytes) {
   constexpr size_t n = kBytesPerPixel;
   switch (filter) {
     case 0:
-      std::memcpy(out, in, bytes);
       return true;
     case 1:
-      for (size_t i = 0; i < bytes; ++i) out[i] = uint8_t(in[i] + (i >= n ? out[i - n] : 0));
+      for (size_t i = n; i < bytes; ++i) row[i] = uint8_t(row[i] + row[i - n]);
       return true;
     case 2:
-      for (size_t i = 0; i < bytes; ++i) out[i] = uint8_t(in[i] + prior[i]);
+      for (size_t i = 0; i < bytes; ++i) row[i] = uint8_t(row[i] + prior[i]);
       return true;
     case 3:
-      for (size_t i = 0; i < bytes; ++i) out[i] = uint8_t(in[i] + ((i >= n ? out[i - n] : 0) + prior[i]) / 2);
+      for (size_t i = 0; i < bytes; ++i) row[i] = uint8_t(row[i] + ((i >= n ? row[i - n] : 0) + prior[i]) / 2);
       return true;
     case 4:
       for (size_t i = 0; i < bytes; ++i)
-        out[i] = uint8_t(in[i] + (i >= n ? Paeth(out[i - n], prior[i], prior[i - n]) : Paeth(0, prior[i], 0)));
+        row[i] = uint8_t(row[i] + (i >= n ? Paeth(row[i - n], prior[i], prior[i - n]) : Paeth(0, prior[i], 0)));
       return true;
     default:
       return false;
@@ -114,16 +113,33 @@ SDL_Surface* DecodePlainPng(std::string_view file) {
       used != compressed.size() || made != expected)
     return nullptr;
 
-  std::unique_ptr<SDL_Surface, SurfaceFree> surface(
-      SDL_CreateRGBSurfaceWithFormat(0, int(width), int(height), 32, SDL_PIXELFORMAT_RGBA32));
-  if (!surface) return nullptr;
+  // The rows undone in place (the row above is always undone first), noting whether any pixel lets
+  // what lies behind it show through.
   const auto zeros = std::make_unique<uint8_t[]>(row_bytes);
   const uint8_t* prior = zeros.get();
+  uint8_t alpha = 0xff;
   for (size_t y = 0; y < height; ++y) {
-    const uint8_t* in = rows.get() + y * stride;
+    uint8_t* row = rows.get() + y * stride;
+    if (!Unfilter(row[0], row + 1, prior, row_bytes)) return nullptr;
+    for (size_t x = 3; x < row_bytes; x += kBytesPerPixel) alpha &= row[1 + x];
+    prior = row + 1;
+  }
+
+  // Opaque pictures keep SDL_image's RGBA layout; the others come in the one they are drawn from.
+  const bool opaque = alpha == 0xff;
+  std::unique_ptr<SDL_Surface, SurfaceFree> surface(SDL_CreateRGBSurfaceWithFormat(
+      0, int(width), int(height), 32, opaque ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_ARGB8888));
+  if (!surface) return nullptr;
+  for (size_t y = 0; y < height; ++y) {
+    const uint8_t* in = rows.get() + y * stride + 1;
     auto* out = static_cast<uint8_t*>(surface->pixels) + y * size_t(surface->pitch);
-    if (!Unfilter(in[0], in + 1, prior, out, row_bytes)) return nullptr;
-    prior = out;
+    if (opaque) {
+      std::memcpy(out, in, row_bytes);
+      continue;
+    }
+    auto* argb = reinterpret_cast<uint32_t*>(out);
+    for (size_t x = 0; x < width; ++x, in += kBytesPerPixel)
+      argb[x] = uint32_t(in[3]) << 24 | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
   }
   return surface.release();
 }

@@ -11,14 +11,17 @@
 
 namespace engine {
 
-// The picture at `path` as SDL_image's IMG_Load gives it, the same surface to the byte: a plain PNG
-// is decoded here, anything else (other layouts, and any file this finds a fault in) by IMG_Load,
-// which decides what is wrong. Null with SDL's error set when it cannot be loaded. The caller frees it.
+// The picture at `path` with the pixels SDL_image's IMG_Load gives: a plain PNG is decoded here,
+// anything else (other layouts, and any file this finds a fault in) by IMG_Load, which decides what is
+// wrong. A plain picture comes as IMG_Load's RGBA32 surface when it is opaque, else already in ARGB8888
+// (what the renderer converts pictures with alpha to, byte for byte the same colours). Null with SDL's
+// error set when it cannot be loaded. The caller frees it.
 SDL_Surface* LoadPicture(const std::string& path);
 
-// The pixels of a plain PNG held in `file` as an RGBA32 surface, or null when the file is not a plain
-// PNG or anything in it is amiss (a chunk's checksum, the compressed data, a filter, its length), in
-// which case nothing is said: the caller hands the file to a full decoder. Safe on any thread.
+// The pixels of a plain PNG held in `file` as LoadPicture gives them, or null when the file is not a
+// plain PNG or anything in it is amiss (a chunk's checksum, the compressed data, a filter, its
+// length), in which case nothing is said: the caller hands the file to a full decoder. Safe on any
+// thread.
 SDL_Surface* DecodePlainPng(std::string_view file);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
-// A plain PNG decoded here must come out as SDL_image would give it, to the byte, whichever filters
-// and chunking its encoder chose; any file it cannot vouch for goes to SDL_image, so damaged and
-// unusual files load, or fail, exactly as they did before.
+// A plain PNG decoded here must come out with the pixels SDL_image would give, to the byte, whichever
+// filters and chunking its encoder chose (opaque ones in SDL_image's layout, the others in the one the
+// renderer converts them to); any file it cannot vouch for goes to SDL_image, so damaged and unusual
+// files load, or fail, exactly as they did before.
 #include "engine/render/PictureLoad.h"
 
 #include <gtest/gtest.h>
@@ -43,14 +44,15 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// Colours and alpha that change from pixel to pixel and row to row, so every filter has work to do.
-std::vector<png_byte> Pattern(int w, int h, int channels) {
+// Colours and alpha that change from pixel to pixel and row to row, so every filter has work to do;
+// alpha stays full when `opaque`.
+std::vector<png_byte> Pattern(int w, int h, int channels, bool opaque) {
   std::vector<png_byte> pixels(size_t(w) * size_t(h) * size_t(channels));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < channels; ++c)
         pixels[(size_t(y) * size_t(w) + size_t(x)) * size_t(channels) + size_t(c)] =
-            png_byte((x * 7 + y * 13 + c * 61 + (x * y) % 17 * 9) & 255);
+            png_byte(opaque && c == 3 ? 255 : (x * 7 + y * 13 + c * 61 + (x * y) % 17 * 9) & 255);
   return pixels;
 }
 
@@ -60,6 +62,7 @@ struct Encoding {
   int interlace = PNG_INTERLACE_NONE;
   size_t chunk = 8192;          // the most image data one IDAT chunk holds
   bool gamma_chunk = false;     // an ancillary chunk before the image data
+  bool opaque = false;          // every pixel's alpha full
 };
 
 // A w x h PNG written by libpng as `how` says.
@@ -82,7 +85,7 @@ std::string Encode(int w, int h, const Encoding& how) {
   png_set_filter(png, PNG_FILTER_TYPE_BASE, how.filters);
   png_write_info(png, info);
   const int channels = how.colour == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
-  std::vector<png_byte> pixels = Pattern(w, h, channels);
+  std::vector<png_byte> pixels = Pattern(w, h, channels, how.opaque);
   std::vector<png_bytep> rows;
   for (int y = 0; y < h; ++y) rows.push_back(pixels.data() + size_t(y) * size_t(w) * size_t(channels));
   png_write_image(png, rows.data());
@@ -117,6 +120,16 @@ std::string Assemble(const std::string& rows, const std::string& after = "") {
 // Where the first IDAT chunk's data starts.
 size_t ImageDataAt(const std::string& png) { return png.find("IDAT") + 4; }
 
+bool HasTransparency(SDL_Surface* s) {
+  for (int y = 0; y < s->h; ++y)
+    for (int x = 0; x < s->w; ++x) {
+      Uint8 r, g, b, a;
+      SDL_GetRGBA(static_cast<const Uint32*>(s->pixels)[size_t(y) * size_t(s->pitch / 4) + size_t(x)], s->format, &r, &g, &b, &a);
+      if (a != 255) return true;
+    }
+  return false;
+}
+
 void ExpectSameSurface(SDL_Surface* ours, SDL_Surface* theirs) {
   ASSERT_NE(ours, nullptr);
   ASSERT_NE(theirs, nullptr);
@@ -127,6 +140,18 @@ void ExpectSameSurface(SDL_Surface* ours, SDL_Surface* theirs) {
   EXPECT_EQ(std::memcmp(ours->pixels, theirs->pixels, size_t(ours->pitch) * size_t(ours->h)), 0);
 }
 
+// `ours` against SDL_image's surface `theirs` as the plain path promises it: the same surface when
+// opaque, else the same converted to ARGB8888 as the renderer converts it.
+void ExpectLoadedAs(SDL_Surface* ours, SDL_Surface* theirs) {
+  ASSERT_NE(theirs, nullptr);
+  Surface converted;
+  if (theirs->format->format == SDL_PIXELFORMAT_RGBA32 && HasTransparency(theirs)) {
+    converted.reset(SDL_ConvertSurfaceFormat(theirs, SDL_PIXELFORMAT_ARGB8888, 0));
+    theirs = converted.get();
+  }
+  ExpectSameSurface(ours, theirs);
+}
+
 TEST(PictureLoadTest, PlainPicturesComeOutAsSdlImageGivesThem) {
   struct Case {
     const char* name;
@@ -135,6 +160,8 @@ TEST(PictureLoadTest, PlainPicturesComeOutAsSdlImageGivesThem) {
   };
   const Case cases[] = {
       {"unfiltered, as the art generator writes", 37, 23, {}},
+      {"opaque, unfiltered", 37, 23, {.opaque = true}},
+      {"opaque, every filter", 64, 40, {.filters = PNG_ALL_FILTERS, .opaque = true}},
       {"sub", 37, 23, {.filters = PNG_FILTER_SUB}},
       {"up", 37, 23, {.filters = PNG_FILTER_UP}},
       {"average", 37, 23, {.filters = PNG_FILTER_AVG}},
@@ -150,8 +177,8 @@ TEST(PictureLoadTest, PlainPicturesComeOutAsSdlImageGivesThem) {
     const fs::path path = TempFile("plain.png");
     WriteBytes(path, png);
     Surface ours(DecodePlainPng(png)), theirs(IMG_Load(path.c_str())), loaded(LoadPicture(path.string()));
-    ExpectSameSurface(ours.get(), theirs.get());
-    ExpectSameSurface(loaded.get(), theirs.get());
+    ExpectLoadedAs(ours.get(), theirs.get());
+    ExpectLoadedAs(loaded.get(), theirs.get());
   }
 }
 
@@ -210,7 +237,10 @@ TEST(PictureLoadTest, OtherAndDamagedFilesGoToSdlImage) {
       EXPECT_EQ(loaded, nullptr);
       continue;
     }
-    ExpectSameSurface(loaded.get(), theirs.get());
+    if (c.plain)
+      ExpectLoadedAs(loaded.get(), theirs.get());
+    else
+      ExpectSameSurface(loaded.get(), theirs.get());
   }
   EXPECT_EQ(Surface(LoadPicture(TempFile("missing.png").string())), nullptr);
 }
