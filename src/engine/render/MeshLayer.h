@@ -26,6 +26,10 @@ class MeshLayer {
   // The layer in straight alpha (ARGB8888, `bounds` wide and high), ready for a blended copy; valid
   // until the next Begin.
   const uint32_t* Finish();
+  // Blends the layer (before Finish) over a frame of opaque four-byte pixels laid out as ARGB8888 (or
+  // with the top byte unused), within `part` of its bounds: a blended copy of the finished layer
+  // (to a unit of rounding), without undoing the premultiplication and copying it first.
+  void BlendOnto(uint8_t* frame, int pitch, const SDL_Rect& part) const;
   const SDL_Rect& bounds() const { return bounds_; }
 
  private:
