@@ -1,9 +1,10 @@
 // Triangles drawn on the CPU into a layer the size of what they cover, for renderers that draw on the
 // CPU anyway. SDL's software renderer samples a textured triangle texel by texel through its generic
 // per-pixel blitter (two 64-bit divisions and a format round trip a pixel); a skeleton drawn here, its
-// pictures sampled texel by texel from the halved copy that suits their size, and then copied over the frame in one blended copy costs
-// a fraction of that. Layers hold premultiplied colour while triangles pile up, so drawing a skeleton
-// into its layer and the layer over the frame is the same "over" as drawing each triangle onto it.
+// pictures sampled texel by texel from the halved copy that suits their size, and then blended over
+// the frame in one pass costs a fraction of that. Layers hold premultiplied colour while triangles
+// pile up, so drawing a skeleton into its layer and the layer over the frame is the same "over" as
+// drawing each triangle onto it.
 #pragma once
 
 #include <SDL.h>
