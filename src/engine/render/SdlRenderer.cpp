@@ -222,8 +222,12 @@ void SdlRenderer::Draw() {
 
 void SdlRenderer::DrawListedFrame(int w, int h) {
   const SDL_Rect frame{0, 0, w, h};
-  const bool kept = kept_frame_ && kept_frame_w_ == w && kept_frame_h_ == h &&
+  // A window's pixels are made again when SDL remakes its surface (a resize, say): nothing is kept then.
+  SDL_Surface* pixels = FramePixels();
+  const void* kept_pixels = pixels ? pixels->pixels : nullptr;
+  const bool kept = kept_frame_ && kept_frame_w_ == w && kept_frame_h_ == h && kept_pixels == kept_frame_pixels_ &&
                     std::memcmp(&kept_frame_background_, &background_, sizeof background_) == 0;
+  kept_frame_pixels_ = kept_pixels;
   damage_ = kept ? FindDamage(frame_, last_frame_, frame) : std::vector<SDL_Rect>{frame};
   kept_frame_ = true;
   kept_frame_w_ = w, kept_frame_h_ = h;

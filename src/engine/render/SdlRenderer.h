@@ -179,6 +179,7 @@ class SdlRenderer final : public Renderer {
   size_t last_opening_ = 0;
   bool kept_frame_ = false;
   int kept_frame_w_ = 0, kept_frame_h_ = 0;
+  const void* kept_frame_pixels_ = nullptr;
   SDL_Color kept_frame_background_{};
   std::vector<SDL_Rect> damage_;
   std::vector<char> clear_pending_in_;
