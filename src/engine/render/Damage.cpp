@@ -11,6 +11,8 @@ constexpr int64_t kMostDamagePercent = 60;
 // Two rectangles become one when their union wastes no more than this many pixels: fewer, larger
 // rectangles mean fewer clipped draws of the ops over them.
 constexpr int64_t kMergeSlack = 2048;
+// Merging looks at every pair: past this many rectangles they become the one around them all.
+constexpr size_t kMostRects = 48;
 
 int64_t Area(const SDL_Rect& r) { return int64_t(r.w) * int64_t(r.h); }
 
@@ -71,6 +73,10 @@ std::vector<SDL_Rect> SettleDamage(std::vector<SDL_Rect> rects, const DrawList& 
   for (const SDL_Rect& r : rects) {
     SDL_Rect c;
     if (SDL_IntersectRect(&r, &frame, &c)) clipped.push_back(c);
+  }
+  if (clipped.size() > kMostRects) {
+    for (size_t i = 1; i < clipped.size(); ++i) clipped[0] = Union(clipped[0], clipped[i]);
+    clipped.resize(1);
   }
   // Each round grows or merges something (or stops): rectangles only grow, and merges leave fewer.
   for (;;) {

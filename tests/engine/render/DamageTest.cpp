@@ -109,6 +109,15 @@ const DamageCase kCases[] = {
      [](DrawList& last, DrawList& now) { Fan(last, {-50, -50, 100, 100}), Fan(now, {-40, -50, 100, 100}); },
      {{0, 0, 60, 50}},
      {{60, 50, 480, 910}}},
+    {"many scattered changes: one rectangle around them all",
+     [](DrawList& last, DrawList& now) {
+       for (int i = 0; i < 200; ++i) {
+         Fan(last, {100 + i % 20 * 10, 200 + i / 20 * 20, 4, 4}, true, 1);
+         Fan(now, {100 + i % 20 * 10, 200 + i / 20 * 20, 4, 4}, true, 2);
+       }
+     },
+     {{100, 200, 194, 184}},
+     {{0, 0, 540, 200}, {0, 384, 540, 576}}},
     {"most of the frame changed: one whole redraw",
      [](DrawList& last, DrawList& now) {
        Fan(last, {0, 0, 540, 700}, true, 1), Fan(now, {0, 0, 540, 700}, true, 2);
