@@ -46,7 +46,7 @@ void BuildScene(engine::Engine& engine, int images, int texts) {
 void BM_DrawFrame(benchmark::State& state) {
   engine::Engine engine;
   engine::OffscreenTarget target(engine, 540, 960);
-  engine::SdlRenderer renderer(engine, target.renderer(), false);
+  engine::SdlRenderer renderer(engine, target, false);
   BuildScene(engine, int(state.range(0)), int(state.range(1)));
   renderer.Draw();  // glyph and font caches warm, as in any frame after the first
   for (auto _ : state) {

@@ -126,7 +126,7 @@ void BM_OverlayDrawEveryView(benchmark::State& state) {
   BenchFolder folder("");
   engine::Engine engine({folder.data().string(), "bench"});
   engine::OffscreenTarget target(engine, 540, 960);
-  engine::SdlRenderer renderer(engine, target.renderer(), false);
+  engine::SdlRenderer renderer(engine, target, false);
   services::ServiceHub& hub = services::ServiceHub::Of(engine);
   hub.Configure(folder.settings());
   std::shared_ptr<services::AdManagerBannerView> banner;

@@ -18,7 +18,7 @@ void BM_StageFrameDrawn(benchmark::State& state) {
   RealProgram program("mixstage-bench-stage");
   engine::Engine& engine = program.engine;
   engine::OffscreenTarget target(engine, 540, 960);
-  engine::SdlRenderer renderer(engine, target.renderer(), false);
+  engine::SdlRenderer renderer(engine, target, false);
   if (!program.Start(state)) return;
   engine.StepSimFrame();
   auto* screen = engine.scenes().FindActiveComponent<ScreenInGame>();

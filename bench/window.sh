@@ -16,8 +16,8 @@ source "$(dirname "$0")/../tests/window/xvfb.sh"
 
 # Palette cells 0, 2, 3, 4, 5, 7, 9 onto slots 0..6, as the full-band scenario does: the finger lets go
 # where the carried icon (hanging right of and below the finger) lands on the slot.
-drags=("70 785 0 351" "270 785 131 351" "370 785 266 351" "470 785 401 351" "70 880 63 566" "270 880 198 566"
-       "470 880 333 566")
+drags=("70 745 0 351" "270 745 131 351" "370 745 266 351" "470 745 401 351" "70 840 63 566" "270 840 198 566"
+       "470 840 333 566")
 
 drag() {
   local x0=$1 y0=$2 x1=$3 y1=$4
@@ -40,7 +40,9 @@ measure() {
   local label=$1 driver=$2 seconds=5
   rm -rf "$work/data"
   unset SDL_RENDER_DRIVER
-  start_program "$work/usage" "$program" --seconds 22 --set "Render.driver=$driver"
+  start_program "$work/usage" "$program" --seconds 20 --set "Render.driver=$driver" --set Stage.Theme=Theme1
+  # The timed advertisement card over the lower half takes touches for its first seconds.
+  sleep 6
   for d in "${drags[@]}"; do drag $d; done
   sleep 1
   local pid

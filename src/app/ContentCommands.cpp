@@ -96,7 +96,7 @@ bool DrawSheet(const Catalogue& catalogue, const ThumbConfigItem& card, const Co
   engine::Engine e;
   engine::OffscreenTarget target(e, kSheetWidth, kSheetHeight);
   if (!target.ok()) return false;
-  engine::SdlRenderer renderer(e, target.renderer(), false);
+  engine::SdlRenderer renderer(e, target, false);
   engine::Scene* scene = e.scenes().CreateScene("Sheet");
   scene->CreateRoot("Main Camera")->AddComponent<engine::Camera>();
   engine::Node* canvas = scene->CreateRoot("Canvas");

@@ -104,7 +104,9 @@ int RunPlay(const PlayOptions& options) {
     offscreen = std::make_unique<engine::OffscreenTarget>(engine, kWindowWidth, kWindowHeight);
     if (!offscreen->ok()) return 1;
   }
-  engine::SdlRenderer renderer(engine, window ? window->renderer() : offscreen->renderer());
+  std::unique_ptr<engine::SdlRenderer> renderer =
+      window ? std::make_unique<engine::SdlRenderer>(engine, window->renderer())
+             : std::make_unique<engine::SdlRenderer>(engine, *offscreen);
   // Only the desktop program hands addresses (the store page) to the system's browser.
   engine::SystemActions::Of(engine).url_opener = [](const std::string& url, std::string& error) {
     if (SDL_OpenURL(url.c_str()) == 0) return true;
@@ -154,7 +156,7 @@ int RunPlay(const PlayOptions& options) {
   }
 
   int status = 0;
-  if (!options.snapshot.empty() && !renderer.SaveSnapshot(options.snapshot)) status = 1;
+  if (!options.snapshot.empty() && !renderer->SaveSnapshot(options.snapshot)) status = 1;
   engine.app().NotifyQuit();
   return status;
 }

@@ -261,7 +261,7 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
       std::filesystem::create_directories(options.shots, ec);
       shot_target = std::make_unique<engine::OffscreenTarget>(engine, kSimWidth, kSimHeight);
       if (!ec && shot_target->ok()) {
-        shot_renderer = std::make_unique<engine::SdlRenderer>(engine, shot_target->renderer(), false);
+        shot_renderer = std::make_unique<engine::SdlRenderer>(engine, *shot_target, false);
         run.snapshot = [&shot_renderer](const std::string& path) { return shot_renderer->SaveSnapshot(path); };
       } else {
         errors << "sim: cannot make pictures in " << options.shots << (ec ? ": " + ec.message() : "") << "\n";

@@ -43,15 +43,22 @@ Device::Device(std::string id_override) : id_(id_override.empty() ? MachineId() 
 
 Reachability Device::reachability() const {
   if (reachability_override_) return *reachability_override_;
+  constexpr auto kFreshFor = std::chrono::milliseconds(250);
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(reachability_mutex_);
+  if (reachability_read_ && now - reachability_read_at_ < kFreshFor) return *reachability_read_;
   ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return Reachability::NotReachable;
   bool up = false;
-  for (ifaddrs* a = list; a; a = a->ifa_next) {
-    if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP)) continue;
-    if (a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6) up = true;
+  if (getifaddrs(&list) == 0) {
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+      if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP)) continue;
+      if (a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6) up = true;
+    }
+    freeifaddrs(list);
   }
-  freeifaddrs(list);
-  return up ? Reachability::ReachableViaLocalAreaNetwork : Reachability::NotReachable;
+  reachability_read_ = up ? Reachability::ReachableViaLocalAreaNetwork : Reachability::NotReachable;
+  reachability_read_at_ = now;
+  return *reachability_read_;
 }
 
 void Device::set_screen_size(int width, int height) {

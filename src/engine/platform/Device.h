@@ -2,6 +2,8 @@
 // the vibrator. Each has an override for tests and the simulator.
 #pragma once
 
+#include <chrono>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +32,8 @@ class Device {
   void set_unique_identifier(std::string id) { id_ = std::move(id); }
 
   // Real interfaces: a non-loopback interface that is up with an address counts as a local network.
+  // Read from the network interfaces at most every quarter of a second (popups ask every frame, and
+  // listing the interfaces is a round of system calls).
   Reachability reachability() const;
   void set_reachability_override(std::optional<Reachability> r) { reachability_override_ = r; }
 
@@ -49,6 +53,9 @@ class Device {
  private:
   std::string id_;
   std::optional<Reachability> reachability_override_;
+  mutable std::mutex reachability_mutex_;
+  mutable std::optional<Reachability> reachability_read_;
+  mutable std::chrono::steady_clock::time_point reachability_read_at_{};
   std::optional<Orientation> orientation_override_;
   int width_ = 1080, height_ = 1920;
   std::vector<VibrationPulse> pulses_;

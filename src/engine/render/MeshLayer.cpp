@@ -185,6 +185,21 @@ void MeshLayer::DrawTriangle(const SDL_Vertex& va, const SDL_Vertex& vb, const S
   }
 }
 
+void MeshLayer::BlendOnto(uint8_t* frame, int pitch, const SDL_Rect& part) const {
+  SDL_Rect area;
+  if (!SDL_IntersectRect(&part, &bounds_, &area)) return;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const uint32_t* src = pixels_.data() + size_t(y - bounds_.y) * size_t(bounds_.w) + size_t(area.x - bounds_.x);
+    auto* dst = reinterpret_cast<uint32_t*>(frame + ptrdiff_t(y) * pitch) + area.x;
+    for (int x = 0; x < area.w; ++x) {
+      const uint32_t s = src[x];
+      if (s == 0) continue;
+      // The frame is opaque (or its top byte unused), so it is its own premultiplied form.
+      dst[x] = s >> 24 == 255 ? s : Over(s, dst[x] | 0xFF000000);
+    }
+  }
+}
+
 const uint32_t* MeshLayer::Finish() {
   // 255 / alpha in 16.16, so undoing the premultiplication is a multiply, not three divisions.
   static const auto kUnpremultiply = [] {

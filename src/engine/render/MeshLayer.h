@@ -1,9 +1,10 @@
 // Triangles drawn on the CPU into a layer the size of what they cover, for renderers that draw on the
 // CPU anyway. SDL's software renderer samples a textured triangle texel by texel through its generic
 // per-pixel blitter (two 64-bit divisions and a format round trip a pixel); a skeleton drawn here, its
-// pictures sampled texel by texel from the halved copy that suits their size, and then copied over the frame in one blended copy costs
-// a fraction of that. Layers hold premultiplied colour while triangles pile up, so drawing a skeleton
-// into its layer and the layer over the frame is the same "over" as drawing each triangle onto it.
+// pictures sampled texel by texel from the halved copy that suits their size, and then blended over
+// the frame in one pass costs a fraction of that. Layers hold premultiplied colour while triangles
+// pile up, so drawing a skeleton into its layer and the layer over the frame is the same "over" as
+// drawing each triangle onto it.
 #pragma once
 
 #include <SDL.h>
@@ -26,6 +27,10 @@ class MeshLayer {
   // The layer in straight alpha (ARGB8888, `bounds` wide and high), ready for a blended copy; valid
   // until the next Begin.
   const uint32_t* Finish();
+  // Blends the layer (before Finish) over a frame of opaque four-byte pixels laid out as ARGB8888 (or
+  // with the top byte unused), within `part` of its bounds: a blended copy of the finished layer
+  // (to a unit of rounding), without undoing the premultiplication and copying it first.
+  void BlendOnto(uint8_t* frame, int pitch, const SDL_Rect& part) const;
   const SDL_Rect& bounds() const { return bounds_; }
 
  private:

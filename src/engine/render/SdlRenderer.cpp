@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/anim/SkeletonMesh.h"
 #include "engine/core/Engine.h"
@@ -15,7 +16,9 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
+#include "engine/render/Damage.h"
 #include "engine/render/FillShape.h"
+#include "engine/render/OffscreenTarget.h"
 #include "engine/render/PictureLoad.h"
 #include "engine/render/SdlOverlayPainter.h"
 #include "engine/render/SpriteRenderer.h"
@@ -66,6 +69,11 @@ SdlRenderer::SdlRenderer(Engine& engine, SDL_Renderer* target, bool hook_render)
   SDL_RendererInfo info{};
   cpu_meshes_ = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   if (hook_render) engine_.loop().AddHook(FramePhase::Render, this, [this] { DrawFrame(); });
+}
+
+SdlRenderer::SdlRenderer(Engine& engine, OffscreenTarget& target, bool hook_render)
+    : SdlRenderer(engine, target.renderer(), hook_render) {
+  offscreen_pixels_ = target.surface();
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -192,15 +200,98 @@ void SdlRenderer::Draw() {
   scaled_.BeginFrame();
   clear_pending_ = true;
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
-  BeginOpening();
-  DispatchScope scope(engine_);
-  for (Scene* scene : engine_.scenes().LoadedScenes())
-    for (size_t i = 0; i < scene->root_count(); ++i) DrawNode(*scene->root(i), GroupState{}, std::nullopt);
-  EndOpening();
-  ClearUnder();  // an empty frame is the background colour
+  // Only a software target keeps its pixels as drawn, and draws slowly enough to gain.
+  listing_ = shortcuts_ && cpu_meshes_;
+  if (!listing_) kept_frame_ = false;
+  frame_.Clear();
+  {
+    DispatchScope scope(engine_);
+    for (Scene* scene : engine_.scenes().LoadedScenes())
+      for (size_t i = 0; i < scene->root_count(); ++i) DrawNode(*scene->root(i), GroupState{}, std::nullopt);
+  }
   // Views the services show over the game (advertisements, toasts) come above every scene.
   SdlOverlayPainter overlay(*this, w, h);
   Overlays::Of(engine_).DrawAll(overlay);
+  if (listing_) {
+    listing_ = false;
+    DrawListedFrame(w, h);
+    std::swap(frame_, last_frame_);
+    return;
+  }
+  ClearUnder();  // an empty frame is the background colour
+}
+
+void SdlRenderer::DrawListedFrame(int w, int h) {
+  const SDL_Rect frame{0, 0, w, h};
+  // A window's pixels are made again when SDL remakes its surface (a resize, say): nothing is kept then.
+  SDL_Surface* pixels = FramePixels();
+  const void* kept_pixels = pixels ? pixels->pixels : nullptr;
+  const bool kept = kept_frame_ && kept_frame_w_ == w && kept_frame_h_ == h && kept_pixels == kept_frame_pixels_ &&
+                    std::memcmp(&kept_frame_background_, &background_, sizeof background_) == 0;
+  kept_frame_pixels_ = kept_pixels;
+  damage_ = kept ? FindDamage(frame_, last_frame_, frame) : std::vector<SDL_Rect>{frame};
+  kept_frame_ = true;
+  kept_frame_w_ = w, kept_frame_h_ = h;
+  kept_frame_background_ = background_;
+  // The opening's fans that match the last frame's.
+  size_t opening = 0;
+  while (opening < frame_.size() && !frame_[opening].mesh) ++opening;
+  size_t same = 0;
+  while (same < opening && same < last_opening_ && frame_.Same(same, last_frame_, same)) ++same;
+  last_opening_ = opening;
+  if (damage_.empty()) return;  // the frame shows exactly this one already
+
+  const bool from_kept = DrawKeptOpening(same, w, h);
+  clear_pending_in_.assign(damage_.size(), 1);
+  if (from_kept) {
+    SDL_SetTextureBlendMode(kept_texture_, SDL_BLENDMODE_NONE);
+    for (size_t r = 0; r < damage_.size(); ++r) {
+      SetClip(damage_[r]);
+      SDL_RenderCopy(target_, kept_texture_, nullptr, nullptr);
+      clear_pending_in_[r] = 0;
+    }
+  }
+  for (size_t i = from_kept ? same : 0; i < frame_.size(); ++i) {
+    const DrawList::Op& op = frame_[i];
+    bool rasterised = false, layer_ready = false;
+    for (size_t r = 0; r < damage_.size(); ++r) {
+      if (!SDL_HasIntersection(&op.bounds, &damage_[r])) continue;
+      SetClip(damage_[r]);
+      clear_pending_ = clear_pending_in_[r] != 0;
+      if (!op.mesh) {
+        DrawFanNow(op.texture, frame_.points(op), frame_.uvs(op), op.color);
+      } else {
+        // A mesh is drawn into its layer once, whatever number of rectangles it reaches.
+        if (!rasterised) layer_ready = RasteriseMesh(op.picture, frame_.vertices(op), frame_.indices(op), op.bounds);
+        rasterised = true;
+        if (layer_ready) {
+          ClearUnder();
+          CopyLayer(op.bounds);
+        }
+      }
+      clear_pending_in_[r] = clear_pending_ ? 1 : 0;
+    }
+  }
+  for (size_t r = 0; r < damage_.size(); ++r) {
+    if (!clear_pending_in_[r]) continue;
+    SetClip(damage_[r]);
+    clear_pending_ = true;
+    ClearUnder();  // nothing was drawn over it: the background colour
+  }
+  ClearClip();
+}
+
+void SdlRenderer::SetClip(const SDL_Rect& rect) {
+  if (clipped_ && std::memcmp(&clip_, &rect, sizeof rect) == 0) return;
+  clipped_ = true;
+  clip_ = rect;
+  SDL_RenderSetClipRect(target_, &clip_);
+}
+
+void SdlRenderer::ClearClip() {
+  if (!clipped_) return;
+  clipped_ = false;
+  SDL_RenderSetClipRect(target_, nullptr);
 }
 
 void SdlRenderer::ClearUnder(const SDL_FRect& area, bool opaque) {
@@ -218,12 +309,17 @@ void SdlRenderer::ClearUnder(const SDL_FRect& area, bool opaque) {
   }
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(target_, background_.r, background_.g, background_.b, 255);
-  SDL_RenderClear(target_);
+  // A clear ignores the clip; a fill of the clip writes the same pixels within it.
+  if (clipped_)
+    SDL_RenderFillRect(target_, &clip_);
+  else
+    SDL_RenderClear(target_);
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
 }
 
+
 SdlRenderer::Role SdlRenderer::RoleOf(const Component& c) {
-  auto [it, fresh] = roles_.try_emplace(std::type_index(typeid(c)), Role::Other);
+  auto [it, fresh] = roles_.try_emplace(&typeid(c), Role::Other);
   if (!fresh) return it->second;
   // What a type can be cast to is fixed, so each type is asked once; drawables first, as they draw.
   const Component* p = &c;
@@ -298,48 +394,87 @@ void SdlRenderer::DrawNode(const Node& node, GroupState groups, const std::optio
   for (auto& child : node.children()) DrawNode(*child, groups, layout);
 }
 
-bool SdlRenderer::DrawAxisAlignedQuad(SDL_Texture* texture, std::span<const SDL_FPoint> p,
-                                      std::span<const SDL_FPoint> uv, SDL_Color c) {
+SdlRenderer::QuadPlan SdlRenderer::PlanQuad(SDL_Texture* texture, std::span<const SDL_FPoint> p,
+                                            std::span<const SDL_FPoint> uv, SDL_Color c) {
+  QuadPlan plan;
   // Points run bottom-left, bottom-right, top-right, top-left on screen (y down).
   auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
   if (p.size() != 4 || !same(p[0].y, p[1].y) || !same(p[2].y, p[3].y) || !same(p[0].x, p[3].x) ||
       !same(p[1].x, p[2].x) || p[1].x <= p[0].x || p[0].y <= p[3].y)
-    return false;
-  SDL_FRect dst{p[0].x, p[3].y, p[1].x - p[0].x, p[0].y - p[3].y};
+    return plan;
+  plan.dst = {p[0].x, p[3].y, p[1].x - p[0].x, p[0].y - p[3].y};
   // Blending at alpha 0 leaves every pixel as it was (invisible drop targets and hit areas).
-  if (shortcuts_ && c.a == 0) return true;
+  if (shortcuts_ && c.a == 0) {
+    plan.kind = QuadPlan::Kind::Skip;
+    return plan;
+  }
   if (!texture) {
-    ClearUnder(dst, c.a == 255);
-    SDL_SetRenderDrawColor(target_, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectF(target_, &dst);
-    return true;
+    plan.kind = QuadPlan::Kind::Fill;
+    return plan;
   }
   // Only an unflipped, unrotated part of the texture can be a plain copy.
   if (!same(uv[0].y, uv[1].y) || !same(uv[2].y, uv[3].y) || !same(uv[0].x, uv[3].x) || !same(uv[1].x, uv[2].x) ||
       uv[1].x <= uv[0].x || uv[0].y <= uv[3].y)
-    return false;
+    return plan;
+  plan.kind = QuadPlan::Kind::Copy;
   int tw = 0, th = 0;
   SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-  SDL_Rect src{int(std::lround(uv[0].x * tw)), int(std::lround(uv[3].y * th)),
-               int(std::lround((uv[1].x - uv[0].x) * tw)), int(std::lround((uv[0].y - uv[3].y) * th))};
+  plan.src = {int(std::lround(uv[0].x * tw)), int(std::lround(uv[3].y * th)), int(std::lround((uv[1].x - uv[0].x) * tw)),
+              int(std::lround((uv[0].y - uv[3].y) * th))};
   // An opaque picture drawn at full alpha needs no blending: a plain copy, about twice as fast in the
   // software renderer (a full-screen background is most of a frame).
-  const bool plain = c.a == 255 && opaque_textures_.count(texture) > 0;
-  ClearUnder(dst, plain);
+  plan.plain = c.a == 255 && opaque_textures_.count(texture) > 0;
+  plan.texture = texture;
   // The software renderer copies whole pixels of the rect truncated to integers; a copy already at
   // that size is drawn from its top-left pixel without scaling.
-  const SDL_Rect* part = &src;
-  if (SDL_Texture* scaled = shortcuts_ ? ScaledCopy(texture, src, int(dst.w), int(dst.h)) : nullptr) {
-    texture = scaled;
-    part = nullptr;
-    dst.w = std::trunc(dst.w);
-    dst.h = std::trunc(dst.h);
+  if (SDL_Texture* scaled = shortcuts_ ? ScaledCopy(texture, plan.src, int(plan.dst.w), int(plan.dst.h)) : nullptr) {
+    plan.texture = scaled;
+    plan.whole = true;
+    plan.src = {0, 0, int(plan.dst.w), int(plan.dst.h)};
+    plan.dst.w = std::trunc(plan.dst.w);
+    plan.dst.h = std::trunc(plan.dst.h);
   }
-  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(texture, c.a);
-  SDL_SetTextureBlendMode(texture, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_RenderCopyF(target_, texture, part, &dst);
+  return plan;
+}
+
+bool SdlRenderer::DrawAxisAlignedQuad(SDL_Texture* texture, std::span<const SDL_FPoint> p,
+                                      std::span<const SDL_FPoint> uv, SDL_Color c) {
+  const QuadPlan plan = PlanQuad(texture, p, uv, c);
+  switch (plan.kind) {
+    case QuadPlan::Kind::NotOne:
+      return false;
+    case QuadPlan::Kind::Skip:
+      return true;
+    case QuadPlan::Kind::Fill:
+      ClearUnder(plan.dst, c.a == 255);
+      SDL_SetRenderDrawColor(target_, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRectF(target_, &plan.dst);
+      return true;
+    case QuadPlan::Kind::Copy:
+      break;
+  }
+  ClearUnder(plan.dst, plan.plain);
+  SDL_SetTextureColorMod(plan.texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(plan.texture, c.a);
+  SDL_SetTextureBlendMode(plan.texture, plan.plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_RenderCopyF(target_, plan.texture, plan.whole ? nullptr : &plan.src, &plan.dst);
   return true;
+}
+
+bool SdlRenderer::ExactWhenClipped(SDL_Texture* texture, std::span<const SDL_FPoint> points,
+                                   std::span<const SDL_FPoint> uvs, SDL_Color c) {
+  const QuadPlan plan = PlanQuad(texture, points, uvs, c);
+  switch (plan.kind) {
+    case QuadPlan::Kind::NotOne:  // triangles: SDL steps their edges from the triangle, not the clip
+    case QuadPlan::Kind::Skip:
+    case QuadPlan::Kind::Fill:
+      return true;
+    case QuadPlan::Kind::Copy:
+      break;
+  }
+  // SDL copies without scaling when the part is as large as the rect truncated to whole pixels; a
+  // scaled copy through a clip starts its sampling from the clipped corner and may take other texels.
+  return plan.whole || (plan.src.w == int(plan.dst.w) && plan.src.h == int(plan.dst.h));
 }
 
 void SdlRenderer::DrawFan(SDL_Texture* texture, std::span<const SDL_FPoint> points, std::span<const SDL_FPoint> uvs,
@@ -347,75 +482,49 @@ void SdlRenderer::DrawFan(SDL_Texture* texture, std::span<const SDL_FPoint> poin
   if (points.size() < 3 || uvs.size() < points.size()) return;
   const SDL_Color c = ToSdl(color, 1);
   if (listing_) {
-    opening_.Add(texture, points, uvs, c);
-    const size_t i = opening_.size() - 1;
-    if (holding_) {
-      if (i < last_opening_.size() && opening_.Same(i, last_opening_, i)) return;
-      holding_ = false;
-      DrawOpening(i);
-    }
+    frame_.AddFan(texture, points, uvs.first(points.size()), c, FanBounds(points), ExactWhenClipped(texture, points, uvs, c));
+    return;
   }
   DrawFanNow(texture, points, uvs, c);
 }
 
-void SdlRenderer::BeginOpening() {
-  opening_.Clear();
-  // Only the software renderer blends slowly enough to gain, and draws a texture exactly as the frame.
-  listing_ = holding_ = shortcuts_ && cpu_meshes_;
-}
-
-void SdlRenderer::EndOpening() {
-  if (!listing_) return;
-  listing_ = false;
-  if (holding_) {
-    holding_ = false;
-    DrawOpening(opening_.size());
-  }
-  std::swap(opening_, last_opening_);
-}
-
-void SdlRenderer::DrawOpening(size_t n) {
-  if (n == 0) return;
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(target_, &w, &h);
+bool SdlRenderer::DrawKeptOpening(size_t n, int w, int h) {
+  if (n == 0) return false;
   int kept_w = 0, kept_h = 0;
   if (kept_texture_) SDL_QueryTexture(kept_texture_, nullptr, nullptr, &kept_w, &kept_h);
   const bool same_background = kept_background_.r == background_.r && kept_background_.g == background_.g &&
                                kept_background_.b == background_.b;
-  bool ready = kept_texture_ && kept_w == w && kept_h == h && same_background && kept_.SameAs(opening_, n);
+  if (kept_texture_ && kept_w == w && kept_h == h && same_background && kept_.SameAs(frame_, n)) return true;
   // One fan is drawn as fast as its copy: worth keeping from two on.
-  if (!ready && n >= 2) {
-    if (kept_texture_ && (kept_w != w || kept_h != h)) {
-      SDL_DestroyTexture(kept_texture_);
-      kept_texture_ = nullptr;
-    }
-    SDL_Window* window = SDL_RenderGetWindow(target_);
-    const Uint32 format = window ? SDL_GetWindowPixelFormat(window) : SDL_PIXELFORMAT_ARGB8888;
-    if (!kept_texture_ && SDL_BYTESPERPIXEL(format) == 4)
-      kept_texture_ = SDL_CreateTexture(target_, format, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (kept_texture_ && SDL_SetRenderTarget(target_, kept_texture_) == 0) {
-      SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
-      for (size_t i = 0; i < n; ++i)
-        DrawFanNow(opening_[i].texture, opening_.points(opening_[i]), opening_.uvs(opening_[i]), opening_[i].color);
-      ClearUnder();
-      SDL_SetRenderTarget(target_, nullptr);
-      SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
-      kept_.AssignPrefix(opening_, n);
-      kept_background_ = background_;
-      ready = true;
-    }
-    clear_pending_ = true;  // the frame itself is still as it was
-  }
-  if (!ready) {
+  if (n < 2) {
     kept_.Clear();
-    for (size_t i = 0; i < n; ++i)
-      DrawFanNow(opening_[i].texture, opening_.points(opening_[i]), opening_.uvs(opening_[i]), opening_[i].color);
-    return;
+    return false;
   }
-  clear_pending_ = false;
-  SDL_SetTextureBlendMode(kept_texture_, SDL_BLENDMODE_NONE);
-  SDL_RenderCopy(target_, kept_texture_, nullptr, nullptr);
+  if (kept_texture_ && (kept_w != w || kept_h != h)) {
+    SDL_DestroyTexture(kept_texture_);
+    kept_texture_ = nullptr;
+  }
+  SDL_Window* window = SDL_RenderGetWindow(target_);
+  const Uint32 format = window ? SDL_GetWindowPixelFormat(window) : SDL_PIXELFORMAT_ARGB8888;
+  if (!kept_texture_ && SDL_BYTESPERPIXEL(format) == 4)
+    kept_texture_ = SDL_CreateTexture(target_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+  ClearClip();
+  if (!kept_texture_ || SDL_SetRenderTarget(target_, kept_texture_) != 0) {
+    kept_.Clear();
+    return false;
+  }
+  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+  clear_pending_ = true;
+  for (size_t i = 0; i < n; ++i) DrawFanNow(frame_[i].texture, frame_.points(frame_[i]), frame_.uvs(frame_[i]), frame_[i].color);
+  ClearUnder();
+  SDL_SetRenderTarget(target_, nullptr);
+  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+  kept_.AssignPrefix(frame_, n);
+  kept_background_ = background_;
+  clear_pending_ = true;  // the frame itself is still as it was
+  return true;
 }
+
 
 void SdlRenderer::DrawFanNow(SDL_Texture* texture, std::span<const SDL_FPoint> points, std::span<const SDL_FPoint> uvs,
                              SDL_Color c) {
@@ -552,22 +661,22 @@ void SdlRenderer::DrawMesh(const Node& node, const MeshProvider& mesh, float alp
     if (cpu_meshes_) {
       const SDL_Surface* picture = asset ? MeshPicture(asset->path, level) : nullptr;
       if (asset && !picture) continue;
-      EndOpening();
-      DrawMeshOnCpu(picture, batch.indices);
+      if (listing_)
+        frame_.AddMesh(picture, vertices_, batch.indices, MeshBounds(vertices_));
+      else
+        DrawMeshOnCpu(picture, vertices_, batch.indices);
       continue;
     }
     SDL_Texture* texture = asset ? GetTextureLevel(asset->path, level) : nullptr;
     if (asset && !texture) continue;
-    EndOpening();
     ClearUnder();
     SDL_RenderGeometry(target_, texture, vertices_.data(), n, batch.indices.data(), int(batch.indices.size()));
   }
 }
 
-void SdlRenderer::DrawMeshOnCpu(const SDL_Surface* picture, const std::vector<int>& indices) {
-  // The layer covers the batch's pixels within the frame.
+SDL_Rect SdlRenderer::MeshBounds(std::span<const SDL_Vertex> vertices) const {
   float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-  for (const SDL_Vertex& v : vertices_) {
+  for (const SDL_Vertex& v : vertices) {
     x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
     y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
   }
@@ -575,10 +684,41 @@ void SdlRenderer::DrawMeshOnCpu(const SDL_Surface* picture, const std::vector<in
   SDL_GetRendererOutputSize(target_, &w, &h);
   const int left = std::max(0, int(std::floor(x0))), top = std::max(0, int(std::floor(y0)));
   const int right = std::min(w, int(std::ceil(x1)) + 1), bottom = std::min(h, int(std::ceil(y1)) + 1);
-  if (left >= right || top >= bottom) return;
-  const SDL_Rect bounds{left, top, right - left, bottom - top};
+  if (left >= right || top >= bottom) return {0, 0, 0, 0};
+  return {left, top, right - left, bottom - top};
+}
+
+SDL_Rect SdlRenderer::FanBounds(std::span<const SDL_FPoint> points) const {
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (const SDL_FPoint& p : points) {
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(target_, &w, &h);
+  // A pixel of margin: rects are truncated to whole pixels and triangles take the pixels whose
+  // centres they cover; anything past the frame (or not a number) is cut to it.
+  const float left = std::max(0.0f, std::floor(x0) - 1), top = std::max(0.0f, std::floor(y0) - 1);
+  const float right = std::min(float(w), std::ceil(x1) + 1), bottom = std::min(float(h), std::ceil(y1) + 1);
+  if (!(left < right && top < bottom)) return {0, 0, 0, 0};
+  return {int(left), int(top), int(right - left), int(bottom - top)};
+}
+
+void SdlRenderer::DrawMeshOnCpu(const SDL_Surface* picture, std::span<const SDL_Vertex> vertices,
+                                std::span<const int> indices) {
+  const SDL_Rect bounds = MeshBounds(vertices);
+  if (bounds.w <= 0 || !RasteriseMesh(picture, vertices, indices, bounds)) return;
+  ClearUnder();
+  CopyLayer(bounds);
+}
+
+bool SdlRenderer::RasteriseMesh(const SDL_Surface* picture, std::span<const SDL_Vertex> vertices,
+                                std::span<const int> indices, const SDL_Rect& bounds) {
+  // The layer covers the batch's pixels within the frame.
+  if (bounds.w <= 0 || bounds.h <= 0) return false;
   layer_.Begin(bounds);
-  layer_.Draw(vertices_, indices, picture);
+  layer_.Draw(vertices, indices, picture);
+  if (FramePixels()) return true;  // blended straight from the layer
   const uint32_t* pixels = layer_.Finish();
   if (!layer_texture_ || layer_w_ < bounds.w || layer_h_ < bounds.h) {
     if (layer_texture_) SDL_DestroyTexture(layer_texture_);
@@ -588,14 +728,36 @@ void SdlRenderer::DrawMeshOnCpu(const SDL_Surface* picture, const std::vector<in
     if (!layer_texture_) {
       Log::Error(std::string("Cannot make the texture meshes are drawn through: ") + SDL_GetError());
       layer_w_ = layer_h_ = 0;
-      return;
+      return false;
     }
     SDL_SetTextureBlendMode(layer_texture_, SDL_BLENDMODE_BLEND);
   }
   const SDL_Rect part{0, 0, bounds.w, bounds.h};
   SDL_UpdateTexture(layer_texture_, &part, pixels, bounds.w * int(sizeof(uint32_t)));
-  ClearUnder();
+  return true;
+}
+
+void SdlRenderer::CopyLayer(const SDL_Rect& bounds) {
+  if (SDL_Surface* frame = FramePixels()) {
+    SDL_Rect part = bounds;
+    if (clipped_ && !SDL_IntersectRect(&bounds, &clip_, &part)) return;
+    layer_.BlendOnto(static_cast<uint8_t*>(frame->pixels), frame->pitch, part);
+    return;
+  }
+  const SDL_Rect part{0, 0, bounds.w, bounds.h};
   SDL_RenderCopy(target_, layer_texture_, &part, &bounds);
+}
+
+SDL_Surface* SdlRenderer::FramePixels() {
+  SDL_Surface* frame = offscreen_pixels_;
+  SDL_Window* window = frame ? nullptr : SDL_RenderGetWindow(target_);
+  if (window && cpu_meshes_ && !SDL_GetRenderTarget(target_)) frame = SDL_GetWindowSurface(window);
+  if (!frame || frame->format->BytesPerPixel != 4 || SDL_MUSTLOCK(frame)) return nullptr;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(target_, &w, &h);
+  if (frame->w != w || frame->h != h) return nullptr;
+  SDL_RenderFlush(target_);  // what SDL still holds back lands before the layer
+  return frame;
 }
 
 const SDL_Surface* SdlRenderer::MeshPicture(const std::string& path, int level) {

@@ -9,6 +9,7 @@
 #include "RenderFixture.h"
 #include "engine/anim/SkeletonMesh.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Text.h"
 
 namespace engine::test {
 namespace {
@@ -63,7 +64,7 @@ class DrawShortcutsTest : public RenderFixture {
   using RenderFixture::canvas;
   using RenderFixture::scene;
 
-  DrawShortcutsTest() : plain_target(engine, 540, 960), plain(engine, plain_target.renderer(), false) {
+  DrawShortcutsTest() : plain_target(engine, 540, 960), plain(engine, plain_target, false) {
     plain.set_shortcuts(false);
   }
 
@@ -203,6 +204,66 @@ TEST_F(DrawShortcutsTest, OpeningThatChangesBetweenFramesMatches) {
     SCOPED_TRACE(name);
     change();
     ExpectSameFrames(3);
+  }
+}
+
+// The frame is kept between draws and only the rectangles around what changed are drawn again; each
+// change leaves the frame as a whole redraw gives it, also where a change reaches part of a still
+// scaled picture (drawn whole again, as SDL samples those differently through a clip) or a turned one,
+// where ops come or go (a longer label, a hidden picture) and where a mesh crosses other pictures.
+TEST_F(DrawShortcutsTest, KeptFrameRedrawnWhereItChangedMatches) {
+  const std::string ramp = WriteGradient("kept_ramp.png", 97, 61, false, false);
+  const std::string solid = WriteGradient("kept_solid.png", 64, 64, true, false);
+  AddPicture({0, 0}, {1080, 1920}, WriteGradient("kept_bg.png", 200, 300, true, false));
+  Image* turned = AddPicture({0, 100}, {400, 260}, ramp);
+  turned->node()->local_euler.z = 20;
+  Image* grown = AddPicture({-150, -400}, {150, 90}, ramp, {1, 1, 1, 0.9f});
+  Image* moving = AddPicture({-400, 600}, {120, 120}, solid, {0.4f, 0.8f, 1, 0.7f});
+  Node* label = canvas->AddChild("Label");
+  label->AddComponent<RectTransform>()->SetFixed({0.5f, 0.5f}, {700, 120}, {0, -700});
+  auto* text = label->AddComponent<Text>();
+  text->text = "Mix";
+  text->font_size = 60;
+  text->color = {1, 1, 0.5f, 1};
+  auto* quad = scene->CreateRoot("Mesh")->AddComponent<InvisibleQuad>();
+  quad->sprite_path = ramp;
+  quad->alpha = 0.8f;
+  Node* over = scene->CreateRoot("Over");
+  over->AddComponent<Canvas>();
+  Image* last = AddImage(over, {300, 300}, {200, 200}, {0.9f, 0.2f, 0.1f, 0.5f});
+  // Still pictures drawn scaled after the first mesh (so not from the kept opening), and a change
+  // that reaches part of each.
+  AddImage(over, {-200, -100}, {333, 211}, {1, 1, 1, 1})->sprite = ramp;
+  AddImage(over, {150, 500}, {171, 317}, {1, 0.8f, 0.6f, 0.9f})->sprite = solid;
+  Image* crossing = AddImage(over, {-500, 0}, {60, 60}, {0.2f, 1, 0.3f, 0.6f});
+
+  auto move = [](Image* image, Vec2 by) { auto* rt = image->GetComponent<RectTransform>();
+    rt->anchored_position = rt->anchored_position + by; };
+  const std::pair<const char*, std::function<void()>> kSteps[] = {
+      {"still", [] {}},
+      {"a picture moved onto a corner of the turned one", [&] { move(moving, {330, -380}); }},
+      {"the scaled picture grown under the moving one", [&] {
+         auto* rt = grown->GetComponent<RectTransform>();
+         rt->size_delta = rt->size_delta + Vec2{37, 23};
+         move(moving, {-200, -580});
+       }},
+      {"the mesh moved across the turned picture", [&] { quad->node()->local_position.x += 1.3f; }},
+      {"a longer label", [&] { text->text = "Mix it up"; }},
+      {"a shorter label", [&] { text->text = "M"; }},
+      {"the turned picture turned further", [&] { turned->node()->local_euler.z = 35; }},
+      {"a picture in the middle hidden", [&] { moving->node()->SetActive(false); }},
+      {"and shown again elsewhere", [&] {
+         moving->node()->SetActive(true);
+         move(moving, {0, 900});
+       }},
+      {"the last picture over everything moved", [&] { move(last, {-250, -50}); }},
+      {"a fill moved onto a corner of a still scaled picture", [&] { move(crossing, {210, -30}); }},
+      {"and across the other one's edge", [&] { move(crossing, {460, 420}); }},
+  };
+  for (const auto& [name, change] : kSteps) {
+    SCOPED_TRACE(name);
+    change();
+    ExpectSameFrames(2);
   }
 }
 

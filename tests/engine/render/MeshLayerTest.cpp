@@ -1,5 +1,6 @@
 // Triangles drawn on the CPU: shared edges drawn once, either winding, pictures sampled where the
-// pixel centres fall, layers cut to their bounds, and premultiplied piling that comes out straight.
+// pixel centres fall, layers cut to their bounds, premultiplied piling that comes out straight, and
+// layers blended straight into a frame.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -111,6 +112,48 @@ TEST(MeshLayer, VertexColoursBlendAcrossTheTriangle) {
   EXPECT_LT(int(At(pixels, bounds, 2, 2) & 255), 10);
   EXPECT_NEAR(int(At(pixels, bounds, 50, 2) & 255), 127, 3);
   EXPECT_GT(int(At(pixels, bounds, 98, 2) & 255), 245);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Blending the layer straight into a frame gives the "over" of the finished layer's straight colour
+// (to a unit of rounding), only inside the part asked for, and leaves the frame opaque.
+TEST(MeshLayer, BlendsIntoAFrameAsTheOverOfTheFinishedLayer) {
+  const SDL_Rect bounds{10, 20, 60, 40};
+  MeshLayer layer;
+  layer.Begin(bounds);
+  const SDL_Color teal{0, 200, 180, 150}, plum{180, 40, 200, 255};
+  layer.Draw(std::vector<SDL_Vertex>{V(10, 20, teal), V(70, 20, plum), V(70, 60, teal), V(10, 60, plum)},
+             std::vector<int>{0, 1, 2, 0, 2, 3}, nullptr);
+  auto under = [](int x, int y) { return 0xFF000000u | uint32_t(x * 2) << 16 | uint32_t(y * 2) << 8 | 77u; };
+  std::vector<uint32_t> frame(100 * 100);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) frame[size_t(y * 100 + x)] = under(x, y);
+  const SDL_Rect part{20, 25, 30, 30};  // a clip inside the layer
+  layer.BlendOnto(reinterpret_cast<uint8_t*>(frame.data()), 100 * 4, part);
+  const uint32_t* straight = layer.Finish();
+  int blended = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const uint32_t got = frame[size_t(y * 100 + x)];
+      const SDL_Point p{x, y};
+      if (!SDL_PointInRect(&p, &part)) {
+        ASSERT_EQ(got, under(x, y)) << "outside the part " << x << "," << y;
+        continue;
+      }
+      ASSERT_EQ(got >> 24, 255u) << x << "," << y;
+      const uint32_t s = At(straight, bounds, x, y), a = s >> 24;
+      blended += a > 0 && a < 255;
+      for (int shift : {0, 8, 16}) {
+        const double over = (s >> shift & 255) * a / 255.0 + (under(x, y) >> shift & 255) * (255 - a) / 255.0;
+        ASSERT_NEAR(int(got >> shift & 255), over, 1.0) << x << "," << y << " channel at bit " << shift;
+      }
+    }
+  EXPECT_GT(blended, 100) << "the case must blend translucent pixels";
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
 
 class RenderFixture : public ::testing::Test {
  protected:
-  RenderFixture() : target(engine, 540, 960), renderer(engine, target.renderer(), false) {
+  RenderFixture() : target(engine, 540, 960), renderer(engine, target, false) {
     scene = engine.scenes().CreateScene("Test");
     canvas = scene->CreateRoot("Canvas");
     canvas->AddComponent<Canvas>();

@@ -374,7 +374,7 @@ TEST_F(SdlRendererTest, FramesArePixelIdenticalAndSnapshotsArePng) {
 }
 
 TEST_F(SdlRendererTest, RenderHookDrawsEveryFrame) {
-  SdlRenderer hooked(engine, target.renderer());
+  SdlRenderer hooked(engine, target);
   AddImage(canvas, {0, 0}, {200, 200}, {1, 0, 0, 1});
   engine.StepSimFrame();
   EXPECT_EQ(At(kCx, kCy), kRed);

@@ -178,7 +178,7 @@ class StageLookTest : public ::testing::TestWithParam<ThemeEnum> {
   engine::Engine engine{engine::EngineConfig{data.path().string(), "look-test-device"}};
   engine::Audio audio{engine, std::make_unique<engine::OfflineAudioBackend>()};
   engine::OffscreenTarget target{engine, kWidth, kHeight};
-  engine::SdlRenderer renderer{engine, target.renderer(), false};
+  engine::SdlRenderer renderer{engine, target, false};
   std::filesystem::path folder;
   mixstage::Content content;
   std::shared_ptr<engine::SceneLoader> loader;
@@ -311,7 +311,7 @@ TEST_P(StageLookTest, IdleCreatureIsBackAboveThePaletteSoonAfterARemove) {
 // muted and one plays solo.
 TEST_P(StageLookTest, ShortcutsKeepEveryPixelOfTheStage) {
   engine::OffscreenTarget fast_target{engine, 540, 960}, plain_target{engine, 540, 960};
-  engine::SdlRenderer fast{engine, fast_target.renderer(), false}, plain{engine, plain_target.renderer(), false};
+  engine::SdlRenderer fast{engine, fast_target, false}, plain{engine, plain_target, false};
   plain.set_shortcuts(false);
   auto expect_same = [&](const std::string& when) {
     fast.Draw();

@@ -74,7 +74,7 @@ class OverlayRenderTest : public testing_support::AdTest {
   }
 
   engine::OffscreenTarget target{engine, 540, 960};
-  engine::SdlRenderer renderer{engine, target.renderer(), false};
+  engine::SdlRenderer renderer{engine, target, false};
 };
 
 TEST_F(OverlayRenderTest, BannersAndMrecsCoverTheirPlaceOnly) {
