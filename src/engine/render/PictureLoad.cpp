@@ -83,18 +83,32 @@ struct DecompressorFree {
   void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
+// The signature and the header of a plain picture within kLargestPictureSide at the start of `file`,
+// with `at` moved past them; false when they are anything else.
+bool ReadPlainHeader(std::string_view file, size_t& at, uint32_t& width, uint32_t& height) {
+  if (file.substr(0, kSignature.size()) != kSignature) return false;
+  at = kSignature.size();
+  Chunk header;
+  if (!NextChunk(file, at, header) || header.type != "IHDR" || header.data.size() != 13) return false;
+  width = BigEndian(header.data.data());
+  height = BigEndian(header.data.data() + 4);
+  const std::string_view layout = header.data.substr(8);  // depth, colour type, compression, filter, interlace
+  return layout == std::string_view("\x08\x06\x00\x00\x00", 5) && width != 0 && height != 0 &&
+         width <= uint32_t(kLargestPictureSide) && height <= uint32_t(kLargestPictureSide);
+}
+
 }  // namespace
 
+bool PlainPngHeaderReads(std::string_view start) {
+  size_t at = 0;
+  uint32_t width = 0, height = 0;
+  return ReadPlainHeader(start, at, width, height) && start.size() - at >= 8 && start.substr(at + 4, 4) == "IDAT";
+}
+
 SDL_Surface* DecodePlainPng(std::string_view file) {
-  if (file.substr(0, kSignature.size()) != kSignature) return nullptr;
-  size_t at = kSignature.size();
-  Chunk header;
-  if (!NextChunk(file, at, header) || header.type != "IHDR" || header.data.size() != 13) return nullptr;
-  const uint32_t width = BigEndian(header.data.data()), height = BigEndian(header.data.data() + 4);
-  const std::string_view layout = header.data.substr(8);  // depth, colour type, compression, filter, interlace
-  if (layout != std::string_view("\x08\x06\x00\x00\x00", 5)) return nullptr;
-  if (width == 0 || height == 0 || width > uint32_t(kLargestPictureSide) || height > uint32_t(kLargestPictureSide))
-    return nullptr;
+  size_t at = 0;
+  uint32_t width = 0, height = 0;
+  if (!ReadPlainHeader(file, at, width, height)) return nullptr;
 
   // The image data, which may be cut into several chunks in a row, then the end and nothing after.
   std::string compressed;

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,14 @@ SDL_Surface* LoadPicture(const std::string& path);
 // length), in which case nothing is said: the caller hands the file to a full decoder. Safe on any
 // thread.
 SDL_Surface* DecodePlainPng(std::string_view file);
+
+// Bytes from the start of a file PlainPngHeaderReads looks at: the signature, the header chunk and
+// the next chunk's length and type.
+inline constexpr size_t kPlainHeaderBytes = 8 + 25 + 8;
+
+// Whether `start` (a file's first kPlainHeaderBytes) opens a plain PNG: the signature, a sound header
+// within kLargestPictureSide, then image data. That is all libpng reads of such a file before its
+// pixels, so it is the answer PngHeaderReads would give, without opening the file twice.
+bool PlainPngHeaderReads(std::string_view start);
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 // files load, or fail, exactly as they did before.
 #include "engine/render/PictureLoad.h"
 
+#include "engine/render/PngDecode.h"
+
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
@@ -243,6 +245,57 @@ TEST(PictureLoadTest, OtherAndDamagedFilesGoToSdlImage) {
       ExpectSameSurface(loaded.get(), theirs.get());
   }
   EXPECT_EQ(Surface(LoadPicture(TempFile("missing.png").string())), nullptr);
+}
+
+// Whether libpng reads `png` up to its pixels, within our size bound: what the start-up's header check
+// asks of every picture.
+bool LibpngReadsHeader(const std::string& png) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  const bool read = png_image_begin_read_from_memory(&image, png.data(), png.size()) != 0;
+  const bool bounded = read && image.width >= 1 && image.height >= 1 && image.width <= 8192 && image.height <= 8192;
+  png_image_free(&image);
+  return bounded;
+}
+
+// A header the quick check calls plain is one libpng reads; the check answers for our own pictures
+// only, and every other file gets libpng's answer.
+TEST(PictureLoadTest, TheHeaderCheckAgreesWithLibpng) {
+  const std::string good = Encode(37, 23, {});
+  auto with_header = [&good](uint32_t w, uint32_t h, const std::string& layout) {
+    return good.substr(0, 8) + MakeChunk("IHDR", BigEndian(w) + BigEndian(h) + layout) + good.substr(33);
+  };
+  const std::string plain_layout("\x08\x06\0\0\0", 5);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"one of ours", good, true},
+      {"one of ours, only its first bytes", good.substr(0, kPlainHeaderBytes), true},
+      {"the largest side", with_header(8192, 1, plain_layout), true},
+      {"too wide", with_header(8193, 1, plain_layout), false},
+      {"no pixels", with_header(0, 23, plain_layout), false},
+      {"RGB", Encode(37, 23, {.colour = PNG_COLOR_TYPE_RGB}), false},
+      {"interlaced", Encode(37, 23, {.interlace = PNG_INTERLACE_ADAM7}), false},
+      {"a gamma chunk before the image data", Encode(37, 23, {.gamma_chunk = true}), false},
+      {"sixteen bits", with_header(37, 23, std::string("\x10\x06\0\0\0", 5)), false},
+      {"an unknown compression", with_header(37, 23, std::string("\x08\x06\x01\0\0", 5)), false},
+      {"a header checksum that does not match", good.substr(0, 29) + char(good[29] ^ 1) + good.substr(30), false},
+      {"cut inside the next chunk's type", good.substr(0, kPlainHeaderBytes - 1), false},
+      {"not a picture", "not a picture at all, not even close to one", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PlainPngHeaderReads(c.bytes.substr(0, kPlainHeaderBytes)), c.plain);
+    if (c.plain) EXPECT_TRUE(LibpngReadsHeader(c.bytes));
+    const fs::path path = TempFile("header.png");
+    WriteBytes(path, c.bytes);
+    std::string error;
+    EXPECT_EQ(PngHeaderReads(path.string(), error), LibpngReadsHeader(c.bytes)) << error;
+  }
 }
 
 }  // namespace
