@@ -178,8 +178,9 @@ std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::stri
     }
     // A clip that does not decode would leave its performer silent for the whole run.
     if (catalogue && !CheckClipsDecode(*catalogue, folder, errors)) catalogue.reset();
-    for (const std::string& path : skeletons)
-      if (auto data = files.SkeletonLoaded(path)) content.skeletons.try_emplace(path, std::move(data));
+    if (files.SkeletonLoaded)
+      for (const std::string& path : skeletons)
+        if (auto data = files.SkeletonLoaded(path)) content.skeletons.try_emplace(path, std::move(data));
   }
 
   if (!catalogue) return std::nullopt;
