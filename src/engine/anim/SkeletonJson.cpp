@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/JsonRead.h"
@@ -148,14 +149,19 @@ Vec2 AsPoint(const SkeletonDocument& j, const std::string& path) {
   return {AsNumber(j[0], Item(path, 0)), AsNumber(j[1], Item(path, 1))};
 }
 
+std::optional<Curve> NamedCurve(const std::string& name) {
+  if (name == "linear") return Curve::Linear();
+  if (name == "stepped") return Curve::Stepped();
+  if (name == "easeIn") return Curve::Bezier(0.42f, 0, 1, 1);
+  if (name == "easeOut") return Curve::Bezier(0, 0, 0.58f, 1);
+  if (name == "easeInOut") return Curve::Bezier(0.42f, 0, 0.58f, 1);
+  return std::nullopt;
+}
+
 Curve AsCurve(const SkeletonDocument& j, const std::string& path) {
   if (j.is_string()) {
-    std::string s = j.get<std::string>();
-    if (s == "linear") return Curve::Linear();
-    if (s == "stepped") return Curve::Stepped();
-    if (s == "easeIn") return Curve::Bezier(0.42f, 0, 1, 1);
-    if (s == "easeOut") return Curve::Bezier(0, 0, 0.58f, 1);
-    if (s == "easeInOut") return Curve::Bezier(0.42f, 0, 0.58f, 1);
+    const std::string& s = j.get_ref<const std::string&>();
+    if (std::optional<Curve> named = NamedCurve(s)) return *named;
     Fail(path, "unknown curve " + Quote(s) + " (linear, stepped, easeIn, easeOut, easeInOut or [x1, y1, x2, y2])");
   }
   if (!j.is_array() || j.size() != 4) Fail(path, "expected a curve name or [x1, y1, x2, y2]");
@@ -168,7 +174,11 @@ Curve AsCurve(const SkeletonDocument& j, const std::string& path) {
 
 Curve OptionalCurve(const SkeletonDocument& obj, const std::string& path) {
   auto it = obj.find("curve");
-  return it == obj.end() ? Curve::Linear() : AsCurve(*it, Member(path, "curve"));
+  if (it == obj.end()) return Curve::Linear();
+  // A named curve, on nearly every key, needs no path spelt out for an error.
+  if (it->is_string())
+    if (std::optional<Curve> named = NamedCurve(it->get_ref<const std::string&>())) return *named;
+  return AsCurve(*it, Member(path, "curve"));
 }
 
 // --- bones ---
@@ -363,8 +373,9 @@ std::vector<Key> ReadKeys(const SkeletonDocument& list, const std::string& path,
   ExpectArray(list, path);
   if (list.empty()) Fail(path, "a timeline needs at least one key");
   std::vector<Key> keys;
+  std::string at;  // one buffer for every key's path: there are thousands of keys
   for (size_t i = 0; i < list.size(); ++i) {
-    std::string at = Item(path, i);
+    at.assign(path).append("/").append(std::to_string(i));
     const SkeletonDocument& k = list[i];
     ExpectObject(k, at);
     Key key;

@@ -3,9 +3,12 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
+#include "engine/render/PictureLoad.h"
 #include "engine/ui/Sprite.h"
 
 namespace engine {
@@ -28,6 +31,13 @@ bool BeginRead(const std::string& path, png_image& image, std::string& error) {
 }  // namespace
 
 bool PngHeaderReads(const std::string& path, std::string& error) {
+  // Our own pictures are answered from one read of their first bytes.
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    char start[kPlainHeaderBytes];
+    const size_t got = std::fread(start, 1, sizeof start, file);
+    std::fclose(file);
+    if (PlainPngHeaderReads(std::string_view(start, got))) return true;
+  }
   png_image image;
   if (!BeginRead(path, image, error)) return false;
   png_image_free(&image);

@@ -3,7 +3,7 @@
 // renderer takes into a scratch surface before it blends, so blending the copy gives the same pixels.
 #include "engine/render/ScaledCopies.h"
 
-#include <SDL_image.h>
+#include "engine/render/PictureLoad.h"
 
 namespace engine {
 namespace {
@@ -62,7 +62,7 @@ SDL_Texture* ScaledCopies::Make(SDL_Texture* texture, const std::string& path, c
   SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
   SDL_GetTextureBlendMode(texture, &blend);
 
-  SDL_Surface* decoded = IMG_Load(path.c_str());
+  SDL_Surface* decoded = LoadPicture(path);
   if (!decoded) return nullptr;
   // Decoded pixels already in the texture's format are the texels (no copy of a full-screen picture).
   SDL_Surface* texels = decoded;

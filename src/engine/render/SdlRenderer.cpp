@@ -19,6 +19,7 @@
 #include "engine/render/Damage.h"
 #include "engine/render/FillShape.h"
 #include "engine/render/OffscreenTarget.h"
+#include "engine/render/PictureLoad.h"
 #include "engine/render/SdlOverlayPainter.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextureLevels.h"
@@ -98,7 +99,7 @@ SDL_Texture* SdlRenderer::GetTexture(const std::string& path) {
     textures_[path] = nullptr;
     return nullptr;
   }
-  if (SDL_Surface* surface = IMG_Load(path.c_str())) {
+  if (SDL_Surface* surface = LoadPicture(path)) {
     const bool opaque = IsOpaque(surface);
     // Pictures with alpha become ARGB8888, the frame's own layout: the software renderer blends those
     // with its SIMD blitter, about twice as fast as from the RGBA bytes a PNG decodes to.
@@ -128,7 +129,7 @@ SDL_Texture* SdlRenderer::GetTextureLevel(const std::string& path, int level) {
   if (level <= 0 || !full) return full;
   if (auto it = levels_.find({path, level}); it != levels_.end()) return it->second ? it->second : full;
   SDL_Texture* t = nullptr;
-  if (SDL_Surface* surface = IMG_Load(path.c_str())) {
+  if (SDL_Surface* surface = LoadPicture(path)) {
     for (int i = 0; i < level && surface; ++i) {
       SDL_Surface* half = HalveSurface(surface);
       SDL_FreeSurface(surface);
@@ -762,7 +763,7 @@ SDL_Surface* SdlRenderer::FramePixels() {
 const SDL_Surface* SdlRenderer::MeshPicture(const std::string& path, int level) {
   auto [it, fresh] = mesh_pictures_.try_emplace({path, level}, nullptr);
   if (!fresh) return it->second;
-  SDL_Surface* surface = IMG_Load(path.c_str());
+  SDL_Surface* surface = LoadPicture(path);
   if (!surface) Log::Error("Cannot load the picture " + path + ": " + IMG_GetError());
   for (int i = 0; i < level && surface; ++i) {
     SDL_Surface* half = HalveSurface(surface);

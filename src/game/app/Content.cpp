@@ -76,7 +76,9 @@ ContentFileChecker CheckedAhead(const ContentFileChecker& real, const std::vecto
       if (progress) progress(float(checked.fetch_add(1) + 1) / float(total));
     }
   };
-  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  // Four threads start about as soon as eight; each thread more costs CPU time of its own (its heap's
+  // first pages, mostly) for little gain in time to the first frame.
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   std::vector<std::thread> threads;
   for (unsigned w = 1; w < workers; ++w) threads.emplace_back(work);
   work();
@@ -94,6 +96,7 @@ ContentFileChecker CheckedAhead(const ContentFileChecker& real, const std::vecto
     return it != animations->end() ? it->second : real.SkeletonAnimations(path);
   };
   ahead.SkeletonPictures = real.SkeletonPictures;  // the real checker keeps what it read ahead
+  ahead.SkeletonLoaded = real.SkeletonLoaded;
   return ahead;
 }
 
@@ -119,6 +122,10 @@ void InstallContentLoaders(engine::Resources& resources, const fs::path& folder)
     }
     return std::const_pointer_cast<engine::SkeletonData>(result.data);
   });
+}
+
+void AddCheckedSkeletons(engine::Resources& resources, const Content& content) {
+  for (const auto& [path, data] : content.skeletons) engine::AddSkeletonAsset(resources, path, data);
 }
 
 void AddCatalogueAssets(engine::Resources& resources, const Catalogue& catalogue) {
@@ -171,6 +178,9 @@ std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::stri
     }
     // A clip that does not decode would leave its performer silent for the whole run.
     if (catalogue && !CheckClipsDecode(*catalogue, folder, errors)) catalogue.reset();
+    if (files.SkeletonLoaded)
+      for (const std::string& path : skeletons)
+        if (auto data = files.SkeletonLoaded(path)) content.skeletons.try_emplace(path, std::move(data));
   }
 
   if (!catalogue) return std::nullopt;

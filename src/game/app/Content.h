@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ inline constexpr const char* kContentFolderVariable = "MIXSTAGE_CONTENT";
 struct Content {
   std::filesystem::path folder;
   Catalogue catalogue;
+  // Every skeleton the catalogue and the stage use, by resource path, as the checks read them.
+  std::map<std::string, std::shared_ptr<const engine::SkeletonData>> skeletons;
 };
 
 // The content folder: the Content.Folder setting, else MIXSTAGE_CONTENT, else the build's folder.
@@ -42,6 +45,10 @@ void InstallContentLoaders(engine::Resources& resources, const std::filesystem::
 // Adds the catalogue's assets (shared) to the resources as "Configs/<class>", where the data
 // manager's scene field finds them.
 void AddCatalogueAssets(engine::Resources& resources, const Catalogue& catalogue);
+
+// Adds the skeletons the content checks read to the resources under their paths, so the stage takes
+// them from there instead of reading each file a second time.
+void AddCheckedSkeletons(engine::Resources& resources, const Content& content);
 
 // A scene loader reading the scene and template files of `folder` (scenes/, prefabs/) with the
 // engine's classes, installed as the source of the resources' templates ("Prefabs/<Name>"); a

@@ -51,6 +51,7 @@ void RegisterStartScenes(engine::Engine& engine, std::shared_ptr<engine::SceneLo
     if (!state->content) Fail(state->errors);
     if (!state->installed) {
       AddCatalogueAssets(engine.resources(), state->content->catalogue);
+      AddCheckedSkeletons(engine.resources(), *state->content);
       state->installed = true;
     }
     std::vector<std::string> problems;

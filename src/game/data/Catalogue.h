@@ -11,6 +11,10 @@
 #include "game/data/LevelConfigSO.h"
 #include "game/data/ThumbConfigSO.h"
 
+namespace engine {
+class SkeletonData;
+}
+
 // The three catalogue assets. Shared pointers, so the data registry and the resource store can hold
 // them for the whole run without copying; never null.
 struct Catalogue {
@@ -33,6 +37,9 @@ struct ContentFileChecker {
   // The pictures the skeleton at this resource path draws (its atlas and any sprite attachments), each
   // then checked with PictureExists; empty when it is missing or unreadable.
   std::function<std::vector<std::string>(const std::string& path)> SkeletonPictures;
+  // The data read for the skeleton at this resource path while checking it, so the game need not read
+  // the file again; null when it is missing or unreadable.
+  std::function<std::shared_ptr<const engine::SkeletonData>(const std::string& path)> SkeletonLoaded;
 };
 
 // "Characters[12] (Index 13)": how problems name a list entry.

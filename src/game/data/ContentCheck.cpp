@@ -33,6 +33,7 @@ bool PictureHeaderReads(const fs::path& file) {
 struct SkeletonFacts {
   std::optional<std::vector<std::string>> animations;  // nothing when the file is missing or unreadable
   std::vector<std::string> pictures;                   // its atlas and sprite attachments, once each
+  std::shared_ptr<const engine::SkeletonData> data;    // null when the file is missing or unreadable
 };
 
 SkeletonFacts ReadSkeletonFacts(const fs::path& file) {
@@ -41,6 +42,7 @@ SkeletonFacts ReadSkeletonFacts(const fs::path& file) {
   if (!fs::is_regular_file(file, error)) return facts;
   engine::SkeletonLoadResult loaded = engine::LoadSkeletonFile(file);
   if (!loaded.ok()) return facts;
+  facts.data = loaded.data;
   facts.animations.emplace();
   for (const engine::AnimationData& animation : loaded.data->animations) facts.animations->push_back(animation.name);
   auto add = [&facts](const std::string& path) {
@@ -98,6 +100,7 @@ ContentFileChecker MakeContentFileChecker(const fs::path& content_folder, Pictur
   auto skeletons = std::make_shared<SkeletonFactsCache>(content_folder);
   checker.SkeletonAnimations = [skeletons](const std::string& path) { return skeletons->Get(path).animations; };
   checker.SkeletonPictures = [skeletons](const std::string& path) { return skeletons->Get(path).pictures; };
+  checker.SkeletonLoaded = [skeletons](const std::string& path) { return skeletons->Get(path).data; };
   return checker;
 }
 

@@ -250,6 +250,31 @@ TEST_F(HomeSceneTest, AMissingPictureOrABrokenSkeletonStopsTheLoad) {
   }
 }
 
+// Each skeleton file is read once at start: the content check keeps what it read for every skeleton
+// the catalogue and the stages name, and the stage draws with that same data.
+TEST_F(HomeSceneTest, TheStageDrawsTheSkeletonsTheContentCheckRead) {
+  for (const auto& card : content.catalogue.Thumbs->GetAllData())
+    for (const char* name : {"slot_idle", "speaker"}) {
+      const std::string path = "skeletons/" + std::string(NameOf(card->Theme)) + "/" + name + ".json";
+      EXPECT_TRUE(content.skeletons.count(path)) << path;
+    }
+  for (const auto& sound : content.catalogue.Characters->Characters)
+    if (sound && !sound->SkeletonData.empty()) EXPECT_TRUE(content.skeletons.count(sound->SkeletonData.Path)) << sound->SkeletonData.Path;
+
+  mixstage::AddCheckedSkeletons(engine.resources(), content);
+  ASSERT_TRUE(Open(ThemeEnum::Theme1));
+  std::vector<std::string> drawn;
+  for (const auto* animation : Find("Canvas")->GetComponentsInChildren<engine::SkeletonAnimation>(true)) {
+    if (!animation->data()) continue;
+    auto read = content.skeletons.find(animation->data_path);
+    ASSERT_NE(read, content.skeletons.end()) << animation->data_path;
+    EXPECT_EQ(animation->data(), read->second) << animation->data_path;
+    drawn.push_back(animation->data_path);
+  }
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "skeletons/Theme1/speaker.json"), drawn.end())
+      << ::testing::PrintToString(drawn);
+}
+
 // The content check builds every scene and template: the shipped ones pass; a broken template is
 // reported in its own file and where the stage uses it.
 TEST_F(HomeSceneTest, TheContentCheckBuildsEverySceneAndTemplate) {
