@@ -82,7 +82,7 @@ TEST_F(CatalogueCheckTest, ShippedCatalogueNamesEachGeneratedFileOnce) {
                             [&](const std::string& p) -> std::optional<std::vector<std::string>> {
                               asked.push_back(p);
                               return std::vector<std::string>{"Sound_1", "Sound_2"};
-                            }, {}};
+                            }, {}, {}};
   std::vector<std::string> problems;
   EXPECT_TRUE(CheckCatalogue(*shipped, problems, &record)) << ::testing::PrintToString(problems);
   std::vector<std::string> sorted = asked;
@@ -207,7 +207,7 @@ TEST_F(CatalogueCheckTest, GeneratedFileProblemsJoinTheRuleViolations) {
                            [](const std::string& p) -> std::optional<std::vector<std::string>> {
                              if (p == "skeletons/Theme6/pc.json") return std::vector<std::string>{"Sound_1"};
                              return std::vector<std::string>{"Sound_1", "Sound_2"};
-                           }, {}};
+                           }, {}, {}};
   std::vector<std::string> problems;
   EXPECT_FALSE(CheckCatalogue(*shipped, problems, &files));
   EXPECT_THAT(problems, Contains(::testing::EndsWith("IconActive picture 'art/Theme3/pink_icon.png' not found")));

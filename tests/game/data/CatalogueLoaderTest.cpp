@@ -226,7 +226,7 @@ struct FakeContent {
               auto it = skeletons.find(path);
               if (it == skeletons.end()) return std::nullopt;
               return it->second;
-            }, {}};
+            }, {}, {}};
   }
   // Everything SmallCatalogue names, present and complete.
   static FakeContent Complete() {
