@@ -3,7 +3,7 @@
 # start-up and memory off-screen (process.sh) and the window under Xvfb (window.sh). Figures with a
 # goal print it beside them.
 set -euo pipefail
-build=${1:-build/default}
+build=${1:-build/release}
 here=$(cd "$(dirname "$0")" && pwd)
 for b in "$build"/bench/bench_*; do
   [ -x "$b" ] || continue

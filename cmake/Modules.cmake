@@ -46,12 +46,10 @@ function(mixstage_test name dir)
   mixstage_test_environment(${name})
 endfunction()
 
-# mixstage_test_optimisation(NAME): under a sanitizer the code under test is built at -O1 for speed,
-# while the test programs' own files, which do little at run time, compile faster at -O0.
+# mixstage_test_optimisation(NAME): the test programs' own files do little at run time (the code
+# under test is built as its build type says) and compile far faster at -O0, in every build.
 function(mixstage_test_optimisation name)
-  if(MIXSTAGE_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
+  target_compile_options(${name} PRIVATE -O0)
 endfunction()
 
 # mixstage_test_environment(NAME): the environment of every test discovered in the program NAME,
