@@ -27,9 +27,10 @@ function(mixstage_module name dirs)
 endfunction()
 
 # mixstage_test(NAME DIR DEPS...): one GoogleTest program of every .cpp below DIR.
+# A program named in MIXSTAGE_SKIPPED_TESTS is not made.
 function(mixstage_test name dir)
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
-  if(NOT _sources)
+  if(NOT _sources OR name IN_LIST MIXSTAGE_SKIPPED_TESTS)
     return()
   endif()
   add_executable(${name} ${_sources})
