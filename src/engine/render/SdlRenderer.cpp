@@ -193,6 +193,8 @@ void SdlRenderer::DrawFrame() {
 void SdlRenderer::Draw() {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(target_, &w, &h);
+  frame_w_ = w, frame_h_ = h;
+  frame_pixels_ = FramePixels();
   view_ = MainView(w, h);
   Color bg{0, 0, 0, 1};
   if (Camera* cam = Camera::main()) bg = cam->background;
@@ -224,8 +226,7 @@ void SdlRenderer::Draw() {
 void SdlRenderer::DrawListedFrame(int w, int h) {
   const SDL_Rect frame{0, 0, w, h};
   // A window's pixels are made again when SDL remakes its surface (a resize, say): nothing is kept then.
-  SDL_Surface* pixels = FramePixels();
-  const void* kept_pixels = pixels ? pixels->pixels : nullptr;
+  const void* kept_pixels = frame_pixels_ ? frame_pixels_->pixels : nullptr;
   const bool kept = kept_frame_ && kept_frame_w_ == w && kept_frame_h_ == h && kept_pixels == kept_frame_pixels_ &&
                     std::memcmp(&kept_frame_background_, &background_, sizeof background_) == 0;
   kept_frame_pixels_ = kept_pixels;
@@ -674,18 +675,21 @@ void SdlRenderer::DrawMesh(const Node& node, const MeshProvider& mesh, float alp
   }
 }
 
+SDL_Rect SdlRenderer::PixelsCovered(float x0, float y0, float x1, float y1, int margin) const {
+  // Cut to the frame; what is not a number covers nothing.
+  const float left = std::max(0.0f, std::floor(x0) - float(margin)), top = std::max(0.0f, std::floor(y0) - float(margin));
+  const float right = std::min(float(frame_w_), std::ceil(x1) + 1), bottom = std::min(float(frame_h_), std::ceil(y1) + 1);
+  if (!(left < right && top < bottom)) return {0, 0, 0, 0};
+  return {int(left), int(top), int(right - left), int(bottom - top)};
+}
+
 SDL_Rect SdlRenderer::MeshBounds(std::span<const SDL_Vertex> vertices) const {
   float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
   for (const SDL_Vertex& v : vertices) {
     x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
     y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
   }
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(target_, &w, &h);
-  const int left = std::max(0, int(std::floor(x0))), top = std::max(0, int(std::floor(y0)));
-  const int right = std::min(w, int(std::ceil(x1)) + 1), bottom = std::min(h, int(std::ceil(y1)) + 1);
-  if (left >= right || top >= bottom) return {0, 0, 0, 0};
-  return {left, top, right - left, bottom - top};
+  return PixelsCovered(x0, y0, x1, y1, 0);
 }
 
 SDL_Rect SdlRenderer::FanBounds(std::span<const SDL_FPoint> points) const {
@@ -694,14 +698,9 @@ SDL_Rect SdlRenderer::FanBounds(std::span<const SDL_FPoint> points) const {
     x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
     y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
   }
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(target_, &w, &h);
   // A pixel of margin: rects are truncated to whole pixels and triangles take the pixels whose
-  // centres they cover; anything past the frame (or not a number) is cut to it.
-  const float left = std::max(0.0f, std::floor(x0) - 1), top = std::max(0.0f, std::floor(y0) - 1);
-  const float right = std::min(float(w), std::ceil(x1) + 1), bottom = std::min(float(h), std::ceil(y1) + 1);
-  if (!(left < right && top < bottom)) return {0, 0, 0, 0};
-  return {int(left), int(top), int(right - left), int(bottom - top)};
+  // centres they cover.
+  return PixelsCovered(x0, y0, x1, y1, 1);
 }
 
 void SdlRenderer::DrawMeshOnCpu(const SDL_Surface* picture, std::span<const SDL_Vertex> vertices,
@@ -718,7 +717,7 @@ bool SdlRenderer::RasteriseMesh(const SDL_Surface* picture, std::span<const SDL_
   if (bounds.w <= 0 || bounds.h <= 0) return false;
   layer_.Begin(bounds);
   layer_.Draw(vertices, indices, picture);
-  if (FramePixels()) return true;  // blended straight from the layer
+  if (frame_pixels_) return true;  // blended straight from the layer
   const uint32_t* pixels = layer_.Finish();
   if (!layer_texture_ || layer_w_ < bounds.w || layer_h_ < bounds.h) {
     if (layer_texture_) SDL_DestroyTexture(layer_texture_);
@@ -738,10 +737,11 @@ bool SdlRenderer::RasteriseMesh(const SDL_Surface* picture, std::span<const SDL_
 }
 
 void SdlRenderer::CopyLayer(const SDL_Rect& bounds) {
-  if (SDL_Surface* frame = FramePixels()) {
+  if (frame_pixels_) {
     SDL_Rect part = bounds;
     if (clipped_ && !SDL_IntersectRect(&bounds, &clip_, &part)) return;
-    layer_.BlendOnto(static_cast<uint8_t*>(frame->pixels), frame->pitch, part);
+    SDL_RenderFlush(target_);  // what SDL still holds back lands before the layer
+    layer_.BlendOnto(static_cast<uint8_t*>(frame_pixels_->pixels), frame_pixels_->pitch, part);
     return;
   }
   const SDL_Rect part{0, 0, bounds.w, bounds.h};
@@ -753,10 +753,7 @@ SDL_Surface* SdlRenderer::FramePixels() {
   SDL_Window* window = frame ? nullptr : SDL_RenderGetWindow(target_);
   if (window && cpu_meshes_ && !SDL_GetRenderTarget(target_)) frame = SDL_GetWindowSurface(window);
   if (!frame || frame->format->BytesPerPixel != 4 || SDL_MUSTLOCK(frame)) return nullptr;
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(target_, &w, &h);
-  if (frame->w != w || frame->h != h) return nullptr;
-  SDL_RenderFlush(target_);  // what SDL still holds back lands before the layer
+  if (frame->w != frame_w_ || frame->h != frame_h_) return nullptr;
   return frame;
 }
 

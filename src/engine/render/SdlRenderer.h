@@ -96,13 +96,15 @@ class SdlRenderer final : public Renderer {
   // The frame pixels a mesh's layer covers, and those a fan may touch (a pixel of margin): possibly empty.
   SDL_Rect MeshBounds(std::span<const SDL_Vertex> vertices) const;
   SDL_Rect FanBounds(std::span<const SDL_FPoint> points) const;
+  // The frame's pixels from (x0, y0) - margin to (x1, y1), rounded out to whole pixels.
+  SDL_Rect PixelsCovered(float x0, float y0, float x1, float y1, int margin) const;
   // Draws a mesh batch into the layer and its texture over `bounds`; false if it cannot.
   bool RasteriseMesh(const SDL_Surface* picture, std::span<const SDL_Vertex> vertices, std::span<const int> indices,
                      const SDL_Rect& bounds);
   // Copies the layer over the frame at `bounds` (through the clip, if one is set).
   void CopyLayer(const SDL_Rect& bounds);
   // The frame's own pixels when meshes can be blended into them directly (a four-byte frame as large
-  // as the output), else null; SDL's queued drawing is done first.
+  // as the output), else null. Asked once a frame.
   SDL_Surface* FramePixels();
   // The picture at a detail level as premultiplied ARGB8888 for the layer, made once; null (one
   // error line) when it cannot be read.
@@ -168,6 +170,9 @@ class SdlRenderer final : public Renderer {
   MeshLayer layer_;
   // An off-screen frame's pixels (a window's are asked for each time: SDL remakes them on a resize).
   SDL_Surface* offscreen_pixels_ = nullptr;
+  // This frame's size and pixels (FramePixels), as Draw found them.
+  int frame_w_ = 0, frame_h_ = 0;
+  SDL_Surface* frame_pixels_ = nullptr;
   SDL_Texture* layer_texture_ = nullptr;
   int layer_w_ = 0, layer_h_ = 0;
   std::map<std::pair<std::string, int>, SDL_Surface*> mesh_pictures_;
