@@ -2,6 +2,7 @@
 // frozen time, the tutorial's and the settings' pop-in, local switches and the orientation anchors.
 #include <gtest/gtest.h>
 
+#include "engine/core/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/SystemActions.h"
@@ -127,6 +128,31 @@ TEST_F(PopupsTest, EachOpeningConcludesOnceWhateverIsTappedAfter) {
     EXPECT_FALSE(overlay.review_sheet_up());
     rate->OnHide();
     world.Step();
+  }
+}
+
+// Escape presses the close button of the popup that has one, as a tap there does: the close plays its
+// click and the popup pops out; a popup without one stays as it is.
+TEST_F(PopupsTest, EscapeClosesAPopupThroughItsCloseButton) {
+  struct Case {
+    const char* name;
+    PopupBase* popup;
+    bool closes;
+  };
+  const Case cases[] = {{"tutorial", Popup<TutorialPopup>(), true},
+                        {"settings", Popup<SettingsPopup>(), true},
+                        {"rating", Popup<RateUsPopup>(), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.popup->OnShow();
+    world.Step(30);  // the pop-in is over
+    const int before = clicks;
+    world.engine.input().PushKey({engine::Key::Escape});
+    world.Step(40);
+    EXPECT_EQ(c.popup->IsShowing(), !c.closes);
+    EXPECT_EQ(clicks - before, c.closes ? 1 : 0);
+    if (c.popup->IsShowing()) c.popup->OnHide();
+    world.Step(40);
   }
 }
 
