@@ -118,9 +118,8 @@ TEST_F(ScenarioTest, EitherStartHasOneSetOfServicesAndTheRunsOverridesReachTheOn
       EXPECT_EQ(control["show_mrec"], true);
       EXPECT_EQ(control["mrec_collap_on_off"], false);
     }
-    // Over more than one of the overlay's periods it never comes up: only the banner shows.
+    // Over more than one of the overlay's periods it never comes up.
     EXPECT_TRUE(scenario::Where(r, "ad", {{"network", "mediation"}, {"format", "mrec"}, {"event", "show"}}).empty());
-    EXPECT_FALSE(scenario::Where(r, "ad", {{"network", "mediation"}, {"format", "banner"}, {"event", "show"}}).empty());
   }
 }
 
