@@ -147,11 +147,10 @@ void RemoteConfigControl::Awake() {
 void RemoteConfigControl::InitializeRemoteConfig() {
   LoadData();
   std::map<std::string, nlohmann::json> defaults;
+  // The last good values, not a run's overrides: those are the run's alone.
   for (size_t i = 0; i < kKeyCount; ++i) {
     const Key& k = kKeys[i];
-    // An overridden key offers its last good value: the override is this run's alone.
-    const int value = _pinned[i] ? _lastGood[i] : FieldOf(*this, k);
-    defaults[k.name] = k.number ? nlohmann::json(value) : nlohmann::json(value != 0);
+    defaults[k.name] = k.number ? nlohmann::json(_lastGood[i]) : nlohmann::json(_lastGood[i] != 0);
   }
   services::ServiceHub::Of(engine()).remote_config().SetDefaults(std::move(defaults));
   engine::Log::Info("RemoteConfig configured and ready!");
@@ -182,6 +181,7 @@ void RemoteConfigControl::SaveData() {
     prefs.SetInt(k.name, _lastGood[i]);
   }
 }
+
 void RemoteConfigControl::FetchDataAsync() {
   engine::Log::Info("Fetching data...");
   // The completion may come after this component is gone (its scene unloaded): it then does nothing.
@@ -221,8 +221,10 @@ void RemoteConfigControl::RefrectProperties() {
   services::RemoteConfigService& service = services::ServiceHub::Of(engine()).remote_config();
   for (size_t i = 0; i < kKeyCount; ++i) {
     const Key& k = kKeys[i];
+    const services::ConfigValue served = service.GetValue(k.name);
+    if (served.source() == services::ConfigSource::Static) continue;  // neither served nor a default
     std::string why;
-    const std::optional<int> value = Judge(k, service.GetValue(k.name), why);
+    const std::optional<int> value = Judge(k, served, why);
     if (!value) {
       // The value itself is not repeated: it is the server's text, of any length.
       engine::Log::Warning("RemoteConfig: ignoring the served " + std::string(k.name) + " (" + why + "); it stays " +
