@@ -68,7 +68,7 @@ void ExpectClean(const Outcome& r) {
   for (const Json& log : r.OfType("log")) EXPECT_NE(log["level"], "error") << log["text"];
 }
 
-constexpr const char* kNoAds = "--set AdsManager.isDebug=true";
+constexpr const char* kNoAds = "--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true";
 
 // Keys before any focus, then: Tab and Enter pick the first cell, Shift+Tab walks back over the slots
 // to slot 3, where M and Delete do nothing (its controls are hidden) and Enter drops the cell; M and S

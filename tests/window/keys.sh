@@ -10,7 +10,9 @@ pixel=$2
 XVFB_FIRST=161 XVFB_LAST=230
 . "$(dirname "$0")/xvfb.sh"
 
-start_program --seconds 6 --set Stage.Theme=Theme1
+# The ad manager's controller runs in test mode: its collapsible banner would come up expanded over
+# the palette, where no key reaches a cell (as no finger does).
+start_program --seconds 6 --set Stage.Theme=Theme1 --set SecondaryAdsManager.isDebug=true
 
 # The pointer stays over the window, so without a window manager the keys go to it.
 close_mrec_overlay
@@ -23,11 +25,11 @@ finish_program
 if grep -q "\[error\]" "$work/log"; then fail "the program logged an error"; fi
 
 expect_brown_performer_on_slot3
-# The ring's left side: slot 3's hit box starts at pixel 410 (centre 472, 125 wide) and the ring
+# The ring's left side: slot 3's hit box starts at pixel 403 (centre 465, 125 wide) and the ring
 # stands 6 pixels out, 3 wide, in #ffd619.
 ring=""
-for x in $(seq 396 414); do
-  set -- $("$pixel" "$work/out.png" "$x" 365) || fail "the snapshot is not a readable PNG"
+for x in $(seq 388 408); do
+  set -- $("$pixel" "$work/out.png" "$x" 260) || fail "the snapshot is not a readable PNG"
   if [ $(($1 - 255)) -ge -3 ] && [ $(($2 - 214)) -ge -3 ] && [ $(($2 - 214)) -le 3 ] && [ $(($3 - 25)) -ge -3 ] &&
      [ $(($3 - 25)) -le 3 ]; then
     ring=$x
@@ -35,4 +37,4 @@ for x in $(seq 396 414); do
   fi
 done
 [ -n "$ring" ] || fail "no focus ring beside slot 3 in the snapshot"
-echo "window keyboard test passed: the performer stands on slot 3 (body at pixel 472, $found), ring at pixel $ring"
+echo "window keyboard test passed: the performer stands on slot 3 (body at pixel 465, $found), ring at pixel $ring"

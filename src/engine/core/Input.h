@@ -62,10 +62,18 @@ class Input {
   void AddKeyFilter(const void* owner, std::function<bool(const KeyEvent&)> filter) {
     key_filters_.emplace_back(owner, std::move(filter));
   }
-  // Removes the owner's pointer and key filters.
+  // Adds a cover test for `owner`: whether a touch at a window pixel would land on a view of the
+  // owner's over the game (and so never reach the game).
+  void AddCoverTest(const void* owner, std::function<bool(Vec2)> covers) { cover_tests_.emplace_back(owner, std::move(covers)); }
+  // Whether any view over the game would take a touch at `at`.
+  bool Covered(Vec2 at) const {
+    return std::any_of(cover_tests_.begin(), cover_tests_.end(), [at](const auto& t) { return t.second(at); });
+  }
+  // Removes the owner's pointer and key filters and cover tests.
   void RemoveFilters(const void* owner) {
     std::erase_if(filters_, [owner](const auto& f) { return f.first == owner; });
     std::erase_if(key_filters_, [owner](const auto& f) { return f.first == owner; });
+    std::erase_if(cover_tests_, [owner](const auto& f) { return f.first == owner; });
   }
   bool pressed() const { return pressed_; }
   // Presses that reached the game (past the filters) since the start: an observer that remembers the
@@ -78,6 +86,7 @@ class Input {
   std::vector<std::pair<const void*, std::function<bool(const PointerEvent&)>>> filters_;
   std::vector<KeyEvent> keys_;
   std::vector<std::pair<const void*, std::function<bool(const KeyEvent&)>>> key_filters_;
+  std::vector<std::pair<const void*, std::function<bool(Vec2)>>> cover_tests_;
   bool pressed_ = false;
   uint64_t presses_ = 0;
   Vec2 position_;

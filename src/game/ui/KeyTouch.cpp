@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Input.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -40,11 +42,17 @@ bool Inside(const engine::Node* hit, const engine::Node& node) {
   return false;
 }
 
+// A view the services show over the game (an advertisement) takes the touch before any element.
+bool Covered(engine::Vec2 at) { return engine::Engine::Current().input().Covered(at); }
+
 }  // namespace
 
-bool Reaches(engine::Vec2 at, const engine::Node& node) { return Inside(engine::EventSystem::Raycast(at), node); }
+bool Reaches(engine::Vec2 at, const engine::Node& node) {
+  return !Covered(at) && Inside(engine::EventSystem::Raycast(at), node);
+}
 
 bool ReachesOrNothing(engine::Vec2 at, const engine::Node& node) {
+  if (Covered(at)) return false;
   const engine::Node* hit = engine::EventSystem::Raycast(at);
   return !hit || Inside(hit, node);
 }

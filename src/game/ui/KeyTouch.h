@@ -1,5 +1,6 @@
 // Keys that stand for touches make those touches: where a finger on a node lands, whether a touch
-// there would reach the node (nothing drawn over it takes it), and a tap on a button as a finger's.
+// there would reach the node (nothing drawn over it takes it: no other element, no advertisement
+// over the game), and a tap on a button as a finger's.
 #pragma once
 
 #include <optional>

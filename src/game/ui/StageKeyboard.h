@@ -5,8 +5,8 @@
 //
 // Every key that stands for a touch makes that touch through the event system: a placement is a drag
 // from the cell to the slot, a control is a tap on it. So a locked or used cell, a slot whose controls
-// are hidden, or anything a popup covers behaves exactly as under a finger. Only what a touch would
-// reach can take the focus. The ring is drawn from the first key on and hides at the next touch, so
+// are hidden, or anything a popup or an advertisement covers behaves exactly as under a finger. Only
+// what a touch would reach can take the focus, and no key ever touches an advertisement. The ring is drawn from the first key on and hides at the next touch, so
 // a game played by touch looks as it always has. Frame-loop thread only.
 #pragma once
 

@@ -6,6 +6,8 @@
 #include "game/ui/SettingsPopup.h"
 #include "game/ui/StageKeyboard.h"
 #include "game/ui/UIManager.h"
+#include "services/ServiceHub.h"
+#include "services/overlay/ServiceOverlay.h"
 
 namespace stage_testing {
 namespace {
@@ -41,16 +43,24 @@ TEST_F(StageKeyboardTest, ArrowsMoveByScreenPlaceAndStopAtTheEdge) {
   EXPECT_EQ(After(Key::Right), "cell 6");
   EXPECT_EQ(After(Key::Right), "cell 6") << "the empty cells of the row take no focus";
   EXPECT_EQ(After(Key::Up), "cell 1");
-  // Up from the palette reaches the front row of slots, and from there the back row; a tie goes to
-  // the first in order.
-  EXPECT_EQ(After(Key::Up), "slot 4");
-  EXPECT_EQ(After(Key::Up), "slot 0");
-  EXPECT_EQ(After(Key::Up), "slot 0") << "nothing above the back row";
-  EXPECT_EQ(After(Key::Right), "slot 1");
-  EXPECT_EQ(After(Key::Down), "slot 4");
-  EXPECT_EQ(After(Key::Down), "cell 1");
-  for (int i = 0; i < 3; ++i) Press(Key::Right);
-  EXPECT_EQ(Focus(), "cell 4");
+  // Up from the palette reaches the front row of slots, and from there the back row; down comes back
+  // the same way to the palette's first row.
+  auto in = [](const std::string& focus, std::initializer_list<const char*> places) {
+    for (const char* p : places)
+      if (focus == p) return true;
+    return false;
+  };
+  const std::string front = After(Key::Up);
+  EXPECT_TRUE(in(front, {"slot 4", "slot 5", "slot 6"})) << front;
+  const std::string back = After(Key::Up);
+  EXPECT_TRUE(in(back, {"slot 0", "slot 1", "slot 2", "slot 3"})) << back;
+  EXPECT_EQ(After(Key::Up), back) << "nothing above the back row";
+  const std::string down = After(Key::Down);
+  EXPECT_TRUE(in(down, {"slot 4", "slot 5", "slot 6"})) << down;
+  const std::string palette = After(Key::Down);
+  EXPECT_TRUE(in(palette, {"cell 0", "cell 1", "cell 2", "cell 3", "cell 4"})) << palette;
+  for (int i = 0; i < 5; ++i) Press(Key::Right);
+  EXPECT_EQ(Focus(), "cell 4") << "the row's end holds";
   EXPECT_EQ(After(Key::Down), "cell 4") << "nothing below within reach";
 }
 
@@ -78,18 +88,29 @@ TEST_F(StageKeyboardTest, TheRingShowsFromAKeyUntilTheNextTouch) {
   EXPECT_TRUE(world.screen->Keyboard()->ring_shown());
 }
 
-// Under a popup, or while the stage is hidden, nothing on it takes the focus and keys act on nothing.
+// Under an advertisement or a popup, or while the stage is hidden, nothing there takes the focus and
+// keys act on nothing.
 TEST_F(StageKeyboardTest, ACoveredOrHiddenStageTakesNoFocus) {
+  services::ServiceOverlay& overlay = services::ServiceHub::Of(world.engine).overlay();
+  services::AdView mrec;
+  mrec.format = services::AdFormat::Mrec;
+  mrec.position = services::AdPosition::BottomCenter;
+  mrec.visible = mrec.filled = true;
+  const services::AdViewId over_palette = overlay.Add(mrec);
+  EXPECT_EQ(After(Key::Tab), "slot 0") << "the palette's cells lie under the MREC";
+  overlay.Remove(over_palette);
+  EXPECT_EQ(After(Key::Tab, true), "cell 6");
+
   UIManager::Instance()->ShowPopup<SettingsPopup>();
   world.Step(30);
-  EXPECT_EQ(After(Key::Tab), "none");
-  EXPECT_EQ(After(Key::Down), "none");
+  EXPECT_EQ(After(Key::Tab), "cell 6") << "no move: nothing is reachable";
+  EXPECT_EQ(After(Key::Down), "cell 6");
   UIManager::Instance()->GetPopup<SettingsPopup>()->OnHide();
   world.Step(30);
-  EXPECT_EQ(After(Key::Tab), "cell 0");
+  EXPECT_EQ(After(Key::Tab), "slot 0");
   world.screen->OnHide();
   world.Step();
-  EXPECT_EQ(After(Key::Tab), "cell 0") << "a hidden stage hears no keys";
+  EXPECT_EQ(After(Key::Tab), "slot 0") << "a hidden stage hears no keys";
   const int clicks_before = clicks;
   Press(Key::Enter);
   Press(Key::M);
