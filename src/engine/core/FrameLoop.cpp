@@ -47,11 +47,7 @@ void FrameLoop::RefreshUpdateList() {
 
 void FrameLoop::Step(double real_delta) {
   Time& t = engine_.time();
-  ++t.frame_count;
-  t.unscaled_delta_time = real_delta;
-  t.delta_time = real_delta * t.time_scale;
-  t.time += t.delta_time;
-  t.unscaled_time += real_delta;
+  clock_.Advance(t, real_delta);
 
   DispatchScope scope(engine_);
   RunHooks(FramePhase::Input);
