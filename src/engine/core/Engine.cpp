@@ -63,7 +63,7 @@ Engine::~Engine() {
     DispatchScope scope(*this);
     for (Scene* s : scenes_->LoadedScenes()) {
       if (s == scenes_->keep_scene()) {
-        while (s->root_count() > 0) Lifecycle::DestroyNow(s->root(0));
+        Lifecycle::DestroyChildren(s->holder());
       } else {
         scenes_->UnloadScene(s);
       }

@@ -114,7 +114,7 @@ void SceneManager::UnloadScene(Scene* scene) {
   Engine& e = Engine::Current();
   DispatchScope dispatch(e);
   // Destroy every root (callbacks run), then the scene itself.
-  while (scene->holder_->child_count() > 0) Lifecycle::DestroyNow(scene->holder_->child(0));
+  Lifecycle::DestroyChildren(scene->holder_.get());
   it = std::find_if(loaded_.begin(), loaded_.end(), [scene](auto& s) { return s.get() == scene; });
   std::unique_ptr<Scene> owned = std::move(*it);
   loaded_.erase(it);

@@ -1,6 +1,8 @@
 // The two-phase creation contract: build, then activate; Awake, OnEnable, Start, disable and destroy.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Event.h"
 #include "engine/core/Node.h"
@@ -35,6 +37,18 @@ struct Killer : Component {
 
  protected:
   void Update() override { DestroyImmediate(victim.get()); }
+};
+
+// Runs a callback of the test's when its component is destroyed.
+struct OnDestroyHook : Component {
+  MIXSTAGE_COMPONENT(OnDestroyHook, "OnDestroyHook")
+ public:
+  std::function<void()> run;
+
+ protected:
+  void OnDestroy() override {
+    if (run) run();
+  }
 };
 
 class LifecycleTest : public testing_support::EngineTest {};
@@ -212,6 +226,37 @@ TEST_F(LifecycleTest, UnloadingASceneDisablesAndDestroysItsComponents) {
   // The unload lands after that frame's updates.
   EXPECT_EQ(journal, (Journal{"o.Start", "o.Update", "o.LateUpdate", "o.OnDisable", "o.OnDestroy"}));
   EXPECT_EQ(engine.scenes().GetSceneByName("Other"), nullptr);
+}
+
+// Roots go first to last, each wholly before the next; a root a callback destroys goes once, and one a
+// callback adds goes after the others.
+TEST_F(LifecycleTest, UnloadingDestroysTheRootsInOrderWithThoseItsCallbacksAddOrDestroy) {
+  Handle<Node> a, c, d;
+  engine.scenes().Register("Other", [&](Scene& s) {
+    a = s.CreateRoot("A");
+    AddRecorder(a.get(), journal, "a");
+    Node* b = s.CreateRoot("B");
+    AddRecorder(b, journal, "b");
+    c = s.CreateRoot("C");
+    AddRecorder(c.get(), journal, "c");
+    AddRecorder(s.CreateRoot("E"), journal, "e");
+    b->AddComponent<OnDestroyHook>()->run = [&, scene = &s] {
+      DestroyImmediate(c.get());
+      d = scene->CreateRoot("D");
+      AddRecorder(d.get(), journal, "d");
+    };
+  });
+  engine.scenes().LoadScene("Other", LoadMode::Additive);
+  journal.clear();
+  engine.scenes().UnloadScene(engine.scenes().GetSceneByName("Other"));
+  EXPECT_EQ(journal, (Journal{"a.OnDisable", "a.OnDestroy", "b.OnDisable", "b.OnDestroy", "c.OnDisable", "c.OnDestroy",
+                              "d.Awake", "d.OnEnable", "e.OnDisable", "e.OnDestroy", "d.OnDisable", "d.OnDestroy"}));
+  EXPECT_FALSE(a);
+  EXPECT_FALSE(c);
+  EXPECT_FALSE(d);
+  EXPECT_EQ(engine.scenes().GetSceneByName("Other"), nullptr);
+  Step();  // nothing of the scene is left to run
+  EXPECT_EQ(journal.size(), 12u);
 }
 
 TEST_F(LifecycleTest, SingleLoadReplacesScenesButKeepsTheKeepAcrossLoadsScene) {
