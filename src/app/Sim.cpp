@@ -69,6 +69,7 @@ std::string_view PrefsKindName(engine::PrefsWrite::Kind kind) {
     case engine::PrefsWrite::Kind::Int: return "int";
     case engine::PrefsWrite::Kind::Float: return "float";
     case engine::PrefsWrite::Kind::String: return "string";
+    case engine::PrefsWrite::Kind::Bytes: return "bytes";
     case engine::PrefsWrite::Kind::Delete: return "delete";
     case engine::PrefsWrite::Kind::DeleteAll: return "delete_all";
   }
