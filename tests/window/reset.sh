@@ -11,7 +11,9 @@ pixel=$2
 XVFB_FIRST=301 XVFB_LAST=370
 . "$(dirname "$0")/xvfb.sh"
 
-start_program --seconds 10 --set Stage.Theme=Theme1
+# The ad manager's controller runs in test mode: its collapsible banner would come up expanded over
+# the palette, and this test is about the reset with the real pointer.
+start_program --seconds 10 --set Stage.Theme=Theme1 --set SecondaryAdsManager.isDebug=true
 
 close_mrec_overlay
 # Slot 0's hit box is centred at pixel (67, 365): the finger cannot be 72 pixels left of it, so it lets
