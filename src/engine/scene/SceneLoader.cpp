@@ -182,7 +182,7 @@ Node* SceneLoader::Template(std::string_view path, std::vector<std::string>& pro
 
 std::unique_ptr<Node> SceneLoader::BuildFile(std::string_view text, const std::string& file, bool is_template,
                                              std::vector<std::string>& problems) {
-  Build build{file, is_template, MakeTemplateHolder(file), problems, problems.size(), {}};
+  Build build{file, is_template, MakeTemplateHolder(file), problems, problems.size(), {}, {}};
   std::string error;
   std::optional<Json> doc = ParseJsonBounded<Json>(text, error);
   if (!doc) {
