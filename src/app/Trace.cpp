@@ -24,7 +24,7 @@ void Trace::Event(std::string_view type, const engine::Json& fields) {
   engine::Engine* engine = engine_;
   line["frame"] = engine ? engine->time().frame_count : 0;
   line["t"] = engine ? engine->time().time : 0.0;
-  line["rt"] = engine ? engine->time().unscaled_time : 0.0;
+  line["rt"] = engine ? engine->time().real_time : 0.0;
   line["type"] = type;
   // The stamps stay as they are: a field of the same name (a record's own clock) is kept beside them.
   if (fields.is_object())

@@ -60,7 +60,7 @@ void FrameLoop::Step(double real_delta) {
     if (c->IsAlive() && c->enabled_state_ && c->started_) c->Update();
   }
   engine_.tasks().RunDue();
-  engine_.tweens().Update(t.delta_time, t.unscaled_delta_time);
+  engine_.tweens().Update(t.delta_time, t.real_delta_time);
   RefreshUpdateList();
   for (size_t i = 0; i < update_list_.size(); ++i) {
     Component* c = update_list_[i];

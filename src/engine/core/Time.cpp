@@ -13,9 +13,9 @@ void FrameClock::Advance(Time& time, double real_delta) {
   run_scale_ = time.time_scale;
   ++run_frames_;
   ++time.frame_count;
-  time.unscaled_delta_time = real_delta;
+  time.real_delta_time = real_delta;
   time.delta_time = real_delta * time.time_scale;
-  time.unscaled_time = (real_base_ + double(run_frames_) * run_step_) / kSimFramesPerSecond;
+  time.real_time = (real_base_ + double(run_frames_) * run_step_) / kSimFramesPerSecond;
   time.time = (scaled_base_ + double(run_frames_) * (run_step_ * run_scale_)) / kSimFramesPerSecond;
 }
 

@@ -6,12 +6,12 @@
 namespace engine {
 
 struct Time {
-  double time = 0;                 // scaled seconds since start
-  double unscaled_time = 0;        // real seconds since start
-  double delta_time = 0;           // scaled seconds of this frame
-  double unscaled_delta_time = 0;  // real seconds of this frame
-  double time_scale = 1;           // 0 freezes scaled time, its waits and tweens
-  int64_t frame_count = 0;         // frames stepped so far; the current frame's number
+  double time = 0;             // scaled seconds since start
+  double real_time = 0;        // real seconds since start
+  double delta_time = 0;       // scaled seconds of this frame
+  double real_delta_time = 0;  // real seconds of this frame
+  double time_scale = 1;       // 0 freezes scaled time, its waits and tweens
+  int64_t frame_count = 0;     // frames stepped so far; the current frame's number
 };
 
 // Two times are equal within this tolerance when a wait decides whether it is over.

@@ -236,9 +236,9 @@ Box PlacedHitBox(const MidiController& slot, engine::Node& anchor) {
   LaidOutPosition(&anchor);
   Box box{{1e30f, 1e30f}, {-1e30f, -1e30f}};
   for (const engine::Vec3& world : slot.Hitbox->GetWorldCorners()) {
-    const engine::Vec3 in_slot = root->InverseTransformPoint(world);
+    const engine::Vec3 in_slot = root->WorldToLocal(world);
     const engine::Vec3 scaled{in_slot.x * root->local_scale.x, in_slot.y * root->local_scale.y, 0};
-    const engine::Vec3 at = anchor.TransformPoint(scaled);
+    const engine::Vec3 at = anchor.LocalToWorld(scaled);
     box.min = {std::min(box.min.x, at.x), std::min(box.min.y, at.y)};
     box.max = {std::max(box.max.x, at.x), std::max(box.max.y, at.y)};
   }

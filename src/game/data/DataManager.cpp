@@ -263,8 +263,8 @@ void DataManager::DeleteSave() {
   engine::Log::Info("Folder deleted.");
 }
 
-void DataManager::OnApplicationPause(bool paused) {
+void DataManager::OnPause(bool paused) {
   if (paused) SaveAllData();
 }
 
-void DataManager::OnApplicationQuit() { SaveAllData(); }
+void DataManager::OnQuit() { SaveAllData(); }

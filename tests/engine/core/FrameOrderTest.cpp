@@ -55,9 +55,9 @@ TEST_F(FrameOrderTest, ClocksAdvanceByTheFrameAndTheTimeScale) {
   time.time_scale = 0.5;
   Step(60);
   EXPECT_NEAR(time.time, 1.5, 1e-9);
-  EXPECT_NEAR(time.unscaled_time, 2.0, 1e-9);
+  EXPECT_NEAR(time.real_time, 2.0, 1e-9);
   EXPECT_NEAR(time.delta_time, 0.5 / 60, 1e-12);
-  EXPECT_NEAR(time.unscaled_delta_time, 1.0 / 60, 1e-12);
+  EXPECT_NEAR(time.real_delta_time, 1.0 / 60, 1e-12);
 }
 
 // Whole seconds of simulated time fall exactly on their frame, however long the run and whatever the
@@ -70,7 +70,7 @@ TEST_F(FrameOrderTest, SimulatedClocksReadWholeSecondsExactlyOnTheirFrame) {
   struct Case {
     const char* name;
     std::vector<Run> runs;
-    double time, unscaled_time;
+    double time, real_time;
   };
   const Case cases[] = {
       {"five seconds", {{300, 1}}, 5, 5},
@@ -88,7 +88,7 @@ TEST_F(FrameOrderTest, SimulatedClocksReadWholeSecondsExactlyOnTheirFrame) {
       fresh.StepSimFrames(run.frames);
     }
     EXPECT_EQ(fresh.time().time, c.time);
-    EXPECT_EQ(fresh.time().unscaled_time, c.unscaled_time);
+    EXPECT_EQ(fresh.time().real_time, c.real_time);
     EXPECT_EQ(int(fresh.time().time), int(c.time));
   }
 }
@@ -100,9 +100,9 @@ TEST_F(FrameOrderTest, FramesOfChangingLengthAddUp) {
   for (double step : steps) {
     engine.loop().Step(step);
     sum += step;
-    EXPECT_EQ(time.unscaled_delta_time, step);
+    EXPECT_EQ(time.real_delta_time, step);
   }
-  EXPECT_NEAR(time.unscaled_time, sum, 1e-12);
+  EXPECT_NEAR(time.real_time, sum, 1e-12);
   EXPECT_NEAR(time.time, sum, 1e-12);
   EXPECT_EQ(time.frame_count, 5);
 }

@@ -68,14 +68,14 @@ void BuildScene(Scene& s, Journal& j) {
 
 TEST_F(LifecycleTest, SceneActivationAwakesAllThenEnablesAllInTreeOrder) {
   engine.scenes().Register("Built", [this](Scene& s) { BuildScene(s, journal); });
-  auto op = engine.scenes().LoadSceneAsync("Built", LoadMode::Additive);
-  op->allow_scene_activation = false;
+  auto op = engine.scenes().LoadSceneAsync("Built", LoadMode::Alongside);
+  op->activation_allowed = false;
   engine.scenes().load_seconds = 0;
   Step();
   EXPECT_FLOAT_EQ(op->progress, 0.9f);
   EXPECT_TRUE(journal.empty()) << "built but held back: no callbacks yet";
 
-  op->allow_scene_activation = true;
+  op->activation_allowed = true;
   Step();
   EXPECT_EQ(journal, (Journal{"a.Awake", "b.Awake", "c.Awake", "a.OnEnable", "b.OnEnable", "c.OnEnable"}));
   journal.clear();
@@ -217,15 +217,15 @@ TEST_F(LifecycleTest, EventsNeverCallADestroyedSubscriber) {
 
 TEST_F(LifecycleTest, UnloadingASceneDisablesAndDestroysItsComponents) {
   engine.scenes().Register("Other", [this](Scene& s) { AddRecorder(s.CreateRoot("O"), journal, "o"); });
-  engine.scenes().LoadScene("Other", LoadMode::Additive);
+  engine.scenes().LoadScene("Other", LoadMode::Alongside);
   journal.clear();
   auto op = engine.scenes().UnloadSceneAsync("Other");
   ASSERT_TRUE(op);
   Step();
-  EXPECT_TRUE(op->is_done);
+  EXPECT_TRUE(op->done);
   // The unload lands after that frame's updates.
   EXPECT_EQ(journal, (Journal{"o.Start", "o.Update", "o.LateUpdate", "o.OnDisable", "o.OnDestroy"}));
-  EXPECT_EQ(engine.scenes().GetSceneByName("Other"), nullptr);
+  EXPECT_EQ(engine.scenes().FindScene("Other"), nullptr);
 }
 
 // Roots go first to last, each wholly before the next; a root a callback destroys goes once, and one a
@@ -246,15 +246,15 @@ TEST_F(LifecycleTest, UnloadingDestroysTheRootsInOrderWithThoseItsCallbacksAddOr
       AddRecorder(d.get(), journal, "d");
     };
   });
-  engine.scenes().LoadScene("Other", LoadMode::Additive);
+  engine.scenes().LoadScene("Other", LoadMode::Alongside);
   journal.clear();
-  engine.scenes().UnloadScene(engine.scenes().GetSceneByName("Other"));
+  engine.scenes().UnloadScene(engine.scenes().FindScene("Other"));
   EXPECT_EQ(journal, (Journal{"a.OnDisable", "a.OnDestroy", "b.OnDisable", "b.OnDestroy", "c.OnDisable", "c.OnDestroy",
                               "d.Awake", "d.OnEnable", "e.OnDisable", "e.OnDestroy", "d.OnDisable", "d.OnDestroy"}));
   EXPECT_FALSE(a);
   EXPECT_FALSE(c);
   EXPECT_FALSE(d);
-  EXPECT_EQ(engine.scenes().GetSceneByName("Other"), nullptr);
+  EXPECT_EQ(engine.scenes().FindScene("Other"), nullptr);
   Step();  // nothing of the scene is left to run
   EXPECT_EQ(journal.size(), 12u);
 }
@@ -263,7 +263,7 @@ TEST_F(LifecycleTest, SingleLoadReplacesScenesButKeepsTheKeepAcrossLoadsScene) {
   Node* kept = scene->CreateRoot("Kept");
   AddRecorder(kept, journal, "kept");
   AddRecorder(scene->CreateRoot("Gone"), journal, "gone");
-  engine.scenes().DontDestroyOnLoad(kept);
+  engine.scenes().KeepAcrossLoads(kept);
   engine.scenes().Register("Next", [this](Scene& s) { AddRecorder(s.CreateRoot("N"), journal, "n"); });
   journal.clear();
   engine.scenes().LoadScene("Next");
