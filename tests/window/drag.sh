@@ -21,4 +21,4 @@ finish_program
 if grep -q "\[error\]" "$work/log"; then fail "the program logged an error"; fi
 
 expect_brown_performer_on_slot3
-echo "window drag test passed: the performer stands on slot 3 (body at pixel 472, $found)"
+echo "window drag test passed: the performer stands on slot 3 (body at pixel 465, $found)"

@@ -26,8 +26,8 @@ click_lock_of_cell1() {
 # line (the slot rests at a random height). The idle creature there is yellow.
 expect_cell1_on_slot3() {
   local y
-  for y in $(seq 370 2 450); do
-    [ "$("$pixel" "$work/out.png" 472 "$y")" = "71 184 161" ] && return 0
+  for y in $(seq 270 2 350); do
+    [ "$("$pixel" "$work/out.png" 465 "$y")" = "71 184 161" ] && return 0
   done
   fail "$1: no performer of the unlocked sound on slot 3 in the snapshot"
 }
