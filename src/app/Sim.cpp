@@ -69,6 +69,7 @@ std::string_view PrefsKindName(engine::PrefsWrite::Kind kind) {
     case engine::PrefsWrite::Kind::Int: return "int";
     case engine::PrefsWrite::Kind::Float: return "float";
     case engine::PrefsWrite::Kind::String: return "string";
+    case engine::PrefsWrite::Kind::Bytes: return "bytes";
     case engine::PrefsWrite::Kind::Delete: return "delete";
     case engine::PrefsWrite::Kind::DeleteAll: return "delete_all";
   }
@@ -116,7 +117,7 @@ class TraceRecorder {
     saves.clock = [this] {
       return std::chrono::system_clock::time_point(std::chrono::seconds(kSimEpochSeconds)) +
              std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                 std::chrono::duration<double>(engine_.time().unscaled_time));
+                 std::chrono::duration<double>(engine_.time().real_time));
     };
     // Reminders as the notification service schedules, cancels, delivers and dismisses them.
     services::NotificationService::OnEvent.Subscribe(this, [this](const services::NotificationEvent& e) {
@@ -133,7 +134,7 @@ class TraceRecorder {
     // The online services: ad-network calls and events, analytics, toasts, review answers. Their
     // records are stamped from the simulated wall clock, like the saves.
     services::ServiceHub& hub = services::ServiceHub::Of(engine_);
-    hub.wall_clock = [this] { return double(kSimEpochSeconds) + engine_.time().unscaled_time; };
+    hub.wall_clock = [this] { return double(kSimEpochSeconds) + engine_.time().real_time; };
     // Real servers' answers land only where the script waits for them (the services' "wait" step).
     hub.hold_answers = true;
     hub.on_record.Subscribe(this, [this](std::string_view type, const Json& fields) { trace_.Event(type, fields); });

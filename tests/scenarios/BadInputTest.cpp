@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -195,7 +196,12 @@ TEST_F(BadInputTest, BrokenContentStopsTheStartWithTheFileNamedAndExitOne) {
       {"a skeleton nested a million deep", "skeletons/Theme1/brown.json", R"({"bones": )" + Nested(1000000) + "}",
        "skeletons/Theme1/brown.json"},
       {"a picture claiming 60000 pixels a side", "art/Theme1/bg.png", Resized(ReadFile(built / "art/Theme1/bg.png"), 60000),
-       "art/Theme1/bg.png"},
+       "BG picture 'art/Theme1/bg.png': claims 60000 x 60000 pixels (sides run from 1 to 8192)"},
+      {"an empty picture", "art/Theme1/bg.png", "", "BG picture 'art/Theme1/bg.png': the file is empty"},
+      {"a picture cut inside its header", "art/Theme1/bg.png", ReadFile(built / "art/Theme1/bg.png").substr(0, 20),
+       "BG picture 'art/Theme1/bg.png': cut short: 20 bytes, less than a PNG's header (24)"},
+      {"a stage picture that is no PNG", "art/Theme2/table.png", "GIF89a and the rest",
+       "stage picture 'art/Theme2/table.png': not a PNG file"},
       {"a truncated clip", "audio/Brown.wav", Wav(48000, 1000).substr(0, 100), "audio/Brown.wav: the 'data' chunk runs past the end"},
       {"an empty clip", "audio/Brown.wav", Wav(48000, 0), "audio/Brown.wav: holds no samples"},
       {"a clip at another rate", "audio/Brown.wav", Wav(44100, 1000), "audio/Brown.wav: 44100 Hz instead of 48000"},
@@ -260,7 +266,7 @@ TEST_F(BadInputTest, AReadOnlyOrFullDataFolderIsStillReadAndLeftAsItWas) {
       // The store is copied onto a full disk of its own, and back out afterwards for the comparison.
       {"a full disk", "cp -r \"$DATA\" \"$DATA.copy\" && mount -t tmpfs -o size=256k tmpfs \"$DATA\" && cp -r \"$DATA.copy\"/. \"$DATA\" &&"
                       " { dd if=/dev/zero of=\"$DATA/.filler\" bs=4k 2>/dev/null; true; }",
-       "cannot be written"},
+       "cannot be written (the disk is full)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,6 +284,45 @@ TEST_F(BadInputTest, AReadOnlyOrFullDataFolderIsStillReadAndLeftAsItWas) {
     auto left = Files(after);
     left.erase(".filler");
     EXPECT_EQ(Changes(before, left), "");
+  }
+}
+
+// Problems the game plays on through (the services off, plain advertisements, a record created anew)
+// are said with their real cause, and never with another's words.
+TEST_F(BadInputTest, ProblemsTheRunOutlivesAreSaidWithTheirRealCause) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const fs::path& data)> prepare;  // the run's extra arguments
+    std::string message;                                       // in a logged line
+    std::string misleading;                                    // in none
+  };
+  const Case cases[] = {
+      {"services settings that are not JSON",
+       [this](const fs::path&) { return "--set Content.Folder=" + Quote(ContentWith("services.json", "{\"mediation\": ")); },
+       "services.json: not valid JSON: [json.exception.parse_error", "not valid JSON: not valid JSON"},
+      {"a list of advertisements that is not JSON",
+       [this](const fs::path&) { return "--set Content.Folder=" + Quote(ContentWith("ads/creatives.json", "{")); },
+       "ads/creatives.json: not valid JSON: [json.exception.parse_error", "not valid JSON: not valid JSON"},
+      {"a services value on the command line", [](const fs::path&) { return std::string("--set Services.remote_config.timeout_seconds=0"); },
+       "--set Services.remote_config.timeout_seconds: must be a number from 0.1 to 120", "services.json: remote_config"},
+      {"a user record of binary data",
+       [](const fs::path& data) {
+         Sql(data / "prefs.sqlite", "UPDATE prefs SET value = X'00657945' WHERE key = 'UserData';");
+         return std::string();
+       },
+       "Saved record UserData cannot be read (the stored value is binary data (an SQLite BLOB), not text)", "is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path data = Data();
+    const std::string extra = c.prepare(data);
+    Outcome r = Run(Sim(Script(R"([{"wait": 0.2}, {"quit": true}])"), data, extra), Trace());
+    EXPECT_EQ(r.status, 0) << r.errors;
+    std::string said;
+    for (const Json& line : r.lines)
+      if (line["type"] == "log" && line["level"] != "info") said += line["text"].get<std::string>() + "\n";
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    EXPECT_EQ(said.find(c.misleading), std::string::npos) << said;
   }
 }
 

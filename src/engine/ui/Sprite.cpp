@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/core/Log.h"
@@ -12,6 +13,16 @@
 namespace engine {
 
 std::optional<PictureSize> ReadPngSize(const std::string& path, std::string& error) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    error = "no such file";
+    return std::nullopt;
+  }
+  if (!ec && status.type() == std::filesystem::file_type::directory) {
+    error = "a folder, not a file";
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot be read";
@@ -19,9 +30,18 @@ std::optional<PictureSize> ReadPngSize(const std::string& path, std::string& err
   }
   std::array<unsigned char, 24> head{};
   in.read(reinterpret_cast<char*>(head.data()), head.size());
+  const size_t got = size_t(in.gcount());
   static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (in.gcount() != std::streamsize(head.size()) || !std::equal(kSignature, kSignature + 8, head.begin()) ||
-      head[12] != 'I' || head[13] != 'H' || head[14] != 'D' || head[15] != 'R') {
+  if (got == 0) {
+    error = "the file is empty";
+    return std::nullopt;
+  }
+  const bool signed_png = std::equal(kSignature, kSignature + std::min<size_t>(got, 8), head.begin());
+  if (signed_png && got < head.size()) {
+    error = "cut short: " + std::to_string(got) + " bytes, less than a PNG's header (" + std::to_string(head.size()) + ")";
+    return std::nullopt;
+  }
+  if (!signed_png || head[12] != 'I' || head[13] != 'H' || head[14] != 'D' || head[15] != 'R') {
     error = "not a PNG file";
     return std::nullopt;
   }
@@ -54,7 +74,7 @@ std::shared_ptr<const Sprite> LoadSprite(Resources& resources, std::string_view 
   std::string error;
   std::optional<PictureSize> size = ReadPngSize(std::string(path), error);
   if (!size) {
-    Log::Error("Sprite not found or not a PNG: " + std::string(path) + " (" + error + ")");
+    Log::Error("Cannot load the sprite " + std::string(path) + ": " + error);
     // An empty entry remembers the failure, so a missing picture is reported once, not every frame.
     resources.AddAsset<Sprite>(std::string(path), std::make_shared<Sprite>());
     return nullptr;

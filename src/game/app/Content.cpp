@@ -61,16 +61,16 @@ void NeededFiles(const Catalogue& catalogue, std::vector<std::string>& pictures,
 ContentFileChecker CheckedAhead(const ContentFileChecker& real, const std::vector<std::string>& pictures,
                                 const std::vector<std::string>& skeletons, const std::function<void(float)>& progress) {
   using Names = std::optional<std::vector<std::string>>;
-  auto picture_ok = std::make_shared<std::map<std::string, bool>>();
+  auto picture_problems = std::make_shared<std::map<std::string, std::string>>();
   auto animations = std::make_shared<std::map<std::string, Names>>();
-  std::vector<char> picture_results(pictures.size());
+  std::vector<std::string> picture_results(pictures.size());
   std::vector<Names> skeleton_results(skeletons.size());
   std::atomic<size_t> next{0}, checked{0};
   const size_t total = pictures.size() + skeletons.size();
   auto work = [&] {
     for (size_t i; (i = next.fetch_add(1)) < total;) {
       if (i < pictures.size())
-        picture_results[i] = real.PictureExists(pictures[i]);
+        picture_results[i] = real.PictureProblem(pictures[i]);
       else
         skeleton_results[i - pictures.size()] = real.SkeletonAnimations(skeletons[i - pictures.size()]);
       if (progress) progress(float(checked.fetch_add(1) + 1) / float(total));
@@ -83,13 +83,13 @@ ContentFileChecker CheckedAhead(const ContentFileChecker& real, const std::vecto
   for (unsigned w = 1; w < workers; ++w) threads.emplace_back(work);
   work();
   for (auto& t : threads) t.join();
-  for (size_t i = 0; i < pictures.size(); ++i) (*picture_ok)[pictures[i]] = picture_results[i] != 0;
+  for (size_t i = 0; i < pictures.size(); ++i) (*picture_problems)[pictures[i]] = std::move(picture_results[i]);
   for (size_t i = 0; i < skeletons.size(); ++i) (*animations)[skeletons[i]] = skeleton_results[i];
 
   ContentFileChecker ahead;
-  ahead.PictureExists = [real, picture_ok](const std::string& path) {
-    auto it = picture_ok->find(path);
-    return it != picture_ok->end() ? it->second : real.PictureExists(path);
+  ahead.PictureProblem = [real, picture_problems](const std::string& path) {
+    auto it = picture_problems->find(path);
+    return it != picture_problems->end() ? it->second : real.PictureProblem(path);
   };
   ahead.SkeletonAnimations = [real, animations](const std::string& path) {
     auto it = animations->find(path);
@@ -236,9 +236,9 @@ Box PlacedHitBox(const MidiController& slot, engine::Node& anchor) {
   LaidOutPosition(&anchor);
   Box box{{1e30f, 1e30f}, {-1e30f, -1e30f}};
   for (const engine::Vec3& world : slot.Hitbox->GetWorldCorners()) {
-    const engine::Vec3 in_slot = root->InverseTransformPoint(world);
+    const engine::Vec3 in_slot = root->WorldToLocal(world);
     const engine::Vec3 scaled{in_slot.x * root->local_scale.x, in_slot.y * root->local_scale.y, 0};
-    const engine::Vec3 at = anchor.TransformPoint(scaled);
+    const engine::Vec3 at = anchor.LocalToWorld(scaled);
     box.min = {std::min(box.min.x, at.x), std::min(box.min.y, at.y)};
     box.max = {std::max(box.max.x, at.x), std::max(box.max.y, at.y)};
   }

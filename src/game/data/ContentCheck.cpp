@@ -17,18 +17,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs on the start-up's worker threads too, hence libpng rather than SDL_image.
-bool PictureDecodes(const fs::path& file) {
-  std::error_code error;
-  if (!fs::is_regular_file(file, error)) return false;
+// What is wrong with the picture, "" when nothing is.
+std::string PictureDecodes(const fs::path& file) {
   std::string why;
-  return engine::PngDecodes(file.string(), why);
+  return engine::PngDecodes(file.string(), why) ? "" : why;
 }
 
-bool PictureHeaderReads(const fs::path& file) {
-  std::error_code error;
-  if (!fs::is_regular_file(file, error)) return false;
+std::string PictureHeaderReads(const fs::path& file) {
   std::string why;
-  return engine::PngHeaderReads(file.string(), why);
+  return engine::PngHeaderReads(file.string(), why) ? "" : why;
 }
 
 // What the checks need of one skeleton file, read once.
@@ -95,7 +92,7 @@ void RequireAnimations(const ContentFileChecker& files, const std::string& label
 
 ContentFileChecker MakeContentFileChecker(const fs::path& content_folder, PictureCheck pictures) {
   ContentFileChecker checker;
-  checker.PictureExists = [content_folder, pictures](const std::string& path) {
+  checker.PictureProblem = [content_folder, pictures](const std::string& path) {
     return pictures == PictureCheck::Header ? PictureHeaderReads(content_folder / path)
                                             : PictureDecodes(content_folder / path);
   };
@@ -134,7 +131,8 @@ bool CheckGeneratedContent(const Catalogue& catalogue, const ContentFileChecker&
     RequireAnimations(files, label, "skeletons/" + theme + "/speaker.json", {"Idle", "Play"}, problems);
     for (std::string_view picture : StagePictureNames()) {
       std::string path = "art/" + theme + "/" + std::string(picture);
-      if (!files.PictureExists(path)) problems.push_back(label + ": stage picture '" + path + "' not found or not decodable");
+      if (std::string why = files.PictureProblem(path); !why.empty())
+        problems.push_back(label + ": stage picture '" + path + "': " + why);
     }
   }
   return problems.size() == before;

@@ -164,7 +164,8 @@ std::optional<RecordJson> DataManager::ReadStoredJson(const std::string& key, ES
   engine::Prefs& prefs = engine().prefs();
   if (!prefs.HasKey(key)) return std::nullopt;
   if (std::string_view type = prefs.TypeOf(key); type != "string") {
-    KeepAside(key, from, "the stored value is " + std::string(type == "int" ? "an integer" : "a float") + ", not text");
+    const char* what = type == "int" ? "an integer" : type == "float" ? "a float" : "binary data (an SQLite BLOB)";
+    KeepAside(key, from, "the stored value is " + std::string(what) + ", not text");
     return std::nullopt;
   }
   std::optional<RecordJson> json = FromPreferenceForm(prefs.GetString(key), error);
@@ -262,8 +263,8 @@ void DataManager::DeleteSave() {
   engine::Log::Info("Folder deleted.");
 }
 
-void DataManager::OnApplicationPause(bool paused) {
+void DataManager::OnPause(bool paused) {
   if (paused) SaveAllData();
 }
 
-void DataManager::OnApplicationQuit() { SaveAllData(); }
+void DataManager::OnQuit() { SaveAllData(); }

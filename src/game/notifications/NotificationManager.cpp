@@ -81,7 +81,7 @@ void NotificationManager::Start() {
     engine::Destroy(node());
     return;
   }
-  engine().scenes().DontDestroyOnLoad(node());
+  engine().scenes().KeepAcrossLoads(node());
   if (!manager) {
     engine::Log::Error("NotificationManager: there is no notification service; no reminder is scheduled");
     return;

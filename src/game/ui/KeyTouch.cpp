@@ -26,7 +26,7 @@ std::optional<engine::PixelRect> ScreenRectOf(const engine::Node& node) {
   const engine::Rect r = rt->rect();
   float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
   for (engine::Vec2 corner : {r.min(), r.max(), engine::Vec2{r.x_min(), r.y_max()}, engine::Vec2{r.x_max(), r.y_min()}}) {
-    const engine::Vec3 in_canvas = canvas->node()->InverseTransformPoint(node.TransformPoint({corner.x, corner.y, 0}));
+    const engine::Vec3 in_canvas = canvas->node()->WorldToLocal(node.LocalToWorld({corner.x, corner.y, 0}));
     const engine::Vec2 p = canvas->CanvasToScreenPoint(in_canvas.xy());
     left = std::min(left, p.x), right = std::max(right, p.x);
     top = std::min(top, p.y), bottom = std::max(bottom, p.y);

@@ -49,7 +49,7 @@ CreativeBook LoadCreatives(const std::filesystem::path& content_folder, std::vec
   text << in.rdbuf();
   std::string error;
   std::optional<Json> doc = engine::ParseJsonBounded<Json>(text.str(), error);
-  if (!doc) return fallback("not valid JSON: " + error);
+  if (!doc) return fallback(error);
   if (!doc->is_object() || !doc->contains("creatives") || !(*doc)["creatives"].is_array() || (*doc)["creatives"].empty())
     return fallback("needs a non-empty \"creatives\" list");
   auto path = [&](const Json& entry, const char* field) -> std::string {

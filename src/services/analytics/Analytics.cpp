@@ -47,9 +47,15 @@ void Analytics::TrackAdRevenue(const AttributionAdRevenue& r) {
 }
 
 void Analytics::Write(OJson line) {
-  OJson stamped = {{"t", clock_ ? clock_() : 0.0}};
+  const double now = clock_ ? clock_() : 0.0;
+  OJson stamped = {{"t", now}};
   for (auto& [key, value] : line.items()) stamped[key] = value;
-  if (record_) record_("analytics", nlohmann::json::parse(stamped.dump()));
+  if (record_) {
+    // A trace record has a "t" of its own (game time); the wall clock goes by its name.
+    nlohmann::json recorded = {{"wall_time", now}};
+    for (auto& [key, value] : line.items()) recorded[key] = value;
+    record_("analytics", recorded);
+  }
   if (!out_) out_ = std::fopen(file_.c_str(), "ab");
   const std::string text = stamped.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   const bool ok = out_ && std::fwrite(text.data(), 1, text.size(), out_) == text.size() && std::fflush(out_) == 0;

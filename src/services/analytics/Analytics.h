@@ -33,7 +33,8 @@ class Analytics {
  public:
   using Recorder = std::function<void(std::string_view type, const nlohmann::json& fields)>;
 
-  // `clock` stamps each line in wall-clock seconds since the epoch.
+  // `clock` stamps each line in wall-clock seconds since the epoch: "t" in the file, "wall_time" in
+  // what `record` is handed (whose trace line has a "t" of its own, the game time).
   Analytics(std::filesystem::path file, std::function<double()> clock, Recorder record);
   ~Analytics();
   Analytics(const Analytics&) = delete;

@@ -81,8 +81,8 @@ class NotificationService : public engine::Component {
   void Update() override;
   // Writes the schedule once a frame when it changed, and whenever the program may end.
   void LateUpdate() override { Flush(); }
-  void OnApplicationPause(bool paused) override { Flush(); }
-  void OnApplicationQuit() override { Flush(); }
+  void OnPause(bool paused) override { Flush(); }
+  void OnQuit() override { Flush(); }
   void OnDestroy() override { Flush(); }
 
  private:

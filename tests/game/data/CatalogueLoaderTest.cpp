@@ -219,7 +219,7 @@ struct FakeContent {
   ContentFileChecker Checker() {
     return {[this](const std::string& path) {
               asked.push_back(path);
-              return pictures.count(path) > 0;
+              return pictures.count(path) > 0 ? "" : "no such file";
             },
             [this](const std::string& path) -> std::optional<std::vector<std::string>> {
               asked.push_back(path);
@@ -259,11 +259,11 @@ TEST_F(CatalogueLoaderTest, MissingGeneratedFilesFailTheLoad) {
   content.skeletons.erase("skeletons/Theme2/navi.json");
   ContentFileChecker checker = content.Checker();
   EXPECT_FALSE(Parse(SmallCatalogue(), &checker));
-  EXPECT_THAT(errors, ElementsAre("test.json: Thumbs[0] (Index 1): BG picture 'art/Theme1/bg.png' not found",
+  EXPECT_THAT(errors, ElementsAre("test.json: Thumbs[0] (Index 1): BG picture 'art/Theme1/bg.png': no such file",
                                   "test.json: Characters[0] (Index 1): skeleton 'skeletons/Theme1/blue.json' has no "
                                   "animation 'Sound_2'",
                                   "test.json: Characters[0] (Index 1): IconDisable picture "
-                                  "'art/Theme1/blue_icon_used.png' not found",
+                                  "'art/Theme1/blue_icon_used.png': no such file",
                                   "test.json: Characters[1] (Index 2): skeleton 'skeletons/Theme2/navi.json' not found "
                                   "or unreadable"));
 }

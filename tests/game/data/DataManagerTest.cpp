@@ -1,6 +1,7 @@
 // The data manager: start-up, both back-ends, pause and quit, damaged values, deleting saves, the
 // registry lookups and the designer setting of the back-end.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -200,6 +201,31 @@ TEST_F(SaveTest, ARecordOfTheWrongTypeIsKeptAsideAsStored) {
   EXPECT_EQ(stored.TypeOf("UserData.damaged"), "int");
   EXPECT_EQ(stored.GetInt("UserData.damaged"), 7);
   EXPECT_EQ(stored.TypeOf("UserData"), "string") << "created anew";
+}
+
+// Binary data another program stored under the key (an SQLite BLOB, even one that starts with a zero
+// byte) is named as such and kept aside byte for byte.
+TEST_F(SaveTest, ABinaryRecordIsNamedAsSuchAndKeptAsideByteForByte) {
+  { engine::Prefs made(PrefsFile()); }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(PrefsFile().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES ('UserData', 2, X'00657945');", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  Start();
+  EXPECT_TRUE(log->HasContaining(LogLevel::Error, "Saved record UserData cannot be read (the stored value is binary data (an "
+                                                  "SQLite BLOB), not text); it is kept unchanged as UserData.damaged"));
+  EXPECT_FALSE(log->HasContaining(LogLevel::Error, "empty"));
+  EXPECT_EQ(OnDisk().TypeOf("UserData"), "string") << "created anew";
+  ASSERT_EQ(sqlite3_open(PrefsFile().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* read = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT kind, typeof(value), hex(value) FROM prefs WHERE key = 'UserData.damaged';", -1, &read, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(read, 0), 2);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(read, 1)), "blob");
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(read, 2)), "00657945");
+  sqlite3_finalize(read);
+  sqlite3_close(db);
 }
 
 TEST_F(SaveTest, ASecondDamagedValueIsKeptBesideTheFirst) {
