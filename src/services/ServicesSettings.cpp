@@ -4,10 +4,10 @@
 
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "engine/core/JsonRead.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Settings.h"
 
 namespace services {
@@ -117,14 +117,6 @@ std::string ApplyOverride(Json& doc, std::string_view path, const std::string& v
   }
 }
 
-std::string ReadFile(const std::filesystem::path& file, bool& found) {
-  std::ifstream in(file, std::ios::binary);
-  found = static_cast<bool>(in);
-  std::stringstream text;
-  if (found) text << in.rdbuf();
-  return text.str();
-}
-
 void ReadSection(const Json& doc, ServicesSettingsRead& out, const std::string& source) {
   auto error = [&](const std::string& field, const std::string& why) { out.errors.push_back(source + ": " + field + ": " + why); };
   // Unknown members are errors, so a misspelt field never goes unnoticed.
@@ -205,13 +197,15 @@ bool IsServicesField(std::string_view name) {
 ServicesSettingsRead ReadServicesSettings(const std::filesystem::path& file, const engine::Settings& overrides) {
   ServicesSettingsRead out;
   const std::string source = file.string();
-  const std::string text = ReadFile(file, out.found);
-  if (!out.found) {
-    out.errors.push_back(source + ": cannot be read");
+  // A settings file is a few kilobytes; one that is endless, huge or not a file is refused by name.
+  const engine::FileRead read = engine::ReadFileBounded(file, engine::kLargestSettings);
+  out.found = !read.missing();
+  if (!read.ok()) {
+    out.errors.push_back(read.missing() ? source + ": cannot be read" : read.error);
     return out;
   }
   std::string parse_error;
-  std::optional<Json> doc = engine::ParseJsonBounded<Json>(text, parse_error);
+  std::optional<Json> doc = engine::ParseJsonBounded<Json>(read.bytes, parse_error);
   if (!doc) {
     out.errors.push_back(source + ": not valid JSON: " + parse_error);
     return out;

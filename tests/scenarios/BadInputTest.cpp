@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "ScenarioHarness.h"
+#include "support/ContentCopy.h"
 
 namespace scenario {
 namespace {
@@ -118,7 +119,7 @@ class BadInputTest : public ScenarioTest {
   }
   fs::path Trace() const { return work_ / "trace.jsonl"; }
 
-  // A copy of the built content made of links to its files, except `relative`, which holds `bytes`.
+  // A copy of the built content made of hard links to its files, except `relative`, which holds `bytes`.
   fs::path ContentWith(const std::string& relative, const std::string& bytes) {
     const fs::path built = MIXSTAGE_CONTENT, copy = work_ / "content";
     fs::remove_all(copy);
@@ -126,7 +127,7 @@ class BadInputTest : public ScenarioTest {
     for (auto& entry : fs::recursive_directory_iterator(built)) {
       const fs::path rel = fs::relative(entry.path(), built);
       if (entry.is_directory()) fs::create_directories(copy / rel);
-      else if (rel != relative) fs::create_symlink(entry.path(), copy / rel);
+      else if (rel != relative) testing_support::LinkFile(entry.path(), copy / rel);
     }
     std::ofstream(copy / relative, std::ios::binary) << bytes;
     return copy;

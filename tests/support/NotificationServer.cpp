@@ -1,10 +1,13 @@
 // A stand-in desktop notification service for tests: owns org.freedesktop.Notifications on the session
 // bus named by DBUS_SESSION_BUS_ADDRESS, answers as a real one does and writes one line per call to
 // the file given as its argument ("notify <app> | <summary> | <body> | <category>", "close <id>").
+// It reads markup in bodies unless NOTIFICATION_SERVER_CAPS says otherwise.
 // Runs until it is killed.
 #include <dbus/dbus.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -40,10 +43,18 @@ void Answer(DBusConnection* bus, DBusMessage* call, FILE* calls, dbus_uint32_t& 
   if (dbus_message_is_method_call(call, kInterface, "GetServerInformation")) {
     for (const char* s : {"test-server", "tests", "1", "1.2"}) dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &s);
   } else if (dbus_message_is_method_call(call, kInterface, "GetCapabilities")) {
+    // As most desktops do, unless NOTIFICATION_SERVER_CAPS lists others (comma-separated).
+    const char* listed = std::getenv("NOTIFICATION_SERVER_CAPS");
+    const std::string all = listed ? listed : "body,body-markup";
     DBusMessageIter caps;
-    const char* body = "body";
     dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "s", &caps);
-    dbus_message_iter_append_basic(&caps, DBUS_TYPE_STRING, &body);
+    for (size_t start = 0; start <= all.size();) {
+      const size_t comma = std::min(all.find(',', start), all.size());
+      const std::string name = all.substr(start, comma - start);
+      const char* text = name.c_str();
+      if (!name.empty()) dbus_message_iter_append_basic(&caps, DBUS_TYPE_STRING, &text);
+      start = comma + 1;
+    }
     dbus_message_iter_close_container(&it, &caps);
   } else if (dbus_message_is_method_call(call, kInterface, "Notify")) {
     DBusMessageIter args;

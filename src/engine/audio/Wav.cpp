@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/platform/Files.h"
+
 namespace engine {
 namespace {
 
@@ -277,16 +279,16 @@ bool LocateWavSamples(std::span<const uint8_t> head, size_t total, WavLayout& ou
 bool LocateWavFile(const std::filesystem::path& path, WavLayout& out, std::string& error) {
   // The header is within the first few hundred bytes of any file of ours; the length bounds the rest.
   constexpr size_t kHead = 4096;
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) {
-    error = "cannot open the file";
+  ReadStatus status = ReadStatus::Failed;
+  std::string why;
+  RegularFile file = RegularFile::Open(path, kLargestClip, why, {}, &status);
+  if (!file.is_open()) {
+    error = status == ReadStatus::Refused ? why : "cannot open the file";
     return false;
   }
-  const std::streamoff length = file.tellg();
-  const size_t total = length > 0 ? size_t(length) : 0;
+  const size_t total = size_t(file.size());
   std::vector<uint8_t> head(std::min(kHead, total));
-  file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()))) {
+  if (!file.ReadAt(0, head.data(), head.size())) {
     error = "cannot read the file";
     return false;
   }
@@ -294,8 +296,7 @@ bool LocateWavFile(const std::filesystem::path& path, WavLayout& out, std::strin
   if (LocateWavSamples(head, total, out, error, short_head)) return true;
   if (!short_head) return false;
   head.resize(total);
-  file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()))) {
+  if (!file.ReadAt(0, head.data(), head.size())) {
     error = "cannot read the file";
     return false;
   }

@@ -4,23 +4,25 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
-
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Resources.h"
 
 namespace engine {
 
 std::optional<PictureSize> ReadPngSize(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot be read";
+  // Only a regular file of a picture's size: a FIFO or a device is refused without waiting on it.
+  ReadStatus status = ReadStatus::Failed;
+  std::string why;
+  RegularFile file = RegularFile::Open(path, kLargestPicture, why, {}, &status);
+  if (!file.is_open()) {
+    error = status == ReadStatus::Refused ? why : "cannot be read";
     return std::nullopt;
   }
   std::array<unsigned char, 24> head{};
-  in.read(reinterpret_cast<char*>(head.data()), head.size());
+  const size_t got = file.ReadSome(0, head.data(), head.size());
   static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (in.gcount() != std::streamsize(head.size()) || !std::equal(kSignature, kSignature + 8, head.begin()) ||
+  if (got != head.size() || !std::equal(kSignature, kSignature + 8, head.begin()) ||
       head[12] != 'I' || head[13] != 'H' || head[14] != 'D' || head[15] != 'R') {
     error = "not a PNG file";
     return std::nullopt;
