@@ -248,14 +248,11 @@ std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int
 bool WriteWavFile(const std::filesystem::path& path, std::span<const float> samples, int channels, int sample_rate,
                   WavFormat format, std::string& error) {
   std::vector<uint8_t> image = EncodeWav(samples, channels, sample_rate, format);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) {
-    error = "cannot open '" + path.string() + "' for writing";
-    return false;
-  }
-  file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  if (!file) {
-    error = "cannot write '" + path.string() + "'";
+  // Checked once every byte is out (a full disk shows only then); a failure leaves no half file.
+  std::string why;
+  if (!ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()), why,
+                   {.durable = false})) {
+    error = "cannot write '" + path.string() + "': " + why;
     return false;
   }
   return true;

@@ -97,10 +97,7 @@ fs::path ResolveLinks(const fs::path& path) {
   return done;
 }
 
-namespace {
-
-// Why `path` is not inside `folder` once links are followed, without the path's name; "" when it is.
-std::string OutsideReason(const fs::path& path, const fs::path& folder) {
+std::string WhyOutside(const fs::path& path, const fs::path& folder) {
   const fs::path resolved = ResolveLinks(path), base = ResolveLinks(folder);
   if (resolved.empty() || base.empty()) return "its links lead round in a loop";
   const fs::path relative = resolved.lexically_relative(base);
@@ -110,10 +107,8 @@ std::string OutsideReason(const fs::path& path, const fs::path& folder) {
   return why;
 }
 
-}  // namespace
-
 std::string LeavesFolder(const fs::path& path, const fs::path& folder) {
-  std::string why = OutsideReason(path, folder);
+  std::string why = WhyOutside(path, folder);
   return why.empty() ? why : path.string() + ": " + why;
 }
 
@@ -143,7 +138,7 @@ RegularFile RegularFile::Open(const fs::path& path, size_t max_bytes, std::strin
   fs::path open_path = path;
   int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (!within.empty()) {
-    if (std::string outside = OutsideReason(path, within); !outside.empty()) return fail(ReadStatus::Refused, outside);
+    if (std::string outside = WhyOutside(path, within); !outside.empty()) return fail(ReadStatus::Refused, outside);
     // The place checked is the place opened: a link put there since is refused, not followed.
     open_path = ResolveLinks(path);
     flags |= O_NOFOLLOW;

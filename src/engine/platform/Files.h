@@ -94,6 +94,8 @@ bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes, std:
 // "" when `path`, with every link along it followed (a dangling one too), lies inside `folder`;
 // otherwise why not, naming both.
 std::string LeavesFolder(const std::filesystem::path& path, const std::filesystem::path& folder);
+// The same without the path's name in front ("leads outside /data (to /etc/passwd)").
+std::string WhyOutside(const std::filesystem::path& path, const std::filesystem::path& folder);
 // `path` with every link along it followed, whether or not its end exists; "" when a link loops.
 std::filesystem::path ResolveLinks(const std::filesystem::path& path);
 

@@ -185,7 +185,15 @@ std::unique_ptr<DesktopNotifications> ConnectDesktopNotifications(const std::str
   }
   DBusError failure;
   dbus_error_init(&failure);
-  DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SESSION, &failure);
+  // The address as it is now: libdbus would keep the first one it saw for the whole process.
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  DBusConnection* bus = address && *address ? dbus_connection_open_private(address, &failure)
+                                            : dbus_bus_get_private(DBUS_BUS_SESSION, &failure);
+  if (bus && address && *address && !dbus_bus_register(bus, &failure)) {
+    dbus_connection_close(bus);
+    dbus_connection_unref(bus);
+    bus = nullptr;
+  }
   if (!bus) {
     why = std::string("the session bus cannot be reached: ") + (failure.message ? failure.message : "");
     dbus_error_free(&failure);
