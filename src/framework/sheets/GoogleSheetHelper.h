@@ -71,8 +71,11 @@ class GoogleSheetHelper {
                         const std::string& jsonCachePath = "") {
     GetSheetTSVText(sheetId, gridId, [&](const std::string& tsv) {
       TryWriteTextToFile(tsvCachePath, tsv);
-      const std::string json = ConvertTSVTextToJsonListObject(tsv);
-      TryWriteTextToFile(jsonCachePath, json);
+      // Without a JSON cache the text is only checked: the JSON would be held for nothing.
+      if (jsonCachePath.empty())
+        ForEachTSVRow(tsv, [](const SheetCells&) {});
+      else
+        TryWriteTextToFile(jsonCachePath, ConvertTSVTextToJsonListObject(tsv));
       if (!callback) return;
       // The records are read row by row from the text the JSON came from (the same objects), so a
       // large sheet is never held as a whole document.
