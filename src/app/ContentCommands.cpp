@@ -156,7 +156,7 @@ bool DrawSheet(const Catalogue& catalogue, const ThumbConfigItem& card, const Co
     engine::Node* n = scene->CreateRoot("Performer " + std::to_string(sounds[i]->Index));
     n->local_position = {-4.2f + float(i % 5) * 2.1f, -3.6f - float(i / 5) * 3.4f, 0};
     auto* anim = n->AddComponent<engine::SkeletonAnimation>();
-    auto loaded = engine::LoadSkeletonFile(root / sounds[i]->SkeletonData.Path);
+    auto loaded = engine::LoadSkeletonFile(root / sounds[i]->SkeletonData.Path, root);
     if (!loaded.ok()) {
       std::fprintf(stderr, "preview-content: %s\n", loaded.error.c_str());
       continue;

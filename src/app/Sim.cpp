@@ -23,6 +23,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Settings.h"
@@ -47,15 +48,13 @@ constexpr int64_t kSimEpochSeconds = 1767225600;
 constexpr int kSimHeight = 960;
 
 bool ReadScript(const std::string& path, Json& script, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read the script " + path;
+  const engine::FileRead read = engine::ReadFileBounded(path, engine::kLargestScript);
+  if (!read.ok()) {
+    error = "cannot read the script " + path + (read.missing() ? "" : ": " + read.why);
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::string why;
-  std::optional<Json> parsed = engine::ParseJsonBounded<Json>(text.str(), why);
+  std::optional<Json> parsed = engine::ParseJsonBounded<Json>(read.bytes, why);
   if (!parsed) {
     error = "the script " + path + " is " + why;
     return false;

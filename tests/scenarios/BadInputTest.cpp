@@ -2,6 +2,7 @@
 // command lines and outputs aimed at the data folder. Each gets one clear line naming what is wrong and
 // the exit status the README gives, and the player's stored records are left as they were.
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <regex>
 
 #include "ScenarioHarness.h"
+#include "support/ContentCopy.h"
 
 namespace scenario {
 namespace {
@@ -119,7 +121,7 @@ class BadInputTest : public ScenarioTest {
   }
   fs::path Trace() const { return work_ / "trace.jsonl"; }
 
-  // A copy of the built content made of links to its files, except `relative`, which holds `bytes`.
+  // A copy of the built content made of hard links to its files, except `relative`, which holds `bytes`.
   fs::path ContentWith(const std::string& relative, const std::string& bytes) {
     const fs::path built = MIXSTAGE_CONTENT, copy = work_ / "content";
     fs::remove_all(copy);
@@ -127,7 +129,7 @@ class BadInputTest : public ScenarioTest {
     for (auto& entry : fs::recursive_directory_iterator(built)) {
       const fs::path rel = fs::relative(entry.path(), built);
       if (entry.is_directory()) fs::create_directories(copy / rel);
-      else if (rel != relative) fs::create_symlink(entry.path(), copy / rel);
+      else if (rel != relative) testing_support::LinkFile(entry.path(), copy / rel);
     }
     std::ofstream(copy / relative, std::ios::binary) << bytes;
     return copy;
@@ -218,6 +220,57 @@ TEST_F(BadInputTest, BrokenContentStopsTheStartWithTheFileNamedAndExitOne) {
     EXPECT_LT(r.errors.size(), 2000u);
     EXPECT_EQ(Changes(before, Files(data)), "");
   }
+}
+
+// Content that is no plain file of its folder stops the start at once with its name: a FIFO (a hung
+// network disk) would hold the read, and the quit after it, for good; a link leads anywhere.
+TEST_F(BadInputTest, ContentThatIsNoPlainFileOfItsFolderStopsTheStartAtOnce) {
+  const fs::path built = MIXSTAGE_CONTENT;
+  struct Case {
+    const char* name;
+    std::string file;
+    bool fifo;  // else a link to the built file, outside the content folder
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a clip that is a FIFO", "audio/Brown.wav", true, "audio/Brown.wav: is not a regular file or a folder (a FIFO)"},
+      {"a scene that is a FIFO", "scenes/Home.json", true, "scenes/Home.json: is not a regular file or a folder (a FIFO)"},
+      {"a picture that is a FIFO", "art/Theme1/bg.png", true, "art/Theme1/bg.png: is not a regular file or a folder (a FIFO)"},
+      {"a clip linked from outside", "audio/Brown.wav", false, "audio/Brown.wav: leads outside"},
+      {"a skeleton linked from outside", "skeletons/Theme1/brown.json", false, "skeletons/Theme1/brown.json: leads outside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path content = ContentWith(c.file, "");
+    fs::remove(content / c.file);
+    if (c.fifo)
+      ASSERT_EQ(mkfifo((content / c.file).c_str(), 0644), 0);
+    else
+      fs::create_symlink(built / c.file, content / c.file);
+    const fs::path data = Data();
+    const auto before = Files(data);
+    // The stage at once (the content read before anything runs), and the whole start (read while
+    // the loading scene shows).
+    const std::string folder = "--set Content.Folder=" + Quote(content);
+    for (const std::string& args :
+         {Sim(Script(R"([{"wait": 0.1}])"), data, folder),
+          "sim --script " + Script(R"([{"wait": 5}])") + " --trace " + Quote(Trace()) + " --data-dir " + Quote(data) + " " + folder}) {
+      SCOPED_TRACE(args);
+      Outcome r = Run(args, {}, "timeout 60 ");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors.substr(0, 600);
+    }
+    EXPECT_EQ(Changes(before, Files(data)), "");
+  }
+}
+
+TEST_F(BadInputTest, AScriptThatIsNoPlainFileIsRefusedAtOnce) {
+  const fs::path fifo = work_ / "script.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  Outcome r = Run(Sim(Quote(fifo), Data()), {}, "timeout 60 ");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.errors.find("cannot read the script " + fifo.string() + ": is a FIFO, not a regular file"), std::string::npos)
+      << r.errors;
 }
 
 TEST_F(BadInputTest, AStoreThatCannotBeUsedIsSaidAndItsRecordsAreNotTouched) {

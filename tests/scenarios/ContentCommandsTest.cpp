@@ -1,22 +1,18 @@
 // The content commands find the content folder as every command does: --set Content.Folder, else
 // MIXSTAGE_CONTENT, else the build's; --content is the same setting written another way.
 #include "ScenarioHarness.h"
+#include "support/ContentCopy.h"
 
 namespace scenario {
 namespace {
 
 class ContentCommandsTest : public ScenarioTest {
  protected:
-  // A copy of the built content made of links to its files, with an empty picture of the first
+  // A copy of the built content made of hard links to its files, with an empty picture of the first
   // theme's background, which the check names.
   fs::path Spoilt() {
     const fs::path built = MIXSTAGE_CONTENT, copy = work_ / "spoilt";
-    fs::create_directories(copy);
-    for (auto& entry : fs::recursive_directory_iterator(built)) {
-      const fs::path rel = fs::relative(entry.path(), built);
-      if (entry.is_directory()) fs::create_directories(copy / rel);
-      else if (rel != "art/Theme1/bg.png") fs::create_symlink(entry.path(), copy / rel);
-    }
+    testing_support::LinkTree(built, copy, [](const fs::path& rel) { return rel == "art/Theme1/bg.png"; });
     std::ofstream(copy / "art/Theme1/bg.png", std::ios::binary);
     return copy;
   }

@@ -3,6 +3,7 @@
 #include "services/ServicesSettings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -122,6 +123,22 @@ TEST(ServicesSettingsTest, AnUnreadableOrMalformedFileIsOneLine) {
     EXPECT_TRUE(read.found);
     ASSERT_EQ(read.errors.size(), 1u);
     EXPECT_TRUE(read.errors[0].starts_with((dir / "services.json").string() + ": " + c.expected)) << read.errors[0];
+  }
+  // Never waited on nor read whole: a FIFO, an endless or a huge file is refused by what it is.
+  std::filesystem::remove(dir / "services.json");
+  ASSERT_EQ(mkfifo((dir / "services.json").c_str(), 0644), 0);
+  std::ofstream(dir / "huge.json") << "{}";
+  std::filesystem::resize_file(dir / "huge.json", size_t(1) << 30);
+  const std::pair<std::filesystem::path, std::string> refused[] = {
+      {dir / "services.json", "is a FIFO, not a regular file"},
+      {"/dev/zero", "is a character device, not a regular file"},
+      {dir / "huge.json", "is larger than 1 MiB"},
+  };
+  for (const auto& [file, why] : refused) {
+    services::ServicesSettingsRead read = ReadServicesSettings(file, engine::Settings{});
+    EXPECT_FALSE(read.valid());
+    ASSERT_EQ(read.errors.size(), 1u);
+    EXPECT_TRUE(read.errors[0].starts_with(file.string() + ": " + why)) << read.errors[0];
   }
   services::ServicesSettingsRead missing = ReadServicesSettings(dir / "absent.json", engine::Settings{});
   EXPECT_FALSE(missing.found);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/platform/Files.h"
+
 namespace engine {
 namespace {
 
@@ -48,6 +50,11 @@ int Query(sqlite3* db, const char* sql) {
 }  // namespace
 
 PrefsFile::PrefsFile(const std::filesystem::path& file, PrefsValues& values, std::string& problem) {
+  // A store that is a link out of its folder is not the data folder's: it is neither read nor written.
+  if (std::string outside = WhyOutside(file, file.parent_path()); !outside.empty()) {
+    problem = "Preference store " + file.string() + " is unusable: it " + outside;
+    return;
+  }
   std::string write_problem;
   if (OpenWritable(file, write_problem) && ReadAll(values, write_problem)) {
     mode_ = Mode::ReadWrite;

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 
 namespace engine {
 
@@ -90,7 +91,17 @@ FontCache::FontCache(SDL_Renderer* renderer, std::string font_path) : renderer_(
     path_.clear();
     return;
   }
-  if (path_.empty()) Log::Error("Text is off: no UI font was found (set MIXSTAGE_FONT to a .ttf file)");
+  if (path_.empty()) {
+    Log::Error("Text is off: no UI font was found (set MIXSTAGE_FONT to a .ttf file)");
+    return;
+  }
+  // The font library reads the file as it needs it: a FIFO would hold it, so only a plain file of a
+  // font's size is taken.
+  std::string why;
+  if (!RegularFile::Open(path_, kLargestFont, why).is_open()) {
+    Log::Error("Text is off: cannot use the font " + path_ + ": " + why);
+    path_.clear();
+  }
 }
 
 FontCache::~FontCache() {
@@ -164,6 +175,11 @@ GlyphCoverage::GlyphCoverage(std::string font_path) : path_(std::move(font_path)
     return;
   }
   started_ = true;
+  // As for drawing: only a plain file of a font's size is read (a FIFO would hold the check).
+  if (std::string why; !RegularFile::Open(path_, kLargestFont, why).is_open()) {
+    error_ = "cannot use the font " + path_ + ": " + why;
+    return;
+  }
   // Coverage does not depend on the size.
   font_ = TTF_OpenFont(path_.c_str(), 16);
   if (!font_) error_ = "cannot open the font " + path_ + ": " + TTF_GetError();

@@ -3,15 +3,14 @@
 #include "engine/scene/SceneLoader.h"
 
 #include <algorithm>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/JsonRead.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Resources.h"
 
 namespace engine {
@@ -58,15 +57,10 @@ std::optional<std::string> UnknownKey(const Json& object, std::initializer_list<
 
 ReadContentFile ReadFromFolder(std::filesystem::path folder, size_t max_bytes) {
   return [folder = std::move(folder), max_bytes](const std::string& file) -> std::optional<std::string> {
-    std::error_code ec;
-    const std::filesystem::path path = folder / file;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > max_bytes) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    // Plain files of the folder only: a FIFO would hold the read, a link could lead anywhere.
+    FileRead read = ReadFileBounded(folder / file, max_bytes, folder);
+    if (!read.ok()) return std::nullopt;
+    return std::move(read.bytes);
   };
 }
 

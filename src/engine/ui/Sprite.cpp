@@ -4,33 +4,24 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Resources.h"
 
 namespace engine {
 
 std::optional<PictureSize> ReadPngSize(const std::string& path, std::string& error) {
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(path, ec);
-  if (status.type() == std::filesystem::file_type::not_found) {
-    error = "no such file";
-    return std::nullopt;
-  }
-  if (!ec && status.type() == std::filesystem::file_type::directory) {
-    error = "a folder, not a file";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot be read";
+  // Only a regular file of a picture's size: a FIFO or a device is refused without waiting on it.
+  ReadStatus status = ReadStatus::Failed;
+  std::string why;
+  RegularFile file = RegularFile::Open(path, kLargestPicture, why, {}, &status);
+  if (!file.is_open()) {
+    if (status == ReadStatus::Missing) error = "no such file";
+    else error = status == ReadStatus::Refused ? why : "cannot be read";
     return std::nullopt;
   }
   std::array<unsigned char, 24> head{};
-  in.read(reinterpret_cast<char*>(head.data()), head.size());
-  const size_t got = size_t(in.gcount());
+  const size_t got = file.ReadSome(0, head.data(), head.size());
   static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (got == 0) {
     error = "the file is empty";

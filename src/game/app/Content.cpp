@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
 #include "engine/scene/SceneLoader.h"
@@ -102,6 +103,29 @@ ContentFileChecker CheckedAhead(const ContentFileChecker& real, const std::vecto
 
 }  // namespace
 
+bool CheckContentEntries(const fs::path& folder, std::vector<std::string>& problems) {
+  const size_t before = problems.size();
+  std::error_code ec;
+  // Links to folders are looked at, not walked: where they lead is the question.
+  fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const fs::path& entry = it->path();
+    const fs::file_status own = it->symlink_status(ec);
+    if (ec) break;
+    if (fs::is_symlink(own)) {
+      if (std::string why = engine::LeavesFolder(entry, folder); !why.empty())
+        problems.push_back(why + "; the content folder's links must stay inside it");
+      continue;
+    }
+    if (!fs::is_regular_file(own) && !fs::is_directory(own))
+      problems.push_back(entry.string() + ": is not a regular file or a folder (" +
+                         (fs::is_fifo(own) ? "a FIFO" : fs::is_socket(own) ? "a socket" : "a device") +
+                         "); the content folder holds files only");
+  }
+  if (ec) problems.push_back("the content folder " + folder.string() + " cannot be walked: " + ec.message());
+  return problems.size() == before;
+}
+
 fs::path FindContentFolder(const engine::Settings& settings) {
   if (settings.Has(kContentFolderSetting)) return settings.Get(kContentFolderSetting);
   if (const char* variable = std::getenv(kContentFolderVariable); variable && *variable) return variable;
@@ -110,12 +134,18 @@ fs::path FindContentFolder(const engine::Settings& settings) {
 
 void InstallContentLoaders(engine::Resources& resources, const fs::path& folder) {
   engine::InstallWavClipLoader(resources, folder);
-  // The sprite keeps the file's full path: the renderer reads the pixels from it.
+  // The sprite keeps the file's full path: the renderer reads the pixels from it. A link that leads
+  // out of the folder is no content.
   resources.SetLoader<engine::Sprite>([folder](std::string_view path) -> std::shared_ptr<engine::Sprite> {
-    return engine::ReadPngSprite((folder / path).string());
+    const fs::path file = folder / path;
+    if (std::string why = engine::LeavesFolder(file, folder); !why.empty()) {
+      engine::Log::Error("Sprite not loaded: " + why);
+      return nullptr;
+    }
+    return engine::ReadPngSprite(file.string());
   });
   resources.SetLoader<engine::SkeletonData>([folder](std::string_view path) -> std::shared_ptr<engine::SkeletonData> {
-    engine::SkeletonLoadResult result = engine::LoadSkeletonFile(folder / path);
+    engine::SkeletonLoadResult result = engine::LoadSkeletonFile(folder / path, folder);
     if (!result.ok()) {
       engine::Log::Error("Skeleton data not loaded: " + result.error);
       return nullptr;
@@ -158,6 +188,7 @@ std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::stri
     if (!fs::is_directory(folder / part, ec))
       errors.push_back("the content folder " + folder.string() + " has no " + part + "/ folder (is the content built?)");
   if (!errors.empty()) return std::nullopt;
+  if (!CheckContentEntries(folder, errors)) return std::nullopt;
 
   Content content;
   content.folder = folder;

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "engine/anim/SkeletonJson.h"
+#include "engine/platform/Files.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/PngDecode.h"
 
@@ -35,11 +36,9 @@ struct SkeletonFacts {
   std::shared_ptr<const engine::SkeletonData> data;    // null when the file is missing or unreadable
 };
 
-SkeletonFacts ReadSkeletonFacts(const fs::path& file) {
+SkeletonFacts ReadSkeletonFacts(const fs::path& file, const fs::path& folder) {
   SkeletonFacts facts;
-  std::error_code error;
-  if (!fs::is_regular_file(file, error)) return facts;
-  engine::SkeletonLoadResult loaded = engine::LoadSkeletonFile(file);
+  engine::SkeletonLoadResult loaded = engine::LoadSkeletonFile(file, folder);
   if (!loaded.ok()) return facts;
   facts.data = loaded.data;
   facts.animations.emplace();
@@ -64,7 +63,7 @@ class SkeletonFactsCache {
       std::lock_guard lock(mutex_);
       if (auto it = facts_.find(path); it != facts_.end()) return it->second;
     }
-    SkeletonFacts facts = ReadSkeletonFacts(folder_ / path);
+    SkeletonFacts facts = ReadSkeletonFacts(folder_ / path, folder_);
     std::lock_guard lock(mutex_);
     return facts_.try_emplace(path, std::move(facts)).first->second;
   }
@@ -92,9 +91,12 @@ void RequireAnimations(const ContentFileChecker& files, const std::string& label
 
 ContentFileChecker MakeContentFileChecker(const fs::path& content_folder, PictureCheck pictures) {
   ContentFileChecker checker;
-  checker.PictureProblem = [content_folder, pictures](const std::string& path) {
-    return pictures == PictureCheck::Header ? PictureHeaderReads(content_folder / path)
-                                            : PictureDecodes(content_folder / path);
+  checker.PictureProblem = [content_folder, pictures](const std::string& path) -> std::string {
+    // A picture counts only as a file of the folder: a link leading elsewhere is no content.
+    const fs::path file = content_folder / path;
+    std::string outside = engine::WhyOutside(file, content_folder);
+    if (!outside.empty()) return outside;
+    return pictures == PictureCheck::Header ? PictureHeaderReads(file) : PictureDecodes(file);
   };
   auto skeletons = std::make_shared<SkeletonFactsCache>(content_folder);
   checker.SkeletonAnimations = [skeletons](const std::string& path) { return skeletons->Get(path).animations; };

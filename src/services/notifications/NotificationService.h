@@ -71,6 +71,10 @@ class NotificationService : public engine::Component {
   // Closes every delivered notification still on display.
   void DismissAllDisplayedNotifications();
 
+  // Whether the stored schedule could not be used at start (damaged, unreadable) and was replaced
+  // by an empty one: what it held is no longer pending.
+  bool lost_schedule() const { return lost_schedule_; }
+
   // The schedule in delivery order.
   const std::vector<ScheduledNotification>& pending() const { return store_.pending; }
   const std::vector<DisplayedNotification>& displayed() const { return store_.displayed; }
@@ -92,8 +96,10 @@ class NotificationService : public engine::Component {
 
   std::vector<NotificationChannel> channels_;
   NotificationStore store_;
+  std::filesystem::path data_folder_;
   std::filesystem::path path_;
   bool loaded_ = false;
+  bool lost_schedule_ = false;
   bool dirty_ = false;
   bool desktop_tried_ = false;
   bool save_failing_ = false;

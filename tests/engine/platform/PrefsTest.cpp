@@ -223,6 +223,14 @@ TEST_F(PrefsTest, UnusableStoreLogsLeavesTheFileAloneAndKeepsValuesInMemory) {
       {"a prefs table of other columns", "prefs.sqlite",
        [](const std::filesystem::path& f) { Sql(f, "CREATE TABLE prefs (name TEXT PRIMARY KEY, data BLOB);"); },
        "is unusable: "},
+      {"a link out of the data folder", "data/prefs.sqlite",
+       [](const std::filesystem::path& f) {
+         const auto outside = f.parent_path().parent_path() / "outside.sqlite";
+         Sql(outside, "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value);");
+         std::filesystem::create_directories(f.parent_path());
+         std::filesystem::create_symlink(outside, f);
+       },
+       "is unusable: it leads outside"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -69,7 +69,7 @@ TEST_F(PngDecodeTest, AHeaderIsBoundedBeforeThePixelsAreDecoded) {
   EXPECT_FALSE(ReadPngSize("/nonexistent/picture.png", error));
   EXPECT_EQ(error, "no such file");
   EXPECT_FALSE(PngDecodes(std::filesystem::path(good_path).parent_path().string(), error));
-  EXPECT_EQ(error, "a folder, not a file");
+  EXPECT_EQ(error, "is a folder, not a regular file");
   ASSERT_TRUE(ReadPngSize(good_path, error));
   EXPECT_EQ(ReadPngSize(good_path, error)->width, 4);
 }

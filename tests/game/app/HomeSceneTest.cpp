@@ -3,6 +3,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,7 @@
 #include "engine/ui/Button.h"
 #include "framework/ui/HoldToScaleButton.h"
 #include "game/notifications/NotificationManager.h"
+#include "support/ContentCopy.h"
 
 namespace {
 
@@ -231,15 +233,15 @@ TEST_F(HomeSceneTest, AMissingPictureOrABrokenSkeletonStopsTheLoad) {
     const fs::path copy = fs::temp_directory_path() / ("mixstage-content-" + std::to_string(::getpid()));
     fs::remove_all(copy);
     fs::create_directories(copy);
-    fs::create_directory_symlink(folder / "audio", copy / "audio");
-    fs::create_symlink(folder / "catalogue.json", copy / "catalogue.json");
+    testing_support::LinkTree(folder / "audio", copy / "audio");
+    testing_support::LinkFile(folder / "catalogue.json", copy / "catalogue.json");
     for (const char* part : {"art", "skeletons"})
       for (const auto& entry : fs::recursive_directory_iterator(folder / part)) {
         const fs::path relative = fs::relative(entry.path(), folder);
         if (entry.is_directory())
           fs::create_directories(copy / relative);
         else if (relative != c.file)
-          fs::create_symlink(entry.path(), copy / relative);
+          testing_support::LinkFile(entry.path(), copy / relative);
         else if (!c.remove)
           std::ofstream(copy / relative) << R"({"bones": []})";
       }
@@ -285,10 +287,12 @@ TEST_F(HomeSceneTest, TheContentCheckBuildsEverySceneAndTemplate) {
   EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 
   testutil::TempDir copy;
-  for (const char* part : {"audio", "art", "skeletons", "scenes", "catalogue.json"}) fs::create_symlink(folder / part, copy / part);
+  for (const char* part : {"audio", "art", "skeletons", "scenes", "catalogue.json"})
+    testing_support::LinkEntry(folder / part, copy / part);
   fs::create_directories(copy / "prefabs");
   for (const auto& entry : fs::directory_iterator(folder / "prefabs"))
-    if (entry.path().filename() != "SoundUIItem.json") fs::create_symlink(entry.path(), copy / "prefabs" / entry.path().filename());
+    if (entry.path().filename() != "SoundUIItem.json")
+      testing_support::LinkFile(entry.path(), copy / "prefabs" / entry.path().filename());
   std::ofstream(copy / "prefabs" / "SoundUIItem.json") << R"({"root": {"name": "SoundUIItem", "components": {"SoundUIItem": {"_index": "one"}}}})";
   problems.clear();
   mixstage::CheckSceneFiles(content.catalogue, copy.path(), problems);
@@ -303,12 +307,12 @@ TEST_F(HomeSceneTest, TheContentCheckBuildsEverySceneAndTemplate) {
 TEST_F(HomeSceneTest, TheContentCheckHoldsEveryTextAgainstTheFont) {
   namespace fs = std::filesystem;
   testutil::TempDir copy;
-  for (const char* part : {"audio", "art", "skeletons", "catalogue.json"}) fs::create_symlink(folder / part, copy / part);
+  for (const char* part : {"audio", "art", "skeletons", "catalogue.json"}) testing_support::LinkEntry(folder / part, copy / part);
   auto copy_with = [&](const char* part, const std::string& file, const std::string& from, const std::string& to) {
     fs::create_directories(copy / part);
     for (const auto& entry : fs::directory_iterator(folder / part)) {
       if (entry.path().filename() != file) {
-        fs::create_symlink(entry.path(), copy / part / entry.path().filename());
+        testing_support::LinkFile(entry.path(), copy / part / entry.path().filename());
         continue;
       }
       std::ifstream in(entry.path());
@@ -339,11 +343,14 @@ TEST_F(HomeSceneTest, TheContentCheckHoldsEveryTextAgainstTheFont) {
   EXPECT_TRUE(has(problems[2], "catalogue.json: Thumbs[1] (Index " + std::to_string(card->Index) + "): Name")) << problems[2];
   EXPECT_TRUE(has(problems[2], "lacks: U+10FFFE")) << problems[2];
 
-  // A font file that cannot be read is one problem, not a pass.
-  problems.clear();
-  mixstage::CheckSceneFiles(content.catalogue, folder, problems, (copy / "catalogue.json").string());
-  ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
-  EXPECT_TRUE(has(problems[0], "the texts cannot be checked")) << problems[0];
+  // A font file that cannot be read is one problem, not a pass; a FIFO is never waited on.
+  ASSERT_EQ(::mkfifo((copy / "font.ttf").c_str(), 0600), 0);
+  for (const fs::path& font : {copy / "catalogue.json", copy / "font.ttf"}) {
+    problems.clear();
+    mixstage::CheckSceneFiles(content.catalogue, folder, problems, font.string());
+    ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+    EXPECT_TRUE(has(problems[0], "the texts cannot be checked")) << problems[0];
+  }
 }
 
 // The palette rule of the content check, on the shipped stage: every cell the largest theme needs

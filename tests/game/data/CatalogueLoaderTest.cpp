@@ -10,6 +10,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
+#include "engine/platform/TempDir.h"
 #include "game/data/CatalogueLoader.h"
 
 using ::testing::Contains;
@@ -195,8 +196,15 @@ TEST_F(CatalogueLoaderTest, UnreadableFileIsAnErrorNotACrash) {
   auto missing = std::filesystem::temp_directory_path() / "mixstage-no-such-catalogue.json";
   EXPECT_FALSE(LoadCatalogue(missing, &errors));
   EXPECT_FALSE(LoadCatalogue(std::filesystem::temp_directory_path(), &errors));
+  // A file far larger than any catalogue (sparse: it costs no disk) is refused before it is read.
+  testutil::TempDir dir;
+  const auto huge = dir / "catalogue.json";
+  std::ofstream(huge) << "{}";
+  std::filesystem::resize_file(huge, size_t(1) << 30);
+  EXPECT_FALSE(LoadCatalogue(huge, &errors));
   EXPECT_THAT(errors, ElementsAre(missing.string() + ": cannot open the file",
-                                  std::filesystem::temp_directory_path().string() + ": cannot open the file"));
+                                  std::filesystem::temp_directory_path().string() + ": is a folder, not a regular file",
+                                  huge.string() + ": is larger than 8 MiB, the most this program reads of such a file"));
 }
 
 TEST_F(CatalogueLoaderTest, LoadsFromAFile) {

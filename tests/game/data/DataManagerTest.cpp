@@ -2,8 +2,10 @@
 // registry lookups and the designer setting of the back-end.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "game/data/Base64.h"
 #include "game/data/GameConfig.h"
@@ -243,6 +245,46 @@ TEST_F(SaveTest, ASecondDamagedValueIsKeptBesideTheFirst) {
   Start();
   EXPECT_EQ(StoredPreference("UserData.damaged"), "bad one");
   EXPECT_EQ(StoredPreference("UserData.damaged.2"), "bad two");
+}
+
+// A record file that is no plain file of the data folder is never read (a FIFO would hold the start,
+// a huge file would fill the memory, a link would read elsewhere): it is kept aside as a damaged one
+// is, and what it leads to stays untouched.
+TEST_F(SaveTest, ARecordFileThatIsNoPlainFileOfTheDataFolderIsKeptAsideUnread) {
+  namespace fs = std::filesystem;
+  TempFolder elsewhere;
+  const fs::path outside = elsewhere.path() / "secret.txt";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }, "is a FIFO, not a regular file"},
+      {"a sparse gigabyte",
+       [](const fs::path& f) {
+         WriteBytes(f, Bytes("{}"));
+         fs::resize_file(f, size_t(1) << 30);
+       },
+       "is larger than 1 MiB"},
+      {"a link out of the data folder", [&](const fs::path& f) { fs::create_symlink(outside, f); }, "leads outside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stop();
+    fs::remove_all(SaveFolder());
+    WriteBytes(outside, XorBytes(R"({"IsNoAd":true})", kDeviceId));
+    fs::create_directories(SaveFolder());
+    c.make(RecordFile("UserData"));
+    Start(ESaveType::File);
+    EXPECT_TRUE(log->HasContaining(LogLevel::Error, "Saved record UserData cannot be read (")) << c.reason;
+    EXPECT_TRUE(log->HasContaining(LogLevel::Error, c.reason));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(RecordFile("UserData").string() + ".damaged")));
+    EXPECT_FALSE(user->HasNoAd()) << "nothing was read through it";
+    user->SetMusic(false);
+    EXPECT_EQ(ReadBytes(outside), XorBytes(R"({"IsNoAd":true})", kDeviceId));
+    EXPECT_FALSE(fs::is_symlink(RecordFile("UserData")));
+  }
 }
 
 TEST_F(SaveTest, WithoutADeviceIdentifierFilesUseAStableInstallationIdentifier) {
