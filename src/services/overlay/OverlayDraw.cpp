@@ -60,6 +60,9 @@ void BannerTexts(OverlayPainter& p, const PixelRect& art, const services::Creati
   p.FillRect(cta, kAccent, cta.height * 0.5f);
   p.DrawText(c.call_to_action, cta, 12 * d, kWhite);
   const PixelRect headline{art.x + art.width * 0.19f, art.y, cta.x - art.x - art.width * 0.19f - 4 * d, art.height * 0.8f};
+  // The headline sits on a light plate of its own, so it reads on a dark creative as on a light one.
+  const PixelRect plate{headline.x - 4 * d, art.y + art.height * 0.18f, headline.width + 2 * d, art.height * 0.5f};
+  p.FillRect(plate, Color{1, 1, 1, 0.82f}, 6 * d);
   p.DrawText(c.headline, headline, 14 * d, kInk, OverlayAlign::Left);
 }
 

@@ -3,6 +3,8 @@
 // Set MIXSTAGE_TEST_SHOTS to a folder to keep the pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -96,6 +98,37 @@ TEST_F(OverlayRenderTest, BannersAndMrecsCoverTheirPlaceOnly) {
     mediation().UpdateMrecPosition(mrec, position);
     Draw(name);
     ExpectCoversOnly(RectOf(services::AdFormat::Mrec, position), name);
+  }
+}
+
+// A banner's headline is dark ink; it must read against whatever lies under it, the dark creatives'
+// art included. Every creative in turn: the ink's contrast with the typical pixel of the headline's
+// band (what lies around the letters) is at least 3:1.
+TEST_F(OverlayRenderTest, EveryCreativesBannerHeadlineReadsOnItsArt) {
+  auto luminance = [](uint32_t argb) {
+    auto channel = [](uint32_t v) {
+      const double c = double(v & 0xFF) / 255.0;
+      return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(argb >> 16) + 0.7152 * channel(argb >> 8) + 0.0722 * channel(argb);
+  };
+  const double ink = luminance(0xFF1F1F29);  // the headline's ink
+  const size_t count = overlay().creatives().creatives.size();
+  ASSERT_GT(count, 1u);
+  for (size_t i = 0; i < count; ++i) {
+    const std::string unit = "2" + std::to_string(i) + "23456789abcdef";
+    mediation().CreateBanner(unit, AdPosition::BottomCenter);
+    mediation().ShowBanner(unit);
+    Seconds(0.5);
+    Draw("banner_headline_" + std::to_string(i));
+    const PixelRect all = RectOf(services::AdFormat::Banner, AdPosition::BottomCenter);
+    std::vector<double> band;
+    for (float fx = 0.22f; fx < 0.6f; fx += 0.01f)
+      for (float fy = 0.25f; fy < 0.6f; fy += 0.05f) band.push_back(luminance(target.PixelAt(int(all.x + all.width * fx), int(all.y + all.height * fy))));
+    std::nth_element(band.begin(), band.begin() + band.size() / 2, band.end());
+    const double typical = band[band.size() / 2];
+    EXPECT_GE((std::max(typical, ink) + 0.05) / (std::min(typical, ink) + 0.05), 3.0) << "creative " << i;
+    mediation().DestroyBanner(unit);
   }
 }
 
