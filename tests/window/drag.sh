@@ -10,11 +10,13 @@ pixel=$2
 XVFB_FIRST=161 XVFB_LAST=230
 . "$(dirname "$0")/xvfb.sh"
 
-start_program --seconds 7 --set Stage.Theme=Theme1
-
+start_program --set Stage.Theme=Theme1
+wait_for '"type":"view","name":"ScreenInGame","showing":true' "stage"
 close_mrec_overlay
 drag_first_icon_onto_slot3
-
+# The performer is on stage by its first pass.
+mark
+wait_for '"type":"pass"' "pass with the performer"
 finish_program
 if grep -q "\[error\]" "$work/log"; then fail "the program logged an error"; fi
 

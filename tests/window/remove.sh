@@ -10,15 +10,16 @@ pixel=$2
 XVFB_FIRST=161 XVFB_LAST=230
 . "$(dirname "$0")/xvfb.sh"
 
-start_program --seconds 6 --set Stage.Theme=Theme1
-
+start_program --set Stage.Theme=Theme1
+wait_for '"type":"view","name":"ScreenInGame","showing":true' "stage"
 close_mrec_overlay
 drag_first_icon_onto_slot3
-sleep 1.0
+# The slot's buttons are up once its performer plays.
+mark
+wait_for '"type":"pass"' "pass with the performer"
 # Slot 3's remove button: canvas (483, 230..280) for any of the slot's resting heights, a 120-unit
-# target; canvas (483, 255) is pixel (511, 352).
-xdotool mousemove --window "$window" 511 352 && xdotool click 1 || fail "xdotool could not click"
-
+# target; canvas (483, 255) is pixel (511, 352). The play loop stops when the emptied slot is back.
+click_until 511 352 '"type":"loop","kind":"stop","why":"empty"' "stop of the play loop once the slot is back"
 finish_program
 if grep -q "\[error\]" "$work/log"; then fail "the program logged an error"; fi
 
