@@ -1,4 +1,4 @@
-# Shared by the window tests (sourced): skips without Xvfb or xdotool, starts Xvfb on a free display
+# Shared by the window tests and bench/window.sh (sourced; safe under set -e): skips without Xvfb or xdotool, starts Xvfb on a free display
 # in the range given by XVFB_FIRST..XVFB_LAST, and cleans up on exit (KEEP_WORK=DIR keeps a copy of the
 # work folder: log, trace, snapshot). Provides $work, fail, and start_program ARGS... which runs the
 # program ($bin) in the background with its output in $work/log and its trace in $trace; mark,
@@ -79,7 +79,7 @@ seen_within() {
   while true; do
     lines=$(trace_lines)
     found=""
-    [ "$lines" -gt "$trace_mark" ] && found=$(sed -n "$((trace_mark + 1)),${lines}p" "$trace" | grep -n -m 1 -E -- "$pattern")
+    [ "$lines" -gt "$trace_mark" ] && found=$(sed -n "$((trace_mark + 1)),${lines}p" "$trace" | grep -n -m 1 -E -- "$pattern" || true)
     if [ -n "$found" ]; then
       record_line=$((trace_mark + ${found%%:*}))
       record=${found#*:}
@@ -101,11 +101,14 @@ wait_for() {
 }
 
 # Starts the program with the given arguments (it ends by itself after a bound, should the test hang),
-# waits until it says it takes input and its window is mapped; sets $window.
+# through the command in the array $launch when there is one (it must pass SIGTERM on); waits until it
+# says it takes input and its window is mapped; sets $window.
+launch=()
 start_program() {
   rm -f "$trace"
   trace_mark=0
-  "$bin" --seconds 280 "$@" --snapshot "$work/out.png" --data-dir "$work/data" --trace "$trace" >"$work/log" 2>&1 &
+  "${launch[@]}" "$bin" --seconds 280 "$@" --snapshot "$work/out.png" --data-dir "$work/data" --trace "$trace" \
+    >"$work/log" 2>&1 &
   app_pid=$!
   local give_up=$((SECONDS + patience))
   until grep -q "MixStage: running" "$work/log"; do
@@ -114,16 +117,16 @@ start_program() {
     sleep 0.05
   done
   # The window opened before the content was loaded, so it is there now.
-  window=$(timeout "$patience" xdotool search --sync --onlyvisible --name '^MixStage$' 2>/dev/null | head -n 1)
+  window=$(timeout "$patience" xdotool search --sync --onlyvisible --name '^MixStage$' 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] || fail "the MixStage window was not mapped"
 }
 
 # Ends the program as a quit (SIGTERM) once the test has seen what it waited for, and checks that it
 # exited cleanly with a snapshot of its last frame and a whole trace.
 finish_program() {
-  kill -TERM "$app_pid" 2>/dev/null
-  wait "$app_pid"
-  local status=$?
+  local status=0
+  kill -TERM "$app_pid" 2>/dev/null || true
+  wait "$app_pid" || status=$?
   app_pid=""
   [ "$status" -eq 0 ] || fail "mixstage exited with status $status"
   [ -s "$work/out.png" ] || fail "no snapshot was written"
@@ -153,36 +156,38 @@ click_until() {
 # at pixel (480, 555). Closing it brings the banner and frees the palette.
 close_mrec_overlay() { click_until 480 555 '"text":"Show Banner"' "banner after closing the MREC overlay"; }
 
-# Drags a palette icon of the first row (its cell's pixel x: cell 0 at 70, then every 100) with the real
-# pointer (press, a few moves, release) and lets go at pixel (X, Y) once the program says the drag began;
-# $record is then the drag's end record, or its start record when the cell refused the drag (a taken
-# cell), which has no "placed". At 540 x 960 a canvas unit is half a pixel. Palette cell 0 is at canvas
-# (-400, -530): pixel (70, 745). The carried icon hangs 1.5 world units (144 canvas units, 72 pixels)
-# right of and 0.3 below (14 pixels) the finger, so to put it on a slot whose hit box is centred at pixel
-# (sx, sy) the finger lets go at (sx - 72, sy - 14). The pauses between the moves are the finger's pace,
-# spreading the drag over frames as a hand does.
+# Drags a palette icon with the real pointer (press, a few moves, release) from the cell at pixel
+# (X, FROM_Y) and lets go at pixel (TO_X, TO_Y) once the program says the drag began:
+#   drag_icon_to X TO_X TO_Y [FROM_Y]
+# The cells' pixel x is 70 for the first of a row, then every 100; FROM_Y is 745 for the first row (the
+# default) and 840 for the second. $record is then the drag's end record, or its start record when the
+# cell refused the drag (a taken cell), which has no "placed". At 540 x 960 a canvas unit is half a
+# pixel: palette cell 0 is at canvas (-400, -530), pixel (70, 745). The carried icon hangs 1.5 world
+# units (144 canvas units, 72 pixels) right of and 0.3 below (14 pixels) the finger, so to put it on a
+# slot whose hit box is centred at pixel (sx, sy) the finger lets go at (sx - 72, sy - 14). The pauses
+# between the moves are the finger's pace, spreading the drag over frames as a hand does.
 drag_icon_to() {
-  local x=$1 to_x=$2 to_y=$3 step
+  local x=$1 to_x=$2 to_y=$3 y=${4:-745} step
   mark
-  xdotool mousemove --window "$window" "$x" 745 || fail "xdotool could not move the pointer"
+  xdotool mousemove --window "$window" "$x" "$y" || fail "xdotool could not move the pointer"
   xdotool mousedown 1 || fail "xdotool could not press"
   for step in 1 2 3 4 5 6 7 8; do
     sleep 0.05
-    xdotool mousemove --window "$window" $((x + (to_x - x) * step / 8)) $((745 + (to_y - 745) * step / 8))
+    xdotool mousemove --window "$window" $((x + (to_x - x) * step / 8)) $((y + (to_y - y) * step / 8))
   done
-  wait_for '"type":"drag","kind":"start"' "start of the drag from pixel ($x, 745)"
+  wait_for '"type":"drag","kind":"start"' "start of the drag from pixel ($x, $y)"
   case $record in
     *'"held":true'*) mark ;;
     *) xdotool mouseup 1 || fail "xdotool could not release"; return 0 ;;
   esac
   xdotool mouseup 1 || fail "xdotool could not release"
-  wait_for '"type":"drag","kind":"end"' "end of the drag from pixel ($x, 745)"
+  wait_for '"type":"drag","kind":"end"' "end of the drag from pixel ($x, $y)"
 }
 
 # The same, and the icon must have been placed.
 place_icon_at() {
   drag_icon_to "$@"
-  case $record in *'"placed":true'*) ;; *) fail "the drag from pixel ($1, 745) placed nothing: $record" ;; esac
+  case $record in *'"placed":true'*) ;; *) fail "the drag from pixel ($1, ${4:-745}) placed nothing: $record" ;; esac
 }
 
 # Slot 3's hit box is centred at canvas (405, 230), pixel (472, 365).
