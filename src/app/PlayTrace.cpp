@@ -5,6 +5,7 @@
 #include "app/Trace.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/Prefs.h"
 #include "game/ui/StageEvents.h"
 #include "services/ServiceHub.h"
@@ -54,6 +55,11 @@ PlayTrace::~PlayTrace() {
 }
 
 void PlayTrace::AfterFrame() {
+  const engine::Scene* active = engine_.scenes().active_scene();
+  if (std::string name = active ? active->name() : ""; name != scene_) {
+    scene_ = name;
+    trace_.Event("scene", {{"name", scene_}});
+  }
   views_.Poll(engine_, trace_);
   trace_.Flush();
 }
