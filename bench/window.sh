@@ -19,10 +19,11 @@ source "$(dirname "$0")/../tests/window/xvfb.sh"
 launch=("$measure" "$work/usage")
 
 # Palette cells 0, 2, 3, 4, 5, 7, 9 onto slots 0..6, as the full-band scenario does: the finger lets go
-# where the carried icon (hanging right of and below the finger) lands on the slot.
+# where the carried icon (hanging right of and below the finger) lands on the slot (the slots'
+# FingerDrop points; slot 0's is kept inside the window).
 #        cell x  to x  to y  cell y
-drags=("70 0 351 745" "270 131 351 745" "370 266 351 745" "470 401 351 745" "70 63 566 840" "270 198 566 840"
-       "470 333 566 840")
+drags=("70 10 246 745" "270 133 246 745" "370 263 246 745" "470 393 246 745" "70 63 519 840" "270 198 519 840"
+       "470 333 519 840")
 
 # CPU ticks of the whole process (every thread), from /proc.
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -33,6 +34,9 @@ measure() {
   unset SDL_RENDER_DRIVER
   start_program --set "Render.driver=$driver" --set Stage.Theme=Theme1
   wait_for '"type":"view","name":"ScreenInGame","showing":true' "stage"
+  # The collapsible banner comes up expanded over the palette; its button (pixel (507, 537)) collapses it.
+  wait_for '"type":"ad","event":"impression","format":"collapsible_banner"' "collapsible banner"
+  click_until 507 537 '"type":"ad","event":"collapse","format":"collapsible_banner"' "collapse of the banner"
   close_mrec_overlay
   for d in "${drags[@]}"; do
     set -- $d

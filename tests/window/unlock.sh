@@ -11,8 +11,10 @@ pixel=$2
 XVFB_FIRST=161 XVFB_LAST=230
 . "$(dirname "$0")/xvfb.sh"
 
+# The ad manager's controller runs in test mode: its collapsible banner would come up expanded over
+# the palette, and this test is about the rewarded unlock with the real pointer.
 open_stage() {
-  start_program --set Stage.Theme=Theme1
+  start_program --set Stage.Theme=Theme1 --set SecondaryAdsManager.isDebug=true
   wait_for '"type":"view","name":"ScreenInGame","showing":true' "stage"
   close_mrec_overlay
 }
@@ -28,8 +30,8 @@ click_lock_of_cell1() {
 # line (the slot rests at a random height). The idle creature there is yellow.
 expect_cell1_on_slot3() {
   local y
-  for y in $(seq 370 2 450); do
-    [ "$("$pixel" "$work/out.png" 472 "$y")" = "71 184 161" ] && return 0
+  for y in $(seq 270 2 350); do
+    [ "$("$pixel" "$work/out.png" 465 "$y")" = "71 184 161" ] && return 0
   done
   fail "$1: no performer of the unlocked sound on slot 3 in the snapshot"
 }
