@@ -10,7 +10,9 @@ pixel=$2
 XVFB_FIRST=161 XVFB_LAST=230
 . "$(dirname "$0")/xvfb.sh"
 
-start_program --set Stage.Theme=Theme1
+# The ad manager's controller runs in test mode: its collapsible banner would come up expanded over
+# the palette, and this test is about the remove with the real pointer.
+start_program --set Stage.Theme=Theme1 --set SecondaryAdsManager.isDebug=true
 wait_for '"type":"view","name":"ScreenInGame","showing":true' "stage"
 close_mrec_overlay
 drag_first_icon_onto_slot3
