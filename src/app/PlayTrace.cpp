@@ -6,26 +6,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/Prefs.h"
 #include "game/ui/StageEvents.h"
 #include "services/ServiceHub.h"
 
 namespace mixstage {
-namespace {
-
-std::string_view WriteKindName(engine::PrefsWrite::Kind kind) {
-  switch (kind) {
-    case engine::PrefsWrite::Kind::Int: return "int";
-    case engine::PrefsWrite::Kind::Float: return "float";
-    case engine::PrefsWrite::Kind::String: return "string";
-    case engine::PrefsWrite::Kind::Delete: return "delete";
-    case engine::PrefsWrite::Kind::DeleteAll: return "delete_all";
-  }
-  return "int";
-}
-
-}  // namespace
-
 PlayTrace::PlayTrace(engine::Engine& engine, Trace& trace) : engine_(engine), trace_(trace) {
   trace_.set_clock(&engine_);
   log_sink_ = engine::Log::AddSink([this](const engine::LogLine& line) {
@@ -34,7 +18,7 @@ PlayTrace::PlayTrace(engine::Engine& engine, Trace& trace) : engine_(engine), tr
   engine_.app().on_pause.Subscribe(this, [this](bool paused) { trace_.Event("pause", {{"paused", paused}}); });
   engine_.app().on_quit.Subscribe(this, [this] { trace_.Event("quit"); });
   engine_.prefs().on_write.Subscribe(this, [this](const engine::PrefsWrite& w) {
-    trace_.Event("pref", {{"kind", WriteKindName(w.kind)}, {"key", w.key}, {"value", w.value}});
+    trace_.Event("pref", {{"kind", PrefsWriteKindName(w.kind)}, {"key", w.key}, {"value", w.value}});
   });
   // Only listening: the services keep the real clock and hand answers over as they come.
   services::ServiceHub::Of(engine_).on_record.Subscribe(
