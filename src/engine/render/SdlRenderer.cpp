@@ -208,8 +208,9 @@ void SdlRenderer::Draw() {
   frame_.Clear();
   {
     DispatchScope scope(engine_);
+    layout_.Run(engine_);
     for (Scene* scene : engine_.scenes().LoadedScenes())
-      for (size_t i = 0; i < scene->root_count(); ++i) DrawNode(*scene->root(i), GroupState{}, std::nullopt);
+      for (size_t i = 0; i < scene->root_count(); ++i) DrawNode(*scene->root(i), GroupState{});
   }
   // Views the services show over the game (advertisements, toasts) come above every scene.
   SdlOverlayPainter overlay(*this, w, h);
@@ -331,25 +332,20 @@ SdlRenderer::Role SdlRenderer::RoleOf(const Component& c) {
   else if (dynamic_cast<const SpriteRenderer*>(p)) role = Role::Sprite;
   else if (dynamic_cast<const MeshProvider*>(p)) role = Role::Mesh;
   else if (dynamic_cast<const RectTransform*>(p)) role = Role::Rect;
-  else if (dynamic_cast<const Canvas*>(p)) role = Role::Canvas;
   else if (dynamic_cast<const CanvasGroup*>(p)) role = Role::Group;
   it->second = role;
   return role;
 }
 
-void SdlRenderer::DrawNode(const Node& node, GroupState groups, const std::optional<Rect>& parent_layout) {
+void SdlRenderer::DrawNode(const Node& node, GroupState groups) {
   if (!node.IsAlive() || !node.active_in_hierarchy()) return;
   const RectTransform* rt = nullptr;
-  const Canvas* canvas = nullptr;
   bool grouped = false;
   for (auto& owned : node.components()) {
     if (!owned->IsAlive()) continue;
     switch (RoleOf(*owned)) {
       case Role::Rect:
         if (!rt) rt = static_cast<const RectTransform*>(owned.get());
-        break;
-      case Role::Canvas:
-        if (!canvas) canvas = static_cast<const Canvas*>(owned.get());
         break;
       case Role::Group:
         grouped = true;
@@ -358,13 +354,9 @@ void SdlRenderer::DrawNode(const Node& node, GroupState groups, const std::optio
         break;
     }
   }
-  // A rect lays out (writes its node's position) only when read. Pictures read their own rect, but a
-  // skeleton or sprite below a rect reads none, and would draw where its parent last was laid out:
-  // so every rect is laid out here, parents first, before anything under it is drawn; the children
-  // are laid out in what this node lays out (its canvas, else its rect).
+  // The layout pass has placed every rect of the frame.
   std::optional<Rect> rect;
-  if (rt) rect = rt->LayOut(parent_layout);
-  std::optional<Rect> layout = canvas ? std::optional<Rect>(canvas->rect()) : rect;
+  if (rt) rect = rt->rect();
   if (grouped) groups = ApplyGroups(node, groups);
   float alpha = groups.alpha;
   for (auto& owned : node.components()) {
@@ -392,7 +384,7 @@ void SdlRenderer::DrawNode(const Node& node, GroupState groups, const std::optio
     }
   }
   // A group at alpha 0 hides its subtree unless a child group ignores it.
-  for (auto& child : node.children()) DrawNode(*child, groups, layout);
+  for (auto& child : node.children()) DrawNode(*child, groups);
 }
 
 SdlRenderer::QuadPlan SdlRenderer::PlanQuad(SDL_Texture* texture, std::span<const SDL_FPoint> p,

@@ -24,6 +24,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ScaledCopies.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/LayoutPass.h"
 #include "engine/ui/Rect.h"
 
 namespace engine {
@@ -79,10 +80,10 @@ class SdlRenderer final : public Renderer {
   };
   Affine NodeToScreen(const Node& node) const;
   // What a component is to the renderer, known from its type.
-  enum class Role : uint8_t { Other, Image, RawImage, Text, Sprite, Mesh, Rect, Canvas, Group };
+  enum class Role : uint8_t { Other, Image, RawImage, Text, Sprite, Mesh, Rect, Group };
   Role RoleOf(const Component& component);
-  // Draws a node and its subtree; `parent_layout` is what its rect is laid out in.
-  void DrawNode(const Node& node, GroupState groups, const std::optional<Rect>& parent_layout);
+  // Draws a node and its subtree, as laid out.
+  void DrawNode(const Node& node, GroupState groups);
   // Pictures and texts draw in their node's laid-out rect.
   void DrawImage(const Image& image, Rect rect, float alpha);
   void DrawRawImage(const RawImage& image, const Rect& rect, float alpha);
@@ -152,6 +153,8 @@ class SdlRenderer final : public Renderer {
 
   Engine& engine_;
   SDL_Renderer* target_;
+  // Every frame is laid out before it is drawn.
+  LayoutPass layout_;
   CameraView view_;
   FontCache fonts_;
   std::map<std::string, SDL_Texture*> textures_;

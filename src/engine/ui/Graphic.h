@@ -16,8 +16,8 @@ class Graphic : public Component {
 
   // colour x state tint.
   Color TintedColor() const;
-  // Whether a window pixel falls inside this element's rect (its node needs a RectTransform under a
-  // Canvas); raycast_target and canvas groups are the event system's business.
+  // Whether a window pixel falls inside this element's rect, laid out first (its node needs a
+  // RectTransform under a Canvas); raycast_target and canvas groups are the event system's business.
   bool ContainsScreenPoint(Vec2 screen) const;
 
  protected:

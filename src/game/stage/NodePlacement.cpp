@@ -7,8 +7,8 @@
 void PlaceLocal(engine::Node* node, engine::Vec3 local) {
   if (!node) return;
   if (engine::RectTransform* rect = node->GetComponent<engine::RectTransform>();
-      rect && engine::ParentLayoutRect(node->parent())) {
-    rect->rect();  // lays out, so local_position is where the anchored position puts the node now
+      rect && engine::LayOutForChildren(node->parent())) {
+    rect->LayOut();  // so local_position is where the anchored position puts the node now
     const engine::Vec3 laid = node->local_position;
     rect->anchored_position = rect->anchored_position + engine::Vec2{local.x - laid.x, local.y - laid.y};
   }
@@ -27,7 +27,7 @@ engine::Vec3 LaidOutPosition(engine::Node* node) {
   if (!node) return {};
   for (engine::Node* n = node; n; n = n->parent())
     if (engine::RectTransform* rect = n->GetComponent<engine::RectTransform>()) {
-      rect->rect();
+      rect->LayOut();
       break;
     }
   return node->position();
