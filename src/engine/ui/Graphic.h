@@ -1,11 +1,12 @@
-// What every drawable UI element shares: a colour and whether it receives pointer hits.
+// What every drawable UI element shares: a colour and whether it receives pointer hits. Each draws
+// itself in its node's laid-out rect (Drawable.h).
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/draw/Drawable.h"
 
 namespace engine {
 
-class Graphic : public Component {
+class Graphic : public Drawable {
  public:
   // Tint of the picture (or the flat colour) and its opacity.
   Color color{1, 1, 1, 1};

@@ -1,4 +1,4 @@
-#include "engine/render/Damage.h"
+#include "engine/draw/Damage.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,28 +14,17 @@ constexpr int64_t kMergeSlack = 2048;
 // Merging looks at every pair: past this many rectangles they become the one around them all.
 constexpr size_t kMostRects = 48;
 
-int64_t Area(const SDL_Rect& r) { return int64_t(r.w) * int64_t(r.h); }
-
-SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
-  SDL_Rect u;
-  SDL_UnionRect(&a, &b, &u);
-  return u;
-}
-
-bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
-  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
-         inner.y + inner.h <= outer.y + outer.h;
-}
+int64_t Area(const PixelBox& r) { return int64_t(r.w) * int64_t(r.h); }
 
 // Merges rectangles that overlap, or nearly fill their union, until none do. True if any merged.
-bool MergeAll(std::vector<SDL_Rect>& rects) {
+bool MergeAll(std::vector<PixelBox>& rects) {
   bool merged_any = false;
   for (bool merged = true; merged;) {
     merged = false;
     for (size_t i = 0; i < rects.size() && !merged; ++i)
       for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
-        const SDL_Rect u = Union(rects[i], rects[j]);
-        if (!SDL_HasIntersection(&rects[i], &rects[j]) && Area(u) > Area(rects[i]) + Area(rects[j]) + kMergeSlack)
+        const PixelBox u = Union(rects[i], rects[j]);
+        if (!Overlap(rects[i], rects[j]) && Area(u) > Area(rects[i]) + Area(rects[j]) + kMergeSlack)
           continue;
         rects[i] = u;
         rects.erase(rects.begin() + std::ptrdiff_t(j));
@@ -46,15 +35,15 @@ bool MergeAll(std::vector<SDL_Rect>& rects) {
 }
 
 // Grows each rectangle over the inexact ops that reach into it. True if any grew.
-bool GrowOverInexact(std::vector<SDL_Rect>& rects, const DrawList& ops, const SDL_Rect& frame) {
+bool GrowOverInexact(std::vector<PixelBox>& rects, const DrawList& ops, const PixelBox& frame) {
   bool grew = false;
   for (size_t i = 0; i < ops.size(); ++i) {
     const DrawList::Op& op = ops[i];
-    if (op.exact_when_clipped || op.bounds.w <= 0 || op.bounds.h <= 0) continue;
-    SDL_Rect bounds;
-    if (!SDL_IntersectRect(&op.bounds, &frame, &bounds)) continue;
-    for (SDL_Rect& r : rects)
-      if (SDL_HasIntersection(&r, &bounds) && !Contains(r, bounds)) {
+    if (op.exact_when_clipped || op.bounds.empty()) continue;
+    PixelBox bounds;
+    if (!Intersect(op.bounds, frame, bounds)) continue;
+    for (PixelBox& r : rects)
+      if (Overlap(r, bounds) && !r.Contains(bounds)) {
         r = Union(r, bounds);
         grew = true;
       }
@@ -62,17 +51,17 @@ bool GrowOverInexact(std::vector<SDL_Rect>& rects, const DrawList& ops, const SD
   return grew;
 }
 
-void AddBounds(std::vector<SDL_Rect>& rects, const DrawList::Op& op) {
-  if (op.bounds.w > 0 && op.bounds.h > 0) rects.push_back(op.bounds);
+void AddBounds(std::vector<PixelBox>& rects, const DrawList::Op& op) {
+  if (!op.bounds.empty()) rects.push_back(op.bounds);
 }
 
 }  // namespace
 
-std::vector<SDL_Rect> SettleDamage(std::vector<SDL_Rect> rects, const DrawList& ops, const SDL_Rect& frame) {
-  std::vector<SDL_Rect> clipped;
-  for (const SDL_Rect& r : rects) {
-    SDL_Rect c;
-    if (SDL_IntersectRect(&r, &frame, &c)) clipped.push_back(c);
+std::vector<PixelBox> SettleDamage(std::vector<PixelBox> rects, const DrawList& ops, const PixelBox& frame) {
+  std::vector<PixelBox> clipped;
+  for (const PixelBox& r : rects) {
+    PixelBox c;
+    if (Intersect(r, frame, c)) clipped.push_back(c);
   }
   if (clipped.size() > kMostRects) {
     for (size_t i = 1; i < clipped.size(); ++i) clipped[0] = Union(clipped[0], clipped[i]);
@@ -85,13 +74,13 @@ std::vector<SDL_Rect> SettleDamage(std::vector<SDL_Rect> rects, const DrawList& 
     if (!merged && !grew) break;
   }
   int64_t area = 0;
-  for (const SDL_Rect& r : clipped) area += Area(r);
+  for (const PixelBox& r : clipped) area += Area(r);
   if (area * 100 > Area(frame) * kMostDamagePercent) return {frame};
   return clipped;
 }
 
-std::vector<SDL_Rect> FindDamage(const DrawList& now, const DrawList& last, const SDL_Rect& frame) {
-  std::vector<SDL_Rect> rects;
+std::vector<PixelBox> FindDamage(const DrawList& now, const DrawList& last, const PixelBox& frame) {
+  std::vector<PixelBox> rects;
   if (now.size() == last.size()) {
     for (size_t i = 0; i < now.size(); ++i)
       if (!now.Same(i, last, i)) {

@@ -1,17 +1,17 @@
-// The SDL renderer's painter for overlays: rectangles, circles, pictures and text in output pixels,
-// drawn with the renderer's own textures, font and triangle fans.
+// The painter overlays draw with (Overlay.h): rectangles, circles, pictures and text in output pixels,
+// listed into the frame's draw list after the scenes, as the scenes' own pictures and texts are.
 #pragma once
 
 #include "engine/render/Overlay.h"
 
 namespace engine {
 
-class SdlRenderer;
+class DrawContext;
 
-class SdlOverlayPainter final : public OverlayPainter {
+class ListPainter final : public OverlayPainter {
  public:
-  // Paints into `renderer`'s target, `width` x `height` output pixels.
-  SdlOverlayPainter(SdlRenderer& renderer, int width, int height) : r_(renderer), width_(width), height_(height) {}
+  // Lists into `context` (its transform, opacity and rect are not used), `width` x `height` output pixels.
+  ListPainter(DrawContext& context, int width, int height) : context_(context), width_(width), height_(height) {}
 
   int width() const override { return width_; }
   int height() const override { return height_; }
@@ -23,7 +23,7 @@ class SdlOverlayPainter final : public OverlayPainter {
                 OverlayAlign align = OverlayAlign::Center) override;
 
  private:
-  SdlRenderer& r_;
+  DrawContext& context_;
   int width_, height_;
 };
 

@@ -2,48 +2,47 @@
 // disjoint, grown over inexact ops they reach into, and the whole frame once most of it changed.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <functional>
 #include <vector>
 
-#include "engine/render/Damage.h"
+#include "engine/draw/Damage.h"
 
 namespace engine {
 namespace {
 
-const SDL_Rect kFrame{0, 0, 540, 960};
+const PixelBox kFrame{0, 0, 540, 960};
 
 // A fan over `r` (its points are the rect's corners, so a fan elsewhere differs), drawn in `shade`.
-void Fan(DrawList& list, SDL_Rect r, bool exact = true, Uint8 shade = 200) {
+void Fan(DrawList& list, PixelBox r, bool exact = true, uint8_t shade = 200) {
   const float l = float(r.x), t = float(r.y), rr = float(r.x + r.w), b = float(r.y + r.h);
-  const SDL_FPoint points[] = {{l, b}, {rr, b}, {rr, t}, {l, t}};
-  SDL_Rect bounds;
-  if (!SDL_IntersectRect(&r, &kFrame, &bounds)) bounds = {0, 0, 0, 0};
-  list.AddFan(nullptr, points, points, SDL_Color{shade, shade, shade, 255}, bounds, exact);
+  const Vec2 points[] = {{l, b}, {rr, b}, {rr, t}, {l, t}};
+  PixelBox bounds;
+  if (!Intersect(r, kFrame, bounds)) bounds = {0, 0, 0, 0};
+  list.AddFan(TextureRef{}, points, points, Rgba8{shade, shade, shade, 255}, bounds);
+  list.set_exact_when_clipped(list.size() - 1, exact);
 }
 
-bool Covers(const std::vector<SDL_Rect>& rects, const SDL_Rect& area) {
+bool Covers(const std::vector<PixelBox>& rects, const PixelBox& area) {
   // Every pixel of `area` in some rectangle (they are disjoint, so the covered areas add up).
   long covered = 0;
-  for (const SDL_Rect& r : rects) {
-    SDL_Rect part;
-    if (SDL_IntersectRect(&r, &area, &part)) covered += long(part.w) * part.h;
+  for (const PixelBox& r : rects) {
+    PixelBox part;
+    if (Intersect(r, area, part)) covered += long(part.w) * part.h;
   }
   return covered == long(area.w) * area.h;
 }
 
-bool Touches(const std::vector<SDL_Rect>& rects, const SDL_Rect& area) {
-  for (const SDL_Rect& r : rects)
-    if (SDL_HasIntersection(&r, &area)) return true;
+bool Touches(const std::vector<PixelBox>& rects, const PixelBox& area) {
+  for (const PixelBox& r : rects)
+    if (Overlap(r, area)) return true;
   return false;
 }
 
 struct DamageCase {
   const char* name;
   std::function<void(DrawList& last, DrawList& now)> build;
-  std::vector<SDL_Rect> covered;    // drawn again
-  std::vector<SDL_Rect> untouched;  // left as kept
+  std::vector<PixelBox> covered;    // drawn again
+  std::vector<PixelBox> untouched;  // left as kept
   bool whole = false;               // the whole frame
 };
 
@@ -132,17 +131,17 @@ class DamageCases : public ::testing::TestWithParam<DamageCase> {};
 TEST_P(DamageCases, CoverWhatChangedInDisjointRectanglesOnly) {
   DrawList last, now;
   GetParam().build(last, now);
-  const std::vector<SDL_Rect> rects = FindDamage(now, last, kFrame);
+  const std::vector<PixelBox> rects = FindDamage(now, last, kFrame);
   for (size_t i = 0; i < rects.size(); ++i) {
-    SDL_Rect inside;
-    EXPECT_TRUE(SDL_IntersectRect(&rects[i], &kFrame, &inside) && SDL_RectEquals(&inside, &rects[i])) << "rect " << i;
-    for (size_t j = i + 1; j < rects.size(); ++j) EXPECT_FALSE(SDL_HasIntersection(&rects[i], &rects[j])) << i << ", " << j;
+    PixelBox inside;
+    EXPECT_TRUE(Intersect(rects[i], kFrame, inside) && inside == rects[i]) << "rect " << i;
+    for (size_t j = i + 1; j < rects.size(); ++j) EXPECT_FALSE(Overlap(rects[i], rects[j])) << i << ", " << j;
   }
-  for (const SDL_Rect& r : GetParam().covered) EXPECT_TRUE(Covers(rects, r)) << r.x << "," << r.y << " " << r.w << "x" << r.h;
-  for (const SDL_Rect& r : GetParam().untouched) EXPECT_FALSE(Touches(rects, r)) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  for (const PixelBox& r : GetParam().covered) EXPECT_TRUE(Covers(rects, r)) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  for (const PixelBox& r : GetParam().untouched) EXPECT_FALSE(Touches(rects, r)) << r.x << "," << r.y << " " << r.w << "x" << r.h;
   if (GetParam().whole) {
     ASSERT_EQ(rects.size(), 1u);
-    EXPECT_TRUE(SDL_RectEquals(&rects[0], &kFrame));
+    EXPECT_EQ(rects[0], kFrame);
   }
 }
 
@@ -159,7 +158,7 @@ TEST(Damage, GrowingOverInexactOpsSettlesOnAChain) {
   DrawList ops;
   for (int i = 0; i < 6; ++i) Fan(ops, {20 + 40 * i, 100 + 30 * i, 60, 50}, false);
   Fan(ops, {400, 800, 40, 40}, false);
-  const std::vector<SDL_Rect> rects = SettleDamage({{25, 105, 5, 5}}, ops, kFrame);
+  const std::vector<PixelBox> rects = SettleDamage({{25, 105, 5, 5}}, ops, kFrame);
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(Covers(rects, ops[size_t(i)].bounds)) << "link " << i;
   EXPECT_FALSE(Touches(rects, ops[6].bounds));
 }

@@ -1,6 +1,6 @@
 // Fill outlines. A radial sweep meets the rect's border on straight edges, so the hub, the border
 // points at the start and end angles and every corner in between describe the filled part exactly.
-#include "engine/render/FillShape.h"
+#include "engine/ui/FillShape.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,11 +3,9 @@
 // would give, so only the rectangles around the changes are drawn, each through a clip.
 #pragma once
 
-#include <SDL.h>
-
 #include <vector>
 
-#include "engine/render/DrawList.h"
+#include "engine/draw/DrawList.h"
 
 namespace engine {
 
@@ -16,11 +14,11 @@ namespace engine {
 // long, else by their common beginning and end (everything between them counts as changed). Each op
 // that is not exact when clipped and reaches into a rectangle lies wholly inside it. Empty when the
 // lists draw the same; `frame` alone when most of the frame changed.
-std::vector<SDL_Rect> FindDamage(const DrawList& now, const DrawList& last, const SDL_Rect& frame);
+std::vector<PixelBox> FindDamage(const DrawList& now, const DrawList& last, const PixelBox& frame);
 
 // Grows and merges `rects` (clipped to `frame`) until no two overlap and every op of `ops` that is not
 // exact when clipped either misses a rectangle or lies inside it; `frame` alone when they cover most
 // of it.
-std::vector<SDL_Rect> SettleDamage(std::vector<SDL_Rect> rects, const DrawList& ops, const SDL_Rect& frame);
+std::vector<PixelBox> SettleDamage(std::vector<PixelBox> rects, const DrawList& ops, const PixelBox& frame);
 
 }  // namespace engine
