@@ -41,11 +41,6 @@ PixelBox Union(const PixelBox& a, const PixelBox& b) {
   return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
 }
 
-Rgba8 ToRgba8(Color c, float alpha) {
-  auto byte = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-  return {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
-}
-
 void DrawList::Clear() {
   ops_.clear();
   points_.clear();

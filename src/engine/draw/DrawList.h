@@ -5,6 +5,8 @@
 // y down; texture coordinates run 0..1 across a picture, v down. See src/engine/render/README.md.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -38,7 +40,10 @@ struct Rgba8 {
 };
 
 // A colour (components 0..1, clamped) with its alpha times `alpha`, each rounded to a byte.
-Rgba8 ToRgba8(Color color, float alpha = 1);
+inline Rgba8 ToRgba8(Color c, float alpha = 1) {
+  auto byte = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
+}
 
 // A mesh vertex: where it lands in the frame, the colour that multiplies the picture there, and where
 // in the picture it samples.

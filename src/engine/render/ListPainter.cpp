@@ -30,7 +30,8 @@ void Arc(std::vector<Vec2>& out, Vec2 c, float radius, float a0, float a1, int s
 void ListPainter::FillRect(const PixelRect& rect, Color color, float radius) {
   if (rect.width <= 0 || rect.height <= 0) return;
   radius = std::clamp(radius, 0.0f, std::min(rect.width, rect.height) * 0.5f);
-  std::vector<Vec2> points;
+  std::vector<Vec2>& points = context_.points;
+  points.clear();
   const float l = rect.x, t = rect.y, rr = rect.x + rect.width, b = rect.y + rect.height;
   if (radius <= 0) {
     points = {{l, b}, {rr, b}, {rr, t}, {l, t}};
@@ -40,23 +41,26 @@ void ListPainter::FillRect(const PixelRect& rect, Color color, float radius) {
     Arc(points, {l + radius, t + radius}, radius, kPi, kPi * 1.5f, kCornerSegments);
     Arc(points, {rr - radius, t + radius}, radius, kPi * 1.5f, kPi * 2, kCornerSegments);
   }
-  std::vector<Vec2> uvs(points.size(), Vec2{0, 0});
-  context_.AddFan(TextureRef{}, points, uvs, color);
+  context_.AddFan(TextureRef{}, points, Flat(points.size()), color);
 }
 
 void ListPainter::FillCircle(Vec2 centre, float radius, Color color) {
   if (radius <= 0) return;
-  std::vector<Vec2> points;
+  std::vector<Vec2>& points = context_.points;
+  points.clear();
   Arc(points, centre, radius, 0, kPi * 2, kCircleSegments);
   points.pop_back();  // the last point repeats the first
-  std::vector<Vec2> uvs(points.size(), Vec2{0, 0});
-  context_.AddFan(TextureRef{}, points, uvs, color);
+  context_.AddFan(TextureRef{}, points, Flat(points.size()), color);
 }
 
 void ListPainter::FillFan(std::span<const Vec2> points, Color color) {
   if (points.size() < 3) return;
-  std::vector<Vec2> uvs(points.size(), Vec2{0, 0});
-  context_.AddFan(TextureRef{}, points, uvs, color);
+  context_.AddFan(TextureRef{}, points, Flat(points.size()), color);
+}
+
+std::span<const Vec2> ListPainter::Flat(size_t n) {
+  context_.uvs.assign(n, Vec2{0, 0});
+  return context_.uvs;
 }
 
 bool ListPainter::DrawPicture(const std::string& path, const PixelRect& rect, float alpha) {

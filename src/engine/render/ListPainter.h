@@ -23,6 +23,9 @@ class ListPainter final : public OverlayPainter {
                 OverlayAlign align = OverlayAlign::Center) override;
 
  private:
+  // Texture coordinates for `n` points of a flat fill (they sample nothing).
+  std::span<const Vec2> Flat(size_t n);
+
   DrawContext& context_;
   int width_, height_;
 };

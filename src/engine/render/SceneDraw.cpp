@@ -34,12 +34,15 @@ ScreenTransform SceneDraw::NodeToScreen(const Node& node) const {
 void SceneDraw::ListNode(const Node& node, GroupState groups, DrawContext& context) {
   if (!node.IsAlive() || !node.active_in_hierarchy()) return;
   const RectTransform* rect = nullptr;
-  bool grouped = false, draws = false;
+  bool grouped = false;
+  // This node's drawables go on top of the ancestors' (whose own are drawn already), so one buffer
+  // serves the whole walk.
+  const size_t first = drawables_.size();
   for (auto& owned : node.components()) {
     if (!owned->IsAlive()) continue;
     switch (UseOf(*owned)) {
       case DrawUse::Draws:
-        draws = true;
+        drawables_.push_back(static_cast<const Drawable*>(owned.get()));
         break;
       case DrawUse::LaysOut:
         if (!rect) rect = static_cast<const RectTransform*>(owned.get());
@@ -52,16 +55,14 @@ void SceneDraw::ListNode(const Node& node, GroupState groups, DrawContext& conte
     }
   }
   if (grouped) groups = ApplyGroups(node, groups);
-  if (draws && !(groups.alpha <= 0)) {
+  if (drawables_.size() > first && !(groups.alpha <= 0)) {
     context.to_screen = NodeToScreen(node);
     context.alpha = groups.alpha;
     context.rect = rect ? &rect->rect() : nullptr;
-    for (auto& owned : node.components()) {
-      const Component* c = owned.get();
-      if (!c->IsAlive() || !c->IsActiveAndEnabled() || UseOf(*c) != DrawUse::Draws) continue;
-      static_cast<const Drawable*>(c)->Draw(context);
-    }
+    for (size_t i = first; i < drawables_.size(); ++i)
+      if (drawables_[i]->IsActiveAndEnabled()) drawables_[i]->Draw(context);
   }
+  drawables_.resize(first);
   // A group at alpha 0 hides its subtree unless a child group ignores it.
   for (auto& child : node.children()) ListNode(*child, groups, context);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <typeinfo>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/draw/Drawable.h"
 #include "engine/render/Camera.h"
@@ -31,6 +32,7 @@ class SceneDraw {
   ScreenTransform NodeToScreen(const Node& node) const;
 
   CameraView view_;
+  std::vector<const Drawable*> drawables_;
   // By the address of a type's record: hashing a type_index hashes the type's name, every component
   // of every frame. A type met under two records is only asked twice.
   std::unordered_map<const std::type_info*, DrawUse> uses_;

@@ -96,9 +96,12 @@ void SdlRenderer::Draw() {
   SDL_GetRendererOutputSize(target_, &w, &h);
   frame_w_ = w, frame_h_ = h;
   frame_pixels_ = FramePixels();
-  view_ = MainView(w, h);
+  // The main camera is looked for once a frame: finding it walks every scene.
+  const Camera* camera = Camera::main();
+  view_ = camera ? camera->view() : CameraView{};
+  view_.screen_width = w, view_.screen_height = h;
   Color bg{0, 0, 0, 1};
-  if (Camera* cam = Camera::main()) bg = cam->background;
+  if (camera) bg = camera->background;
   background_ = ToSdl(ToRgba8(bg));
   scaled_.BeginFrame();
   clear_pending_ = true;

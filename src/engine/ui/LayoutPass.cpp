@@ -44,7 +44,7 @@ void LayoutPass::LayOutNode(const Node& node, const std::optional<Rect>& parent)
   // A canvas places its own node; the children of a node with neither lay out in nothing and keep
   // the positions they were given.
   std::optional<Rect> laid_out;
-  if (rect) laid_out = rect->LayOutIn(parent);
+  if (rect) laid_out = rect->Place(parent, canvas != nullptr);
   if (canvas) laid_out = canvas->LayOut();
   for (auto& child : node.children()) LayOutNode(*child, laid_out);
 }

@@ -20,6 +20,11 @@ Rect RectTransform::LayOut() {
 
 Rect RectTransform::LayOutIn(const std::optional<Rect>& laid_in) {
   Node* n = node();
+  return Place(laid_in, laid_in && n && n->GetComponent<Canvas>());
+}
+
+Rect RectTransform::Place(const std::optional<Rect>& laid_in, bool placed_by_canvas) {
+  Node* n = node();
   if (!laid_in) return rect_ = {-pivot.x * size_delta.x, -pivot.y * size_delta.y, size_delta.x, size_delta.y};
   Rect parent = *laid_in;
   Vec2 amin = parent.min() + Vec2{parent.width * anchor_min.x, parent.height * anchor_min.y};
@@ -28,7 +33,7 @@ Rect RectTransform::LayOutIn(const std::optional<Rect>& laid_in) {
   Vec2 reference = {Lerp(amin.x, amax.x, pivot.x), Lerp(amin.y, amax.y, pivot.y)};
   Vec2 at = reference + anchored_position;
   // A canvas node places itself; every other node is positioned by its rect.
-  if (n && !n->GetComponent<Canvas>()) n->local_position = {at.x, at.y, n->local_position.z};
+  if (n && !placed_by_canvas) n->local_position = {at.x, at.y, n->local_position.z};
   return rect_ = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 

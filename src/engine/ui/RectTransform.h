@@ -56,6 +56,10 @@ class RectTransform : public Component {
   void Fields(FieldVisitor& v) override;
 
  private:
+  friend class LayoutPass;
+  // LayOutIn, told whether the node is one a canvas places (which the rect then leaves where it is).
+  Rect Place(const std::optional<Rect>& parent, bool placed_by_canvas);
+
   Rect rect_;
 };
 
