@@ -74,14 +74,29 @@ std::function<void()> Completion(Trace* trace, std::string call, int id, std::st
   };
 }
 
+void Perform(SimRun& run, const Json& a, int id);
+
 void Call(SimRun& run, const Json& a) {
   static int next_id = 0;
   const std::string call = a["call"].get<std::string>();
-  const std::string placement = a.value("placement", "");
   const int id = ++next_id;
   Json fields = {{"call", call}, {"id", id}};
-  if (a.contains("placement")) fields["placement"] = placement;
+  if (a.contains("placement")) fields["placement"] = a["placement"];
+  // The game's code does not run while a full-screen advertisement suspends it: the shell's request
+  // comes when it runs again.
+  const bool held = run.engine.app().suspended();
+  if (held) fields["held"] = true;
   run.trace.Event("call", fields);
+  if (!held) return Perform(run, a, id);
+  run.when_running.push_back([&run, a, id] {
+    run.trace.Event("call_run", {{"call", a["call"]}, {"id", id}});
+    Perform(run, a, id);
+  });
+}
+
+void Perform(SimRun& run, const Json& a, int id) {
+  const std::string call = a["call"].get<std::string>();
+  const std::string placement = a.value("placement", "");
   Trace* trace = &run.trace;
   AdsManager* facade = AdsManager::instance.get();
   if (call == "ShowAdIfAvailable") {
@@ -123,10 +138,17 @@ void Call(SimRun& run, const Json& a) {
 
 }  // namespace
 
+bool IsNetworksChoice(const Json& a) { return a.is_object() && a.size() == 1 && a.contains("networks"); }
+
 std::string ValidateAds(const Json& a) {
   if (!a.is_object() || a.empty()) return "\"ads\" takes an object: network behaviour, \"tap\" or \"wait\"";
   for (auto& [key, value] : a.items()) {
-    if (key == "tap") {
+    if (key == "networks") {
+      if (value != "plain" && value != "shipped") return "ads \"networks\" takes \"plain\" or \"shipped\"";
+    } else if (key == "resume_seconds") {
+      services::AdsBehaviour scratch;
+      if (std::string why = services::ApplyAdsChange({{"resume_seconds", value}}, scratch); !why.empty()) return why;
+    } else if (key == "tap") {
       if (!value.is_string() || !kTargets.contains(value.get<std::string>())) return "unknown ads tap target " + value.dump();
     } else if (key == "wait") {
       if (value != "reward" && value != "close_button") return "ads \"wait\" takes \"reward\" or \"close_button\"";
@@ -142,7 +164,8 @@ std::string ValidateAds(const Json& a) {
       services::NetworkBehaviour scratch = services::NetworkBehaviour::Defaults(*kind);
       if (std::string why = services::ApplyBehaviourChange(value, *kind, scratch); !why.empty()) return why;
     } else {
-      return "unknown ads member \"" + key + "\" (mediation, admanager, tap, wait, call, placement, ignore_ads_interval)";
+      return "unknown ads member \"" + key +
+             "\" (networks, mediation, admanager, resume_seconds, tap, wait, call, placement, ignore_ads_interval)";
     }
   }
   return "";
@@ -151,8 +174,8 @@ std::string ValidateAds(const Json& a) {
 void RunAds(SimRun& run, const Json& a) {
   services::ServiceHub& hub = services::ServiceHub::Of(run.engine);
   Json behaviour = Json::object();
-  for (const char* network : {"mediation", "admanager"})
-    if (a.contains(network)) behaviour[network] = a[network];
+  for (const char* key : {"networks", "mediation", "admanager", "resume_seconds"})
+    if (a.contains(key)) behaviour[key] = a[key];
   if (!behaviour.empty())
     if (std::string why = hub.ChangeAdBehaviour(behaviour); !why.empty()) return run.Fail(why);
   if (a.contains("call")) Call(run, a);

@@ -44,6 +44,10 @@ class Application {
   void NotifyPause(bool paused);
   // Calls OnApplicationQuit on every active component, then raises on_quit (once).
   void NotifyQuit();
+  // Suspends the application's own frames (see FrameLoop) or lets them run again; whoever covers
+  // the application's screen (a full-screen advertisement on a device) calls it.
+  void Suspend(bool suspended) { suspended_ = suspended; }
+  bool suspended() const { return suspended_; }
   // Asks the program to end after this frame (the quit notification runs then).
   void Quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
@@ -55,6 +59,7 @@ class Application {
   Engine& engine_;
   bool quit_requested_ = false;
   bool quitting_ = false;
+  bool suspended_ = false;
 };
 
 class Engine {

@@ -95,11 +95,19 @@ class AdsTest : public ::testing::Test {
     engine.input().Push({engine::PointerAction::Up, *at});
     Frames();
   }
-  // Waits for the full-screen view's close button and closes it.
+  // Waits for the full-screen view's close button, closes it, and waits until the network has told
+  // of the close (its thread hears of the tap with the next frame and tells at the one after).
   void Close() {
     ASSERT_TRUE(FullScreen());
     ASSERT_TRUE(Until([&] { return FullScreen() && FullScreen()->closable; }));
+    const size_t closes = CloseRecords();
     Tap("close");
+    ASSERT_TRUE(Until([&] { return CloseRecords() > closes; }, 2)) << "the network never told of the close";
+  }
+  size_t CloseRecords() const {
+    size_t n = 0;
+    for (auto& [type, f] : records) n += type == "ad" && f.value("event", "") == "close";
+    return n;
   }
   void WaitForReward() { ASSERT_TRUE(Until([&] { return FullScreen() && FullScreen()->rewarded; })); }
 
