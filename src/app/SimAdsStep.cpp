@@ -59,6 +59,27 @@ void Wait(SimRun& run, const std::string& what) {
   if (run.end == SimRun::End::None) run.Fail("no " + what + " within " + std::to_string(int(kLongestAdWait)) + " s");
 }
 
+// A player who puts every advertisement away as soon as it lets them: frames for `seconds`, with a
+// tap on the close button of a full-screen advertisement once it works, and on the collapse button
+// of an expanded banner.
+void DismissFor(SimRun& run, double seconds) {
+  services::ServiceOverlay& overlay = services::ServiceHub::Of(run.engine).overlay();
+  for (long long n = WaitFrames(seconds); n > 0 && run.end == SimRun::End::None; --n) {
+    const services::AdView* view = overlay.full_screen();
+    std::string why;
+    std::optional<engine::Vec2> at;
+    if (view && view->closable) at = overlay.TargetPoint("close", why);
+    if (!view) at = overlay.TargetPoint("collapse", why);
+    if (at) {
+      run.engine.input().Push({engine::PointerAction::Down, *at});
+      run.StepFrame();
+      if (run.end != SimRun::End::None || --n <= 0) return;
+      run.engine.input().Push({engine::PointerAction::Up, *at});
+    }
+    run.StepFrame();
+  }
+}
+
 // The facade's operations a script may call as the game's shell does; the first three complete
 // through a callback.
 const std::set<std::string> kCalls = {"ShowAdUnit",      "ShowRewardVideo", "ShowAdIfAvailable", "SetDone",
@@ -148,6 +169,9 @@ std::string ValidateAds(const Json& a) {
     } else if (key == "resume_seconds") {
       services::AdsBehaviour scratch;
       if (std::string why = services::ApplyAdsChange({{"resume_seconds", value}}, scratch); !why.empty()) return why;
+    } else if (key == "dismiss_for") {
+      if (!value.is_number() || !(value.get<double>() >= 0 && value.get<double>() <= 86400))
+        return "ads \"dismiss_for\" takes seconds from 0 to 86400";
     } else if (key == "tap") {
       if (!value.is_string() || !kTargets.contains(value.get<std::string>())) return "unknown ads tap target " + value.dump();
     } else if (key == "wait") {
@@ -165,7 +189,8 @@ std::string ValidateAds(const Json& a) {
       if (std::string why = services::ApplyBehaviourChange(value, *kind, scratch); !why.empty()) return why;
     } else {
       return "unknown ads member \"" + key +
-             "\" (networks, mediation, admanager, resume_seconds, tap, wait, call, placement, ignore_ads_interval)";
+             "\" (networks, mediation, admanager, resume_seconds, tap, wait, dismiss_for, call, placement, "
+             "ignore_ads_interval)";
     }
   }
   return "";
@@ -181,6 +206,7 @@ void RunAds(SimRun& run, const Json& a) {
   if (a.contains("call")) Call(run, a);
   if (run.end == SimRun::End::None && a.contains("tap")) Tap(run, a["tap"].get<std::string>());
   if (run.end == SimRun::End::None && a.contains("wait")) Wait(run, a["wait"].get<std::string>());
+  if (run.end == SimRun::End::None && a.contains("dismiss_for")) DismissFor(run, a["dismiss_for"].get<double>());
 }
 
 std::string ValidateServices(const Json& a) {

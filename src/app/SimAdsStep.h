@@ -21,7 +21,8 @@ struct SimRun;
 // {"ads": {"networks": "plain" | "shipped"}} sets both networks to the plain behaviour (every load
 // fills after 0.3 s, nothing expires or refreshes, no show fails, every event comes at once) or back
 // to the settings file's; "resume_seconds" sets how late the game hears it is back after a
-// full-screen advertisement. While the game is suspended under a full-screen advertisement (device
+// full-screen advertisement. {"ads": {"dismiss_for": s}} steps s seconds of frames, closing every
+// full-screen advertisement as soon as its close button works and collapsing an expanded banner. While the game is suspended under a full-screen advertisement (device
 // mode), a "call" waits until its frames run again.
 std::string ValidateAds(const engine::Json& argument);
 void RunAds(SimRun& run, const engine::Json& argument);

@@ -125,7 +125,11 @@ void ServiceHub::Configure(const std::filesystem::path& file) {
   overlay_->resume_delay = [this] { return Spread(0, ads_.resume_seconds, device_random_); };
   overlay_->device_pause = ads_.device_pause;
   ApplyBehaviour();
-  if (on) analytics_->LogNetwork("session_start", {{"seed", seed_}, {"device_pause", ads_.device_pause}});
+  if (on) {
+    engine::Log::Info("Ads: the simulated networks draw from seed " + std::to_string(seed_) +
+                      (ads_.device_pause ? "; a full-screen advertisement suspends the game" : ""));
+    analytics_->LogNetwork("session_start", {{"seed", seed_}, {"device_pause", ads_.device_pause}});
+  }
 }
 
 void ServiceHub::ApplyBehaviour() {

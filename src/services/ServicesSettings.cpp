@@ -101,6 +101,9 @@ std::string FieldName(const char* section, const char* name) {
 // as text.
 std::string ApplyOverride(Json& doc, std::string_view path, const std::string& value) {
   const bool ads = path.starts_with("ads.");
+  // Choosing the networks for a run replaces what the file says of them.
+  if (path == "ads.networks" && doc.contains("ads") && doc["ads"].is_object())
+    for (const char* key : {"mediation", "admanager", "resume_seconds"}) doc["ads"].erase(key);
   Json* at = &doc;
   size_t start = 0;
   while (true) {
@@ -226,11 +229,14 @@ ServicesSettingsRead ReadServicesSettings(const std::filesystem::path& file, con
     out.errors.push_back(source + ": must be a JSON object");
     return out;
   }
-  for (auto& [key, value] : overrides.values()) {
-    if (!std::string_view(key).starts_with(kServicesSettingPrefix)) continue;
-    if (std::string why = ApplyOverride(*doc, std::string_view(key).substr(kServicesSettingPrefix.size()), value); !why.empty())
-      out.errors.push_back("--set " + key + ": " + why);
-  }
+  // The choice of networks first: the run's other overrides refine what it chose.
+  for (const bool choice : {true, false})
+    for (auto& [key, value] : overrides.values()) {
+      if (!std::string_view(key).starts_with(kServicesSettingPrefix)) continue;
+      const std::string_view path = std::string_view(key).substr(kServicesSettingPrefix.size());
+      if ((path == "ads.networks") != choice) continue;
+      if (std::string why = ApplyOverride(*doc, path, value); !why.empty()) out.errors.push_back("--set " + key + ": " + why);
+    }
   ReadSection(*doc, out, source);
   return out;
 }

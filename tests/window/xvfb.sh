@@ -50,8 +50,11 @@ unset SDL_VIDEODRIVER WAYLAND_DISPLAY
 
 # Starts the program with the given arguments and waits until it says it takes input; sets $window.
 # The bound is generous: a sanitizer build among many parallel tests loads its content slowly.
+# The window tests drive the game's own screens with the real pointer on the wall clock: their ad
+# networks are the plain ones (every load fills at once, nothing comes up by chance), not the
+# shipped ones that fill most requests after a drawn time.
 start_program() {
-  "$bin" "$@" --snapshot "$work/out.png" --data-dir "$work/data" >"$work/log" 2>&1 &
+  "$bin" "$@" --set Services.ads.networks=plain --snapshot "$work/out.png" --data-dir "$work/data" >"$work/log" 2>&1 &
   app_pid=$!
   for _ in $(seq 1800); do
     grep -q "MixStage: running" "$work/log" && break
