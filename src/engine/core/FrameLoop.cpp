@@ -58,6 +58,7 @@ void FrameLoop::StepSuspended(double real_delta) {
 }
 
 void FrameLoop::Step(double real_delta) {
+  engine_.app().StartFrame();
   if (engine_.app().suspended()) return StepSuspended(real_delta);
   Time& t = engine_.time();
   ++t.frame_count;

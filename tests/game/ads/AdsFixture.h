@@ -41,7 +41,16 @@ class AdsTest : public ::testing::Test {
     hub().on_record.Subscribe(this, [this](std::string_view type, const Json& fields) {
       records.push_back({std::string(type), fields});
     });
-    hub().Configure(testing_support::WriteServicesSettings(dir.path(), testing_support::ValidServicesSettings()));
+    hub().run_seed = seed;
+    hub().Configure(testing_support::WriteServicesSettings(dir.path(), ServicesDocument()));
+  }
+  // The facade's rules are tested on the plain networks: every load fills after 0.3 s, nothing
+  // expires, refreshes or fails to show, and every event comes at once, so each test sets up what it
+  // needs. A fixture may describe other networks.
+  virtual Json ServicesDocument() const {
+    Json doc = testing_support::ValidServicesSettings();
+    doc["ads"] = {{"networks", "plain"}};
+    return doc;
   }
   void TearDown() override { hub().on_record.Unsubscribe(this); }
 
@@ -146,6 +155,7 @@ class AdsTest : public ::testing::Test {
   }
   bool Logged(const std::string& text) const { return log.Has(engine::LogLevel::Info, text) || log.Has(engine::LogLevel::Error, text); }
 
+  uint32_t seed = 1;  // the networks' draws; set before SetUp
   testutil::TempDir dir;
   engine::Engine engine{{(dir.path() / "data").string(), "test-device"}};
   engine::LogCapture log;
