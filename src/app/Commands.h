@@ -33,6 +33,13 @@ struct RemindersOptions {
   std::string data_dir;
 };
 
+// `mixstage ads-report`: the data folder whose analytics are read, and where the page and the figures go.
+struct AdsReportOptions {
+  std::string data_dir;
+  std::string html;  // an HTML page with the table and a chart ("": none)
+  std::string json;  // the figures as JSON ("": none)
+};
+
 // Where the content commands read from: the generated content folder and the catalogue file.
 struct ContentOptions {
   std::string content;
@@ -45,5 +52,8 @@ int RunPreviewContent(const ContentOptions& options, const std::string& out_dir)
 int RunSim(const SimOptions& options);
 // Prints the pending reminders; 0, or 1 when the schedule cannot be read.
 int RunReminders(const RemindersOptions& options);
+// Prints what the advertisements earned and how often they interrupted play; 0, 1 when there is no
+// analytics file or a file cannot be written, 2 for an output path inside the data folder.
+int RunAdsReport(const AdsReportOptions& options);
 
 }  // namespace mixstage

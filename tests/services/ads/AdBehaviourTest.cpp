@@ -116,7 +116,7 @@ TEST_F(BehaviourTest, LoadedFullScreenAdvertisementsExpire) {
   }));
   std::atomic<int> code{0};
   ad->on_failed_to_show.Subscribe(this, [&](const AdError& e) { code = e.code; });
-  Seconds(5);
+  Seconds(5.1);  // the answer may reach this test the frame before the network's clock stood at it
   EXPECT_TRUE(ad->CanShowAd()) << "its holder finds out when it tries";
   ad->Show();
   ASSERT_TRUE(Until([&] { return code.load() != 0; }, 1));
