@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark program of a build folder and prints its table, then the whole-program runs:
-# start-up and memory off-screen (process.sh) and the window under Xvfb (window.sh). Figures with a
-# goal print it beside them.
+# start-up and memory off-screen (process.sh), the money a scripted session earns (revenue.sh) and
+# the window under Xvfb (window.sh). Figures with a goal print it beside them.
 set -euo pipefail
 build=${1:-build/release}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,6 +12,8 @@ for b in "$build"/bench/bench_*; do
 done
 echo "== process.sh"
 bash "$here/process.sh" "$build"
+echo "== revenue.sh"
+bash "$here/revenue.sh" "$build"
 echo "== window.sh"
 status=0
 bash "$here/window.sh" "$build" || status=$?

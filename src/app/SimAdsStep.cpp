@@ -13,6 +13,7 @@
 #include "game/ads/AppOpenAdManager.h"
 #include "game/ads/MRECCollapManager.h"
 #include "game/ads/SecondaryAdsManager.h"
+#include "game/ui/UIManager.h"
 #include "services/ServiceHub.h"
 #include "services/http/HttpClient.h"
 #include "services/ads/AdBehaviour.h"
@@ -59,21 +60,36 @@ void Wait(SimRun& run, const std::string& what) {
   if (run.end == SimRun::End::None) run.Fail("no " + what + " within " + std::to_string(int(kLongestAdWait)) + " s");
 }
 
-// A player who puts every advertisement away as soon as it lets them: frames for `seconds`, with a
-// tap on the close button of a full-screen advertisement once it works, and on the collapse button
-// of an expanded banner.
+// Whether an advertisement stands between the player and the game: one on the whole screen, or the
+// ad-break popup that counts down to one.
+bool AdInTheWay(SimRun& run) {
+  if (services::ServiceHub::Of(run.engine).overlay().full_screen()) return true;
+  UIManager* ui = run.engine.scenes().FindActiveComponent<UIManager>();
+  if (!ui) return false;
+  for (UIBase* view : ui->Views())
+    if (view->GetName() == "BreakAdsPopup" && view->IsShowing()) return true;
+  return false;
+}
+
+// A player who puts every advertisement away as soon as it lets them, without losing what they asked
+// for: frames for `seconds`, with a tap on the close button of a full-screen advertisement once it
+// works (of a rewarded one once it has rewarded), and on the collapse button of an expanded banner;
+// then on, at most a minute more, until no advertisement is in the way of the next step.
 void DismissFor(SimRun& run, double seconds) {
   services::ServiceOverlay& overlay = services::ServiceHub::Of(run.engine).overlay();
-  for (long long n = WaitFrames(seconds); n > 0 && run.end == SimRun::End::None; --n) {
+  const long long frames = WaitFrames(seconds), longest = frames + WaitFrames(60);
+  for (long long n = 0; n < longest && run.end == SimRun::End::None; ++n) {
+    if (n >= frames && !AdInTheWay(run)) return;
     const services::AdView* view = overlay.full_screen();
     std::string why;
     std::optional<engine::Vec2> at;
-    if (view && view->closable) at = overlay.TargetPoint("close", why);
+    const bool done = view && view->closable && (view->format != services::AdFormat::Rewarded || view->rewarded);
+    if (done) at = overlay.TargetPoint("close", why);
     if (!view) at = overlay.TargetPoint("collapse", why);
     if (at) {
       run.engine.input().Push({engine::PointerAction::Down, *at});
       run.StepFrame();
-      if (run.end != SimRun::End::None || --n <= 0) return;
+      if (run.end != SimRun::End::None || ++n >= longest) return;
       run.engine.input().Push({engine::PointerAction::Up, *at});
     }
     run.StepFrame();

@@ -22,7 +22,9 @@ struct SimRun;
 // fills after 0.3 s, nothing expires or refreshes, no show fails, every event comes at once) or back
 // to the settings file's; "resume_seconds" sets how late the game hears it is back after a
 // full-screen advertisement. {"ads": {"dismiss_for": s}} steps s seconds of frames, closing every
-// full-screen advertisement as soon as its close button works and collapsing an expanded banner. While the game is suspended under a full-screen advertisement (device
+// full-screen advertisement as soon as its close button works (a rewarded one after its reward) and
+// collapsing an expanded banner, then on (a minute at most) until no advertisement, nor the ad-break
+// popup, is in the way of the next step. While the game is suspended under a full-screen advertisement (device
 // mode), a "call" waits until its frames run again.
 std::string ValidateAds(const engine::Json& argument);
 void RunAds(SimRun& run, const engine::Json& argument);
