@@ -21,7 +21,7 @@ namespace {
 // A fresh program whose loading sequence has no duration and no advertisement to wait for.
 struct Program {
   engine::Engine engine{{(std::filesystem::temp_directory_path() / "mixstage-bench-shell").string(), "bench-device"}};
-  engine::Audio audio{engine, std::make_unique<engine::OfflineAudioBackend>()};
+  engine::Audio audio{engine, std::make_unique<engine::OfflineAudioBackend>(engine::OfflineAudioBackend::Keep::Nothing)};
   Program() {
     engine.settings().Set("LoadingControl._loadingDuration", "0");
     engine.settings().Set("AdsManager.isDebug", "true");
@@ -34,7 +34,7 @@ struct Program {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < give_up) {
       engine.StepSimFrame();
-      engine::Scene* home = engine.scenes().GetSceneByName("Home");
+      engine::Scene* home = engine.scenes().FindScene("Home");
       if (home && engine.scenes().active_scene() == home) {
         engine.StepSimFrame();  // the home screen's first frame
         return true;

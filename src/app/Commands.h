@@ -14,6 +14,7 @@ struct PlayOptions {
   bool headless = false;              // no window even when a display is there
   double seconds = 0;                 // stop after this long (0: run until closed)
   std::string snapshot;               // write a PNG of the last frame here
+  std::string trace;                  // write a JSON-lines trace of the run here
   int from_reminder = 0;              // the reminder whose activation opened the program (0: none)
 };
 
@@ -40,15 +41,19 @@ struct AdsReportOptions {
   std::string json;  // the figures as JSON ("": none)
 };
 
-// Where the content commands read from: the generated content folder and the catalogue file.
+// Where the content commands read from. The folder is found as every command finds it (--set
+// Content.Folder, else MIXSTAGE_CONTENT, else the build's); `content` (--content) is another way to
+// write the setting. The catalogue is the folder's unless `catalogue` names another file.
 struct ContentOptions {
   std::string content;
   std::string catalogue;
+  std::vector<std::string> settings;  // key=value overrides
 };
 
 int RunPlay(const PlayOptions& options);
-int RunCheckContent(const ContentOptions& options);
-int RunPreviewContent(const ContentOptions& options, const std::string& out_dir);
+// Exit 2 for a bad --set (or --content naming another folder than --set Content.Folder).
+int RunCheckContent(ContentOptions options);
+int RunPreviewContent(ContentOptions options, const std::string& out_dir);
 int RunSim(const SimOptions& options);
 // Prints the pending reminders; 0, or 1 when the schedule cannot be read.
 int RunReminders(const RemindersOptions& options);

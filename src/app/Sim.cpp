@@ -23,6 +23,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Settings.h"
@@ -47,32 +48,19 @@ constexpr int64_t kSimEpochSeconds = 1767225600;
 constexpr int kSimHeight = 960;
 
 bool ReadScript(const std::string& path, Json& script, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read the script " + path;
+  const engine::FileRead read = engine::ReadFileBounded(path, engine::kLargestScript);
+  if (!read.ok()) {
+    error = "cannot read the script " + path + (read.missing() ? "" : ": " + read.why);
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::string why;
-  std::optional<Json> parsed = engine::ParseJsonBounded<Json>(text.str(), why);
+  std::optional<Json> parsed = engine::ParseJsonBounded<Json>(read.bytes, why);
   if (!parsed) {
     error = "the script " + path + " is " + why;
     return false;
   }
   script = std::move(*parsed);
   return true;
-}
-
-std::string_view PrefsKindName(engine::PrefsWrite::Kind kind) {
-  switch (kind) {
-    case engine::PrefsWrite::Kind::Int: return "int";
-    case engine::PrefsWrite::Kind::Float: return "float";
-    case engine::PrefsWrite::Kind::String: return "string";
-    case engine::PrefsWrite::Kind::Delete: return "delete";
-    case engine::PrefsWrite::Kind::DeleteAll: return "delete_all";
-  }
-  return "int";
 }
 
 // Feeds the engine's observable events into the trace while it lives; detaches before the engine goes.
@@ -116,7 +104,7 @@ class TraceRecorder {
     saves.clock = [this] {
       return std::chrono::system_clock::time_point(std::chrono::seconds(kSimEpochSeconds)) +
              std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                 std::chrono::duration<double>(engine_.time().unscaled_time));
+                 std::chrono::duration<double>(engine_.time().real_time));
     };
     // Reminders as the notification service schedules, cancels, delivers and dismisses them.
     services::NotificationService::OnEvent.Subscribe(this, [this](const services::NotificationEvent& e) {
@@ -128,12 +116,12 @@ class TraceRecorder {
       trace_.Event("notification", fields);
     });
     engine_.prefs().on_write.Subscribe(this, [this](const engine::PrefsWrite& w) {
-      trace_.Event("pref", {{"kind", PrefsKindName(w.kind)}, {"key", w.key}, {"value", w.value}});
+      trace_.Event("pref", {{"kind", PrefsWriteKindName(w.kind)}, {"key", w.key}, {"value", w.value}});
     });
     // The online services: ad-network calls and events, analytics, toasts, review answers. Their
     // records are stamped from the simulated wall clock, like the saves.
     services::ServiceHub& hub = services::ServiceHub::Of(engine_);
-    hub.wall_clock = [this] { return double(kSimEpochSeconds) + engine_.time().unscaled_time; };
+    hub.wall_clock = [this] { return double(kSimEpochSeconds) + engine_.time().real_time; };
     // Real servers' answers land only where the script waits for them (the services' "wait" step).
     hub.hold_answers = true;
     hub.on_record.Subscribe(this, [this](std::string_view type, const Json& fields) { trace_.Event(type, fields); });

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   app.add_flag("--headless", play.headless, "Run without a window");
   app.add_option("--seconds", play.seconds, "Quit after this many seconds");
   app.add_option("--snapshot", play.snapshot, "Write a PNG of the last frame");
+  app.add_option("--trace", play.trace, "Write a JSON-lines trace of the run, flushed every frame");
   app.add_option("--from-reminder", play.from_reminder, "Opened from the reminder with this number")
       ->check(CLI::PositiveNumber);
 
@@ -39,14 +40,15 @@ int main(int argc, char** argv) {
   ads_report_cmd->add_option("--html", ads_report.html, "Write the report as an HTML page with a chart");
   ads_report_cmd->add_option("--json", ads_report.json, "Write the figures as JSON");
 
-  mixstage::ContentOptions content{MIXSTAGE_DEFAULT_CONTENT, MIXSTAGE_DEFAULT_CATALOGUE};
+  mixstage::ContentOptions content;
   CLI::App* check_cmd = app.add_subcommand("check-content", "Check the generated content against the catalogue");
   CLI::App* preview_cmd = app.add_subcommand("preview-content", "Draw one contact sheet per theme as PNG");
   std::string preview_dir;
   preview_cmd->add_option("dir", preview_dir, "Folder for the sheets")->required();
   for (CLI::App* cmd : {check_cmd, preview_cmd}) {
-    cmd->add_option("--content", content.content, "Generated content folder")->capture_default_str();
-    cmd->add_option("--catalogue", content.catalogue, "Catalogue file")->capture_default_str();
+    cmd->add_option("--content", content.content, "Generated content folder (as --set Content.Folder=DIR)");
+    cmd->add_option("--catalogue", content.catalogue, "Catalogue file (default: the content folder's)");
+    cmd->add_option("--set", content.settings, "Setting override, key=value (Content.Folder)");
   }
 
   try {

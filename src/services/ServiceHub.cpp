@@ -213,7 +213,7 @@ void ServiceHub::Pump() {
   }
   if (!networks_before_overlay) overlay_->Pump();
   // The networks' clock is the real-time clock: simulated in the simulator, the wall in the window.
-  const double now = engine_.time().unscaled_time;
+  const double now = engine_.time().real_time;
   const bool hold = engine_.app().suspended();
   mediation_->Collect(now, hold);
   admanager_->Collect(now, hold);
@@ -225,7 +225,7 @@ void ServiceHub::Publish() {
   if (!configured_ || shut_down_) return;
   // The next frame is expected one frame's length from now (exactly so in the simulator).
   const engine::Time& t = engine_.time();
-  const double horizon = t.unscaled_time + t.unscaled_delta_time;
+  const double horizon = t.real_time + t.real_delta_time;
   mediation_->Publish(horizon);
   admanager_->Publish(horizon);
 }

@@ -129,6 +129,29 @@ TEST_F(ScenarioTest, InterstitialsWaitForDoneAdsAndTheIntervalUnlessTheCallerIgn
   EXPECT_TRUE(Where(r, "ad", {{"format", "app_open"}, {"event", "show"}}).empty()) << "the game's own ads are no return";
 }
 
+// An analytics line carries the game time of its frame, as every line does, and the wall-clock stamp
+// the analytics file gives the event (the simulated clock starts at 2026-01-01 00:00).
+TEST_F(ScenarioTest, AnalyticsLinesKeepTheGameTimeAndTheirOwnWallClockStamp) {
+  Outcome r = Sim("ads_interstitials.json");
+  ExpectNoFaults(r);
+  std::map<int, double> game_time;
+  for (const Json& line : r.lines)
+    if (line["type"] != "analytics") game_time.try_emplace(line["frame"].get<int>(), line["t"].get<double>());
+  const std::vector<Json> analytics = r.OfType("analytics");
+  ASSERT_FALSE(analytics.empty());
+  int compared = 0;
+  for (const Json& a : analytics) {
+    SCOPED_TRACE(a.dump());
+    if (auto it = game_time.find(a["frame"].get<int>()); it != game_time.end()) {
+      EXPECT_EQ(a["t"].get<double>(), it->second);
+      ++compared;
+    }
+    EXPECT_LT(a["t"].get<double>(), 3600) << "game time, not the wall clock";
+    EXPECT_NEAR(a["wall_time"].get<double>(), 1767225600 + a["rt"].get<double>(), 1e-6);
+  }
+  EXPECT_GT(compared, 0);
+}
+
 TEST_F(ScenarioTest, TheRewardPaysAFifthOfASecondOfRealTimeLaterAndAnEarlyCloseIsPaidAtTheNextInterstitial) {
   Outcome r = Sim("ads_rewarded.json");
   ExpectNoFaults(r);
@@ -316,6 +339,27 @@ TEST_F(ScenarioTest, WithoutAMediationInterstitialTheAdManagersOwnShowsAndKeepsI
   }
 }
 
+// The foot of the screen holds one banner: while the collapsible banner is up, the overlay's cycle
+// marks the facade's banner as showing without putting it under the collapsible one, and the banner
+// comes up on the frame the collapsible one is taken down.
+TEST_F(ScenarioTest, TheFacadesBannerWaitsWhileTheCollapsibleBannerHoldsTheFootOfTheScreen) {
+  Outcome r = Sim("ads_one_banner.json");
+  ExpectNoFaults(r);
+  const std::vector<Json> loaded = Where(r, "ad", {{"network", "admanager"}, {"format", "collapsible_banner"}, {"event", "loaded"}});
+  const std::vector<Json> destroyed = Where(r, "ad", {{"network", "admanager"}, {"format", "collapsible_banner"}, {"event", "destroy"}});
+  ASSERT_EQ(loaded.size(), 1u);
+  ASSERT_EQ(destroyed.size(), 1u);
+  const int up = loaded[0]["frame"], down = destroyed[0]["frame"];
+  int asked_meanwhile = 0;
+  for (const Json& line : r.OfType("log"))
+    if (line["text"] == "Show Banner" && line["frame"].get<int>() > up && line["frame"].get<int>() < down) ++asked_meanwhile;
+  EXPECT_GT(asked_meanwhile, 0) << "the overlay's cycle asked for the banner while the collapsible one was up";
+  std::vector<int> shown;
+  for (const Json& s : Where(r, "ad", {{"network", "mediation"}, {"format", "banner"}, {"event", "show"}})) shown.push_back(s["frame"]);
+  for (int frame : shown) EXPECT_FALSE(frame > up && frame < down) << "a banner under the collapsible one at frame " << frame;
+  EXPECT_NE(std::find(shown.begin(), shown.end(), down), shown.end()) << "the banner comes back when the foot is free";
+}
+
 TEST_F(ScenarioTest, TheCollapsibleBannerBacksOffItsFailuresAndStopsRetryingWhileTheExpandedOneIsCapped) {
   Outcome r = Sim("ads_collapsible.json");
   ExpectNoFaults(r);
@@ -350,8 +394,8 @@ TEST_F(ScenarioTest, TheCollapsibleBannerBacksOffItsFailuresAndStopsRetryingWhil
 
 // A player's three minutes with the shipped settings (networks that fill most requests, take their
 // time and refresh their banners): the app-open advertisement closed, a theme, back home and another
-// theme. The stage's first show starts the collapsible banner, once; every banner view refreshes on
-// its period and each refresh on screen is an impression paid and reported.
+// theme. The stage's first show starts the collapsible banner, once; every banner view on screen
+// refreshes on its period and each refresh is an impression paid and reported.
 TEST_F(ScenarioTest, ADefaultSessionStartsTheCollapsibleBannerOnceAndEveryBannerPaysPerRefresh) {
   Outcome r = SimFromStart("ads_session.json");
   ExpectNoFaults(r);
@@ -373,12 +417,13 @@ TEST_F(ScenarioTest, ADefaultSessionStartsTheCollapsibleBannerOnceAndEveryBanner
     const char* reported;  // ad_format of the report
     size_t at_least;       // paid events in three minutes
   };
-  for (const Banner& b : {Banner{"mediation", "banner", "BANNER", 3}, Banner{"mediation", "mrec", "MREC", 2},
+  // The collapsible banner holds the foot of the screen all along: the facade's banner waits.
+  for (const Banner& b : {Banner{"mediation", "banner", "BANNER", 0}, Banner{"mediation", "mrec", "MREC", 2},
                           Banner{"admanager", "collapsible_banner", "BANNER", 2}}) {
     SCOPED_TRACE(b.format);
     EXPECT_GE(count(b.network, b.format, "paid"), b.at_least);
     EXPECT_EQ(count(b.network, b.format, "paid"), count(b.network, b.format, "impression"));
-    EXPECT_GE(count(b.network, b.format, "load", {{"reason", "refresh"}}), 1u);
+    if (b.at_least) EXPECT_GE(count(b.network, b.format, "load", {{"reason", "refresh"}}), 1u);
     size_t reported = 0;
     for (const Json& a : Where(r, "analytics", {{"kind", "ad_revenue"}, {"mediation_network", b.network}}))
       reported += a["params"]["ad_format"] == b.reported &&

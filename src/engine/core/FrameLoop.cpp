@@ -46,10 +46,7 @@ void FrameLoop::RefreshUpdateList() {
 }
 
 void FrameLoop::StepSuspended(double real_delta) {
-  Time& t = engine_.time();
-  t.unscaled_delta_time = real_delta;
-  t.delta_time = 0;
-  t.unscaled_time += real_delta;
+  clock_.AdvanceSuspended(engine_.time(), real_delta);
   DispatchScope scope(engine_);
   RunHooks(FramePhase::Input, true);
   RunHooks(FramePhase::Audio, true);
@@ -61,11 +58,7 @@ void FrameLoop::Step(double real_delta) {
   engine_.app().StartFrame();
   if (engine_.app().suspended()) return StepSuspended(real_delta);
   Time& t = engine_.time();
-  ++t.frame_count;
-  t.unscaled_delta_time = real_delta;
-  t.delta_time = real_delta * t.time_scale;
-  t.time += t.delta_time;
-  t.unscaled_time += real_delta;
+  clock_.Advance(t, real_delta);
 
   DispatchScope scope(engine_);
   RunHooks(FramePhase::Input);
@@ -78,7 +71,7 @@ void FrameLoop::Step(double real_delta) {
     if (c->IsAlive() && c->enabled_state_ && c->started_) c->Update();
   }
   engine_.tasks().RunDue();
-  engine_.tweens().Update(t.delta_time, t.unscaled_delta_time);
+  engine_.tweens().Update(t.delta_time, t.real_delta_time);
   RefreshUpdateList();
   for (size_t i = 0; i < update_list_.size(); ++i) {
     Component* c = update_list_[i];

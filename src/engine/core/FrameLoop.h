@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/Time.h"
+
 namespace engine {
 
 class Engine;
@@ -47,6 +49,7 @@ class FrameLoop {
   void RefreshUpdateList();
 
   Engine& engine_;
+  FrameClock clock_;
   std::vector<Hook> hooks_;
   std::vector<Component*> update_list_;
   uint64_t update_list_version_ = ~0ull;

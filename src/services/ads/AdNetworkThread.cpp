@@ -64,7 +64,7 @@ void AdNetworkThread::Publish(double horizon, std::function<void()> setup) {
   WaitForEpochLocked(lock);
   ++published_;
   // Nothing to do: the epoch is over before it began, and the thread is not woken.
-  if (posted.empty() && !setup && next_due_ > horizon) {
+  if (posted.empty() && !setup && next_due_ > horizon + kTolerance) {
     done_ = published_;
     return;
   }
@@ -164,7 +164,7 @@ void AdNetworkThread::RunEpoch(std::vector<Pending> inbox, double horizon, std::
   epoch_horizon_ = horizon;
   if (setup) setup();
   for (auto& p : inbox) jobs_.push({p.due, next_order_++, std::move(p.fn)});
-  while (!jobs_.empty() && jobs_.top().due <= horizon && !stopping_) {
+  while (!jobs_.empty() && jobs_.top().due <= horizon + kTolerance && !stopping_) {
     Job job = jobs_.top();
     jobs_.pop();
     if (job.due > now_) now_ = job.due;

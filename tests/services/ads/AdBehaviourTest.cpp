@@ -44,12 +44,12 @@ TEST_F(BehaviourTest, LoadsFillAtTheirRateAfterADrawnTime) {
   constexpr int kLoads = 200;
   std::map<std::string, double> asked, answered;
   int filled = 0;
-  auto note = [&](const std::string& unit) { answered[unit] = engine.time().unscaled_time; };
+  auto note = [&](const std::string& unit) { answered[unit] = engine.time().real_time; };
   mediation().interstitial.loaded.Subscribe(this, [&](const std::string& unit, const AdInfo&) { note(unit), ++filled; });
   mediation().interstitial.load_failed.Subscribe(this, [&](const std::string& unit, const AdError&) { note(unit); });
   for (int i = 0; i < kLoads; ++i) {
     const std::string unit = "u" + std::to_string(i);
-    asked[unit] = engine.time().unscaled_time;
+    asked[unit] = engine.time().real_time;
     mediation().LoadInterstitial(unit);
     Frames(1);
   }
@@ -228,13 +228,13 @@ TEST_F(DevicePauseTest, AFullScreenAdvertisementSuspendsTheGameUntilItCloses) {
   Frames(2);
   ASSERT_TRUE(engine.app().suspended());
   const int updates = counter->updates;
-  const double game_time = engine.time().time, real_time = engine.time().unscaled_time;
+  const double game_time = engine.time().time, real_time = engine.time().real_time;
   const int64_t frame = engine.time().frame_count;
   ASSERT_TRUE(Until([&] { return overlay().full_screen()->closable; })) << "the advertisement's countdown goes on";
   EXPECT_EQ(counter->updates, updates);
   EXPECT_EQ(engine.time().time, game_time);
   EXPECT_EQ(engine.time().frame_count, frame);
-  EXPECT_GT(engine.time().unscaled_time, real_time + 2.5);
+  EXPECT_GT(engine.time().real_time, real_time + 2.5);
   EXPECT_EQ(heard, std::vector<std::string>{"paused"}) << "the paid event waits for the game";
   Tap("close");
   ASSERT_TRUE(Until([&] { return !engine.app().suspended(); }, 1));
