@@ -325,7 +325,7 @@ std::string FormatAdsHtml(const AdsReport& r) {
   std::ostringstream out;
   out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>MixStage ad report</title>\n"
          "<style>body{font-family:sans-serif;margin:2em;color:#222}table{border-collapse:collapse}"
-         "td,th{padding:4px 10px;border-bottom:1px solid #ddd;text-align:right}td:first-child,th:first-child{text-align:left}"
+         "td,th{padding:4px 10px;border-bottom:1px solid #ddd;text-align:right}td:first-child,th:first-child{text-align:left;white-space:nowrap}"
          "</style></head><body>\n<h1>Ad report</h1>\n<p>"
       << r.sessions << " session" << (r.sessions == 1 ? "" : "s") << ", " << Escape(Duration(r.play_seconds))
       << " of play, from ";

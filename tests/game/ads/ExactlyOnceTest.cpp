@@ -210,7 +210,9 @@ constexpr const char* kRacyChild = "MIXSTAGE_RACY_HANDLER_CHILD";
 class RacyHandlerChild : public AdsTest {};
 
 // The child: an app-open advertisement shown with an extra opened handler, racy or handed over as the
-// rules say, while the frame loop looks at the controller between frames.
+// rules say. Between two frames the frame loop looks at the controller once the handler has run on
+// the network's thread (told by a relaxed flag, which orders nothing for the sanitizer: the look and
+// the handler overlap as they may on a device).
 TEST_F(RacyHandlerChild, ShowsAnAppOpenAdvertisementWithAnExtraOpenedHandler) {
   const char* mode = std::getenv(kRacyChild);
   if (!mode) GTEST_SKIP() << "runs only as the child of the thread sanitizer's test";
@@ -219,17 +221,25 @@ TEST_F(RacyHandlerChild, ShowsAnAppOpenAdvertisementWithAnExtraOpenedHandler) {
   appOpen->isStart = false;
   ASSERT_TRUE(Until([&] { return appOpen->ad != nullptr; }));
   AppOpenAdManager* controller = appOpen;
-  appOpen->ad->on_opened.Subscribe(this, [controller, racy] {
-    if (racy) return RacyOpenedHandler(controller);
-    MainThreadDispatcher::Enqueue(std::function<void()>([controller] { controller->isShowingAd = true; }));
+  auto ran = std::make_shared<std::atomic<bool>>(false);
+  appOpen->ad->on_opened.Subscribe(this, [controller, racy, ran] {
+    if (racy)
+      RacyOpenedHandler(controller);
+    else
+      MainThreadDispatcher::Enqueue(std::function<void()>([controller] { controller->isShowingAd = true; }));
+    ran->store(true, std::memory_order_relaxed);
   });
   appOpen->ShowAdIfAvailable([] {});
-  int showing = 0;
-  for (int i = 0; i < 30; ++i) {
+  bool looked = false;
+  for (int i = 0; i < 30 && !looked; ++i) {
     Frames();
-    showing += appOpen->IsShowing();
+    for (int wait = 0; wait < 1000 && !ran->load(std::memory_order_relaxed); ++wait)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (!ran->load(std::memory_order_relaxed)) continue;
+    looked = true;
+    EXPECT_EQ(appOpen->isShowingAd, racy);
   }
-  EXPECT_GT(showing, 0);
+  EXPECT_TRUE(looked) << "the opened handler never ran";
 }
 
 #if defined(__has_feature)
