@@ -42,12 +42,12 @@ TEST_F(ContentRulesTest, ShortLongAndMissingClipsAreReported) {
   fs::path copy = fs::temp_directory_path() / ("mixstage-content-" + std::to_string(::getpid()));
   fs::remove_all(copy);
   fs::copy(ARTGEN_CONTENT_OUT, copy, fs::copy_options::recursive);
-  fs::remove(copy / "audio" / "blue2.wav");
-  // Valid 48 kHz WAVs of the wrong length in place of 4.8 s verses: the click and the menu music.
+  fs::remove(copy / "audio" / "blue2.ogg");
+  // Valid 48 kHz clips of the wrong length in place of 4.8 s verses: the click and the menu music.
   for (auto [from, to] : {std::pair{"click", "Brown"}, std::pair{"bgm", "Navi1"}}) {
-    std::ifstream in(copy / "audio" / (std::string(from) + ".wav"), std::ios::binary);
+    std::ifstream in(copy / "audio" / (std::string(from) + ".ogg"), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ofstream(copy / "audio" / (std::string(to) + ".wav"), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(copy / "audio" / (std::string(to) + ".ogg"), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
   }
   std::vector<std::string> problems;
   EXPECT_FALSE(CheckClips(*catalogue, copy, problems));
@@ -57,7 +57,7 @@ TEST_F(ContentRulesTest, ShortLongAndMissingClipsAreReported) {
       if (p.find(fragment) != std::string::npos) return true;
     return false;
   };
-  EXPECT_TRUE(has("blue2.wav: missing"));
+  EXPECT_TRUE(has("blue2.ogg: missing"));
   EXPECT_TRUE(has("clip Brown lasts 2880 frames, the theme's cycle is 230400 plus at most a 4800-frame tail"));
   EXPECT_TRUE(has("clip Navi1 lasts 921600 frames"));
   EXPECT_FALSE(has("clip Navi2 lasts")) << "a verse with its tail is within the rule";

@@ -8,8 +8,9 @@
 #include <optional>
 
 #include "engine/anim/SkeletonJson.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/ClipLoader.h"
 #include "engine/audio/Limiter.h"
-#include "engine/audio/Wav.h"
 #include "game/data/Enums.h"
 
 namespace {
@@ -19,13 +20,16 @@ constexpr int kRate = 48000;
 constexpr size_t kStageSlots = 7;
 
 struct Clip {
-  engine::WavData wav;
+  std::shared_ptr<engine::AudioClip> audio;  // decoded as the game plays it
   int64_t frames = 0;
   double rms = 0;
 };
 
-// The bytes of audio/<name>.wav when it is a usable clip of ours: a sound WAV at 48 kHz with samples.
-// Otherwise nothing, and why (naming the file) in `problem`. The samples are not decoded.
+// The clip file the game plays for a clip name: audio/<name>.ogg (or a .wav in its place).
+std::filesystem::path ClipFileOf(const std::filesystem::path& folder, const std::string& name) {
+  return engine::ClipFile(folder, "audio/" + name);
+}
+
 // Why a sound WAV image is no usable clip of ours, or "".
 std::string NotOurClip(int sample_rate, int64_t frames) {
   if (sample_rate != kRate) return std::to_string(sample_rate) + " Hz instead of 48000";
@@ -33,27 +37,17 @@ std::string NotOurClip(int sample_rate, int64_t frames) {
   return "";
 }
 
-std::optional<std::vector<uint8_t>> ReadUsableClip(const std::filesystem::path& folder, const std::string& name,
-                                                   std::string& problem) {
-  const std::filesystem::path file = folder / "audio" / (name + ".wav");
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) {
-    problem = file.string() + ": missing";
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-  engine::WavInfo info;
+// Why the clip file is no usable clip of ours (naming the file), or "": checked from its headers.
+std::string ClipFileProblem(const std::filesystem::path& file) {
+  engine::ClipFileInfo info;
   std::string error;
-  if (!engine::InspectWav(bytes, info, error) || !(error = NotOurClip(info.sample_rate, info.frames)).empty()) {
-    problem = file.string() + ": " + error;
-    return std::nullopt;
-  }
-  return bytes;
+  if (!engine::InspectClipFile(file, info, error))
+    return file.string() + ": " + (error == "cannot open the file" ? "missing" : error);
+  if (std::string why = NotOurClip(info.sample_rate, info.frames); !why.empty()) return file.string() + ": " + why;
+  return "";
 }
 
-// Reads audio/<name>.wav once per check; null (with a problem line) when missing or unusable.
+// Reads each clip file once per check, decoded whole; null (with a problem line) when missing or unusable.
 class ClipCache {
  public:
   explicit ClipCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -61,16 +55,17 @@ class ClipCache {
   const Clip* Get(const std::string& name, std::vector<std::string>* problems) {
     if (auto it = clips_.find(name); it != clips_.end()) return it->second.get();
     auto clip = std::make_unique<Clip>();
-    std::string problem;
-    std::optional<std::vector<uint8_t>> bytes = ReadUsableClip(folder_, name, problem);
-    if (!bytes || !engine::ParseWav(*bytes, clip->wav, problem)) {
+    const std::filesystem::path file = ClipFileOf(folder_, name);
+    std::string problem = ClipFileProblem(file);
+    if (problem.empty()) {
+      clip->audio = engine::AudioClip::LoadFile(file, &problem, name);  // a damaged stream says so, naming the file
+    }
+    if (!problem.empty()) {
       if (problems) problems->push_back(problem);
       clip.reset();
     } else {
-      clip->frames = int64_t(clip->wav.samples.size()) / std::max(1, clip->wav.channels);
-      double sum = 0;
-      for (float s : clip->wav.samples) sum += double(s) * s;
-      clip->rms = clip->wav.samples.empty() ? 0 : std::sqrt(sum / double(clip->wav.samples.size()));
+      clip->frames = clip->audio->frames();
+      clip->rms = clip->audio->stats().rms;
     }
     return (clips_[name] = std::move(clip)).get();
   }
@@ -82,8 +77,7 @@ class ClipCache {
 
 // The left/right sample of a clip at a frame (mono clips feed both sides).
 float SampleAt(const Clip& c, int64_t frame, int channel) {
-  if (frame >= c.frames) return 0;
-  return c.wav.channels == 1 ? c.wav.samples[size_t(frame)] : c.wav.samples[size_t(frame * 2 + channel)];
+  return c.audio->Sample(frame, std::min(channel, c.audio->channels() - 1));
 }
 
 // Sums the clips frame by frame as the mixer does, then runs the sum through the master limiter.
@@ -146,16 +140,10 @@ StageMix LoudestSevenMix(const Catalogue& catalogue, ThemeEnum theme, int verse,
 
 bool CheckClipsDecode(const Catalogue& catalogue, const std::filesystem::path& content_folder, std::vector<std::string>& problems) {
   const size_t before = problems.size();
-  // From each file's header and length: the samples are read when the clip is first played.
-  for (const std::string& name : ClipsPlayed(catalogue)) {
-    const std::filesystem::path file = content_folder / "audio" / (name + ".wav");
-    engine::WavLayout layout;
-    std::string error;
-    if (!engine::LocateWavFile(file, layout, error))
-      problems.push_back(file.string() + ": " + (error == "cannot open the file" ? "missing" : error));
-    else if (std::string why = NotOurClip(layout.sample_rate, layout.frames); !why.empty())
-      problems.push_back(file.string() + ": " + why);
-  }
+  // From each file's headers, length and end: the samples are decoded when the clip is first played.
+  for (const std::string& name : ClipsPlayed(catalogue))
+    if (std::string problem = ClipFileProblem(ClipFileOf(content_folder, name)); !problem.empty())
+      problems.push_back(problem);
   return problems.size() == before;
 }
 

@@ -10,14 +10,15 @@
 
 #include "game/data/Catalogue.h"
 
-// Every clip the game plays (the sound and music members, every performer's verses) decodes as a
-// 48 kHz WAV holding samples: what start-up checks. Appends one line per clip that does not, naming
-// its file; true when all do.
+// Every clip the game plays (the sound and music members, every performer's verses) is a sound file
+// at 48 kHz holding samples, as far as its headers, length and end tell (an Ogg Vorbis file is decoded
+// only when first played): what start-up checks. Appends one line per clip that is not, naming its
+// file; true when all are.
 bool CheckClipsDecode(const Catalogue& catalogue, const std::filesystem::path& content_folder,
                       std::vector<std::string>& problems);
 
-// Appends one line per problem; true when there was none. `content_folder` holds audio/<name>.wav and
-// the skeletons the catalogue names.
+// Appends one line per problem; true when there was none. `content_folder` holds audio/<name>.ogg
+// (or .wav) and the skeletons the catalogue names. Every clip is decoded whole, as the game plays it.
 bool CheckClips(const Catalogue& catalogue, const std::filesystem::path& content_folder,
                 std::vector<std::string>& problems);
 
