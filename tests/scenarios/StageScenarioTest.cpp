@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -14,6 +15,7 @@ namespace {
 using scenario::Json;
 using scenario::Outcome;
 using scenario::ScenarioTest;
+namespace fs = std::filesystem;
 
 constexpr int kCycleFrames = 288;  // 4.8 s of Theme1 at 60 frames a second
 constexpr int kSampleRate = 48000;
@@ -235,13 +237,72 @@ TEST_F(ScenarioTest, SevenPerformersHandOverWithoutAHoleAndStayOnTheBeat) {
   }
 }
 
+// Every theme fills the stage's seven slots from its free sounds alone, as the tutorial asks: the
+// palette's first seven free cells, dragged onto the seven slots, all place a performer and all seven
+// play in one pass, with no advertisement asked for.
+TEST_F(ScenarioTest, EveryThemeFillsItsSevenSlotsWithoutAnAdvertisement) {
+  const Json catalogue = Json::parse(scenario::ReadFile(fs::path(MIXSTAGE_CONTENT) / "catalogue.json"));
+  for (const char* theme : {"Theme1", "Theme2", "Theme3", "Theme4", "Theme5", "Theme6"}) {
+    SCOPED_TRACE(theme);
+    std::vector<int> free;
+    int cell = 0;
+    for (const Json& sound : catalogue["Characters"]) {
+      if (sound["Theme"] != theme) continue;
+      if (sound["IsLock"] == false) free.push_back(cell);
+      ++cell;
+    }
+    ASSERT_GE(free.size(), 7u);
+    Json script = Json::array({{{"wait", 0.5}}});
+    for (int slot = 0; slot < 7; ++slot) {
+      const std::string from = "Canvas/Screen/ScreenInGame/_soundUIItemList/" + std::to_string(free[size_t(slot)]) + "/Drag";
+      const std::string to = "Canvas/Screen/ScreenInGame/_midiPositions/" + std::to_string(slot) + "/" + std::to_string(slot) + "/FingerDrop";
+      script.push_back({{"drag", {{"from", from}, {"to", to}, {"seconds", 0.3}}}});
+      script.push_back({{"wait", 0.3}});
+    }
+    script.push_back({{"wait", 6.5}});
+    script.push_back({{"quit", true}});
+    const fs::path file = work_ / "seven_free.json";
+    std::ofstream(file) << script.dump();
+    Outcome r = Sim(file.string(), std::string("--set AdsManager.isDebug=true --set Stage.Theme=") + theme);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    int placed = 0;
+    for (const Json& d : r.OfType("drag"))
+      if (d["kind"] == "end" && d["placed"] == true) ++placed;
+    EXPECT_EQ(placed, 7);
+    bool all_seven = false;
+    for (const Pass& p : Passes(r)) all_seven = all_seven || p.clips.size() == 7;
+    EXPECT_TRUE(all_seven) << "no pass with all seven performers";
+    for (const Json& ad : r.OfType("ad"))
+      EXPECT_FALSE(ad.value("format", "") == "rewarded" && (ad.value("event", "") == "show" || ad.value("event", "") == "reward"))
+          << ad.dump();
+  }
+}
+
 // The stage's own trace records from the outside: preferences set before the start, the play loop
 // starting with a first performer and stopping when the last leaves, passes with their verse and the
 // pass counter, drags that place, and a drag cut short when its cell leaves the palette for another
 // theme, after which the next drag still takes the floating icon. Voices name their channel's play.
 TEST_F(ScenarioTest, LoopPassesAndDragsAreTracedWithTheirVoicesAndSpeakers) {
+  // Every shipped theme fills the palette, so the content here gives Theme5 eight sounds: the two cells
+  // it then leaves empty are where the pointer's drag starts.
+  const fs::path built = MIXSTAGE_CONTENT, content = work_ / "content";
+  fs::create_directories(content);  // the walk may meet a file of the top folder before any folder
+  for (const auto& entry : fs::recursive_directory_iterator(built)) {
+    const fs::path rel = fs::relative(entry.path(), built);
+    if (entry.is_directory()) fs::create_directories(content / rel);
+    else if (rel != "catalogue.json") fs::create_symlink(entry.path(), content / rel);
+  }
+  Json catalogue = Json::parse(scenario::ReadFile(built / "catalogue.json"));
+  Json& sounds = catalogue["Characters"];
+  for (int dropped = 0; dropped < 2; ++dropped)
+    for (size_t i = sounds.size(); i-- > 0;)
+      if (sounds[i]["Theme"] == "Theme5") {
+        sounds.erase(i);
+        break;
+      }
+  std::ofstream(content / "catalogue.json") << catalogue.dump();
   // The stage alone: the ads in test mode (the MREC overlay covers the palette for its first seconds).
-  Outcome r = Sim("stage_traced.json", "--set AdsManager.isDebug=true");
+  Outcome r = Sim("stage_traced.json", "--set AdsManager.isDebug=true --set Content.Folder=" + scenario::Quote(content));
   ASSERT_EQ(r.status, 0) << r.errors;
   for (const Json& log : r.OfType("log")) EXPECT_NE(log["level"], "error") << log["text"];
 
