@@ -183,12 +183,14 @@ int64_t LongestSilence(const std::vector<int16_t>& mix, int64_t from, int64_t to
   return longest;
 }
 
-// Where, in milliseconds from the beat, the mix's onsets fall: the rises of its 1 ms energy envelope
-// (of sample differences, where the transients are) folded over one beat counted from each pass's
-// start. Returns the phase of the strongest bin, folded to [0, beat/2].
+// Where, in milliseconds from the eighth-note grid, the mix's onsets fall: the rises of its 1 ms energy
+// envelope (of sample differences, where the transients are) folded over one eighth note counted from
+// each pass's start. Returns the phase of the strongest bin, folded to [0, eighth/2]. (An eighth, not
+// a beat: a band may accent the off-beats, as the night effects' zaps do, and still be on time.)
 int OnsetPhaseMs(const std::vector<int16_t>& mix, const std::vector<int64_t>& pass_starts, int64_t end, double bpm) {
-  const int beat_ms = int(std::lround(60000.0 / bpm));
-  std::vector<double> folded(beat_ms, 0.0);
+  const double eighth_ms = 30000.0 / bpm;  // 333.33... at 90 BPM: folded exactly, not to whole milliseconds
+  const int bins = int(std::ceil(eighth_ms));
+  std::vector<double> folded(size_t(bins), 0.0);
   for (size_t p = 0; p < pass_starts.size(); ++p) {
     const int64_t from = pass_starts[p], to = p + 1 < pass_starts.size() ? pass_starts[p + 1] : end;
     double last = 0;
@@ -198,12 +200,13 @@ int OnsetPhaseMs(const std::vector<int16_t>& mix, const std::vector<int64_t>& pa
         const double d = double(mix[i]) - double(mix[i - 1]);
         energy += d * d;
       }
-      if (ms > 0) folded[size_t(ms % beat_ms)] += std::max(0.0, energy - last);
+      const double phase = double(ms) - eighth_ms * std::floor(double(ms) / eighth_ms);
+      if (ms > 0) folded[std::min(size_t(bins - 1), size_t(phase))] += std::max(0.0, energy - last);
       last = energy;
     }
   }
   const int peak = int(std::max_element(folded.begin(), folded.end()) - folded.begin());
-  return std::min(peak, beat_ms - peak);
+  return std::min(peak, int(std::lround(eighth_ms)) - peak);
 }
 
 // Seven performers of a day and a night theme: every hand-over between two full passes is filled (the

@@ -214,7 +214,7 @@ TEST_F(ClipsTest, EventsLieOnTheSixteenthGridOfTheFamily) {
 // Energy jumps right after every hit the pattern places, and (in the dry day family, where no echo
 // lands on the grid) does not jump on steps the pattern leaves empty: audio and event list agree.
 TEST_F(ClipsTest, DrumEnergyRisesExactlyWhereThePatternHits) {
-  const std::vector<std::string> drums = {"Brown", "Grey1", "Hat1", "Hat2", "Red", "Pin", "H_Brown", "H_Hat1", "H_Pin"};
+  const std::vector<std::string> drums = {"Brown", "Grey1", "Grey2", "Hat1", "Hat2", "Red", "Pin", "H_Brown", "H_Grey1", "H_Grey2", "H_Hat1", "H_Pin"};
   for (const std::string& name : drums) {
     const WavData& wav = Clip(name);
     const nlohmann::json events = Events(name);
@@ -233,6 +233,26 @@ TEST_F(ClipsTest, DrumEnergyRisesExactlyWhereThePatternHits) {
       } else if (!hit[step] && !night) {
         EXPECT_LT(after - before, 0.05 * clip_rms) << name << " step " << step << " sounds with no hit";
       }
+    }
+  }
+}
+
+// The hats and shakers are band-limited for a phone's speaker (see the 4 kHz rule of the content
+// check) but stay audible as hits: every hit on the 16th grid, also one straight after another, lifts
+// the clip's energy clearly above where the previous hit has decayed to.
+TEST_F(ClipsTest, HatsKeepAClearOnsetOnEverySixteenth) {
+  for (const std::string& name : {"Grey1", "Grey2", "H_Grey1", "H_Grey2"}) {
+    const WavData& wav = Clip(name);
+    const double step_frames = name.rfind("H_", 0) == 0 ? 8000.0 : 7200.0;
+    const nlohmann::json events = Events(name);
+    std::vector<bool> hit(32, false);
+    for (const auto& event : events["events"]) hit[event["step"].get<int>()] = true;
+    for (int step = 1; step < 32; ++step) {
+      if (!hit[step]) continue;
+      const int64_t onset = std::llround(step * step_frames);
+      // 25 ms after it (a brush or shaker swells in) against the 10 ms before it.
+      const double rise = Rms(wav, onset, onset + 1200) / std::max(1e-9, Rms(wav, onset - 480, onset));
+      EXPECT_GT(rise, 2.0) << name << " step " << step;
     }
   }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -19,10 +21,17 @@ constexpr int kRate = 48000;
 // Seven performers stand on the stage at most.
 constexpr size_t kStageSlots = 7;
 
+// Energy in all, and in the part of the spectrum above a frequency.
+struct SplitEnergy {
+  double whole = 0;
+  double above = 0;
+};
+
 struct Clip {
   std::shared_ptr<engine::AudioClip> audio;  // decoded as the game plays it
   int64_t frames = 0;
   double rms = 0;
+  mutable std::optional<SplitEnergy> hiss;  // both channels' energy, and above kHissHz: measured once
 };
 
 // The clip file the game plays for a clip name: audio/<name>.ogg (or a .wav in its place).
@@ -103,6 +112,59 @@ StageMix MixOf(const std::vector<const Clip*>& clips) {
   return mix;
 }
 
+// An in-place radix-2 transform; `data` has a power-of-two size.
+void Fft(std::vector<std::complex<double>>& data) {
+  const size_t n = data.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(data[i], data[j]);
+  }
+  for (size_t length = 2; length <= n; length <<= 1) {
+    const double angle = -2.0 * 3.14159265358979323846 / double(length);
+    const std::complex<double> step(std::cos(angle), std::sin(angle));
+    for (size_t start = 0; start < n; start += length) {
+      std::complex<double> w(1.0, 0.0);
+      for (size_t k = 0; k < length / 2; ++k) {
+        const std::complex<double> even = data[start + k], odd = data[start + k + length / 2] * w;
+        data[start + k] = even + odd;
+        data[start + k + length / 2] = even - odd;
+        w *= step;
+      }
+    }
+  }
+}
+
+// The energy of one channel of interleaved samples: in all, and in the bins above `hz`.
+SplitEnergy EnergyOf(std::span<const float> interleaved, int channels, int channel, double hz) {
+  const size_t frames = interleaved.size() / size_t(channels);
+  if (frames == 0) return {};
+  size_t n = 1;
+  while (n < frames) n <<= 1;
+  std::vector<std::complex<double>> spectrum(n);
+  for (size_t f = 0; f < frames; ++f) spectrum[f] = interleaved[f * size_t(channels) + size_t(channel)];
+  Fft(spectrum);
+  // Real input: bins k and n - k are mirrors; count each frequency once on each side of the split.
+  const size_t split = size_t(std::ceil(hz * double(n) / kRate));
+  SplitEnergy energy;
+  for (size_t k = 0; k < n; ++k) {
+    const double e = std::norm(spectrum[k]);
+    energy.whole += e;
+    const size_t frequency_bin = k <= n / 2 ? k : n - k;
+    if (frequency_bin >= split) energy.above += e;
+  }
+  return energy;
+}
+
+// Both channels of a clip as floats (a mono clip fills both).
+std::vector<float> StereoOf(const Clip& c) {
+  std::vector<float> out(size_t(c.frames) * 2);
+  for (int64_t f = 0; f < c.frames; ++f)
+    for (int ch = 0; ch < 2; ++ch) out[size_t(f * 2 + ch)] = SampleAt(c, f, ch);
+  return out;
+}
+
 std::vector<const CharacterSoundData*> SoundsOf(const Catalogue& catalogue, ThemeEnum theme) {
   return catalogue.Characters->GetAllDataTheme(theme);
 }
@@ -114,6 +176,55 @@ StageMix LoudestSeven(const Catalogue& catalogue, ThemeEnum theme, int verse, Cl
   std::sort(clips.begin(), clips.end(), [](const Clip* a, const Clip* b) { return a->rms > b->rms; });
   if (clips.size() > kStageSlots) clips.resize(kStageSlots);
   return clips.empty() ? StageMix{} : MixOf(clips);
+}
+
+HissMix BrightestSeven(const Catalogue& catalogue, ThemeEnum theme, int verse, ClipCache& cache) {
+  struct Candidate {
+    std::string name;
+    const Clip* clip;
+    SplitEnergy energy;
+  };
+  std::vector<Candidate> candidates;
+  for (auto& sound : SoundsOf(catalogue, theme)) {
+    const std::string& name = verse == 1 ? sound->verse1Sound : sound->verse2Sound;
+    const Clip* c = cache.Get(name, nullptr);
+    if (!c) continue;
+    if (!c->hiss) {
+      const std::vector<float> stereo = StereoOf(*c);
+      SplitEnergy both;
+      for (int ch = 0; ch < 2; ++ch) {
+        const SplitEnergy e = EnergyOf(stereo, 2, ch, kHissHz);
+        both.whole += e.whole;
+        both.above += e.above;
+      }
+      c->hiss = both;
+    }
+    candidates.push_back({name, c, *c->hiss});
+  }
+  if (candidates.empty()) return {};
+  // Which seven is found from the clips' own energies (parts of a band are nearly uncorrelated, so
+  // their energies add); the share is then measured on that seven's real sum.
+  const size_t take = std::min(candidates.size(), kStageSlots);
+  std::vector<bool> chosen(candidates.size(), false), best;
+  std::fill(chosen.begin(), chosen.begin() + std::ptrdiff_t(take), true);  // the first choice in order
+  double best_share = -1;
+  do {
+    double whole = 0, above = 0;
+    for (size_t i = 0; i < candidates.size(); ++i)
+      if (chosen[i]) whole += candidates[i].energy.whole, above += candidates[i].energy.above;
+    if (const double share = whole > 0 ? above / whole : 0; share > best_share) best_share = share, best = chosen;
+  } while (std::prev_permutation(chosen.begin(), chosen.end()));
+  HissMix mix;
+  std::vector<float> sum;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (!best[i]) continue;
+    mix.clips.push_back(candidates[i].name);
+    const std::vector<float> stereo = StereoOf(*candidates[i].clip);
+    if (sum.size() < stereo.size()) sum.resize(stereo.size(), 0.0f);
+    for (size_t k = 0; k < stereo.size(); ++k) sum[k] += stereo[k];
+  }
+  mix.share = EnergyShareAbove(sum, 2, kHissHz);
+  return mix;
 }
 
 // Every clip the game plays, once each: the sound members and the music (the stage plays the verses,
@@ -132,6 +243,22 @@ std::vector<std::string> ClipsPlayed(const Catalogue& catalogue) {
 }
 
 }  // namespace
+
+double EnergyShareAbove(std::span<const float> interleaved, int channels, double hz) {
+  if (channels < 1) return 0;
+  double whole = 0, above = 0;
+  for (int ch = 0; ch < channels; ++ch) {
+    const SplitEnergy e = EnergyOf(interleaved, channels, ch, hz);
+    whole += e.whole;
+    above += e.above;
+  }
+  return whole > 0 ? above / whole : 0;
+}
+
+HissMix BrightestSevenMix(const Catalogue& catalogue, ThemeEnum theme, int verse, const std::filesystem::path& content_folder) {
+  ClipCache cache(content_folder);
+  return BrightestSeven(catalogue, theme, verse, cache);
+}
 
 StageMix LoudestSevenMix(const Catalogue& catalogue, ThemeEnum theme, int verse, const std::filesystem::path& content_folder) {
   ClipCache cache(content_folder);
@@ -177,6 +304,15 @@ bool CheckClips(const Catalogue& catalogue, const std::filesystem::path& content
         problems.push_back(theme + ": the loudest seven performers in verse " + std::to_string(verse) + " peak at " +
                            std::to_string(mix.peak) + " of full scale, which the master limiter ducks by " +
                            std::to_string(mix.limiting_db) + " dB (at most " + std::to_string(kMostLimitingDb) + ")");
+    for (int verse : {1, 2})
+      if (HissMix mix = BrightestSeven(catalogue, card->Theme, verse, cache); mix.share > kMostHissShare) {
+        std::string names;
+        for (const std::string& name : mix.clips) names += (names.empty() ? "" : ", ") + name;
+        problems.push_back(theme + ": " + std::to_string(int(std::lround(mix.share * 100))) + " % of the energy of " +
+                           names + " in verse " + std::to_string(verse) + " lies above " +
+                           std::to_string(int(kHissHz)) + " Hz (at most " +
+                           std::to_string(int(std::lround(kMostHissShare * 100))) + " %): a phone's speaker hisses");
+      }
   }
   return problems.size() == before;
 }
