@@ -136,16 +136,19 @@ void Fft(std::vector<std::complex<double>>& data) {
   }
 }
 
-// The energy of one channel of interleaved samples: in all, and in the bins above `hz`.
-SplitEnergy EnergyOf(std::span<const float> interleaved, int channels, int channel, double hz) {
+// The energy of two channels of interleaved samples together (one, when `second` is -1): in all, and
+// in the bins above `hz`. Both real channels go through one transform as its real and imaginary parts:
+// the spectrum's energy at a bin and its mirror is then the two channels' energy at that frequency.
+SplitEnergy EnergyOf(std::span<const float> interleaved, int channels, int first, int second, double hz) {
   const size_t frames = interleaved.size() / size_t(channels);
   if (frames == 0) return {};
   size_t n = 1;
   while (n < frames) n <<= 1;
   std::vector<std::complex<double>> spectrum(n);
-  for (size_t f = 0; f < frames; ++f) spectrum[f] = interleaved[f * size_t(channels) + size_t(channel)];
+  for (size_t f = 0; f < frames; ++f)
+    spectrum[f] = {interleaved[f * size_t(channels) + size_t(first)],
+                   second < 0 ? 0.0f : interleaved[f * size_t(channels) + size_t(second)]};
   Fft(spectrum);
-  // Real input: bins k and n - k are mirrors; count each frequency once on each side of the split.
   const size_t split = size_t(std::ceil(hz * double(n) / kRate));
   SplitEnergy energy;
   for (size_t k = 0; k < n; ++k) {
@@ -191,13 +194,7 @@ HissMix BrightestSeven(const Catalogue& catalogue, ThemeEnum theme, int verse, C
     if (!c) continue;
     if (!c->hiss) {
       const std::vector<float> stereo = StereoOf(*c);
-      SplitEnergy both;
-      for (int ch = 0; ch < 2; ++ch) {
-        const SplitEnergy e = EnergyOf(stereo, 2, ch, kHissHz);
-        both.whole += e.whole;
-        both.above += e.above;
-      }
-      c->hiss = both;
+      c->hiss = EnergyOf(stereo, 2, 0, 1, kHissHz);
     }
     candidates.push_back({name, c, *c->hiss});
   }
@@ -247,8 +244,8 @@ std::vector<std::string> ClipsPlayed(const Catalogue& catalogue) {
 double EnergyShareAbove(std::span<const float> interleaved, int channels, double hz) {
   if (channels < 1) return 0;
   double whole = 0, above = 0;
-  for (int ch = 0; ch < channels; ++ch) {
-    const SplitEnergy e = EnergyOf(interleaved, channels, ch, hz);
+  for (int ch = 0; ch < channels; ch += 2) {
+    const SplitEnergy e = EnergyOf(interleaved, channels, ch, ch + 1 < channels ? ch + 1 : -1, hz);
     whole += e.whole;
     above += e.above;
   }
