@@ -94,8 +94,8 @@ class Probe final : public engine::Component {
     source->set_clip(engine::AudioClip::FromSamples("spike", samples, 1, 48000, &error));
     source->Play();
   }
-  void OnApplicationPause(bool paused) override { engine::Log::Info(paused ? "probe paused" : "probe resumed"); }
-  void OnApplicationQuit() override { engine().prefs().SetInt("probe.updates", updates); }
+  void OnPause(bool paused) override { engine::Log::Info(paused ? "probe paused" : "probe resumed"); }
+  void OnQuit() override { engine().prefs().SetInt("probe.updates", updates); }
 };
 
 // Root (Probe) with an inactive child holding a disabled Probe.
@@ -238,6 +238,10 @@ TEST_F(SimTest, MalformedScriptsExitTwoNamingTheStepBeforeAnythingRuns) {
       {R"([{"dump": {"name": "a", "path": "Root", "depth": 1}}])", "unknown dump member \"depth\""},
       {R"([{"theme": "Theme9"}])", "\"theme\" takes a theme's name (Theme1 ... Theme6)"},
       {R"([{"theme": 2}])", "\"theme\" takes a theme's name"},
+      {R"([{"key": "F13"}])", R"(step 0 {"key":"F13"}: "key" takes a key's name)"},
+      {R"([{"key": "enter"}])", "\"key\" takes a key's name"},
+      {R"([{"key": "Shift+"}])", "\"key\" takes a key's name"},
+      {R"([{"key": 13}])", "\"key\" takes a key's name"},
       {R"([{"prefs": []}])", "\"prefs\" takes {\"key\": value, ...}"},
       {R"([{"prefs": {}}])", "\"prefs\" takes {\"key\": value, ...}"},
       {R"([{"prefs": {"": 1}}])", "a preference key cannot be empty"},
@@ -418,7 +422,7 @@ TEST_F(SimTest, KillFlushesTheTraceWithoutQuitHandling) {
   ASSERT_EQ(r.status, 0) << r.errors;
   ASSERT_FALSE(r.lines.empty());
   EXPECT_TRUE(r.OfType("quit").empty());
-  EXPECT_TRUE(r.OfType("pref").empty()) << "OnApplicationQuit must not run on a kill";
+  EXPECT_TRUE(r.OfType("pref").empty()) << "OnQuit must not run on a kill";
   EXPECT_TRUE(r.OfType("dump").empty());
   EXPECT_EQ(r.lines.back()["type"], "step");
   EXPECT_EQ(r.lines.back()["step"], "kill");

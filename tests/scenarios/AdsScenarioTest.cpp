@@ -129,6 +129,29 @@ TEST_F(ScenarioTest, InterstitialsWaitForDoneAdsAndTheIntervalUnlessTheCallerIgn
   EXPECT_TRUE(Where(r, "ad", {{"format", "app_open"}, {"event", "show"}}).empty()) << "the game's own ads are no return";
 }
 
+// An analytics line carries the game time of its frame, as every line does, and the wall-clock stamp
+// the analytics file gives the event (the simulated clock starts at 2026-01-01 00:00).
+TEST_F(ScenarioTest, AnalyticsLinesKeepTheGameTimeAndTheirOwnWallClockStamp) {
+  Outcome r = Sim("ads_interstitials.json");
+  ExpectNoFaults(r);
+  std::map<int, double> game_time;
+  for (const Json& line : r.lines)
+    if (line["type"] != "analytics") game_time.try_emplace(line["frame"].get<int>(), line["t"].get<double>());
+  const std::vector<Json> analytics = r.OfType("analytics");
+  ASSERT_FALSE(analytics.empty());
+  int compared = 0;
+  for (const Json& a : analytics) {
+    SCOPED_TRACE(a.dump());
+    if (auto it = game_time.find(a["frame"].get<int>()); it != game_time.end()) {
+      EXPECT_EQ(a["t"].get<double>(), it->second);
+      ++compared;
+    }
+    EXPECT_LT(a["t"].get<double>(), 3600) << "game time, not the wall clock";
+    EXPECT_NEAR(a["wall_time"].get<double>(), 1767225600 + a["rt"].get<double>(), 1e-6);
+  }
+  EXPECT_GT(compared, 0);
+}
+
 TEST_F(ScenarioTest, TheRewardPaysAFifthOfASecondOfRealTimeLaterAndAnEarlyCloseIsPaidAtTheNextInterstitial) {
   Outcome r = Sim("ads_rewarded.json");
   ExpectNoFaults(r);
@@ -267,14 +290,29 @@ TEST_F(ScenarioTest, ARequestWhileAnAdIsUpAndARewardRequestDuringTheRewardWaitLo
   EXPECT_LT(CallFrame(r, 5), done[4].at(0)) << "the second request came during the wait";
 }
 
-TEST_F(ScenarioTest, InTestModeEveryRequestCompletesAtOnceAndNoMediationAdvertisementShows) {
-  Outcome r = Sim("ads_test_mode.json", "--set AdsManager.isDebug=true");
-  ExpectNoFaults(r);
-  auto done = DoneFrames(r);
-  for (int id : {1, 3, 4, 5}) EXPECT_EQ(done[id], std::vector<int>{CallFrame(r, id)}) << "call " << id;
-  EXPECT_TRUE(Where(r, "ad", {{"network", "mediation"}}).empty()) << "the mediation network is never started";
-  EXPECT_TRUE(Where(r, "ad", {{"event", "show"}}).empty()) << "not on the return to the game either";
-  EXPECT_EQ(NodeIn(r, "after", "Canvas/AlwaysOnTop/_mrecView")["active"], false);
+// The facade's test mode stops the mediation network and the app-open advertisement; the native
+// cards follow their own rules and fill as ever, and the ad manager's collapsible banner follows its
+// controller's own test mode.
+TEST_F(ScenarioTest, InTestModeEveryRequestCompletesAtOnceAndOnlyNativeCardsAndTheCollapsibleBannerShow) {
+  struct Case {
+    const char* flags;
+    bool collapsible;
+  };
+  for (const Case& c : {Case{"--set AdsManager.isDebug=true", true},
+                        Case{"--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true", false}}) {
+    SCOPED_TRACE(c.flags);
+    Outcome r = Sim("ads_test_mode.json", c.flags);
+    ExpectNoFaults(r);
+    auto done = DoneFrames(r);
+    for (int id : {1, 3, 4, 5}) EXPECT_EQ(done[id], std::vector<int>{CallFrame(r, id)}) << "call " << id;
+    EXPECT_TRUE(Where(r, "ad", {{"network", "mediation"}}).empty()) << "the mediation network is never started";
+    EXPECT_TRUE(Where(r, "ad", {{"format", "app_open"}, {"event", "show"}}).empty()) << "not on the return to the game either";
+    EXPECT_EQ(NodeIn(r, "after", "Canvas/AlwaysOnTop/_mrecView")["active"], false);
+    EXPECT_FALSE(Where(r, "ad", {{"format", "native"}, {"event", "impression"}}).empty()) << "the stage's native card";
+    EXPECT_EQ(Where(r, "ad", {{"format", "collapsible_banner"}, {"event", "show"}}).empty(), !c.collapsible);
+    EXPECT_EQ(Where(r, "ad", {{"format", "interstitial"}, {"event", "load"}}).empty(), !c.collapsible)
+        << "the ad manager's interstitial loads outside its controller's test mode only";
+  }
 }
 
 TEST_F(ScenarioTest, WithoutAMediationInterstitialTheAdManagersOwnShowsAndKeepsItsOwnInterval) {
@@ -301,6 +339,27 @@ TEST_F(ScenarioTest, WithoutAMediationInterstitialTheAdManagersOwnShowsAndKeepsI
   }
 }
 
+// The foot of the screen holds one banner: while the collapsible banner is up, the overlay's cycle
+// marks the facade's banner as showing without putting it under the collapsible one, and the banner
+// comes up on the frame the collapsible one is taken down.
+TEST_F(ScenarioTest, TheFacadesBannerWaitsWhileTheCollapsibleBannerHoldsTheFootOfTheScreen) {
+  Outcome r = Sim("ads_one_banner.json");
+  ExpectNoFaults(r);
+  const std::vector<Json> loaded = Where(r, "ad", {{"network", "admanager"}, {"format", "collapsible_banner"}, {"event", "loaded"}});
+  const std::vector<Json> destroyed = Where(r, "ad", {{"network", "admanager"}, {"format", "collapsible_banner"}, {"event", "destroy"}});
+  ASSERT_EQ(loaded.size(), 1u);
+  ASSERT_EQ(destroyed.size(), 1u);
+  const int up = loaded[0]["frame"], down = destroyed[0]["frame"];
+  int asked_meanwhile = 0;
+  for (const Json& line : r.OfType("log"))
+    if (line["text"] == "Show Banner" && line["frame"].get<int>() > up && line["frame"].get<int>() < down) ++asked_meanwhile;
+  EXPECT_GT(asked_meanwhile, 0) << "the overlay's cycle asked for the banner while the collapsible one was up";
+  std::vector<int> shown;
+  for (const Json& s : Where(r, "ad", {{"network", "mediation"}, {"format", "banner"}, {"event", "show"}})) shown.push_back(s["frame"]);
+  for (int frame : shown) EXPECT_FALSE(frame > up && frame < down) << "a banner under the collapsible one at frame " << frame;
+  EXPECT_NE(std::find(shown.begin(), shown.end(), down), shown.end()) << "the banner comes back when the foot is free";
+}
+
 TEST_F(ScenarioTest, TheCollapsibleBannerBacksOffItsFailuresAndStopsRetryingWhileTheExpandedOneIsCapped) {
   Outcome r = Sim("ads_collapsible.json");
   ExpectNoFaults(r);
@@ -313,6 +372,7 @@ TEST_F(ScenarioTest, TheCollapsibleBannerBacksOffItsFailuresAndStopsRetryingWhil
   const std::vector<Json> loads = of("load"), fails = of("failed"), loaded = of("loaded");
   ASSERT_EQ(loads.size(), 5u);
   ASSERT_EQ(fails.size(), 4u);
+  EXPECT_EQ(loads[0]["frame"], 1) << "the stage's first show starts the banner";
   for (const Json& l : loads) EXPECT_EQ(l["collapsible"], true);
   for (size_t i = 0; i < 3; ++i)
     EXPECT_NEAR(loads[i + 1]["rt"].get<double>() - fails[i]["rt"].get<double>(), 2 << i, 0.02) << "retry " << i + 1;
@@ -330,6 +390,37 @@ TEST_F(ScenarioTest, TheCollapsibleBannerBacksOffItsFailuresAndStopsRetryingWhil
   ASSERT_FALSE(destroyed.empty());
   EXPECT_NEAR(destroyed.back()["rt"].get<double>() - fails[3]["rt"].get<double>(), 2, 0.02);
   EXPECT_LT(loads.back()["frame"].get<int>(), fails[3]["frame"].get<int>()) << "no load after the last failure";
+}
+
+// A player's three minutes with the shipped settings: the app-open advertisement closed, a theme,
+// back home and another theme. The stage's first show starts the collapsible banner, once.
+TEST_F(ScenarioTest, ADefaultSessionLoadsShowsAndReportsTheCollapsibleBannerFromTheStagesFirstShow) {
+  Outcome r = SimFromStart("ads_session.json");
+  ExpectNoFaults(r);
+  EXPECT_GE(r.lines.back()["t"].get<double>(), 180 - 1e-6);
+  const Json banner = {{"network", "admanager"}, {"format", "collapsible_banner"}};
+  auto of = [&](const char* event) {
+    Json match = banner;
+    match["event"] = event;
+    return Where(r, "ad", match);
+  };
+  const std::vector<Json> stage = Where(r, "view", {{"name", "ScreenInGame"}, {"showing", true}});
+  ASSERT_EQ(stage.size(), 2u);
+  const std::vector<Json> loads = of("load");
+  ASSERT_EQ(loads.size(), 1u) << "the second show loads nothing more";
+  EXPECT_EQ(loads[0]["frame"], stage[0]["frame"]);
+  EXPECT_EQ(loads[0]["collapsible"], true);
+  ASSERT_EQ(of("loaded").size(), 1u);
+  EXPECT_FALSE(of("show").empty());
+  EXPECT_GE(of("show")[0]["frame"].get<int>(), stage[0]["frame"].get<int>());
+  EXPECT_EQ(of("paid").size(), 1u);
+  const std::vector<Json> revenue = Where(r, "analytics", {{"kind", "ad_revenue"}, {"mediation_network", "admanager"}});
+  ASSERT_EQ(revenue.size(), 1u);
+  EXPECT_EQ(revenue[0]["params"]["ad_format"], "BANNER");
+  bool impression = false;
+  for (const Json& a : Where(r, "analytics", {{"name", "ad_impression"}}))
+    impression = impression || (a["params"]["ad_format"] == "BANNER" && a["params"]["ad_source"] == "House Ads");
+  EXPECT_TRUE(impression);
 }
 
 TEST_F(ScenarioTest, ANativeSlotRetriesAfterFourThenEightSecondsAndFillsOnceAnAdvertisementComes) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "ScenarioHarness.h"
+#include "support/ContentCopy.h"
 
 namespace {
 
@@ -96,8 +97,10 @@ std::vector<int16_t> WavFirstChannel(const std::string& bytes, int& channels, in
 
 TEST_F(ScenarioTest, TwoDropsPlayInLockStepPassAfterPass) {
   const std::string wav = (work_ / "mix.wav").string();
-  // The stage alone: the ads in test mode (the MREC overlay covers the palette for its first seconds).
-  Outcome r = Sim("stage_two_drops.json", "--set AdsManager.isDebug=true --wav '" + wav + "'");
+  // The stage alone: both ad controllers in test mode (the MREC overlay covers the palette for its first
+  // seconds, the collapsible banner until it is collapsed).
+  Outcome r = Sim("stage_two_drops.json",
+                  "--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true --wav '" + wav + "'");
   ASSERT_EQ(r.status, 0) << r.errors;
   for (const Json& log : r.OfType("log")) EXPECT_NE(log["level"], "error") << log["text"];
 
@@ -221,7 +224,8 @@ TEST_F(ScenarioTest, SevenPerformersHandOverWithoutAHoleAndStayOnTheBeat) {
     SCOPED_TRACE(c.theme);
     const std::string wav = (work_ / "band.wav").string();
     Outcome r = Sim("stage_full_band.json",
-                    "--set AdsManager.isDebug=true --set Stage.Theme=" + std::string(c.theme) + " --wav '" + wav + "'");
+                    "--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true --set Stage.Theme=" +
+                        std::string(c.theme) + " --wav '" + wav + "'");
     ASSERT_EQ(r.status, 0) << r.errors;
     std::vector<int64_t> full;
     for (const Pass& p : Passes(r))
@@ -266,7 +270,7 @@ TEST_F(ScenarioTest, EveryThemeFillsItsSevenSlotsWithoutAnAdvertisement) {
     script.push_back({{"quit", true}});
     const fs::path file = work_ / "seven_free.json";
     std::ofstream(file) << script.dump();
-    Outcome r = Sim(file.string(), std::string("--set AdsManager.isDebug=true --set Stage.Theme=") + theme);
+    Outcome r = Sim(file.string(), std::string("--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true --set Stage.Theme=") + theme);
     ASSERT_EQ(r.status, 0) << r.errors;
     int placed = 0;
     for (const Json& d : r.OfType("drag"))
@@ -289,12 +293,7 @@ TEST_F(ScenarioTest, LoopPassesAndDragsAreTracedWithTheirVoicesAndSpeakers) {
   // Every shipped theme fills the palette, so the content here gives Theme5 eight sounds: the two cells
   // it then leaves empty are where the pointer's drag starts.
   const fs::path built = MIXSTAGE_CONTENT, content = work_ / "content";
-  fs::create_directories(content);  // the walk may meet a file of the top folder before any folder
-  for (const auto& entry : fs::recursive_directory_iterator(built)) {
-    const fs::path rel = fs::relative(entry.path(), built);
-    if (entry.is_directory()) fs::create_directories(content / rel);
-    else if (rel != "catalogue.json") fs::create_symlink(entry.path(), content / rel);
-  }
+  testing_support::LinkTree(built, content, [](const fs::path& relative) { return relative == "catalogue.json"; });
   Json catalogue = Json::parse(scenario::ReadFile(built / "catalogue.json"));
   Json& sounds = catalogue["Characters"];
   for (int dropped = 0; dropped < 2; ++dropped)
@@ -304,8 +303,10 @@ TEST_F(ScenarioTest, LoopPassesAndDragsAreTracedWithTheirVoicesAndSpeakers) {
         break;
       }
   std::ofstream(content / "catalogue.json") << catalogue.dump();
-  // The stage alone: the ads in test mode (the MREC overlay covers the palette for its first seconds).
-  Outcome r = Sim("stage_traced.json", "--set AdsManager.isDebug=true --set Content.Folder=" + scenario::Quote(content));
+  // The stage alone: both ad controllers in test mode (the MREC overlay covers the palette for its first
+  // seconds, the collapsible banner until it is collapsed).
+  Outcome r = Sim("stage_traced.json", "--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true --set Content.Folder=" +
+                                           scenario::Quote(content));
   ASSERT_EQ(r.status, 0) << r.errors;
   for (const Json& log : r.OfType("log")) EXPECT_NE(log["level"], "error") << log["text"];
 
@@ -378,14 +379,14 @@ TEST_F(ScenarioTest, MissingOrBrokenContentStopsTheProgramWithItsReasons) {
   // A content folder with the generated folders but a catalogue naming a sound that does not exist.
   const fs::path broken = work_ / "content";
   for (const char* sub : {"audio", "art", "skeletons"}) fs::create_directories(broken / sub);
-  for (const char* part : {"scenes", "prefabs"}) fs::create_symlink(fs::path(MIXSTAGE_CONTENT) / part, broken / part);
+  for (const char* part : {"scenes", "prefabs"}) testing_support::LinkEntry(fs::path(MIXSTAGE_CONTENT) / part, broken / part);
   std::ofstream(broken / "catalogue.json") << R"({"Thumbs": [], "Characters": [{"Index": 1, "Theme": "Theme1"}]})";
   // The built content, but a home scene whose camera is misspelt and that names a picture not made.
   const fs::path bad_scene = work_ / "content-bad-scene";
   fs::create_directories(bad_scene / "scenes");
   for (const char* part : {"audio", "art", "skeletons", "prefabs", "catalogue.json"})
-    fs::create_symlink(fs::path(MIXSTAGE_CONTENT) / part, bad_scene / part);
-  fs::create_symlink(fs::path(MIXSTAGE_CONTENT) / "scenes" / "Loading.json", bad_scene / "scenes" / "Loading.json");
+    testing_support::LinkEntry(fs::path(MIXSTAGE_CONTENT) / part, bad_scene / part);
+  testing_support::LinkFile(fs::path(MIXSTAGE_CONTENT) / "scenes" / "Loading.json", bad_scene / "scenes" / "Loading.json");
   std::ofstream(bad_scene / "scenes" / "Home.json")
       << R"({"nodes": [{"name": "Main Camera", "components": {"Camrea": {}}},
                       {"name": "Canvas", "components": {"Canvas": {}, "Image": {"sprite": "art/Theme1/nothing.png"}}}]})";

@@ -13,6 +13,7 @@
 #include "engine/audio/OggVorbis.h"
 #include "engine/audio/Wav.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 
 namespace engine {
 namespace {
@@ -62,31 +63,6 @@ bool ShapeIsSound(const std::string& name, int channels, int sample_rate, std::s
 std::shared_ptr<AudioClip> ClipFromWav(std::string name, WavData wav, std::string* error) {
   if (!wav.pcm16.empty()) return AudioClip::FromPcm16(std::move(name), std::move(wav.pcm16), wav.channels, wav.sample_rate, error);
   return AudioClip::FromSamples(std::move(name), std::move(wav.samples), wav.channels, wav.sample_rate, error);
-}
-
-// The whole of a file of at most `limit` bytes; false with why in `error`.
-bool ReadBoundedFile(const std::filesystem::path& path, size_t limit, std::vector<uint8_t>& bytes, std::string& error) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) {
-    error = "cannot open the file";
-    return false;
-  }
-  const std::streamoff size = file.tellg();
-  if (size < 0) {
-    error = "cannot read the file";
-    return false;
-  }
-  if (static_cast<uint64_t>(size) > limit) {
-    error = std::to_string(size) + " bytes, more than the " + std::to_string(limit) + " a clip file may have";
-    return false;
-  }
-  bytes.resize(static_cast<size_t>(size));
-  file.seekg(0);
-  if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), size)) {
-    error = "cannot read the file";
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -173,24 +149,23 @@ std::shared_ptr<AudioClip> AudioClip::FromWavBytes(std::string name, std::span<c
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path, std::string* error, std::string name) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    SetError(error, "Audio clip '" + path.string() + "': cannot open the file");
+  ReadStatus status = ReadStatus::Failed;
+  std::string why;
+  RegularFile file = RegularFile::Open(path, kLargestClip, why, {}, &status);
+  if (!file.is_open()) {
+    SetError(error, "Audio clip '" + path.string() + "': " + (status == ReadStatus::Refused ? why : "cannot open the file"));
     return nullptr;
   }
   // One read of the whole file into memory that becomes the clip's samples: a byte-by-byte stream
   // copy costs more than the parse at start-up, and a second copy of every clip doubles its cost.
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  file.seekg(0, std::ios::beg);
-  const size_t bytes = size > 0 ? static_cast<size_t>(size) : 0;
+  const size_t bytes = size_t(file.size());
   std::vector<int16_t> image((bytes + 1) / 2);
-  if (bytes > 0 && !file.read(reinterpret_cast<char*>(image.data()), size)) {
+  if (bytes > 0 && !file.ReadAt(0, image.data(), bytes)) {
     SetError(error, "Audio clip '" + path.string() + "': cannot read the file");
     return nullptr;
   }
   WavData wav;
-  std::string why;
+  why.clear();
   if (!ParseWavInPlace(std::move(image), bytes, wav, why)) {
     SetError(error, "Audio clip '" + path.string() + "': " + why);
     return nullptr;
@@ -234,7 +209,7 @@ std::shared_ptr<AudioClip> AudioClip::OpenOgg(const std::filesystem::path& path,
   std::vector<uint8_t> bytes;
   std::string why;
   OggVorbisInfo info;
-  if (!ReadBoundedFile(path, kMaxOggClipBytes, bytes, why) || !InspectOggVorbis(bytes, info, why)) {
+  if (!ReadOggClipFile(path, bytes, why) || !InspectOggVorbis(bytes, info, why)) {
     SetError(error, "Audio clip '" + path.string() + "': " + why);
     return nullptr;
   }
@@ -275,9 +250,10 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& path
 void AudioClip::ReadSamples() const {
   if (source_ == Source::WavFile) {
     pcm16_.resize(size_t(frames_ * channels_));
-    std::ifstream file(file_, std::ios::binary);
-    file.seekg(std::streamoff(data_at_));
-    if (!file.read(reinterpret_cast<char*>(pcm16_.data()), std::streamsize(pcm16_.size() * sizeof(int16_t)))) {
+    // Opened again as it was checked: a file swapped for a FIFO since cannot hold the frame loop.
+    std::string why;
+    RegularFile file = RegularFile::Open(file_, kLargestClip, why);
+    if (!file.ReadAt(data_at_, pcm16_.data(), pcm16_.size() * sizeof(int16_t))) {
       std::fill(pcm16_.begin(), pcm16_.end(), int16_t(0));
       read_error_ = "can no longer be read";
     }

@@ -3,14 +3,13 @@
 
 #include <string>
 #include <system_error>
-
-#include <fstream>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/OggVorbis.h"
 #include "engine/audio/Wav.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Resources.h"
 
 namespace engine {
@@ -31,8 +30,26 @@ bool IsOggClipFile(const std::filesystem::path& file) {
   if (file.extension() == ".ogg") return true;
   if (file.extension() == ".wav") return false;
   uint8_t head[4] = {};
-  std::ifstream in(file, std::ios::binary);
-  return in.read(reinterpret_cast<char*>(head), sizeof head) && LooksLikeOgg(head);
+  std::string why;
+  const RegularFile opened = RegularFile::Open(file, kMaxOggClipBytes > kLargestClip ? kMaxOggClipBytes : kLargestClip, why);
+  return opened.ReadAt(0, head, sizeof head) && LooksLikeOgg(head);
+}
+
+bool ReadOggClipFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes, std::string& error) {
+  std::string why;
+  ReadStatus status = ReadStatus::Failed;
+  // Not a stream read: a FIFO put in a clip's place must not hold the frame loop.
+  RegularFile opened = RegularFile::Open(file, kMaxOggClipBytes, why, {}, &status);
+  if (!opened.is_open()) {
+    error = status == ReadStatus::Refused ? why : "cannot open the file";
+    return false;
+  }
+  bytes.resize(size_t(opened.size()));
+  if (!bytes.empty() && !opened.ReadAt(0, bytes.data(), bytes.size())) {
+    error = "cannot read the file";
+    return false;
+  }
+  return true;
 }
 
 bool InspectClipFile(const std::filesystem::path& file, ClipFileInfo& info, std::string& error) {
@@ -42,22 +59,8 @@ bool InspectClipFile(const std::filesystem::path& file, ClipFileInfo& info, std:
     info = {layout.channels, layout.sample_rate, layout.frames};
     return true;
   }
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) {
-    error = "cannot open the file";
-    return false;
-  }
-  const std::streamoff size = in.tellg();
-  if (static_cast<uint64_t>(size) > kMaxOggClipBytes) {
-    error = std::to_string(size) + " bytes, more than the " + std::to_string(kMaxOggClipBytes) + " a clip file may have";
-    return false;
-  }
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-    error = "cannot read the file";
-    return false;
-  }
+  std::vector<uint8_t> bytes;
+  if (!ReadOggClipFile(file, bytes, error)) return false;
   OggVorbisInfo ogg;
   if (!InspectOggVorbis(bytes, ogg, error)) return false;
   info = {ogg.channels, ogg.sample_rate, ogg.frames};
@@ -66,8 +69,14 @@ bool InspectClipFile(const std::filesystem::path& file, ClipFileInfo& info, std:
 
 void InstallClipLoader(Resources& resources, std::filesystem::path folder) {
   resources.SetLoader<AudioClip>([folder = std::move(folder)](std::string_view path) -> std::shared_ptr<AudioClip> {
+    const std::filesystem::path file = ClipFile(folder, path);
+    // A clip is a file of the folder: a link that leads elsewhere is refused.
+    if (std::string why = LeavesFolder(file, folder); !why.empty()) {
+      Log::Error("Audio clip '" + std::string(path) + "': " + why);
+      return nullptr;
+    }
     std::string error;
-    auto clip = AudioClip::Open(ClipFile(folder, path), &error, std::string(path));  // samples read when first played
+    auto clip = AudioClip::Open(file, &error, std::string(path));  // samples read when first played
     if (!clip) Log::Error(error);
     return clip;
   });

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -26,13 +27,17 @@ struct ClipFileInfo {
   int64_t frames = 0;
 };
 
+// The whole of an Ogg Vorbis clip file (a regular file of at most kMaxOggClipBytes); false with why in
+// `error` ("cannot open the file" when there is none, else why it is refused or unread).
+bool ReadOggClipFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes, std::string& error);
+
 // Checks a clip file of either kind (IsOggClipFile tells which) as opening it does:
 // false with why in `error` ("cannot open the file" when it cannot be opened), never reading samples.
 bool InspectClipFile(const std::filesystem::path& file, ClipFileInfo& info, std::string& error);
 
 // Installs the loader for AudioClip: the clip of ClipFile(folder, path), opened so that its samples
-// are read or decoded when first played, and named by its resource path. A missing or malformed file
-// logs one error line (naming it) and loads as null.
+// are read or decoded when first played, and named by its resource path. A missing or malformed file,
+// or one that a link leads out of the folder, logs one error line (naming it) and loads as null.
 void InstallClipLoader(Resources& resources, std::filesystem::path folder);
 
 }  // namespace engine

@@ -41,7 +41,7 @@ bool BuildHomeScene(engine::Scene& scene, engine::SceneLoader& loader, std::opti
   while (services->child_count() > 0) {
     engine::Node* root = services->child(services->child_count() - 1);
     root->SetParent(scene.holder());
-    root->SetAsFirstSibling();
+    root->MoveToFirst();
   }
   for (size_t i = 0; i < scene.root_count(); ++i)
     if (engine::Node* ui = scene.root(i); ui->GetComponent<UIManager>()) {
@@ -69,10 +69,14 @@ bool OpenStage(ThemeEnum theme, std::string& error) {
     return false;
   }
   auto* thumbs = DataManager::Instance()->GetConfig<ThumbConfigSO>();
+  // The theme's first card, as every other lookup by theme takes.
   const ThumbConfigItem* card = nullptr;
   if (thumbs)
     for (const auto& item : thumbs->GetAllData())
-      if (item && item->Theme == theme) card = item.get();
+      if (item && item->Theme == theme) {
+        card = item.get();
+        break;
+      }
   if (!card) {
     error = "the catalogue has no card for " + std::string(NameOf(theme));
     return false;

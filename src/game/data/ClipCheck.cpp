@@ -4,7 +4,6 @@
 #include <cmath>
 #include <complex>
 #include <functional>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/ClipLoader.h"
 #include "engine/audio/Limiter.h"
+#include "engine/platform/Files.h"
 #include "game/data/Enums.h"
 
 namespace {
@@ -46,8 +46,10 @@ std::string NotOurClip(int sample_rate, int64_t frames) {
   return "";
 }
 
-// Why the clip file is no usable clip of ours (naming the file), or "": checked from its headers.
-std::string ClipFileProblem(const std::filesystem::path& file) {
+// Why the clip file is no usable clip of ours (naming the file), or "": checked from its headers. A
+// clip is a file of the content folder: a link that leads elsewhere is refused.
+std::string ClipFileProblem(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  if (std::string outside = engine::LeavesFolder(file, folder); !outside.empty()) return outside;
   engine::ClipFileInfo info;
   std::string error;
   if (!engine::InspectClipFile(file, info, error))
@@ -65,7 +67,7 @@ class ClipCache {
     if (auto it = clips_.find(name); it != clips_.end()) return it->second.get();
     auto clip = std::make_unique<Clip>();
     const std::filesystem::path file = ClipFileOf(folder_, name);
-    std::string problem = ClipFileProblem(file);
+    std::string problem = ClipFileProblem(file, folder_);
     if (problem.empty()) {
       clip->audio = engine::AudioClip::LoadFile(file, &problem, name);  // a damaged stream says so, naming the file
     }
@@ -266,7 +268,7 @@ bool CheckClipsDecode(const Catalogue& catalogue, const std::filesystem::path& c
   const size_t before = problems.size();
   // From each file's headers, length and end: the samples are decoded when the clip is first played.
   for (const std::string& name : ClipsPlayed(catalogue))
-    if (std::string problem = ClipFileProblem(ClipFileOf(content_folder, name)); !problem.empty())
+    if (std::string problem = ClipFileProblem(ClipFileOf(content_folder, name), content_folder); !problem.empty())
       problems.push_back(problem);
   return problems.size() == before;
 }
@@ -288,7 +290,7 @@ bool CheckClips(const Catalogue& catalogue, const std::filesystem::path& content
           problems.push_back(who + ": clip " + clip_name + " lasts " + std::to_string(c->frames) +
                              " frames, the theme's cycle is " + std::to_string(cycle_frames) + " plus at most a " +
                              std::to_string(tail_frames) + "-frame tail");
-      auto skeleton = engine::LoadSkeletonFile(content_folder / sound->SkeletonData.Path);
+      auto skeleton = engine::LoadSkeletonFile(content_folder / sound->SkeletonData.Path, content_folder);
       if (!skeleton.ok()) continue;  // reported by the skeleton check
       for (const char* verse : {"Sound_1", "Sound_2"})
         if (const auto* anim = skeleton.data->FindAnimation(verse);

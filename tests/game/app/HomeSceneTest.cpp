@@ -3,6 +3,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,12 +29,14 @@
 #include "game/app/SceneCheck.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/CharacterConfigSO.h"
+#include "game/data/ThumbConfigSO.h"
 #include "game/stage/MidiController.h"
 #include "game/ui/ScreenInGame.h"
 #include "game/ui/SoundUIItem.h"
 #include "engine/ui/Button.h"
 #include "framework/ui/HoldToScaleButton.h"
 #include "game/notifications/NotificationManager.h"
+#include "support/ContentCopy.h"
 
 namespace {
 
@@ -230,15 +233,15 @@ TEST_F(HomeSceneTest, AMissingPictureOrABrokenSkeletonStopsTheLoad) {
     const fs::path copy = fs::temp_directory_path() / ("mixstage-content-" + std::to_string(::getpid()));
     fs::remove_all(copy);
     fs::create_directories(copy);
-    fs::create_directory_symlink(folder / "audio", copy / "audio");
-    fs::create_symlink(folder / "catalogue.json", copy / "catalogue.json");
+    testing_support::LinkTree(folder / "audio", copy / "audio");
+    testing_support::LinkFile(folder / "catalogue.json", copy / "catalogue.json");
     for (const char* part : {"art", "skeletons"})
       for (const auto& entry : fs::recursive_directory_iterator(folder / part)) {
         const fs::path relative = fs::relative(entry.path(), folder);
         if (entry.is_directory())
           fs::create_directories(copy / relative);
         else if (relative != c.file)
-          fs::create_symlink(entry.path(), copy / relative);
+          testing_support::LinkFile(entry.path(), copy / relative);
         else if (!c.remove)
           std::ofstream(copy / relative) << R"({"bones": []})";
       }
@@ -284,16 +287,70 @@ TEST_F(HomeSceneTest, TheContentCheckBuildsEverySceneAndTemplate) {
   EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 
   testutil::TempDir copy;
-  for (const char* part : {"audio", "art", "skeletons", "scenes", "catalogue.json"}) fs::create_symlink(folder / part, copy / part);
+  for (const char* part : {"audio", "art", "skeletons", "scenes", "catalogue.json"})
+    testing_support::LinkEntry(folder / part, copy / part);
   fs::create_directories(copy / "prefabs");
   for (const auto& entry : fs::directory_iterator(folder / "prefabs"))
-    if (entry.path().filename() != "SoundUIItem.json") fs::create_symlink(entry.path(), copy / "prefabs" / entry.path().filename());
+    if (entry.path().filename() != "SoundUIItem.json")
+      testing_support::LinkFile(entry.path(), copy / "prefabs" / entry.path().filename());
   std::ofstream(copy / "prefabs" / "SoundUIItem.json") << R"({"root": {"name": "SoundUIItem", "components": {"SoundUIItem": {"_index": "one"}}}})";
   problems.clear();
   mixstage::CheckSceneFiles(content.catalogue, copy.path(), problems);
   ASSERT_GE(problems.size(), 2u);
   EXPECT_EQ(problems[0], "prefabs/SoundUIItem.json: /root/components/SoundUIItem/_index: expected a whole number, got \"one\"");
   EXPECT_EQ(problems[1], "prefabs/ScreenInGame.json: /root/children/13/children/0/template: the template 'Prefabs/SoundUIItem' cannot be used");
+}
+
+// The content check holds every text the program draws against the UI font: the templates', the
+// scenes' and the theme cards' names. A text is named once, where it first comes from (a template
+// before the scene that places it), with each character the font lacks.
+TEST_F(HomeSceneTest, TheContentCheckHoldsEveryTextAgainstTheFont) {
+  namespace fs = std::filesystem;
+  testutil::TempDir copy;
+  for (const char* part : {"audio", "art", "skeletons", "catalogue.json"}) testing_support::LinkEntry(folder / part, copy / part);
+  auto copy_with = [&](const char* part, const std::string& file, const std::string& from, const std::string& to) {
+    fs::create_directories(copy / part);
+    for (const auto& entry : fs::directory_iterator(folder / part)) {
+      if (entry.path().filename() != file) {
+        testing_support::LinkFile(entry.path(), copy / part / entry.path().filename());
+        continue;
+      }
+      std::ifstream in(entry.path());
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      std::ofstream(copy / part / file) << text.replace(at, from.size(), to);
+    }
+  };
+  // No font has the last code points of Unicode.
+  copy_with("prefabs", "TutorialPopup.json", "\"Got it\"", "\"Got it \U0010FFFD\"");
+  copy_with("scenes", "Loading.json", "\"MixStage\"", "\"Mix\U0010FFFEStage\U0010FFFD\"");
+  Catalogue catalogue = content.catalogue;
+  catalogue.Thumbs = std::make_shared<ThumbConfigSO>(*content.catalogue.Thumbs);
+  auto card = std::make_shared<ThumbConfigItem>(*catalogue.Thumbs->Thumbs[1]);
+  card->Name += " \U0010FFFE";
+  catalogue.Thumbs->Thumbs[1] = card;
+
+  std::vector<std::string> problems;
+  mixstage::CheckSceneFiles(catalogue, copy.path(), problems);
+  ASSERT_EQ(problems.size(), 3u) << ::testing::PrintToString(problems);
+  auto has = [](const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; };
+  EXPECT_TRUE(has(problems[0], "prefabs/TutorialPopup.json: node \"TutorialPopup/")) << problems[0];
+  EXPECT_TRUE(has(problems[0], "\"Got it \U0010FFFD\"")) << problems[0];
+  EXPECT_TRUE(has(problems[0], "lacks: U+10FFFD")) << problems[0];
+  EXPECT_TRUE(has(problems[1], "scenes/Loading.json: node \"Canvas/")) << problems[1];
+  EXPECT_TRUE(has(problems[1], "lacks: U+10FFFE (\U0010FFFE), U+10FFFD (\U0010FFFD)")) << problems[1];
+  EXPECT_TRUE(has(problems[2], "catalogue.json: Thumbs[1] (Index " + std::to_string(card->Index) + "): Name")) << problems[2];
+  EXPECT_TRUE(has(problems[2], "lacks: U+10FFFE")) << problems[2];
+
+  // A font file that cannot be read is one problem, not a pass; a FIFO is never waited on.
+  ASSERT_EQ(::mkfifo((copy / "font.ttf").c_str(), 0600), 0);
+  for (const fs::path& font : {copy / "catalogue.json", copy / "font.ttf"}) {
+    problems.clear();
+    mixstage::CheckSceneFiles(content.catalogue, folder, problems, font.string());
+    ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+    EXPECT_TRUE(has(problems[0], "the texts cannot be checked")) << problems[0];
+  }
 }
 
 // The palette rule of the content check, on the shipped stage: every cell the largest theme needs
@@ -345,7 +402,7 @@ TEST_F(HomeSceneTest, TheHitBoxCheckRefusesSlotsWhoseHitBoxesOverlap) {
          for (int t = 1; t <= 6; ++t) lines.push_back("the stage's Theme" + std::to_string(t) + " slots 0 and 1 have overlapping hit boxes");
          return lines;
        }()},
-      {"one theme's hit box grown into the next row", [&](ScreenInGame& s) { hitbox(s, 4)->size_delta.y = 480; },
+      {"one theme's hit box grown into the next row", [&](ScreenInGame& s) { hitbox(s, 4)->size_delta.y = 600; },
        {"the stage's Theme4 slots 0 and 4 have overlapping hit boxes", "the stage's Theme4 slots 1 and 4 have overlapping hit boxes",
         "the stage's Theme4 slots 1 and 5 have overlapping hit boxes", "the stage's Theme4 slots 2 and 5 have overlapping hit boxes",
         "the stage's Theme4 slots 2 and 6 have overlapping hit boxes", "the stage's Theme4 slots 3 and 6 have overlapping hit boxes"}},
@@ -353,7 +410,7 @@ TEST_F(HomeSceneTest, TheHitBoxCheckRefusesSlotsWhoseHitBoxesOverlap) {
        {"the stage's Theme2 slots 0 and 1 have overlapping hit boxes", "the stage's Theme2 slots 1 and 2 have overlapping hit boxes",
         "the stage's Theme2 slots 2 and 3 have overlapping hit boxes", "the stage's Theme2 slots 4 and 5 have overlapping hit boxes",
         "the stage's Theme2 slots 5 and 6 have overlapping hit boxes"}},
-      {"boxes that only touch", [&](ScreenInGame& s) { anchor(s, 1)->anchored_position.x = -155; }, {}},
+      {"boxes that only touch", [&](ScreenInGame& s) { anchor(s, 1)->anchored_position.x = -140; }, {}},
       {"a missing anchor", [](ScreenInGame& s) { s._midiPositions.resize(6); },
        {"the stage has 6 slot anchors before the first missing one; it needs 7"}},
   };
