@@ -1,5 +1,5 @@
 // What the compressed clips cost and where: opening a generated verse clip (start-up: headers and every
-// page checked), decoding it whole, and the frame loop's share of a verse's first play when it is
+// page checked), decoding a verse and the menu music whole, and the frame loop's share of a verse's first play when it is
 // decoded at that play, when it was decoded ahead (a performer's verses start decoding on a worker when
 // the performer is loaded), and when the play comes right after that start (the drop just before a
 // pass). A pass that starts seven verses none of which was decoded ahead is the worst case.
@@ -60,9 +60,11 @@ void BM_OpenVerseClip(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenVerseClip)->Unit(benchmark::kMicrosecond);
 
-// Decoding one verse (4.88 s of stereo) into 16-bit samples, wherever it runs.
-void BM_DecodeVerseClip(benchmark::State& state) {
-  std::ifstream in(Clip("blue1"), std::ios::binary);
+// Decoding one clip into 16-bit samples, wherever it runs: 0 a verse (4.88 s of stereo), 1 the menu
+// music (19.2 s), which its first play on the theme selection screen decodes on the frame loop.
+void BM_DecodeClip(benchmark::State& state) {
+  const char* name = state.range(0) == 0 ? "blue1" : "bgm";
+  std::ifstream in(Clip(name), std::ios::binary);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   engine::OggVorbisInfo info;
   std::vector<int16_t> pcm;
@@ -74,13 +76,14 @@ void BM_DecodeVerseClip(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(pcm.data());
   }
+  state.SetLabel(name);
   state.counters["seconds_of_audio"] = double(info.frames) / engine::kAudioSampleRate;
   state.counters["x_real_time"] =
       benchmark::Counter(double(info.frames) / engine::kAudioSampleRate * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DecodeVerseClip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeClip)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The frame loop's time in Mixer::Play for a verse's first play: 0 decoded there, 1 decoded ahead on a
+// The frame loop's time for a verse's first play (the request and the commit's decoding): 0 decoded there, 1 decoded ahead on a
 // worker that has finished, 2 decoded ahead on a worker started just before the play (the frame loop
 // waits for what is left).
 void BM_FirstPlayOnTheFrameLoop(benchmark::State& state) {
@@ -97,6 +100,7 @@ void BM_FirstPlayOnTheFrameLoop(benchmark::State& state) {
       while (!clip->loaded()) std::this_thread::yield();
     state.ResumeTiming();
     benchmark::DoNotOptimize(mixer.Play({.clip = clip}));
+    mixer.LoadQueuedClips();  // what the frame's commit does first
     state.PauseTiming();
     if (!Decoded(state, *clip)) return;
     state.ResumeTiming();
@@ -117,6 +121,7 @@ void BM_PassOfSevenUndecodedVerses(benchmark::State& state) {
     engine::Mixer mixer;
     state.ResumeTiming();
     for (auto& clip : clips) benchmark::DoNotOptimize(mixer.Play({.clip = clip}));
+    mixer.LoadQueuedClips();
     state.PauseTiming();
     for (auto& clip : clips)
       if (!Decoded(state, *clip)) return;

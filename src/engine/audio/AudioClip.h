@@ -82,11 +82,11 @@ class AudioClip {
   ~AudioClip();
 
   // Reads the samples of a clip opened with OpenWav or OpenOgg, once; nothing to do for any other
-  // clip. Anything that reads the samples calls it; the mixer does when a clip is played, on the
-  // frame loop's thread, so the audio thread never waits for a file or a decoder. Safe from any
-  // thread; a decode already running on a worker is waited for rather than done twice. A file that
-  // can no longer be read, or a stream damaged past its headers, leaves the clip silent, with one
-  // error line written by the first Load that sees it.
+  // clip. Anything that reads the samples calls it; the mixer does at the commit of the frame that
+  // plays the clip, on the frame loop's thread, so the audio thread never waits for a file or a
+  // decoder. Safe from any thread; a decode already running on a worker is waited for rather than done
+  // twice. A file that can no longer be read, or a stream damaged past its headers, leaves the clip
+  // silent, with one error line written by the first Load that sees it.
   void Load() const;
   // Starts decoding an opened Ogg Vorbis clip on a worker thread of its own, so its first play finds
   // the samples ready; nothing to do for any other clip, or once decoded or started. Without threads

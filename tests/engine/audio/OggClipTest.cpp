@@ -225,10 +225,21 @@ TEST_F(OggClip, AnOpenedClipIsDecodedWhenFirstPlayed) {
   source->set_clip(opened);
   engine.StepSimFrames(1);
   source->Play();
+  EXPECT_FALSE(opened->loaded()) << "decoded at the frame's commit, not at the request";
+  engine.StepSimFrames(1);
   EXPECT_TRUE(opened->loaded()) << "decoded on the frame loop, before the audio thread sees it";
-  engine.StepSimFrames(25);
+  engine.StepSimFrames(24);
   const int64_t start = CommitOf(2);
   for (int64_t f = 0; f < 16000; f += 7) EXPECT_EQ(audio.offline()->Sample(start + f, 1), whole->Sample(f, 1)) << f;
+
+  // A play stopped before its frame's commit never sounds, and costs no decoding.
+  auto spared = AudioClip::OpenOgg(path, &error, "spared");
+  ASSERT_TRUE(spared) << error;
+  source->set_clip(spared);
+  source->Play();
+  source->Stop();
+  engine.StepSimFrames(2);
+  EXPECT_FALSE(spared->loaded());
   std::filesystem::remove(path);
 }
 
