@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"SoundNameTwice", {"bgm"}, {"click", "click"}, true, false, "the sound clip 'click' appears twice"},
         // A broken music list leaves the sound table empty too.
         TableCase{"MusicNameInOtherCase", {"BGM"}, {"click"}, false, false, "the music clip 'BGM' is not named exactly after a member of EMusic"},
-        TableCase{"ResourcePathsCountByTheirLastPart", {"audio/bgm"}, {"audio/click.wav"}, true, true, ""}),
+        TableCase{"ResourcePathsCountByTheirLastPart", {"audio/bgm"}, {"audio/click.wav", "audio/blue1.ogg"}, true, true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioManagerTest, ClipNamedInAnotherCaseDoesNotServeTheKey) {
