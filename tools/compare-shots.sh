@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs every scenario script of tests/scenarios through two builds of mixstage with a picture taken
-# after each step (and every half second of each wait), the stage opened directly on Theme1 and after
-# the whole start-up, and compares the traces, the mixes and every picture byte for byte. Used to
-# prove that a change of how frames are drawn changes no pixel of any frame the game shows.
+# after each step (and every half second of each wait), the stage opened directly on Theme1, after the
+# whole start-up, and on Theme1 with both ad controllers in test mode (so nothing covers the palette
+# and the scripts' drags reach the slots), and compares the traces, the mixes and every picture byte
+# for byte. Used to prove that a change of how frames are drawn changes no pixel of any frame the
+# game shows.
 #
 # Usage: tools/compare-shots.sh OLD_MIXSTAGE NEW_MIXSTAGE [SCRIPT_DIR]
 # Prints one line per run that differs (what differs: the exit status, the trace from a line, the
@@ -18,8 +20,8 @@ for bin in "$old" "$new"; do [ -x "$bin" ] || { echo "$0: $bin is not a program"
 export MIXSTAGE_CONTENT
 work=$(mktemp -d /tmp/compare-shots.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-ways=("--set Stage.Theme=Theme1" "")
-names=(theme1 start)
+ways=("--set Stage.Theme=Theme1" "" "--set Stage.Theme=Theme1 --set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true")
+names=(theme1 start theme1-noads)
 runs=0 differ=0 pictures=0
 
 # The script with a shot after every step that leads to a frame: waits are cut into half seconds
@@ -46,7 +48,7 @@ run() {  # BIN SCRIPT WAY OUT
 for script in "$scripts"/*.json; do
   jq -e 'type == "array"' "$script" > /dev/null 2>&1 || continue  # a bad script is the bad-input tests' business
   with_shots "$script" > "$work/script.json" || continue
-  for i in 0 1; do
+  for i in 0 1 2; do
     base=$(basename "$script" .json).${names[$i]}
     run "$old" "$work/script.json" "${ways[$i]}" "$work/old"
     run "$new" "$work/script.json" "${ways[$i]}" "$work/new"
