@@ -22,7 +22,7 @@ void SoundUIItemDraggable::Fields(engine::FieldVisitor& visitor) {
 void SoundUIItemDraggable::Awake() { _cam = engine::Camera::main(); }
 
 void SoundUIItemDraggable::OnDisable() {
-  if (!_isHoldingItem) return;
+  if (_drag.Cancel() != engine::PressBehavior::Change::Cancelled) return;
   _isHoldingItem = false;
   if (DragItemOnTop* floating = _itemDrag.get()) {
     floating->node()->SetActive(false);
@@ -39,6 +39,7 @@ void SoundUIItemDraggable::OnBeginDrag(engine::PointerEventData&) {
   DragItemOnTop* floating = _itemDrag.get();
   SoundUIItem* cell = _soundUIItem.get();
   const bool take = floating && cell && !floating->IsUsing && !cell->IsUsing();
+  _drag.Press(take);
   StageEvents::Of(engine()).Record("drag", [&] {
     return engine::Json{{"kind", "start"}, {"sound", cell ? cell->Index() : -1}, {"held", take}};
   });
@@ -84,6 +85,7 @@ void SoundUIItemDraggable::OnDrag(engine::PointerEventData& data) {
 void SoundUIItemDraggable::OnEndDrag(engine::PointerEventData&) { EndDrag(); }
 
 void SoundUIItemDraggable::EndDrag() {
+  _drag.Release();
   const bool held = _isHoldingItem;
   if (held) {
     if (DragItemOnTop* floating = _itemDrag.get()) {

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/PointerEvents.h"
+#include "engine/ui/PressBehavior.h"
 #include "game/ui/DragItemOnTop.h"
 #include "game/ui/SoundUIItem.h"
 
@@ -46,10 +47,14 @@ class SoundUIItemDraggable : public engine::Component,
   // Remembers the main camera.
   void Awake() override;
   // A cell that goes inactive mid-drag never gets its end-drag (inactive handlers receive nothing):
-  // the floating icon is given back and the cell put home, without a drop.
+  // the floating icon is given back and the cell put home, without a drop. A drag that has ended is
+  // over, whatever _isHoldingItem still says.
   void OnDisable() override;
 
  private:
+  // The drag from its start, when it takes the floating icon, to its end or its cut.
+  engine::PressBehavior _drag;
+
   void EndDrag();
   // Tells the stage's observers how a drag ended: whether it carried the sound, placed it, or was cut short.
   void RecordEnd(bool held, bool placed, bool cut);

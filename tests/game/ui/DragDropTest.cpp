@@ -122,6 +122,26 @@ TEST_F(DragDropTest, ASecondDragCannotTakeTheFloatingIconWhileTheFirstHoldsIt) {
   EXPECT_EQ(world.floating->ImgItem->sprite, "icons/1_on.png");
 }
 
+// A drag that has ended is over: its cell leaving the palette later (another theme, fewer sounds)
+// takes nothing from the drag that holds the floating icon now.
+TEST_F(DragDropTest, ACellHiddenAfterItsDragEndedLeavesTheNextDragAlone) {
+  DragOnto(4, 3);
+  ASSERT_TRUE(world.Slot(3)->HasMidi());
+  Begin(5);
+  world.Step();
+  MoveNodeTo(world.HitCenter(2));
+  world.StepSimFramesHelper(10);
+  MoveNodeTo(world.HitCenter(2));
+  ASSERT_TRUE(world.floating->IsUsing);
+  ASSERT_TRUE(Highlighted(2));
+  world.cells[4]->SetData(nullptr);
+  EXPECT_TRUE(world.floating->IsUsing) << "the floating icon stays with the drag that holds it";
+  EXPECT_TRUE(world.floating->node()->active_self());
+  EXPECT_TRUE(Highlighted(2));
+  End();
+  EXPECT_TRUE(world.Slot(2)->HasMidi());
+}
+
 TEST_F(DragDropTest, FloatingIconReplacesTheCellBeyondHalfAWorldUnit) {
   Begin(0);
   world.Step();
