@@ -61,7 +61,13 @@ function(mixstage_test name dir)
   if(DEFINED MIXSTAGE_TEST_FILTER_${name})
     set(_filter TEST_FILTER "${MIXSTAGE_TEST_FILTER_${name}}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${_filter})
+  # MIXSTAGE_TEST_PREFIX_<name>, when set, goes in front of each case's name (a program that runs
+  # another's cases again over other code).
+  set(_prefix)
+  if(DEFINED MIXSTAGE_TEST_PREFIX_${name})
+    set(_prefix TEST_PREFIX "${MIXSTAGE_TEST_PREFIX_${name}}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${_filter} ${_prefix})
   mixstage_test_environment(${name})
 endfunction()
 
