@@ -53,6 +53,9 @@ test('a touch drag places a performer, and the mix is heard', async () => {
     const body = {x: at.x, y: at.y + 30};
     const was = await web.meanColour(page, body, 30, before), now = await web.meanColour(page, body, 30);
     assert.ok(web.colourDistance(was, now) > 40, `the slot looks the same after the drop: ${was} then ${now}`);
+    // The idle creature that stood there is yellow, as the art has it: a canvas that keeps its
+    // colours in another order than the desktop's must not swap red and blue.
+    assert.ok(was[0] > was[2] + 60, 'the idle creature is not yellow: ' + was);
     // The first performer sings a second after it lands; the page's sound output carries it.
     const level = await web.audioLevel(page, 4);
     assert.ok(level > 0.002, 'the mix is silent at the page output: RMS ' + level);

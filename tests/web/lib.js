@@ -6,7 +6,8 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-const url = process.env.MIXSTAGE_WEB_URL || 'http://127.0.0.1:8080/';
+// The page's address, as the runner (tests/web/run.sh, bench/web.sh) serves it.
+const url = () => process.env.MIXSTAGE_WEB_URL || 'http://127.0.0.1:8080/';
 const chromium = process.env.MIXSTAGE_CHROMIUM || '/usr/bin/chromium';
 // Generous bounds: two cores, a 70 MB page, and the game's own loading sequence.
 const kStartSeconds = 120;
@@ -55,7 +56,7 @@ async function openGame(browser, {sets = [], viewport = {width: 540, height: 960
     };
   });
   const query = sets.map(s => 'set=' + encodeURIComponent(s)).join('&');
-  await page.goto(url + (query ? '?' + query : ''), {waitUntil: 'load', timeout: kStartSeconds * 1000});
+  await page.goto(url() + (query ? '?' + query : ''), {waitUntil: 'load', timeout: kStartSeconds * 1000});
   return page;
 }
 

@@ -48,6 +48,11 @@ EM_JS(void, SetPageState, (const char* state, const char* detail), {
   if (Module.onMixstageState) Module.onMixstageState(Module.mixstageState, UTF8ToString(detail));
 });
 EM_JS(int, StorageReady, (), { return Module.mixstageStorageReady ? 1 : 0; });
+// When the program's first frame was drawn, in the page's clock (milliseconds since it was opened).
+EM_JS(void, MarkFirstFrame, (), {
+  Module.mixstageFirstFrameAt = performance.now();
+  if (performance.mark) performance.mark('mixstage-first-frame');
+});
 // The page's default settings, then the ?set= overrides of its address, one "key=value" a line.
 EM_JS(char*, PageSettings, (), {
   var lines = (Module.mixstageDefaults || []).slice();
@@ -65,6 +70,23 @@ EM_JS(int, OpenInNewTab, (const char* url), {
 });
 EM_JS(void, VibrateFor, (int ms), {
   if (navigator.vibrate) navigator.vibrate(ms);
+});
+// Whether the browser's WebGL draws on the CPU (a software rasteriser such as SwiftShader or
+// llvmpipe, as in a headless browser or on a machine without a usable GPU), or there is none: then
+// SDL's software renderer costs far less, as on the desktop.
+EM_JS(int, WebGlIsSoftware, (), {
+  try {
+    var canvas = document.createElement('canvas');
+    var gl = canvas.getContext('webgl', {failIfMajorPerformanceCaveat: true});
+    if (!gl) return 1;
+    var info = gl.getExtension('WEBGL_debug_renderer_info');
+    var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+    var lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    return /swiftshader|llvmpipe|softpipe|software/i.test(name) ? 1 : 0;
+  } catch (e) {
+    return 1;
+  }
 });
 EM_JS(void, CanvasCssSize, (int* width, int* height), {
   var c = document.getElementById('canvas');
@@ -139,6 +161,8 @@ void Start() {
     return;
   }
 
+  // The desktop's "auto" asks OpenGL for its renderer's name, which a page's WebGL hides.
+  if (!engine.settings().Has("Render.driver") && WebGlIsSoftware()) engine.settings().Set("Render.driver", "software");
   game.audio = std::make_unique<engine::Audio>(engine, std::make_unique<engine::SdlAudioBackend>(kAudioBufferFrames));
   int width = 540, height = 960;
   CanvasCssSize(&width, &height);
@@ -176,6 +200,10 @@ void Frame() {
   }
   const auto now = std::chrono::steady_clock::now();
   const double delta = std::chrono::duration<double>(now - game.last).count();
+  // The browser calls at its screen's rate; a faster screen (90, 120 Hz) is stepped at the game's
+  // target rate, every frame a little early counting (a 60 Hz screen's frames come 16.6 ms apart).
+  const int fps = game.engine->app().target_frame_rate > 0 ? game.engine->app().target_frame_rate : 60;
+  if (delta < 0.85 / fps) return;
   game.last = now;
   try {
     game.window->PollEvents();
@@ -185,7 +213,7 @@ void Frame() {
     Fail(e.what());
     return;
   }
-  ++game.frames;
+  if (++game.frames == 1) MarkFirstFrame();
   game.busy_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
 }
 
