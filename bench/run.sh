@@ -16,3 +16,7 @@ echo "== window.sh"
 status=0
 bash "$here/window.sh" "$build" || status=$?
 if [ "$status" -eq 77 ]; then echo "(skipped: no Xvfb)"; elif [ "$status" -ne 0 ]; then exit "$status"; fi
+echo "== web.sh"
+status=0
+bash "$here/web.sh" "$build" || status=$?
+if [ "$status" -eq 77 ]; then echo "(skipped: no web build; make web)"; elif [ "$status" -ne 0 ]; then exit "$status"; fi

@@ -51,8 +51,11 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/json-include)
 file(CREATE_LINK ${MIXSTAGE_JSON_INCLUDE}/nlohmann ${CMAKE_BINARY_DIR}/json-include/nlohmann SYMBOLIC)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/json-include)
 
-# Every file sees the gap-fillers and SDL2's headers first.
+# Every file sees the gap-fillers and SDL2's headers first. clang 14 finds the coroutine traits in
+# std::experimental through the forwarding header and says it will stop doing so in LLVM 15: this
+# emscripten is on 14, so the notice says nothing about this build.
 include_directories(BEFORE SYSTEM ${_web_includes})
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 # C++ exceptions are part of the engine's error paths (bad content, bad settings). Frame tasks hand
 # control from one coroutine to the next with a tail call, which WebAssembly has as a feature of its
 # own (every current browser runs it).

@@ -80,7 +80,7 @@ EM_JS(int, WebGlIsSoftware, (), {
     var gl = canvas.getContext('webgl', {failIfMajorPerformanceCaveat: true});
     if (!gl) return 1;
     var info = gl.getExtension('WEBGL_debug_renderer_info');
-    var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+    var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "";
     var lose = gl.getExtension('WEBGL_lose_context');
     if (lose) lose.loseContext();
     return /swiftshader|llvmpipe|softpipe|software/i.test(name) ? 1 : 0;

@@ -12,7 +12,7 @@ namespace engine {
 
 PrefsWriter::PrefsWriter(std::unique_ptr<PrefsFile> file) : file_(std::move(file)) {}
 
-PrefsWriter::~PrefsWriter() = default;
+PrefsWriter::~PrefsWriter() { stop_ = true; }
 
 void PrefsWriter::Queue(PrefsChange change) {
   Coalesce(queue_, std::move(change));
@@ -23,7 +23,9 @@ bool PrefsWriter::WaitCommitted(std::chrono::steady_clock::duration) {
   if (queue_.empty()) return committed_count_ >= queued_count_;
   std::vector<PrefsChange> batch = std::exchange(queue_, {});
   std::string error;
+  in_flight_ = batch.size();
   const PrefsFile::Result result = file_->Commit(batch, error);
+  in_flight_ = 0;
   if (result == PrefsFile::Result::Done) {
     committed_count_ = queued_count_;
     stalled_ = failing_ = false;
@@ -39,7 +41,7 @@ bool PrefsWriter::WaitCommitted(std::chrono::steady_clock::duration) {
 
 bool PrefsWriter::stalled() const { return stalled_; }
 
-size_t PrefsWriter::pending() const { return queue_.size(); }
+size_t PrefsWriter::pending() const { return queue_.size() + in_flight_; }
 
 std::vector<std::string> PrefsWriter::TakeReports() { return std::exchange(reports_, {}); }
 

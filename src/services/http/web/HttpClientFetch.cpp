@@ -156,6 +156,7 @@ HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
   stopping_ = true;
+  multi_ = nullptr;  // the desktop client's transfer handle; the browser has none
   for (auto& t : running_) t->Close();
   running_.clear();
 }
