@@ -41,8 +41,13 @@ measure() {
   rm -rf "$work/data"
   unset SDL_RENDER_DRIVER
   start_program "$work/usage" "$program" --seconds 20 --set "Render.driver=$driver" --set Stage.Theme=Theme1
-  # The timed advertisement card over the lower half takes touches for its first seconds.
+  # The timed advertisement card over the lower half takes touches for its first seconds; the
+  # collapsible banner comes up expanded over the palette, and its button (pixel (507, 537)) collapses it.
   sleep 6
+  xdotool mousemove --window "$window" 507 537
+  sleep 0.1
+  xdotool click 1
+  sleep 0.4
   for d in "${drags[@]}"; do drag $d; done
   sleep 1
   local pid

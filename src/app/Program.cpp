@@ -59,10 +59,10 @@ void StartProgram(engine::Engine& engine) {
   std::shared_ptr<engine::SceneLoader> loader = InstallSceneLoader(engine, folder);
   const bool direct = engine.settings().Has(kStageThemeSetting);
   RegisterStartScenes(engine, loader, folder, direct ? theme : std::nullopt);
-  engine.scenes().LoadScene(kLoadingSceneName);
-  // The direct start reads the content now and opens the home scene before the first frame, so the
-  // loading sequence never runs; its services were made with the home scene.
-  if (direct) engine.scenes().LoadScene(kHomeSceneName);
+  // The direct start reads the content now and opens the home scene before the first frame in place
+  // of the loading scene, whose persistent services the home scene then makes itself: one set of
+  // them, whichever way the game starts.
+  engine.scenes().LoadScene(direct ? kHomeSceneName : kLoadingSceneName);
 }
 
 }  // namespace mixstage

@@ -140,11 +140,12 @@ void ServiceHub::Pump() {
   if (!configured_ || shut_down_) return;
   if (!hold_answers || std::exchange(hand_over_, false)) http_->Poll();
   remote_config_->Pump();
-  overlay_->Pump();
+  if (!networks_before_overlay) overlay_->Pump();
   // The networks' clock is the real-time clock: simulated in the simulator, the wall in the window.
   const double now = engine_.time().unscaled_time;
   mediation_->Tick(now);
   admanager_->Tick(now);
+  if (networks_before_overlay) overlay_->Pump();
   review_->Pump();
 }
 

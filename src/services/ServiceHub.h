@@ -70,6 +70,12 @@ class ServiceHub {
   // With hold_answers: the next frame delivers every answer that is in by then.
   void HandOverAnswers() { hand_over_ = true; }
 
+  // When a full-screen advertisement goes, a device tells the application that it is in the
+  // foreground again and the network tells of the close in either order; the game must not depend on
+  // one. False: the application hears it first (the overlay before the networks in a frame); true:
+  // the networks' events come first.
+  bool networks_before_overlay = false;
+
   // Everything observable the services do, as trace records (type, fields); frame loop only.
   engine::Event<std::string_view, const nlohmann::json&> on_record;
   void Record(std::string_view type, const nlohmann::json& fields) { on_record.Raise(type, fields); }

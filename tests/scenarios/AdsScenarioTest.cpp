@@ -267,14 +267,29 @@ TEST_F(ScenarioTest, ARequestWhileAnAdIsUpAndARewardRequestDuringTheRewardWaitLo
   EXPECT_LT(CallFrame(r, 5), done[4].at(0)) << "the second request came during the wait";
 }
 
-TEST_F(ScenarioTest, InTestModeEveryRequestCompletesAtOnceAndNoMediationAdvertisementShows) {
-  Outcome r = Sim("ads_test_mode.json", "--set AdsManager.isDebug=true");
-  ExpectNoFaults(r);
-  auto done = DoneFrames(r);
-  for (int id : {1, 3, 4, 5}) EXPECT_EQ(done[id], std::vector<int>{CallFrame(r, id)}) << "call " << id;
-  EXPECT_TRUE(Where(r, "ad", {{"network", "mediation"}}).empty()) << "the mediation network is never started";
-  EXPECT_TRUE(Where(r, "ad", {{"event", "show"}}).empty()) << "not on the return to the game either";
-  EXPECT_EQ(NodeIn(r, "after", "Canvas/AlwaysOnTop/_mrecView")["active"], false);
+// The facade's test mode stops the mediation network and the app-open advertisement; the native
+// cards follow their own rules and fill as ever, and the ad manager's collapsible banner follows its
+// controller's own test mode.
+TEST_F(ScenarioTest, InTestModeEveryRequestCompletesAtOnceAndOnlyNativeCardsAndTheCollapsibleBannerShow) {
+  struct Case {
+    const char* flags;
+    bool collapsible;
+  };
+  for (const Case& c : {Case{"--set AdsManager.isDebug=true", true},
+                        Case{"--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true", false}}) {
+    SCOPED_TRACE(c.flags);
+    Outcome r = Sim("ads_test_mode.json", c.flags);
+    ExpectNoFaults(r);
+    auto done = DoneFrames(r);
+    for (int id : {1, 3, 4, 5}) EXPECT_EQ(done[id], std::vector<int>{CallFrame(r, id)}) << "call " << id;
+    EXPECT_TRUE(Where(r, "ad", {{"network", "mediation"}}).empty()) << "the mediation network is never started";
+    EXPECT_TRUE(Where(r, "ad", {{"format", "app_open"}, {"event", "show"}}).empty()) << "not on the return to the game either";
+    EXPECT_EQ(NodeIn(r, "after", "Canvas/AlwaysOnTop/_mrecView")["active"], false);
+    EXPECT_FALSE(Where(r, "ad", {{"format", "native"}, {"event", "impression"}}).empty()) << "the stage's native card";
+    EXPECT_EQ(Where(r, "ad", {{"format", "collapsible_banner"}, {"event", "show"}}).empty(), !c.collapsible);
+    EXPECT_EQ(Where(r, "ad", {{"format", "interstitial"}, {"event", "load"}}).empty(), !c.collapsible)
+        << "the ad manager's interstitial loads outside its controller's test mode only";
+  }
 }
 
 TEST_F(ScenarioTest, WithoutAMediationInterstitialTheAdManagersOwnShowsAndKeepsItsOwnInterval) {
@@ -313,6 +328,7 @@ TEST_F(ScenarioTest, TheCollapsibleBannerBacksOffItsFailuresAndStopsRetryingWhil
   const std::vector<Json> loads = of("load"), fails = of("failed"), loaded = of("loaded");
   ASSERT_EQ(loads.size(), 5u);
   ASSERT_EQ(fails.size(), 4u);
+  EXPECT_EQ(loads[0]["frame"], 1) << "the stage's first show starts the banner";
   for (const Json& l : loads) EXPECT_EQ(l["collapsible"], true);
   for (size_t i = 0; i < 3; ++i)
     EXPECT_NEAR(loads[i + 1]["rt"].get<double>() - fails[i]["rt"].get<double>(), 2 << i, 0.02) << "retry " << i + 1;
@@ -330,6 +346,37 @@ TEST_F(ScenarioTest, TheCollapsibleBannerBacksOffItsFailuresAndStopsRetryingWhil
   ASSERT_FALSE(destroyed.empty());
   EXPECT_NEAR(destroyed.back()["rt"].get<double>() - fails[3]["rt"].get<double>(), 2, 0.02);
   EXPECT_LT(loads.back()["frame"].get<int>(), fails[3]["frame"].get<int>()) << "no load after the last failure";
+}
+
+// A player's three minutes with the shipped settings: the app-open advertisement closed, a theme,
+// back home and another theme. The stage's first show starts the collapsible banner, once.
+TEST_F(ScenarioTest, ADefaultSessionLoadsShowsAndReportsTheCollapsibleBannerFromTheStagesFirstShow) {
+  Outcome r = SimFromStart("ads_session.json");
+  ExpectNoFaults(r);
+  EXPECT_GE(r.lines.back()["t"].get<double>(), 180 - 1e-6);
+  const Json banner = {{"network", "admanager"}, {"format", "collapsible_banner"}};
+  auto of = [&](const char* event) {
+    Json match = banner;
+    match["event"] = event;
+    return Where(r, "ad", match);
+  };
+  const std::vector<Json> stage = Where(r, "view", {{"name", "ScreenInGame"}, {"showing", true}});
+  ASSERT_EQ(stage.size(), 2u);
+  const std::vector<Json> loads = of("load");
+  ASSERT_EQ(loads.size(), 1u) << "the second show loads nothing more";
+  EXPECT_EQ(loads[0]["frame"], stage[0]["frame"]);
+  EXPECT_EQ(loads[0]["collapsible"], true);
+  ASSERT_EQ(of("loaded").size(), 1u);
+  EXPECT_FALSE(of("show").empty());
+  EXPECT_GE(of("show")[0]["frame"].get<int>(), stage[0]["frame"].get<int>());
+  EXPECT_EQ(of("paid").size(), 1u);
+  const std::vector<Json> revenue = Where(r, "analytics", {{"kind", "ad_revenue"}, {"mediation_network", "admanager"}});
+  ASSERT_EQ(revenue.size(), 1u);
+  EXPECT_EQ(revenue[0]["params"]["ad_format"], "BANNER");
+  bool impression = false;
+  for (const Json& a : Where(r, "analytics", {{"name", "ad_impression"}}))
+    impression = impression || (a["params"]["ad_format"] == "BANNER" && a["params"]["ad_source"] == "House Ads");
+  EXPECT_TRUE(impression);
 }
 
 TEST_F(ScenarioTest, ANativeSlotRetriesAfterFourThenEightSecondsAndFillsOnceAnAdvertisementComes) {

@@ -68,8 +68,9 @@ TEST_F(ScenarioTest, BadInputEndsWithStatusTwoAndAClearMessage) {
   const Case cases[] = {
       {"bad_step.json", "", R"(step 1 {"wait":"soon"}: "wait" takes a number of seconds)"},
       {"no_such_script.json", "", "cannot read the script"},
-      // The ads in test mode: the MREC overlay would cover the palette for the drag.
-      {"theme_with_performers.json", "--set AdsManager.isDebug=true",
+      // Both ad controllers in test mode: the MREC overlay and the collapsible banner would cover the
+      // palette for the drag.
+      {"theme_with_performers.json", "--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true",
        R"(step 2 {"theme":"Theme2"}: the stage still holds performers; a theme is chosen on an empty stage)"},
       {"smoke.json", "--set NotAnAssignment", "--set \"NotAnAssignment\" is not a key=value assignment"},
   };

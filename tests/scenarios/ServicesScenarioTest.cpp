@@ -2,6 +2,7 @@
 // settings that leave the services off, the readiness check forced by the script, bad ads steps.
 #include <httplib.h>
 
+#include <map>
 #include <thread>
 
 #include "ScenarioHarness.h"
@@ -61,7 +62,8 @@ TEST_F(ScenarioTest, RemoteValuesFromALocalServerReachTheGameAndItsCache) {
   for (const Json& l : r.OfType("log"))
     if (l["text"] == "Fetch completed successfully!") EXPECT_EQ(l["frame"], 7);
   EXPECT_EQ(LastPref(r, "ads_interval_android"), 12);
-  EXPECT_EQ(LastPref(r, "collap_capping"), -3);
+  EXPECT_EQ(LastPref(r, "collap_capping"), 30);  // -3 s is no capping: the key keeps its value
+  EXPECT_TRUE(HasLog(r, "warning", "RemoteConfig: ignoring the served collap_capping (below 1 s)"));
   EXPECT_EQ(LastPref(r, "show_mrec"), 0);
   EXPECT_EQ(LastPref(r, "localization"), 1);  // not served: the cache default pushed as the default
   const Json control = FieldsOf(r, "online", "RemoteConfigControl", "RemoteConfigControl");
@@ -70,6 +72,55 @@ TEST_F(ScenarioTest, RemoteValuesFromALocalServerReachTheGameAndItsCache) {
   EXPECT_EQ(control["isDataFetched"], true);
   // The connectivity poll follows the simulated network.
   EXPECT_EQ(FieldsOf(r, "offline", "InternetChecker", "Framework.InternetChecker")["_internetStatus"], false);
+}
+
+// How many components of each class the dump labelled `label` holds, over every scene, and how many
+// roots are named `root`.
+std::map<std::string, int> ComponentsIn(const Outcome& r, const std::string& label, const std::string& root, int& roots) {
+  std::map<std::string, int> out;
+  roots = 0;
+  for (const Json& d : r.OfType("dump")) {
+    if (d["label"] != label) continue;
+    std::vector<Json> todo;
+    for (const Json& scene : d["scenes"])
+      for (const Json& n : scene["roots"]) {
+        roots += n["name"] == root;
+        todo.push_back(n);
+      }
+    while (!todo.empty()) {
+      Json n = todo.back();
+      todo.pop_back();
+      if (n.contains("components"))
+        for (const Json& c : n["components"]) ++out[c.value("type", "")];
+      if (n.contains("children")) todo.insert(todo.end(), n["children"].begin(), n["children"].end());
+    }
+  }
+  return out;
+}
+
+TEST_F(ScenarioTest, EitherStartHasOneSetOfServicesAndTheRunsOverridesReachTheOneInUse) {
+  for (const char* start : {"loading", "direct"}) {
+    SCOPED_TRACE(start);
+    const std::string overlay_off = "--set RemoteConfigControl.mrec_collap_on_off=false";
+    Outcome r = std::string(start) == "direct" ? Sim("services_one_of_each.json", overlay_off + " --set Stage.Theme=Theme2")
+                                               : SimFromStart("services_one_of_each.json", overlay_off);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    for (const char* label : {"started", "later"}) {
+      SCOPED_TRACE(label);
+      int roots = 0;
+      std::map<std::string, int> count = ComponentsIn(r, label, "Services", roots);
+      EXPECT_EQ(roots, 1);
+      for (const char* one : {"RemoteConfigControl", "ServicesBootstrap", "MainThreadDispatcher", "AdsManager",
+                              "AppOpenAdManager", "SecondaryAdsManager"})
+        EXPECT_EQ(count[one], 1) << one;
+      // The one in use read its cache (show_mrec's cache default is true) and kept the override.
+      const Json control = FieldsOf(r, label, "RemoteConfigControl", "RemoteConfigControl");
+      EXPECT_EQ(control["show_mrec"], true);
+      EXPECT_EQ(control["mrec_collap_on_off"], false);
+    }
+    // Over more than one of the overlay's periods it never comes up.
+    EXPECT_TRUE(scenario::Where(r, "ad", {{"network", "mediation"}, {"format", "mrec"}, {"event", "show"}}).empty());
+  }
 }
 
 TEST_F(ScenarioTest, BrokenServiceSettingsNameTheFieldAndTheGameRunsWithServicesOff) {

@@ -1,5 +1,6 @@
 // The soak: a long played session through the simulator (seven performers, mutes, removals, pauses
-// every simulated minute; the ads in test mode, so the overlay leaves the palette free) peaks at the
+// every simulated minute; both ad controllers in test mode, so the overlay and the collapsible banner
+// leave the palette free) peaks at the
 // same memory as a short one. `make test` plays a few minutes;
 // `make soak` plays two hours (MIXSTAGE_SOAK_MINUTES).
 #include <sys/resource.h>
@@ -52,7 +53,7 @@ class SoakTest : public ScenarioTest {
     if (child == 0) {
       freopen("/dev/null", "w", stdout);
       execl(MIXSTAGE_BIN, MIXSTAGE_BIN, "sim", "--script", script.c_str(), "--trace", trace.c_str(), "--data-dir",
-            data.c_str(), "--set", "AdsManager.isDebug=true", "--set", "Stage.Theme=Theme1", static_cast<char*>(nullptr));
+            data.c_str(), "--set", "AdsManager.isDebug=true", "--set", "SecondaryAdsManager.isDebug=true", "--set", "Stage.Theme=Theme1", static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;

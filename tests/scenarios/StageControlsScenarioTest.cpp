@@ -113,7 +113,7 @@ TEST_F(ScenarioTest, HomeWaitsForItsAdvertisementThenHidesTheStageWhoseSlotsLeav
 // An empty reset first, then five resets that each clear one performer: "Rating" counts only the
 // clearing ones, and the rating popup comes with the one that read 3.
 TEST_F(ScenarioTest, ResetsThatClearPerformersCountOnRatingAndTheFourthBringsTheRatingPopup) {
-  Outcome r = Sim("stage_reset.json", "--set AdsManager.isDebug=true");
+  Outcome r = Sim("stage_reset.json", "--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true");
   ExpectNoErrors(r);
   const std::vector<Json> ratings = Where(r, "pref", {{"key", "Rating"}});
   std::vector<int> values;

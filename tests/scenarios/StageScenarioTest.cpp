@@ -94,8 +94,10 @@ std::vector<int16_t> WavFirstChannel(const std::string& bytes, int& channels, in
 
 TEST_F(ScenarioTest, TwoDropsPlayInLockStepPassAfterPass) {
   const std::string wav = (work_ / "mix.wav").string();
-  // The stage alone: the ads in test mode (the MREC overlay covers the palette for its first seconds).
-  Outcome r = Sim("stage_two_drops.json", "--set AdsManager.isDebug=true --wav '" + wav + "'");
+  // The stage alone: both ad controllers in test mode (the MREC overlay covers the palette for its first
+  // seconds, the collapsible banner until it is collapsed).
+  Outcome r = Sim("stage_two_drops.json",
+                  "--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true --wav '" + wav + "'");
   ASSERT_EQ(r.status, 0) << r.errors;
   for (const Json& log : r.OfType("log")) EXPECT_NE(log["level"], "error") << log["text"];
 
@@ -216,7 +218,8 @@ TEST_F(ScenarioTest, SevenPerformersHandOverWithoutAHoleAndStayOnTheBeat) {
     SCOPED_TRACE(c.theme);
     const std::string wav = (work_ / "band.wav").string();
     Outcome r = Sim("stage_full_band.json",
-                    "--set AdsManager.isDebug=true --set Stage.Theme=" + std::string(c.theme) + " --wav '" + wav + "'");
+                    "--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true --set Stage.Theme=" +
+                        std::string(c.theme) + " --wav '" + wav + "'");
     ASSERT_EQ(r.status, 0) << r.errors;
     std::vector<int64_t> full;
     for (const Pass& p : Passes(r))
@@ -240,8 +243,9 @@ TEST_F(ScenarioTest, SevenPerformersHandOverWithoutAHoleAndStayOnTheBeat) {
 // pass counter, drags that place, and a drag cut short when its cell leaves the palette for another
 // theme, after which the next drag still takes the floating icon. Voices name their channel's play.
 TEST_F(ScenarioTest, LoopPassesAndDragsAreTracedWithTheirVoicesAndSpeakers) {
-  // The stage alone: the ads in test mode (the MREC overlay covers the palette for its first seconds).
-  Outcome r = Sim("stage_traced.json", "--set AdsManager.isDebug=true");
+  // The stage alone: both ad controllers in test mode (the MREC overlay covers the palette for its first
+  // seconds, the collapsible banner until it is collapsed).
+  Outcome r = Sim("stage_traced.json", "--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true");
   ASSERT_EQ(r.status, 0) << r.errors;
   for (const Json& log : r.OfType("log")) EXPECT_NE(log["level"], "error") << log["text"];
 

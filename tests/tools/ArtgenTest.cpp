@@ -239,7 +239,7 @@ TEST_P(PictureSizeTest, HasItsSize) {
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureSizeTest,
                          ::testing::Values(SizeCase{"art/Theme1/brown_icon.png", 160, 160},
                                            SizeCase{"art/Theme2/navi_icon_used.png", 160, 160},
-                                           SizeCase{"art/Theme3/pink_standby.png", 240, 272},
+                                           SizeCase{"art/Theme3/pink_standby.png", 342, 388},
                                            SizeCase{"art/Theme4/bg.png", 1080, 1920},
                                            SizeCase{"art/Theme5/thumb.png", 400, 400},
                                            SizeCase{"art/Theme6/btn_home.png", 160, 160},

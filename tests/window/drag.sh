@@ -10,7 +10,9 @@ pixel=$2
 XVFB_FIRST=161 XVFB_LAST=230
 . "$(dirname "$0")/xvfb.sh"
 
-start_program --seconds 7 --set Stage.Theme=Theme1
+# The ad manager's controller runs in test mode: its collapsible banner would come up expanded over
+# the palette, and this test is about a drag with the real pointer.
+start_program --seconds 7 --set Stage.Theme=Theme1 --set SecondaryAdsManager.isDebug=true
 
 close_mrec_overlay
 drag_first_icon_onto_slot3
@@ -19,4 +21,4 @@ finish_program
 if grep -q "\[error\]" "$work/log"; then fail "the program logged an error"; fi
 
 expect_brown_performer_on_slot3
-echo "window drag test passed: the performer stands on slot 3 (body at pixel 472, $found)"
+echo "window drag test passed: the performer stands on slot 3 (body at pixel 465, $found)"

@@ -15,9 +15,9 @@ start_program --seconds 6 --set Stage.Theme=Theme1
 close_mrec_overlay
 drag_first_icon_onto_slot3
 sleep 1.0
-# Slot 3's remove button: canvas (483, 230..280) for any of the slot's resting heights, a 120-unit
-# target; canvas (483, 255) is pixel (511, 352).
-xdotool mousemove --window "$window" 511 352 && xdotool click 1 || fail "xdotool could not click"
+# Slot 3's remove button: canvas (485, 547..597) for any of the slot's resting heights, a 110-unit
+# target; canvas (485, 572) is pixel (512, 194).
+xdotool mousemove --window "$window" 512 194 && xdotool click 1 || fail "xdotool could not click"
 
 finish_program
 if grep -q "\[error\]" "$work/log"; then fail "the program logged an error"; fi
@@ -29,12 +29,12 @@ near() {
   [ $((${1} - 255)) -ge -3 ] && [ $((${2} - 207)) -ge -3 ] && [ $((${2} - 207)) -le 3 ] && [ $((${3} - 74)) -ge -3 ] && [ $((${3} - 74)) -le 3 ]
 }
 found=""
-for y in $(seq 360 2 480); do
-  rgb=$("$pixel" "$work/out.png" 472 "$y") || fail "the snapshot is not a readable PNG"
+for y in $(seq 280 2 358); do
+  rgb=$("$pixel" "$work/out.png" 465 "$y") || fail "the snapshot is not a readable PNG"
   if near "$rgb"; then found=$y; break; fi
 done
 [ -n "$found" ] || fail "no idle creature in its place on slot 3 after the remove"
-for y in $(seq 600 2 760); do
-  if near "$("$pixel" "$work/out.png" 472 "$y")"; then fail "the idle creature is still low on slot 3 (pixel 472, $y)"; fi
+for y in $(seq 530 2 610); do
+  if near "$("$pixel" "$work/out.png" 465 "$y")"; then fail "the idle creature is still low on slot 3 (pixel 465, $y)"; fi
 done
-echo "window remove test passed: the idle creature is back on slot 3 (body at pixel 472, $found)"
+echo "window remove test passed: the idle creature is back on slot 3 (body at pixel 465, $found)"

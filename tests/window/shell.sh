@@ -32,7 +32,7 @@ click 150 205       # Sunny Street, the first card
 sleep 0.8
 drag_first_icon_onto_slot3
 sleep 1.2
-click 45 50          # home, at the stage's top left (canvas (-450, 860))
+click 45 45          # home, at the stage's top left (canvas (-450, 870))
 sleep 0.8
 click 390 190        # Night Shift, the second card
 sleep 0.8
@@ -43,6 +43,6 @@ if grep -q "\[error\]" "$work/log"; then fail "the program logged an error"; fi
 
 # The night cast: its bear (#785145) on slot 3, its idle creature (#3fd2ff) on slot 0. The street's
 # bear would mean home or the card did nothing.
-found=$(find_colour_in_column 472 370 450 120 81 69) || fail "no night performer on slot 3 in the snapshot"
-idle=$(find_colour_in_column 67 380 460 63 210 255) || fail "slot 0 shows no night idle creature"
-echo "window shell test passed: home, settings, a card, a drag, home, another card and a drag (performer at pixel 472, $found; idle at 67, $idle)"
+found=$(find_colour_in_column 465 270 350 120 81 69) || fail "no night performer on slot 3 in the snapshot"
+idle=$(find_colour_in_column 75 280 358 63 210 255) || fail "slot 0 shows no night idle creature"
+echo "window shell test passed: home, settings, a card, a drag, home, another card and a drag (performer at pixel 465, $found; idle at 75, $idle)"

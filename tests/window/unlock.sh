@@ -26,14 +26,17 @@ click_lock_of_cell1() {
 # line (the slot rests at a random height). The idle creature there is yellow.
 expect_cell1_on_slot3() {
   local y
-  for y in $(seq 370 2 450); do
-    [ "$("$pixel" "$work/out.png" 472 "$y")" = "71 184 161" ] && return 0
+  for y in $(seq 270 2 350); do
+    [ "$("$pixel" "$work/out.png" 465 "$y")" = "71 184 161" ] && return 0
   done
   fail "$1: no performer of the unlocked sound on slot 3 in the snapshot"
 }
 
+# The ad manager's controller runs in test mode: its collapsible banner would come up expanded over
+# the palette, and this test is about the rewarded unlock with the real pointer.
+
 # The advertisement stays until it is closed: the last frame shows it.
-start_program --seconds 5 --set Stage.Theme=Theme1
+start_program --seconds 5 --set Stage.Theme=Theme1 --set SecondaryAdsManager.isDebug=true
 close_mrec_overlay
 click_lock_of_cell1
 finish_program
@@ -42,7 +45,7 @@ finish_program
 [ "$("$pixel" "$work/out.png" 270 850)" = "41 140 255" ] || fail "no rewarded advertisement after the click on the lock"
 
 # The reward comes 5 s after the advertisement shows; the callback 0.2 s later.
-start_program --seconds 12 --set Stage.Theme=Theme1
+start_program --seconds 12 --set Stage.Theme=Theme1 --set SecondaryAdsManager.isDebug=true
 close_mrec_overlay
 click_lock_of_cell1
 sleep 6
@@ -52,7 +55,7 @@ drag_icon_onto_slot3 170
 finish_program
 expect_cell1_on_slot3 "after the reward"
 
-start_program --seconds 4 --set Stage.Theme=Theme1
+start_program --seconds 4 --set Stage.Theme=Theme1 --set SecondaryAdsManager.isDebug=true
 close_mrec_overlay
 drag_icon_onto_slot3 170
 finish_program

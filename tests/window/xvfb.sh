@@ -101,8 +101,8 @@ drag_icon_to() {
   xdotool mouseup 1 || fail "xdotool could not release"
 }
 
-# Slot 3's hit box is centred at canvas (405, 230), pixel (472, 365).
-drag_icon_onto_slot3() { drag_icon_to "$1" 400 351; }
+# Slot 3's hit box is centred at canvas (390, 440), pixel (465, 260).
+drag_icon_onto_slot3() { drag_icon_to "$1" 393 246; }
 
 drag_first_icon_onto_slot3() { drag_icon_onto_slot3 70; }
 
@@ -123,8 +123,9 @@ find_colour_in_column() {
 }
 
 # The brown performer's body (#aa6f40, the street cast's warm brown) somewhere on slot 3's centre
-# line in the snapshot; the slot rests at a random height, so it looks along a short column (the idle
-# creature there has no such colour). Sets $found to the pixel row, or fails.
+# line in the snapshot; the slot rests at a random height (its feet at pixel rows 335 to 360), so it
+# looks along a short column (the idle creature there has no such colour). Sets $found to the pixel
+# row, or fails.
 expect_brown_performer_on_slot3() {
-  found=$(find_colour_in_column 472 370 450 170 111 64) || fail "no performer on slot 3 in the snapshot"
+  found=$(find_colour_in_column 465 270 350 170 111 64) || fail "no performer on slot 3 in the snapshot"
 }

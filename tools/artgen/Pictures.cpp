@@ -369,10 +369,11 @@ Canvas CycleTrack(const ThemeArt& theme) {
 }
 
 // The stage pieces are drawn at one pixel per canvas unit, each for its place on the 1080 x 1920
-// stage: the back riser under the back row (its deck top at y = 95, its face down to the floor line
-// at -230), the front deck under the front row (-230 to -520, footlights on its lip) and the desk the
+// stage: the back riser under the back row (its deck top at y = 305, its face down to the floor line
+// at -230: the back row stands high enough for the front row's tall performers to stand clear of its
+// controls), the front deck under the front row (-230 to -520, footlights on its lip) and the desk the
 // palette rests on (-520 to the bottom), one pad under each of its cells.
-constexpr float kRiserHeight = 330, kRiserDeck = 80;
+constexpr float kRiserHeight = 535, kRiserDeck = 80;
 constexpr float kDeckHeight = 290, kDeckLip = 60;
 constexpr float kDeskHeight = 440;
 
@@ -386,11 +387,14 @@ Canvas StageBack(const ThemeArt& theme) {
   // The lip, then the face down to the floor, in panels with a darker seam between them.
   p.Rect(0, kRiserDeck, 1080, 16, Lighter(theme.floor_dark, 0.2f));
   p.Rect(0, kRiserDeck + 16, 1080, kRiserHeight - kRiserDeck - 16, face);
-  for (int i = 0; i < 6; ++i) {
-    const float x = 18 + i * 177.0f;
-    p.RoundRect(x, kRiserDeck + 40, 160, kRiserHeight - kRiserDeck - 74, 12, Darker(face, 0.18f));
-    p.RoundRect(x + 8, kRiserDeck + 48, 144, kRiserHeight - kRiserDeck - 90, 8, Lighter(face, 0.06f));
-  }
+  constexpr int kPanelRows = 2;
+  const float panel_height = (kRiserHeight - kRiserDeck - 56) / kPanelRows - 18;
+  for (int row = 0; row < kPanelRows; ++row)
+    for (int i = 0; i < 6; ++i) {
+      const float x = 18 + i * 177.0f, y = kRiserDeck + 40 + row * (panel_height + 18);
+      p.RoundRect(x, y, 160, panel_height, 12, Darker(face, 0.18f));
+      p.RoundRect(x + 8, y + 8, 144, panel_height - 16, 8, Lighter(face, 0.06f));
+    }
   // The riser's shadow on the floor at its foot.
   p.Rect(0, kRiserHeight - 10, 1080, 10, Color{0, 0, 0, 0.25f});
   return canvas;
@@ -451,12 +455,13 @@ Canvas Light(const ThemeArt& theme) {
   return canvas;
 }
 
-// The theme's decoration over the back of the stage (the 1080 x 610 band from y = 600 down to the
-// riser's deck), switched on by the theme's event: bunting on the street, neon tubes for the night
+// The theme's decoration over the back of the stage (the 1080 x 430 band from y = 655, under the
+// native card, down to the riser's deck), switched on by the theme's event: bunting on the street, neon tubes for the night
 // shift, balloons for candy, candles and cobwebs in the haunted hall, status lights and masts on the
 // station, vines and fireflies in the forest.
 Canvas Decoration(const ThemeArt& theme, uint32_t seed) {
-  Canvas canvas(1080, 610);
+  constexpr float kHeight = 430;
+  Canvas canvas(1080, int(kHeight));
   Painter p(canvas);
   Dice dice(seed + 7);
   const Color ink{0.08f, 0.07f, 0.1f, 1};
@@ -485,7 +490,7 @@ Canvas Decoration(const ThemeArt& theme, uint32_t seed) {
     for (int side = 0; side < 2; ++side)
       for (int b = 0; b < 3; ++b) {
         const float cx = side ? 1000.0f - b * 40 : 80.0f + b * 40, cy = 120.0f + b * 70 + (b == 1 ? -40 : 0);
-        p.Line({cx, cy + 60}, {side ? 1010.0f : 70.0f, 590}, 3, Color{1, 1, 1, 0.9f});
+        p.Line({cx, cy + 60}, {side ? 1010.0f : 70.0f, kHeight - 20}, 3, Color{1, 1, 1, 0.9f});
         p.Ellipse({cx, cy}, 52, 62, ink);
         p.Ellipse({cx, cy}, 47, 57, colours[(b + side) % 4]);
         p.Ellipse({cx - 16, cy - 22}, 12, 18, Color{1, 1, 1, 0.45f});
@@ -509,7 +514,7 @@ Canvas Decoration(const ThemeArt& theme, uint32_t seed) {
     }
     // Candles on the riser between the slots.
     for (float x : {40.0f, 270.0f, 540.0f, 810.0f, 1040.0f}) {
-      const float foot = 585, top = 505 + dice.Range(-14, 10);
+      const float foot = kHeight - 25, top = foot - 80 + dice.Range(-14, 10);
       canvas.Glow({x, top - 26}, 90, WithAlpha(theme.glow, 0.55f));
       p.RoundRect(x - 15, top, 30, foot - top, 6, ink);
       p.RoundRect(x - 12, top + 3, 24, foot - top - 3, 5, Color{0.95f, 0.9f, 0.8f, 1});
@@ -527,9 +532,9 @@ Canvas Decoration(const ThemeArt& theme, uint32_t seed) {
     }
     for (int side = 0; side < 2; ++side) {
       const float x = side ? 1040.0f : 40.0f;
-      p.Rect(x - 7, 60, 14, 540, ink);
-      p.Rect(x - 4, 60, 8, 540, Lighter(theme.floor, 0.1f));
-      for (float y = 110; y < 600; y += 90) p.Line({x - 18, y}, {x + 18, y + 40}, 4, ink);
+      p.Rect(x - 7, 60, 14, kHeight - 70, ink);
+      p.Rect(x - 4, 60, 8, kHeight - 70, Lighter(theme.floor, 0.1f));
+      for (float y = 110; y < kHeight - 10; y += 90) p.Line({x - 18, y}, {x + 18, y + 40}, 4, ink);
       canvas.Glow({x, 56}, 40, Color{1, 0.2f, 0.2f, 0.7f});
       p.Circle({x, 56}, 9, Color{1, 0.3f, 0.3f, 1});
     }
@@ -546,7 +551,7 @@ Canvas Decoration(const ThemeArt& theme, uint32_t seed) {
       }
     }
     for (int i = 0; i < 16; ++i) {
-      const Vec2 c{dice.Range(30, 1050), dice.Range(150, 560)};
+      const Vec2 c{dice.Range(30, 1050), dice.Range(150, kHeight - 50)};
       canvas.Glow(c, 24, WithAlpha(theme.glow, 0.75f));
       p.Circle(c, 4, Color{1, 1, 0.8f, 1});
     }

@@ -210,6 +210,13 @@ void AppOpenAdManager::OnImpression(const Ad* which) {
 }
 
 void AppOpenAdManager::OnApplicationPause(bool paused) {
-  if (paused || instance.get() != this) return;
-  if (ConfigResumeApp && !ResumeFromAds && !isStart) ShowAdIfAvailable([] {});
+  if (instance.get() != this) return;
+  // Whether the game sent the player away is known when they leave: the close of that advertisement,
+  // which clears ResumeFromAds, may reach us before or after the return.
+  if (paused) {
+    _awayForAd = _awayForAd || ResumeFromAds;
+    return;
+  }
+  const bool awayForAd = std::exchange(_awayForAd, false) || ResumeFromAds;
+  if (ConfigResumeApp && !awayForAd && !isStart) ShowAdIfAvailable([] {});
 }

@@ -1,6 +1,7 @@
 // The app-open advertisement: one is kept loaded (three attempts in a row at most), shown at the end
 // of start-up and when the player comes back to the game, unless the game itself sent them away
-// (ResumeFromAds) or start-up is still running (isStart).
+// (ResumeFromAds, when they left or when they come back: an advertisement's close may be told before
+// or after the return) or start-up is still running (isStart).
 //
 // The ad manager raises this format's answers and events on its own thread; each is handed to the
 // frame loop through MainThreadDispatcher and handled there. A persistent singleton of its own kind,
@@ -79,6 +80,9 @@ class AppOpenAdManager : public engine::Component {
   // The advertisement shown, from Show until its close or failure.
   std::shared_ptr<Ad> _shownAd;
   bool _loading = false;
+  // The application left the foreground while ResumeFromAds was set: the coming return is from an
+  // advertisement the game opened.
+  bool _awayForAd = false;
   // Failures on the network's thread, written to the log on the next frame.
   std::shared_ptr<SdkThreadErrors> _sdkErrors = std::make_shared<SdkThreadErrors>();
 };

@@ -1,11 +1,21 @@
 // The advertising policy tuned remotely: twelve values the ad code reads straight from the fields of
 // RemoteConfigControl::instance. Each is cached in the preference store under its own name, pushed
 // to the remote-configuration service as a default, and refreshed from the service once per start.
+//
+// A value is only taken when it can mean something for its key: a number (whole seconds of at least
+// 1 for the timings, at least 0 for the switches and counts), or a boolean. Anything else the server
+// or the cache holds (text, null, a list, a non-finite or out-of-range number) leaves the key at the
+// value it had, default or last good, with one warning naming the key, and is never cached.
+//
+// A run's designer override ("--set RemoteConfigControl.show_mrec=false") holds for that run over
+// the cache and the server; the cache keeps following the server meanwhile.
 // Frame-loop thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -51,14 +61,21 @@ class RemoteConfigControl : public engine::Component {
 
   void Fields(engine::FieldVisitor& visitor) override;
 
+  static constexpr size_t kKeyCount = 12;
+
  protected:
-  void Awake() override { instance = engine::Handle<RemoteConfigControl>(this); }
+  void Awake() override;
+
+ private:
+  // Per key, in table order: the last good value (booleans as 1 / 0) that the cache and the defaults
+  // carry, and whether the run overrides the field.
+  std::array<int, kKeyCount> _lastGood{};
+  std::array<bool, kKeyCount> _pinned{};
 };
 
 // A remote number as a 32-bit integer: truncated toward zero, out-of-range values clamped to the
-// nearest bound, not-a-number 0, and positive infinity -2147483648 (the conversion the policy was
-// tuned against).
-int32_t RemoteNumberToInt(double value);
+// nearest bound; nothing for not-a-number and the infinities, which no key can mean.
+std::optional<int32_t> RemoteNumberToInt(double value);
 
 // Wall-clock seconds since the epoch as "2026-01-01 00:00:05 UTC".
 std::string FormatUtc(double seconds);

@@ -2,6 +2,7 @@
 
 #include "engine/EngineClasses.h"
 #include "framework/FrameworkClasses.h"
+#include "game/ads/AdsActions.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/AppOpenAdManager.h"
 #include "game/ads/ItemNativeAds.h"
@@ -42,6 +43,7 @@
 #include "game/ui/ThumbSelectScreen.h"
 #include "game/ui/TutorialPopup.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/ViewShownEvent.h"
 #include "game/ui/Views.h"
 
 namespace mixstage {
@@ -73,6 +75,7 @@ void RegisterGameClasses(engine::ComponentRegistry& classes) {
   classes.Add<AppOpenAdManager>();
   classes.Add<MainThreadDispatcher>();
   classes.Add<SecondaryAdsManager>().Action("LoadBannerAds", [](SecondaryAdsManager& s, const engine::Json&) { s.LoadBannerAds(); });
+  AdsActions::Register(classes);
   classes.Add<GamePortrait::MRECCollapManager>();
   classes.Add<NativeAdsLoadOnce>();
   classes.Add<ItemNativeAds>();
@@ -109,6 +112,7 @@ void RegisterGameClasses(engine::ComponentRegistry& classes) {
   classes.Add<BreakAdsPopup>();
   classes.Add<NoInternetPopup>();
   classes.Add<PopupLoadAds>();
+  classes.Add<ViewShownEvent>();
 }
 
 }  // namespace mixstage

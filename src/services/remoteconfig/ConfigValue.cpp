@@ -18,13 +18,13 @@ std::string LowerTrimmed(const std::string& text) {
   return out;
 }
 
-double TextToNumber(const std::string& text) {
+std::optional<double> TextToNumber(const std::string& text) {
   const std::string t = LowerTrimmed(text);
-  if (t.empty()) return 0;
+  if (t.empty()) return std::nullopt;
   char* end = nullptr;
   errno = 0;
   const double v = std::strtod(t.c_str(), &end);
-  if (end != t.c_str() + t.size()) return 0;  // trailing text: not a number
+  if (end != t.c_str() + t.size()) return std::nullopt;  // trailing text: not a number
   return v;  // out-of-range text gives +-inf, as a double conversion would
 }
 
@@ -33,7 +33,7 @@ double TextToNumber(const std::string& text) {
 double ConfigValue::AsNumber() const {
   if (value_.is_number()) return value_.get<double>();
   if (value_.is_boolean()) return value_.get<bool>() ? 1 : 0;
-  if (value_.is_string()) return TextToNumber(value_.get<std::string>());
+  if (value_.is_string()) return TextToNumber(value_.get<std::string>()).value_or(0);
   return 0;
 }
 
@@ -45,6 +45,27 @@ bool ConfigValue::AsBool() const {
     return t == "true" || t == "yes" || t == "on" || t == "1";
   }
   return false;
+}
+
+std::optional<double> ConfigValue::Number() const {
+  if (value_.is_number()) return value_.get<double>();
+  if (value_.is_string()) return TextToNumber(value_.get<std::string>());
+  return std::nullopt;
+}
+
+std::optional<bool> ConfigValue::Bool() const {
+  if (value_.is_boolean()) return value_.get<bool>();
+  if (value_.is_number()) {
+    const double v = value_.get<double>();
+    if (v == 1 || v == 0) return v == 1;
+    return std::nullopt;
+  }
+  if (value_.is_string()) {
+    const std::string t = LowerTrimmed(value_.get<std::string>());
+    if (t == "true" || t == "yes" || t == "on" || t == "1") return true;
+    if (t == "false" || t == "no" || t == "off" || t == "0") return false;
+  }
+  return std::nullopt;
 }
 
 std::string ConfigValue::AsString() const {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 
 namespace services {
@@ -26,6 +27,14 @@ class ConfigValue {
   // A boolean as is; a number: not 0; text: "true", "yes", "on", "1" (any case) are true, the rest
   // false; anything else false.
   bool AsBool() const;
+  // The strict reads, for callers that must tell a value of the wrong kind from a real one:
+  // a JSON number, or text that reads wholly as a decimal number ("12.9", " 7 "; "inf" and "1e999"
+  // read as infinities, which the caller judges); nothing for booleans, null, lists, objects and any
+  // other text.
+  std::optional<double> Number() const;
+  // true / false, the numbers 1 / 0, or the texts "true" / "false", "yes" / "no", "on" / "off",
+  // "1" / "0" (any case, spaces around ignored); nothing for anything else.
+  std::optional<bool> Bool() const;
   // Text as is; any other value as its JSON form; "" for a static value.
   std::string AsString() const;
   ConfigSource source() const { return source_; }

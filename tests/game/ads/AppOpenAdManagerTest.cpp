@@ -135,6 +135,80 @@ INSTANTIATE_TEST_SUITE_P(
                                      false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A full-screen advertisement the game opened, and how the player leaves it.
+struct AwayCase {
+  const char* name;
+  std::function<void(AppOpenTest&)> show_and_leave;
+};
+
+class BackFromTheGamesOwnAd : public AppOpenTest,
+                              public ::testing::WithParamInterface<std::tuple<AwayCase, bool>> {};
+
+// The device tells of the return to the game and the network of the close in either order: neither
+// brings an app-open advertisement on top of the one just closed, and a later return of the player's
+// own still may.
+TEST_P(BackFromTheGamesOwnAd, ShowsNoAppOpenAdvertisementWhicheverComesFirst) {
+  const auto& [away, networks_first] = GetParam();
+  hub().networks_before_overlay = networks_first;
+  facade->SetDone();
+  WaitUntilLoaded();
+  WaitForAd();
+  ASSERT_TRUE(Until([&] { return secondary->interstitial() && secondary->interstitial()->CanShowAd(); }));
+  // The return to the game joins the network's records, to see which came first.
+  engine.app().on_pause.Subscribe(this, [this](bool paused) { records.push_back({"pause", {{"paused", paused}}}); });
+  const size_t first = records.size();
+  away.show_and_leave(*this);
+  Frames(3);
+  engine.app().on_pause.Unsubscribe(this);
+  ASSERT_FALSE(FullScreen()) << "the advertisement is gone";
+  EXPECT_EQ(Count("admanager", "app_open", "show"), 0);
+  size_t close_at = 0, back_at = 0;
+  for (size_t i = first; i < records.size(); ++i) {
+    const auto& [type, fields] = records[i];
+    if (type == "ad" && fields.value("event", "") == "close") close_at = i;
+    if (type == "pause" && fields["paused"] == false) back_at = i;
+  }
+  ASSERT_TRUE(close_at && back_at);
+  EXPECT_EQ(close_at < back_at, networks_first);
+  engine.app().NotifyPause(true);
+  Seconds(1);
+  engine.app().NotifyPause(false);
+  Frames(2);
+  EXPECT_EQ(Count("admanager", "app_open", "show"), 1) << "the player's own return";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, BackFromTheGamesOwnAd,
+    ::testing::Combine(
+        ::testing::Values(AwayCase{"Interstitial",
+                                   [](AppOpenTest& t) {
+                                     t.facade->ShowAdUnit(nullptr, "click_theme");
+                                     t.Frames(2);
+                                     t.Close();
+                                   }},
+                          AwayCase{"AdManagersInterstitial",
+                                   [](AppOpenTest& t) {
+                                     t.secondary->ShowAdInter(nullptr);
+                                     t.Frames(2);
+                                     t.Close();
+                                   }},
+                          AwayCase{"RewardedClosedEarly",
+                                   [](AppOpenTest& t) {
+                                     t.facade->ShowRewardVideo(nullptr, "");
+                                     t.Frames(2);
+                                     t.Close();
+                                   }},
+                          AwayCase{"RewardedAfterTheReward",
+                                   [](AppOpenTest& t) {
+                                     t.facade->ShowRewardVideo(nullptr, "");
+                                     t.WaitForReward();
+                                     t.Close();
+                                   }}),
+        ::testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_CloseFirst" : "_ReturnFirst");
+    });
+
 TEST_F(AppOpenTest, ANetworkThatAnswersTwiceCompletesOnceAndKeepsOneAdvertisement) {
   WaitForAd();
   Behaviour({{"admanager", {{"app_open", {{"answers_twice", true}}}}}});

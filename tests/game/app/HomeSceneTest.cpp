@@ -345,7 +345,7 @@ TEST_F(HomeSceneTest, TheHitBoxCheckRefusesSlotsWhoseHitBoxesOverlap) {
          for (int t = 1; t <= 6; ++t) lines.push_back("the stage's Theme" + std::to_string(t) + " slots 0 and 1 have overlapping hit boxes");
          return lines;
        }()},
-      {"one theme's hit box grown into the next row", [&](ScreenInGame& s) { hitbox(s, 4)->size_delta.y = 480; },
+      {"one theme's hit box grown into the next row", [&](ScreenInGame& s) { hitbox(s, 4)->size_delta.y = 600; },
        {"the stage's Theme4 slots 0 and 4 have overlapping hit boxes", "the stage's Theme4 slots 1 and 4 have overlapping hit boxes",
         "the stage's Theme4 slots 1 and 5 have overlapping hit boxes", "the stage's Theme4 slots 2 and 5 have overlapping hit boxes",
         "the stage's Theme4 slots 2 and 6 have overlapping hit boxes", "the stage's Theme4 slots 3 and 6 have overlapping hit boxes"}},
@@ -353,7 +353,7 @@ TEST_F(HomeSceneTest, TheHitBoxCheckRefusesSlotsWhoseHitBoxesOverlap) {
        {"the stage's Theme2 slots 0 and 1 have overlapping hit boxes", "the stage's Theme2 slots 1 and 2 have overlapping hit boxes",
         "the stage's Theme2 slots 2 and 3 have overlapping hit boxes", "the stage's Theme2 slots 4 and 5 have overlapping hit boxes",
         "the stage's Theme2 slots 5 and 6 have overlapping hit boxes"}},
-      {"boxes that only touch", [&](ScreenInGame& s) { anchor(s, 1)->anchored_position.x = -155; }, {}},
+      {"boxes that only touch", [&](ScreenInGame& s) { anchor(s, 1)->anchored_position.x = -140; }, {}},
       {"a missing anchor", [](ScreenInGame& s) { s._midiPositions.resize(6); },
        {"the stage has 6 slot anchors before the first missing one; it needs 7"}},
   };

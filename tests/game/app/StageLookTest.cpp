@@ -1,5 +1,6 @@
 // The stage as a player sees it, measured on rendered frames of the real home scene in every theme:
-// controls stand out from what lies behind them, the muted picture has the live figure's size and
+// controls stand out from what lies behind them, the performers stand well above the size of their
+// buttons with the controls beside or below them, the muted picture has the live figure's size and
 // stance, the slot controls' touch targets are large without reaching a neighbour's, and the idle
 // creature is back in its place soon after a remove.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <map>
 
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/audio/Audio.h"
@@ -172,6 +174,40 @@ class StageLookTest : public ::testing::TestWithParam<ThemeEnum> {
     return double(standing_out) / double(behind.size());
   }
   MidiController* Slot(size_t i) { return stage->_midiControllerList.at(i).get(); }
+  engine::Node* Performer(size_t i) { return Slot(i)->_characterController->node(); }
+  // Where each of `nodes` paints over the frame as it is: the pixels that change when it alone is hidden.
+  std::vector<std::vector<bool>> PaintedEach(const std::vector<engine::Node*>& nodes) {
+    const Frame shown = Draw();
+    std::vector<std::vector<bool>> masks;
+    for (engine::Node* node : nodes) {
+      node->SetActive(false);
+      const Frame hidden = Draw();
+      node->SetActive(true);
+      std::vector<bool> mask(shown.size());
+      for (size_t i = 0; i < shown.size(); ++i) mask[i] = shown[i] != hidden[i];
+      masks.push_back(std::move(mask));
+    }
+    return masks;
+  }
+  // Puts `count` sounds from `first` on slots 0, 1, ... in their "idle" pose, the rest of the slots empty.
+  void FillStage(size_t first, size_t count) {
+    for (size_t i = 0; i < stage->_midiControllerList.size(); ++i)
+      if (Slot(i)->HasMidi()) Slot(i)->ClickRemove();
+    engine.StepSimFrames(70);
+    for (size_t i = 0; i < count; ++i) {
+      Slot(i)->AddCharacter(sounds[first + i]);
+      Performer(i)->GetComponent<CharacterAnimController>()->_characterSkeleton->SetAnimation("idle", true);
+    }
+    engine.StepSimFrame();
+  }
+  // Rests the back row (slots 0 to 3) and the front row at the top or the bottom of their resting range.
+  void RestRows(bool back_low, bool front_low) {
+    for (size_t i = 0; i < stage->_midiControllerList.size(); ++i)
+      Slot(i)->_rtAnimation->anchored_position.y = (i < 4 ? back_low : front_low) ? Slot(i)->_lowHeight : 0;
+    engine.StepSimFrame();
+  }
+  // Frame rows (y down from the top) of world heights: 96 pixels a world unit, 0 in the middle.
+  static double Row(float world_y) { return kHeight / 2.0 - world_y * 96.0; }
   engine::Node* Child(engine::Component* root, const std::string& path) { return root->node()->Find(path); }
 
   testutil::TempDir data;
@@ -215,8 +251,107 @@ TEST_P(StageLookTest, ControlsStandOutFromWhatLiesBehindThem) {
   }
 }
 
+// The figures' heights on the stage before they grew, in canvas units (pixels of a 1080 x 1920
+// frame), each performer in its "idle" pose as the next test measures it: the stage drew a skeleton
+// unit as 0.8 canvas units, so every figure was about the size of one of its 120-unit buttons.
+const std::map<ThemeEnum, std::map<std::string, double>> kHeightsBefore = {
+    {ThemeEnum::Theme1, {{"blue", 176}, {"brown", 133}, {"green", 146}, {"hat", 150}, {"mint", 126}, {"navi", 192},
+                         {"orange", 180}, {"ufo", 131}, {"white", 168}, {"yellow", 140}}},
+    {ThemeEnum::Theme2, {{"blue", 176}, {"brown", 126}, {"green", 146}, {"hat", 151}, {"mint", 126}, {"navi", 179},
+                         {"orange", 180}, {"ufo", 117}, {"white", 168}, {"yellow", 127}}},
+    {ThemeEnum::Theme3, {{"grey", 125}, {"pin", 183}, {"pink", 191}, {"purple", 192}, {"red", 138}, {"sun", 212},
+                         {"tree", 176}, {"white", 168}, {"yellow", 141}}},
+    {ThemeEnum::Theme4, {{"grey", 156}, {"navi", 224}, {"pin", 184}, {"pink", 192}, {"purple", 224}, {"red", 164},
+                         {"robot", 168}, {"tree", 176}, {"ufo", 163}}},
+    {ThemeEnum::Theme5, {{"blue", 177}, {"brown", 126}, {"grey", 123}, {"mint", 126}, {"navi", 190}, {"pc", 134},
+                         {"robot", 169}, {"ufo", 123}}},
+    {ThemeEnum::Theme6, {{"blue", 177}, {"brown", 134}, {"green", 146}, {"grey", 126}, {"mint", 127}, {"pc", 133},
+                         {"purple", 193}, {"sun", 212}, {"tree", 176}}}};
+// The slots' idle creature, measured the same way.
+constexpr double kIdleCreatureHeightBefore = 106;
+
+// Every performer of the theme stands at least 1.4 times as tall as it did, and so does the idle
+// creature of an empty slot; a performer the theme did not have then is held to 1.4 times the
+// theme's shortest figure of then.
+TEST_P(StageLookTest, PerformersAndTheIdleCreatureStandFortyPercentTallerThanBefore) {
+  const auto& before = kHeightsBefore.at(GetParam());
+  double shortest = 1e9;
+  for (auto& [name, height] : before) shortest = std::min(shortest, height);
+  for (size_t first = 0; first < sounds.size(); first += 7) {
+    const size_t count = std::min<size_t>(7, sounds.size() - first);
+    FillStage(first, count);
+    for (size_t i = 0; i < count; ++i) {
+      const std::string name = std::filesystem::path(sounds[first + i]->SkeletonData.Path).stem().string();
+      const Box box = BoxOf(Painted(Performer(i)).second);
+      ASSERT_FALSE(box.empty()) << name;
+      const auto known = before.find(name);
+      const double then = known != before.end() ? known->second : shortest;
+      EXPECT_GE(box.height(), 1.4 * then) << name << " on slot " << i;
+    }
+  }
+  FillStage(0, 0);
+  engine::Node* creature = Child(Slot(0), "_rtAnimation/_idleSkeleton");
+  creature->GetComponent<engine::SkeletonAnimation>()->SetAnimation("idle", true);
+  engine.StepSimFrame();
+  const Box box = BoxOf(Painted(creature).second);
+  EXPECT_GE(box.height(), 1.4 * kIdleCreatureHeightBefore) << "the idle creature";
+}
+
+// With seven performers on stage, each slot's controls (buttons and markers) stand beside or below
+// the figures: no control covers more than 2 % of any figure, nor any figure more than 2 % of another
+// slot's controls, with the rows as close as their resting heights bring them; and at either end of
+// those heights the figures stay clear of the native card above the stage and of the palette below.
+TEST_P(StageLookTest, ControlsStandBesideOrBelowTheFiguresNeverOverThem) {
+  const Box native = [&] {
+    Box b;
+    for (const engine::Vec3& c : stage->_goNative->GetComponent<engine::RectTransform>()->GetWorldCorners())
+      b.y0 = std::min(b.y0, int(Row(c.y))), b.y1 = std::max(b.y1, int(Row(c.y)));
+    return b;
+  }();
+  double palette_top = kHeight;
+  for (auto& cell : stage->_soundUIItemList)
+    for (const engine::Vec3& corner : cell->node()->GetComponent<engine::RectTransform>()->GetWorldCorners())
+      palette_top = std::min(palette_top, Row(corner.y));
+  for (size_t first = 0; first < sounds.size(); first += 7) {
+    const size_t count = std::min<size_t>(7, sounds.size() - first);
+    FillStage(first, count);
+    // The rows closest together: the back row at the bottom of its resting range, the front at the top.
+    RestRows(true, false);
+    std::vector<engine::Node*> figures, controls;
+    for (size_t i = 0; i < count; ++i) figures.push_back(Performer(i)), controls.push_back(Slot(i)->_goButtons.get());
+    // Each figure with every control hidden, then each slot's controls (markers on) with every figure hidden.
+    for (engine::Node* n : controls) n->SetActive(false);
+    const auto figure_masks = PaintedEach(figures);
+    for (engine::Node* n : controls) n->SetActive(true);
+    for (engine::Node* n : figures) n->SetActive(false);
+    for (size_t i = 0; i < count; ++i) Slot(i)->_goMuteActive->SetActive(true), Slot(i)->_goSoloActive->SetActive(true);
+    const auto control_masks = PaintedEach(controls);
+    for (size_t i = 0; i < count; ++i) Slot(i)->_goMuteActive->SetActive(false), Slot(i)->_goSoloActive->SetActive(false);
+    for (engine::Node* n : figures) n->SetActive(true);
+    for (size_t i = 0; i < count; ++i) {
+      const std::string name = sounds[first + i]->SkeletonData.Path;
+      const Box box = BoxOf(figure_masks[i]);
+      ASSERT_FALSE(box.empty()) << name;
+      // Each row at its other end: the back row up against the native card, the front row down by the palette.
+      const int shift = int(std::lround(i < 4 ? Slot(i)->_lowHeight : -Slot(i)->_lowHeight));
+      EXPECT_GT(box.y0 + shift, native.y1) << name << " on slot " << i << " reaches the native card";
+      EXPECT_LT(box.y1 + shift, palette_top) << name << " on slot " << i << " reaches the palette";
+      const double figure_pixels = std::count(figure_masks[i].begin(), figure_masks[i].end(), true);
+      for (size_t j = 0; j < count; ++j) {
+        double both = 0;
+        for (size_t k = 0; k < figure_masks[i].size(); ++k) both += figure_masks[i][k] && control_masks[j][k];
+        const double control_pixels = std::count(control_masks[j].begin(), control_masks[j].end(), true);
+        EXPECT_LE(both / figure_pixels, 0.02) << name << " on slot " << i << " under slot " << j << "'s controls";
+        // A slot draws its controls over its own performer; another slot's figure could hide them.
+        if (j != i)
+          EXPECT_LE(both / control_pixels, 0.02) << "slot " << j << "'s controls under " << name << " on slot " << i;
+      }
+    }
+  }
+}
+
 // Muting swaps the live figure for its picture: the picture covers the same box, within 5 % of the
-// figure's size, in every theme and for performers of every role.
+// figure's size, in every theme and for performers of every role; solo shows the live figure again.
 TEST_P(StageLookTest, MutedPictureHasTheLiveFiguresSizeAndStance) {
   for (size_t i = 0; i < std::min<size_t>(sounds.size(), 7); ++i) {
     MidiController* slot = Slot(i);
@@ -235,31 +370,49 @@ TEST_P(StageLookTest, MutedPictureHasTheLiveFiguresSizeAndStance) {
     EXPECT_NEAR(muted.height(), live.height(), 0.05 * live.height());
     EXPECT_NEAR(muted.x0 + muted.width() / 2, live.x0 + live.width() / 2, 0.05 * live.width());
     EXPECT_NEAR(muted.y1, live.y1, 0.05 * live.height()) << "the feet stand on the same spot";
+    // Solo brings the live figure back at its own size, whichever slot was soloed before.
+    slot->ClickSolo();
+    engine.StepSimFrame();
+    const Box solo = BoxOf(Painted(performer).second);
+    EXPECT_NEAR(solo.height(), live.height(), 0.05 * live.height()) << "solo";
+    EXPECT_NEAR(solo.y1, live.y1, 0.05 * live.height()) << "solo";
+    slot->ClickSolo();
+    slot->HandleMute();
   }
 }
 
 // The controls' touch targets: at least 40 dp on a 1080-pixel phone (107 canvas units at 2.67
-// pixels a dp) and never overlapping another slot's.
+// pixels a dp) and never overlapping another slot's, the big remove target over the figure included,
+// wherever in their resting range the two slots stand.
 TEST_P(StageLookTest, SlotControlsAreLargeTargetsThatNeverReachANeighboursOnes) {
   struct Target {
     size_t slot;
     std::string name;
     std::array<engine::Vec3, 4> corners;
+    float drop = 0;  // world units the slot can rest below where it stands now
   };
+  // World units to canvas units: the canvas is 1920 units over the camera's 20.
+  constexpr float kCanvasPerWorld = 96;
   std::vector<Target> targets;
   for (size_t i = 0; i < stage->_midiControllerList.size(); ++i)
-    for (const char* name : {"_btnMute", "_btnSolo", "_btnRemove"}) {
+    for (const char* name : {"_btnMute", "_btnSolo", "_btnRemove", "_btnRemoveBig"}) {
       engine::Node* button = Child(Slot(i), std::string("_rtAnimation/_goButtons/") + name);
       ASSERT_NE(button, nullptr);
-      targets.push_back({i, name, button->GetComponent<engine::RectTransform>()->GetWorldCorners()});
+      const float rest = Slot(i)->_rtAnimation->anchored_position.y;
+      targets.push_back({i, name, button->GetComponent<engine::RectTransform>()->GetWorldCorners(),
+                         (rest - Slot(i)->_lowHeight) / kCanvasPerWorld});
     }
   auto extent = [](const Target& t, int axis) {
     float lo = 1e9f, hi = -1e9f;
     for (const engine::Vec3& c : t.corners) lo = std::min(lo, axis ? c.y : c.x), hi = std::max(hi, axis ? c.y : c.x);
     return std::pair{lo, hi};
   };
-  // World units to canvas units: the canvas is 1920 units over the camera's 20.
-  constexpr float kCanvasPerWorld = 96;
+  // The heights a target covers over its slot's resting range (from the top of it down to the bottom).
+  auto swept = [&](const Target& t) {
+    auto [lo, hi] = extent(t, 1);
+    const float top = Slot(t.slot)->_rtAnimation->anchored_position.y / -kCanvasPerWorld;
+    return std::pair{lo - t.drop, hi + std::max(0.0f, top)};
+  };
   for (const Target& t : targets) {
     EXPECT_GE((extent(t, 0).second - extent(t, 0).first) * kCanvasPerWorld, 107) << "slot " << t.slot << " " << t.name;
     EXPECT_GE((extent(t, 1).second - extent(t, 1).first) * kCanvasPerWorld, 107) << "slot " << t.slot << " " << t.name;
@@ -268,7 +421,7 @@ TEST_P(StageLookTest, SlotControlsAreLargeTargetsThatNeverReachANeighboursOnes) 
     for (const Target& b : targets) {
       if (a.slot >= b.slot) continue;
       const bool apart = extent(a, 0).second <= extent(b, 0).first || extent(b, 0).second <= extent(a, 0).first ||
-                         extent(a, 1).second <= extent(b, 1).first || extent(b, 1).second <= extent(a, 1).first;
+                         swept(a).second <= swept(b).first || swept(b).second <= swept(a).first;
       EXPECT_TRUE(apart) << "slot " << a.slot << " " << a.name << " reaches slot " << b.slot << " " << b.name;
     }
 }
