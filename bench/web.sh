@@ -50,7 +50,7 @@ drag() {
   sleep 0.4
 }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-start_program --seconds 60 --set Stage.Theme=Theme1 --set AdsManager.isDebug=true
+start_program --seconds 60 --set Stage.Theme=Theme1 --set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true
 while read -r x0 y0 x1 y1; do drag "$x0" "$y0" "$x1" "$y1"; done < <(python3 -c '
 import json, sys
 for p in json.load(open(sys.argv[1]))["points"]:
@@ -115,7 +115,7 @@ def mean(png, x, y, size=16):
 shot, cpu, download = read_png(sys.argv[1]), json.load(open(sys.argv[2])), json.load(open(sys.argv[3]))
 ticks, hz = int(sys.argv[4]), int(sys.argv[5])
 for slot, (p, browser) in enumerate(zip(cpu["points"], cpu["colours"])):
-    native = mean(shot, p["performer"]["x"], p["performer"]["y"] + 30, 48)
+    native = mean(shot, p["performer"]["x"], p["performer"]["y"] - 35, 48)
     far = sum((a - b) ** 2 for a, b in zip(native, browser)) ** 0.5
     if far > 60:
         sys.exit(f"FAIL: the native program's slot {slot} does not show the browser's performer "

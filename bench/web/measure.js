@@ -57,7 +57,7 @@ async function cpu() {
   const browser = await web.launch();
   try {
     const extra = (process.env.MIXSTAGE_WEB_SETS || '').split(' ').filter(Boolean);
-    const page = await web.openGame(browser, {sets: ['Stage.Theme=Theme1', 'AdsManager.isDebug=true', ...extra]});
+    const page = await web.openGame(browser, {sets: ['Stage.Theme=Theme1', 'AdsManager.isDebug=true', 'SecondaryAdsManager.isDebug=true', ...extra]});
     await web.waitRunning(page);
     await page.waitForFunction(() => Module.mixstageFirstFrameAt > 0, {timeout: 60000});
     const firstStageFrame = await page.evaluate(() => Module.mixstageFirstFrameAt);
@@ -85,7 +85,7 @@ async function cpu() {
     if (frames < 30) throw new Error('the page drew only ' + frames + ' frames in 5 s');
     const colours = [];
     const shot = await web.screenshot(page);
-    for (const p of points) colours.push(await web.meanColour(page, {x: p.performer.x, y: p.performer.y + 30}, 48, shot));
+    for (const p of points) colours.push(await web.meanColour(page, {x: p.performer.x, y: p.performer.y - 35}, 48, shot));
     return {first_stage_frame_ms: firstStageFrame, frames, seconds: (w1 - w0) / 1000,
             cpu_ms_per_frame: (t1 - t0) / hz * 1000 / frames,
             inside_frames_ms: (s1.busy_seconds - s0.busy_seconds) * 1000 / frames, points, colours};

@@ -9,8 +9,8 @@ const path = require('path');
 const web = require('./lib');
 
 const stage = 'Canvas/Screen/ScreenInGame';
-// The stage opened directly, its advertisements in test mode (nothing shows, requests complete at once).
-const stageSets = ['Stage.Theme=Theme1', 'AdsManager.isDebug=true'];
+// The stage opened directly, both ad controllers in test mode (nothing shows, requests complete at once).
+const stageSets = ['Stage.Theme=Theme1', 'AdsManager.isDebug=true', 'SecondaryAdsManager.isDebug=true'];
 
 async function withGame(options, body, profile) {
   const browser = await web.launch(profile);
@@ -50,7 +50,7 @@ test('a touch drag places a performer, and the mix is heard', async () => {
     // The performer shows on the slot: where the slot's idle creature stood, the sound's own
     // performer is drawn now (another colour).
     await new Promise(r => setTimeout(r, 600));
-    const body = {x: at.x, y: at.y + 30};
+    const body = {x: at.x, y: at.y - 35};  // the performer's node stands at its feet
     const was = await web.meanColour(page, body, 30, before), now = await web.meanColour(page, body, 30);
     assert.ok(web.colourDistance(was, now) > 40, `the slot looks the same after the drop: ${was} then ${now}`);
     // The idle creature that stood there is yellow, as the art has it: a canvas that keeps its
@@ -165,19 +165,27 @@ test('settings and an unlocked sound survive a reload and a closed browser', asy
 });
 
 test('a phone fills its screen; a desktop browser shows the portrait frame centred', async () => {
+  // A high-density phone draws every device pixel with the GPU's renderer; without a GPU (as here,
+  // where the page picks SDL's software renderer) one pixel a point, over the whole canvas still.
   const cases = [
-    {name: 'phone', viewport: {width: 390, height: 844}, touch: true, expect: {width: 390, height: 844, left: 0}},
-    {name: 'desktop', viewport: {width: 1280, height: 800}, touch: false, expect: {width: 450, height: 800, left: 415}},
+    {name: 'phone', viewport: {width: 390, height: 844}, touch: true, density: 1, screen: [390, 844], rect: {width: 390, height: 844, left: 0}},
+    {name: 'phone-3x', viewport: {width: 393, height: 852}, touch: true, density: 3, screen: [393, 852], rect: {width: 393, height: 852, left: 0}},
+    {name: 'phone-3x-gpu', viewport: {width: 393, height: 852}, touch: true, density: 3, sets: ['Render.driver=accelerated'],
+     screen: [1179, 2556], rect: {width: 393, height: 852, left: 0}},
+    {name: 'desktop', viewport: {width: 1280, height: 800}, touch: false, density: 1, screen: [450, 800], rect: {width: 450, height: 800, left: 415}},
   ];
   for (const c of cases) {
-    await withGame({viewport: c.viewport, touch: c.touch}, async (page) => {
+    await withGame({viewport: c.viewport, touch: c.touch, density: c.density, sets: c.sets || []}, async (page) => {
       const rect = await page.evaluate(() => {
         const r = document.getElementById('canvas').getBoundingClientRect();
         return {width: Math.round(r.width), height: Math.round(r.height), left: Math.round(r.left)};
       });
-      assert.deepStrictEqual(rect, c.expect, c.name + ': the canvas is not where it belongs');
-      const s = await web.waitStatus(page, s => s.screen && s.screen[0] === c.expect.width, 10, c.name + ' screen size');
-      assert.deepStrictEqual(s.screen, [c.expect.width, c.expect.height], c.name + ': the game draws at another size');
+      assert.deepStrictEqual(rect, c.rect, c.name + ': the canvas is not where it belongs');
+      const s = await web.waitStatus(page, s => s.screen && s.screen[0] === c.screen[0], 10, c.name + ' screen size');
+      assert.deepStrictEqual(s.screen, c.screen, c.name + ': the game draws at another size');
+      // The loading scene's background fills the canvas to its far corner.
+      const corner = await web.meanColour(page, {x: rect.left + rect.width * 0.85, y: rect.height * 0.85}, 20, null, c.density);
+      assert.ok(corner[0] + corner[1] + corner[2] > 30, c.name + ': the frame does not reach the far corner: ' + corner);
       await web.waitStatus(page, s => s.views && s.views.ThumbSelectScreen, 60, c.name + ' home screen');
       await new Promise(r => setTimeout(r, 1500));
       await page.screenshot({path: path.join(os.tmpdir(), `mixstage-web-${c.name}.png`)});

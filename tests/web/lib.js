@@ -33,13 +33,13 @@ async function close(browser) {
 
 // A page of the game at a phone's portrait viewport (or `viewport`), with `sets` as ?set= overrides.
 // Its console is collected in page.lines; the audio graph's output is tapped (page.audioLevel()).
-async function openGame(browser, {sets = [], viewport = {width: 540, height: 960}, touch = true} = {}) {
+async function openGame(browser, {sets = [], viewport = {width: 540, height: 960}, touch = true, density = 1} = {}) {
   const page = await browser.newPage();
   page.lines = [];
   page.errors = [];
   page.on('console', m => page.lines.push(m.type() + ': ' + m.text()));
   page.on('pageerror', e => page.errors.push(String(e && e.stack || e)));
-  await page.setViewport({...viewport, hasTouch: touch, isMobile: touch, deviceScaleFactor: 1});
+  await page.setViewport({...viewport, hasTouch: touch, isMobile: touch, deviceScaleFactor: density});
   // Every node that sends sound to the speakers goes through an analyser first: the page's output.
   await page.evaluateOnNewDocument(() => {
     const connect = AudioNode.prototype.connect;
@@ -131,8 +131,8 @@ async function screenshot(page) {
 }
 
 // The mean colour (r, g, b, 0-255) of a square of `size` CSS pixels around `at`, on a new screenshot or
-// on `shot` (from screenshot(); the page's device pixels are its CSS pixels).
-async function meanColour(page, at, size = 40, shot = null) {
+// on `shot` (from screenshot(), at the page's device pixels: pass `density` when it is not 1).
+async function meanColour(page, at, size = 40, shot = null, density = 1) {
   const data = shot || await screenshot(page);
   return page.evaluate(async (data, box) => {
     const image = new Image();
@@ -148,7 +148,7 @@ async function meanColour(page, at, size = 40, shot = null) {
     for (let i = 0; i < px.length; i += 4) for (let k = 0; k < 3; ++k) sum[k] += px[i + k];
     const n = px.length / 4;
     return sum.map(v => v / n);
-  }, data, {x: Math.round(at.x - size / 2), y: Math.round(at.y - size / 2), size});
+  }, data, {x: Math.round((at.x - size / 2) * density), y: Math.round((at.y - size / 2) * density), size: Math.round(size * density)});
 }
 
 function colourDistance(a, b) {

@@ -166,7 +166,10 @@ void Start() {
   game.audio = std::make_unique<engine::Audio>(engine, std::make_unique<engine::SdlAudioBackend>(kAudioBufferFrames));
   int width = 540, height = 960;
   CanvasCssSize(&width, &height);
-  game.window = std::make_unique<engine::Window>(engine, width, height, /*high_density=*/true);
+  // Every pixel of a high-density screen with the GPU's renderer; SDL's software frame in a browser
+  // is one pixel per point (its canvas copy knows nothing of the density).
+  const bool high_density = engine.settings().Get("Render.driver", "auto") != "software";
+  game.window = std::make_unique<engine::Window>(engine, width, height, high_density);
   if (!game.window->ok()) {
     Fail(game.window->error());
     return;
