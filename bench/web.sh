@@ -131,5 +131,5 @@ ratio = cpu["cpu_ms_per_frame"] / native_ms if native_ms > 0 else float("inf")
 print(f"  seven performers           {cpu['cpu_ms_per_frame']:7.2f} ms CPU a frame (all of Chromium's processes, "
       f"{cpu['frames'] / cpu['seconds']:.0f} fps; {cpu['inside_frames_ms']:.2f} ms inside the game's frames)")
 print(f"  native, same run           {native_ms:7.2f} ms CPU a frame (window under Xvfb, 60 fps)")
-print(f"  browser / native           {ratio:7.2f} (goal <= 2)")
+print(f"  browser / native           {ratio:7.2f} (goal <= 2)" + ("" if ratio <= 2 else "  ** over the goal **"))
 PY

@@ -110,59 +110,76 @@ async function until(test, seconds, what) {
   throw new Error('waited ' + seconds + ' s for ' + what);
 }
 
-test('settings and an unlocked sound survive a reload and a closed browser', async () => {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'mixstage-chromium-kept-'));
-  const unlockOf = (i) => `${stage}/_soundUIItemList/${i}/_btnUnlock`;
-  try {
-    let sound, unlocked, stillLocked;
-    const expectKept = async (page, when) => {
-      await web.waitStatus(page, s => s.views && s.views.ScreenInGame, 60, 'the stage ' + when);
-      const record = await userRecord(page);
-      assert.ok(record, 'no player record ' + when);
-      assert.strictEqual(record.IsSoundOn, sound, 'the sound switch was lost ' + when);
-      await web.waitNode(page, unlockOf(stillLocked));
-      assert.strictEqual(await web.nodePoint(page, unlockOf(unlocked)), null, 'the unlocked sound was locked again ' + when);
-    };
-    await withGame({sets: stageSets}, async (page) => {
-      await web.waitStatus(page, s => s.views && s.views.ScreenInGame, 60, 'the stage');
-      const first = await until(() => userRecord(page), 10, 'the player record');
-      // The sound switch of the settings popup, from the stage's gear.
-      await web.touchTap(page, await web.waitNode(page, `${stage}/_btnSetting`));
-      await web.waitStatus(page, s => s.views.SettingsPopup, 10, 'the settings popup');
-      await web.touchTap(page, await web.waitNode(page, 'Canvas/Popup/SettingsPopup/_panel/_soundButton'));
-      sound = (await until(async () => {
-        const r = await userRecord(page);
-        return r.IsSoundOn !== first.IsSoundOn && r;
-      }, 5, 'the sound switch in the record')).IsSoundOn;
-      // The cross works once the popup has popped in; a player taps again until it closes.
-      const cross = await web.waitNode(page, 'Canvas/Popup/SettingsPopup/_panel/_closeButton');
-      await until(async () => {
-        if (!(await web.status(page)).views.SettingsPopup) return true;
-        await web.touchTap(page, cross);
-        await new Promise(r => setTimeout(r, 400));
-        return false;
-      }, 15, 'the settings popup to close');
-      // The first locked sound of the palette, unlocked by its (test-mode) rewarded advertisement.
-      const locked = [];
-      for (let i = 0; i < 10; ++i) if (await web.nodePoint(page, unlockOf(i))) locked.push(i);
-      assert.ok(locked.length >= 2, 'the palette has fewer than two locked sounds: ' + locked);
-      [unlocked, stillLocked] = locked;
-      await web.touchTap(page, await web.nodePoint(page, unlockOf(unlocked)));
-      await until(async () => (await web.nodePoint(page, unlockOf(unlocked))) === null, 10, 'cell ' + unlocked + ' to unlock');
-      await web.waitStored(page);
+// Both save back-ends: the records in the preference store (the default), and scrambled files under
+// the data folder's Save/.
+const saveTypes = [
+  {name: 'preference store', sets: [], readsRecord: true},
+  {name: 'save files', sets: ['DataManager.SaveType=File'], readsRecord: false},
+];
 
-      await page.reload({waitUntil: 'load'});
-      await web.waitRunning(page);
-      await expectKept(page, 'after the reload');
-      await web.waitStored(page);
-    }, profile);
+for (const saves of saveTypes) {
+  test(`settings and an unlocked sound survive a reload and a closed browser (${saves.name})`, async () => {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'mixstage-chromium-kept-'));
+    const sets = stageSets.concat(saves.sets);
+    const unlockOf = (i) => `${stage}/_soundUIItemList/${i}/_btnUnlock`;
+    try {
+      let sound, unlocked, stillLocked;
+      const expectKept = async (page, when) => {
+        await web.waitStatus(page, s => s.views && s.views.ScreenInGame, 60, 'the stage ' + when);
+        if (saves.readsRecord) {
+          const record = await userRecord(page);
+          assert.ok(record, 'no player record ' + when);
+          assert.strictEqual(record.IsSoundOn, sound, 'the sound switch was lost ' + when);
+        } else {
+          const files = await page.evaluate(() => FS.readdir('/data/Save'));
+          assert.ok(files.includes('UserData.txt'), 'no save file ' + when + ': ' + files);
+        }
+        await web.waitNode(page, unlockOf(stillLocked));
+        assert.strictEqual(await web.nodePoint(page, unlockOf(unlocked)), null, 'the unlocked sound was locked again ' + when);
+      };
+      await withGame({sets}, async (page) => {
+        await web.waitStatus(page, s => s.views && s.views.ScreenInGame, 60, 'the stage');
+        if (saves.readsRecord) {
+          const first = await until(() => userRecord(page), 10, 'the player record');
+          // The sound switch of the settings popup, from the stage's gear.
+          await web.touchTap(page, await web.waitNode(page, `${stage}/_btnSetting`));
+          await web.waitStatus(page, s => s.views.SettingsPopup, 10, 'the settings popup');
+          await web.touchTap(page, await web.waitNode(page, 'Canvas/Popup/SettingsPopup/_panel/_soundButton'));
+          sound = (await until(async () => {
+            const r = await userRecord(page);
+            return r.IsSoundOn !== first.IsSoundOn && r;
+          }, 5, 'the sound switch in the record')).IsSoundOn;
+          // The cross works once the popup has popped in; a player taps again until it closes.
+          const cross = await web.waitNode(page, 'Canvas/Popup/SettingsPopup/_panel/_closeButton');
+          await until(async () => {
+            if (!(await web.status(page)).views.SettingsPopup) return true;
+            await web.touchTap(page, cross);
+            await new Promise(r => setTimeout(r, 400));
+            return false;
+          }, 15, 'the settings popup to close');
+        }
+        // The first locked sound of the palette, unlocked by its (test-mode) rewarded advertisement.
+        const locked = [];
+        for (let i = 0; i < 10; ++i) if (await web.nodePoint(page, unlockOf(i))) locked.push(i);
+        assert.ok(locked.length >= 2, 'the palette has fewer than two locked sounds: ' + locked);
+        [unlocked, stillLocked] = locked;
+        await web.touchTap(page, await web.nodePoint(page, unlockOf(unlocked)));
+        await until(async () => (await web.nodePoint(page, unlockOf(unlocked))) === null, 10, 'cell ' + unlocked + ' to unlock');
+        await web.waitStored(page);
 
-    // A new browser on the same profile: the tab and the browser were closed in between.
-    await withGame({sets: stageSets}, async (page) => expectKept(page, 'in a new browser'), profile);
-  } finally {
-    fs.rmSync(profile, {recursive: true, force: true});
-  }
-});
+        await page.reload({waitUntil: 'load'});
+        await web.waitRunning(page);
+        await expectKept(page, 'after the reload');
+        await web.waitStored(page);
+      }, profile);
+
+      // A new browser on the same profile: the tab and the browser were closed in between.
+      await withGame({sets}, async (page) => expectKept(page, 'in a new browser'), profile);
+    } finally {
+      fs.rmSync(profile, {recursive: true, force: true});
+    }
+  });
+}
 
 test('a phone fills its screen; a desktop browser shows the portrait frame centred', async () => {
   // A high-density phone draws every device pixel with the GPU's renderer; without a GPU (as here,
