@@ -1,5 +1,5 @@
 // The framework library's hot paths: a weighted draw, rebuilding the alias tables of a large list,
-// converting a large sheet export.
+// converting a large sheet export, a very wide one, and reading records from a tall one.
 #include <benchmark/benchmark.h>
 
 #include "engine/core/Random.h"
@@ -47,5 +47,45 @@ void BM_SheetConvert10kRows(benchmark::State& state) {
   state.SetLabel("goal: under 50 ms");
 }
 BENCHMARK(BM_SheetConvert10kRows)->Unit(benchmark::kMillisecond);
+
+// 200,000 columns and two rows: the time grows with the text, not with the square of the columns.
+void BM_SheetConvertWide(benchmark::State& state) {
+  const int columns = int(state.range(0));
+  std::string tsv;
+  for (int c = 0; c < columns; ++c) tsv += (c ? "\tcolumn" : "column") + std::to_string(c);
+  for (int r = 0; r < 2; ++r) {
+    tsv += '\n';
+    for (int c = 0; c < columns; ++c) tsv += (c ? "\t" : "") + std::to_string(c % 97);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(Framework::GoogleSheetHelper::ConvertTSVTextToJsonListObject(tsv));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(tsv.size()));
+  state.SetLabel("goal: 200,000 columns under 0.5 s");
+}
+BENCHMARK(BM_SheetConvertWide)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The records of a 15 MB export read row by row, as an import does after converting it.
+struct SheetRecord {
+  std::string id, name, note;
+};
+void from_json(const Framework::SheetJson& j, SheetRecord& r) {
+  Framework::ReadSheetValue(j, "id", r.id);
+  Framework::ReadSheetValue(j, "name", r.name);
+  Framework::ReadSheetValue(j, "note", r.note);
+}
+void BM_SheetRecords15MB(benchmark::State& state) {
+  std::string tsv = "id\tname\tnote";
+  for (int r = 0; tsv.size() < (size_t(15) << 20); ++r)
+    tsv += "\n" + std::to_string(r) + "\tPerformer " + std::to_string(r) + "\ta note of some length";
+  for (auto _ : state) {
+    std::vector<SheetRecord> records;
+    Framework::GoogleSheetHelper::ForEachTSVRow(tsv, [&](const Framework::SheetCells& cells) {
+      records.push_back(Framework::GoogleSheetHelper::RowObject(cells).get<SheetRecord>());
+    });
+    benchmark::DoNotOptimize(records);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(tsv.size()));
+  state.SetLabel("goal: under 2 s");
+}
+BENCHMARK(BM_SheetRecords15MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "services/ads/MediationNetwork.h"
 #include "services/overlay/ServiceOverlay.h"
 #include "services/remoteconfig/RemoteConfigService.h"
+#include "support/ContentCopy.h"
 #include "support/LocalHttpServer.h"
 
 namespace {
@@ -54,8 +55,7 @@ class BenchFolder {
   explicit BenchFolder(const std::string& address) {
     std::string pattern = (fs::temp_directory_path() / "mixstage-bench-XXXXXX").string();
     if (mkdtemp(pattern.data())) dir_ = pattern;
-    std::error_code ec;
-    fs::create_directory_symlink(fs::path(MIXSTAGE_CONTENT_OUT) / "ads", dir_ / "ads", ec);
+    testing_support::LinkTree(fs::path(MIXSTAGE_CONTENT_OUT) / "ads", dir_ / "ads");
     nlohmann::json doc = {
         {"mediation", {{"sdk_key", kKey}, {"interstitial_unit", "0123456789abcdef"}, {"rewarded_unit", "1123456789abcdef"},
                        {"banner_unit", "2123456789abcdef"}, {"mrec_unit", "3123456789abcdef"}}},

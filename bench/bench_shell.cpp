@@ -34,7 +34,7 @@ struct Program {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < give_up) {
       engine.StepSimFrame();
-      engine::Scene* home = engine.scenes().GetSceneByName("Home");
+      engine::Scene* home = engine.scenes().FindScene("Home");
       if (home && engine.scenes().active_scene() == home) {
         engine.StepSimFrame();  // the home screen's first frame
         return true;

@@ -33,15 +33,19 @@ struct RemindersOptions {
   std::string data_dir;
 };
 
-// Where the content commands read from: the generated content folder and the catalogue file.
+// Where the content commands read from. The folder is found as every command finds it (--set
+// Content.Folder, else MIXSTAGE_CONTENT, else the build's); `content` (--content) is another way to
+// write the setting. The catalogue is the folder's unless `catalogue` names another file.
 struct ContentOptions {
   std::string content;
   std::string catalogue;
+  std::vector<std::string> settings;  // key=value overrides
 };
 
 int RunPlay(const PlayOptions& options);
-int RunCheckContent(const ContentOptions& options);
-int RunPreviewContent(const ContentOptions& options, const std::string& out_dir);
+// Exit 2 for a bad --set (or --content naming another folder than --set Content.Folder).
+int RunCheckContent(ContentOptions options);
+int RunPreviewContent(ContentOptions options, const std::string& out_dir);
 int RunSim(const SimOptions& options);
 // Prints the pending reminders; 0, or 1 when the schedule cannot be read.
 int RunReminders(const RemindersOptions& options);

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "app/ProgramSettings.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/anim/SkeletonJson.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Settings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
@@ -35,10 +38,34 @@ std::optional<Catalogue> LoadWithFiles(const ContentOptions& options, std::vecto
   return LoadCatalogue(options.catalogue, &problems, &files);
 }
 
+// The folder and catalogue the command reads, filled in as every command finds them; false (the lines
+// on stderr) for a bad --set or a --content that contradicts --set Content.Folder.
+bool Resolve(const char* command, ContentOptions& options) {
+  engine::Settings settings;
+  std::vector<std::string> refused;
+  for (const std::string& s : options.settings)
+    if (!settings.Parse(s)) refused.push_back("\"" + engine::ClipForMessage(s) + "\" is not a key=value assignment");
+  if (refused.empty()) refused = CheckProgramSettings(settings);
+  for (const std::string& line : refused) std::fprintf(stderr, "%s: --set %s\n", command, line.c_str());
+  if (!refused.empty()) return false;
+  if (!options.content.empty()) {
+    if (settings.Has(kContentFolderSetting) && settings.Get(kContentFolderSetting) != options.content) {
+      std::fprintf(stderr, "%s: --content %s and --set %s=%s name different folders\n", command, options.content.c_str(),
+                   kContentFolderSetting, settings.Get(kContentFolderSetting).c_str());
+      return false;
+    }
+    settings.Set(kContentFolderSetting, options.content);
+  }
+  options.content = FindContentFolder(settings).string();
+  if (options.catalogue.empty()) options.catalogue = (fs::path(options.content) / "catalogue.json").string();
+  return true;
+}
+
 }  // namespace
 
-int RunCheckContent(const ContentOptions& options) {
+int RunCheckContent(ContentOptions options) {
   engine::Log::SetPrintToStderr(false);
+  if (!Resolve("check-content", options)) return 2;
   std::vector<std::string> problems;
   std::optional<Catalogue> catalogue = LoadWithFiles(options, problems);
   if (catalogue) {
@@ -129,7 +156,7 @@ bool DrawSheet(const Catalogue& catalogue, const ThumbConfigItem& card, const Co
     engine::Node* n = scene->CreateRoot("Performer " + std::to_string(sounds[i]->Index));
     n->local_position = {-4.2f + float(i % 5) * 2.1f, -3.6f - float(i / 5) * 3.4f, 0};
     auto* anim = n->AddComponent<engine::SkeletonAnimation>();
-    auto loaded = engine::LoadSkeletonFile(root / sounds[i]->SkeletonData.Path);
+    auto loaded = engine::LoadSkeletonFile(root / sounds[i]->SkeletonData.Path, root);
     if (!loaded.ok()) {
       std::fprintf(stderr, "preview-content: %s\n", loaded.error.c_str());
       continue;
@@ -144,7 +171,8 @@ bool DrawSheet(const Catalogue& catalogue, const ThumbConfigItem& card, const Co
 
 }  // namespace
 
-int RunPreviewContent(const ContentOptions& options, const std::string& out_dir) {
+int RunPreviewContent(ContentOptions options, const std::string& out_dir) {
+  if (!Resolve("preview-content", options)) return 2;
   std::vector<std::string> problems;
   std::optional<Catalogue> catalogue = LoadWithFiles(options, problems);
   if (!catalogue) {

@@ -23,6 +23,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Settings.h"
@@ -47,15 +48,13 @@ constexpr int64_t kSimEpochSeconds = 1767225600;
 constexpr int kSimHeight = 960;
 
 bool ReadScript(const std::string& path, Json& script, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read the script " + path;
+  const engine::FileRead read = engine::ReadFileBounded(path, engine::kLargestScript);
+  if (!read.ok()) {
+    error = "cannot read the script " + path + (read.missing() ? "" : ": " + read.why);
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::string why;
-  std::optional<Json> parsed = engine::ParseJsonBounded<Json>(text.str(), why);
+  std::optional<Json> parsed = engine::ParseJsonBounded<Json>(read.bytes, why);
   if (!parsed) {
     error = "the script " + path + " is " + why;
     return false;
@@ -69,6 +68,7 @@ std::string_view PrefsKindName(engine::PrefsWrite::Kind kind) {
     case engine::PrefsWrite::Kind::Int: return "int";
     case engine::PrefsWrite::Kind::Float: return "float";
     case engine::PrefsWrite::Kind::String: return "string";
+    case engine::PrefsWrite::Kind::Bytes: return "bytes";
     case engine::PrefsWrite::Kind::Delete: return "delete";
     case engine::PrefsWrite::Kind::DeleteAll: return "delete_all";
   }
@@ -116,7 +116,7 @@ class TraceRecorder {
     saves.clock = [this] {
       return std::chrono::system_clock::time_point(std::chrono::seconds(kSimEpochSeconds)) +
              std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                 std::chrono::duration<double>(engine_.time().unscaled_time));
+                 std::chrono::duration<double>(engine_.time().real_time));
     };
     // Reminders as the notification service schedules, cancels, delivers and dismisses them.
     services::NotificationService::OnEvent.Subscribe(this, [this](const services::NotificationEvent& e) {
@@ -133,7 +133,7 @@ class TraceRecorder {
     // The online services: ad-network calls and events, analytics, toasts, review answers. Their
     // records are stamped from the simulated wall clock, like the saves.
     services::ServiceHub& hub = services::ServiceHub::Of(engine_);
-    hub.wall_clock = [this] { return double(kSimEpochSeconds) + engine_.time().unscaled_time; };
+    hub.wall_clock = [this] { return double(kSimEpochSeconds) + engine_.time().real_time; };
     // Real servers' answers land only where the script waits for them (the services' "wait" step).
     hub.hold_answers = true;
     hub.on_record.Subscribe(this, [this](std::string_view type, const Json& fields) { trace_.Event(type, fields); });

@@ -24,10 +24,14 @@ void Trace::Event(std::string_view type, const engine::Json& fields) {
   engine::Engine* engine = engine_;
   line["frame"] = engine ? engine->time().frame_count : 0;
   line["t"] = engine ? engine->time().time : 0.0;
-  line["rt"] = engine ? engine->time().unscaled_time : 0.0;
+  line["rt"] = engine ? engine->time().real_time : 0.0;
   line["type"] = type;
+  // The stamps stay as they are: a field of the same name (a record's own clock) is kept beside them.
   if (fields.is_object())
-    for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+      const bool stamp = it.key() == "frame" || it.key() == "t" || it.key() == "rt" || it.key() == "type";
+      line[stamp ? "record_" + it.key() : it.key()] = it.value();
+    }
   // Replace invalid UTF-8 rather than throw: a log line may carry any bytes.
   std::string text = line.dump(-1, ' ', false, engine::Json::error_handler_t::replace);
   text += '\n';

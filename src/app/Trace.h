@@ -28,7 +28,7 @@ class Trace {
   void set_clock(engine::Engine* engine) { engine_ = engine; }
 
   // Appends {"frame", "t", "rt", "type", ...members of `fields`}; `fields` must be an object or null.
-  // Ignored once the trace is closed.
+  // A member named like one of the stamps goes in as "record_<name>". Ignored once the trace is closed.
   void Event(std::string_view type, const engine::Json& fields = nullptr);
   // Pushes everything written so far to the file.
   void Flush();

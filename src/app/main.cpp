@@ -33,14 +33,15 @@ int main(int argc, char** argv) {
   CLI::App* reminders_cmd = app.add_subcommand("reminders", "Print the pending reminder notifications");
   reminders_cmd->add_option("--data-dir", reminders.data_dir, "Folder for saved data");
 
-  mixstage::ContentOptions content{MIXSTAGE_DEFAULT_CONTENT, MIXSTAGE_DEFAULT_CATALOGUE};
+  mixstage::ContentOptions content;
   CLI::App* check_cmd = app.add_subcommand("check-content", "Check the generated content against the catalogue");
   CLI::App* preview_cmd = app.add_subcommand("preview-content", "Draw one contact sheet per theme as PNG");
   std::string preview_dir;
   preview_cmd->add_option("dir", preview_dir, "Folder for the sheets")->required();
   for (CLI::App* cmd : {check_cmd, preview_cmd}) {
-    cmd->add_option("--content", content.content, "Generated content folder")->capture_default_str();
-    cmd->add_option("--catalogue", content.catalogue, "Catalogue file")->capture_default_str();
+    cmd->add_option("--content", content.content, "Generated content folder (as --set Content.Folder=DIR)");
+    cmd->add_option("--catalogue", content.catalogue, "Catalogue file (default: the content folder's)");
+    cmd->add_option("--set", content.settings, "Setting override, key=value (Content.Folder)");
   }
 
   try {

@@ -47,7 +47,7 @@ class MonoSingleton : public engine::Component {
   }
 
   // Quit handler: forgets the instance.
-  void OnApplicationQuit() override { m_Instance.reset(); }
+  void OnQuit() override { m_Instance.reset(); }
 
  private:
   static inline engine::Handle<T> m_Instance;

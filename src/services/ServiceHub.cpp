@@ -142,7 +142,7 @@ void ServiceHub::Pump() {
   remote_config_->Pump();
   if (!networks_before_overlay) overlay_->Pump();
   // The networks' clock is the real-time clock: simulated in the simulator, the wall in the window.
-  const double now = engine_.time().unscaled_time;
+  const double now = engine_.time().real_time;
   mediation_->Tick(now);
   admanager_->Tick(now);
   if (networks_before_overlay) overlay_->Pump();

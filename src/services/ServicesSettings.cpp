@@ -4,10 +4,11 @@
 
 #include <cctype>
 #include <cmath>
-#include <fstream>
+#include <set>
 #include <sstream>
 
 #include "engine/core/JsonRead.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Settings.h"
 
 namespace services {
@@ -117,16 +118,14 @@ std::string ApplyOverride(Json& doc, std::string_view path, const std::string& v
   }
 }
 
-std::string ReadFile(const std::filesystem::path& file, bool& found) {
-  std::ifstream in(file, std::ios::binary);
-  found = static_cast<bool>(in);
-  std::stringstream text;
-  if (found) text << in.rdbuf();
-  return text.str();
-}
-
-void ReadSection(const Json& doc, ServicesSettingsRead& out, const std::string& source) {
-  auto error = [&](const std::string& field, const std::string& why) { out.errors.push_back(source + ": " + field + ": " + why); };
+// `overridden`: the fields a "--set Services.<field>" gave, whose problems are the setting's, not the file's.
+void ReadSection(const Json& doc, ServicesSettingsRead& out, const std::string& source, const std::set<std::string>& overridden) {
+  auto error = [&](const std::string& field, const std::string& why) {
+    if (overridden.contains(field))
+      out.errors.push_back("--set " + std::string(kServicesSettingPrefix) + field + ": " + why);
+    else
+      out.errors.push_back(source + ": " + field + ": " + why);
+  };
   // Unknown members are errors, so a misspelt field never goes unnoticed.
   for (auto& [key, value] : doc.items()) {
     bool known = key == "remote_config";
@@ -205,27 +204,33 @@ bool IsServicesField(std::string_view name) {
 ServicesSettingsRead ReadServicesSettings(const std::filesystem::path& file, const engine::Settings& overrides) {
   ServicesSettingsRead out;
   const std::string source = file.string();
-  const std::string text = ReadFile(file, out.found);
-  if (!out.found) {
-    out.errors.push_back(source + ": cannot be read");
+  // A settings file is a few kilobytes; one that is endless, huge or not a file is refused by name.
+  const engine::FileRead read = engine::ReadFileBounded(file, engine::kLargestSettings);
+  out.found = !read.missing();
+  if (!read.ok()) {
+    out.errors.push_back(read.missing() ? source + ": cannot be read" : read.error);
     return out;
   }
   std::string parse_error;
-  std::optional<Json> doc = engine::ParseJsonBounded<Json>(text, parse_error);
+  std::optional<Json> doc = engine::ParseJsonBounded<Json>(read.bytes, parse_error);
   if (!doc) {
-    out.errors.push_back(source + ": not valid JSON: " + parse_error);
+    out.errors.push_back(source + ": " + parse_error);
     return out;
   }
   if (!doc->is_object()) {
     out.errors.push_back(source + ": must be a JSON object");
     return out;
   }
+  std::set<std::string> overridden;
   for (auto& [key, value] : overrides.values()) {
     if (!std::string_view(key).starts_with(kServicesSettingPrefix)) continue;
-    if (std::string why = ApplyOverride(*doc, std::string_view(key).substr(kServicesSettingPrefix.size()), value); !why.empty())
+    const std::string field = key.substr(kServicesSettingPrefix.size());
+    if (std::string why = ApplyOverride(*doc, field, value); !why.empty())
       out.errors.push_back("--set " + key + ": " + why);
+    else
+      overridden.insert(field);
   }
-  ReadSection(*doc, out, source);
+  ReadSection(*doc, out, source, overridden);
   return out;
 }
 

@@ -46,7 +46,9 @@ struct ServicesSettings {
 struct ServicesSettingsRead {
   ServicesSettings settings;
   bool found = false;               // the file exists
-  std::vector<std::string> errors;  // "<file>: <field>: <why>", one line each; empty when valid
+  // "<file>: <field>: <why>" ("--set Services.<field>: <why>" for an override's value), one line
+  // each; empty when valid.
+  std::vector<std::string> errors;
   bool valid() const { return found && errors.empty(); }
 };
 

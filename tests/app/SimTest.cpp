@@ -94,8 +94,8 @@ class Probe final : public engine::Component {
     source->set_clip(engine::AudioClip::FromSamples("spike", samples, 1, 48000, &error));
     source->Play();
   }
-  void OnApplicationPause(bool paused) override { engine::Log::Info(paused ? "probe paused" : "probe resumed"); }
-  void OnApplicationQuit() override { engine().prefs().SetInt("probe.updates", updates); }
+  void OnPause(bool paused) override { engine::Log::Info(paused ? "probe paused" : "probe resumed"); }
+  void OnQuit() override { engine().prefs().SetInt("probe.updates", updates); }
 };
 
 // Root (Probe) with an inactive child holding a disabled Probe.
@@ -418,7 +418,7 @@ TEST_F(SimTest, KillFlushesTheTraceWithoutQuitHandling) {
   ASSERT_EQ(r.status, 0) << r.errors;
   ASSERT_FALSE(r.lines.empty());
   EXPECT_TRUE(r.OfType("quit").empty());
-  EXPECT_TRUE(r.OfType("pref").empty()) << "OnApplicationQuit must not run on a kill";
+  EXPECT_TRUE(r.OfType("pref").empty()) << "OnQuit must not run on a kill";
   EXPECT_TRUE(r.OfType("dump").empty());
   EXPECT_EQ(r.lines.back()["type"], "step");
   EXPECT_EQ(r.lines.back()["step"], "kill");

@@ -11,6 +11,7 @@
 #include "engine/platform/TempDir.h"
 #include "framework/sheets/GoogleSheetConfigSO.h"
 #include "framework/sheets/GoogleSheetHelper.h"
+#include "support/FullDisk.h"
 #include "support/LocalHttpServer.h"
 
 using Framework::GoogleSheetHelper;
@@ -88,6 +89,8 @@ TEST(GoogleSheetHelperTest, RowsShorterThanTheHeaderAndRepeatedColumnsFailNaming
        "line 3 has 1 cell but the header has 2 columns (an empty line; does the text end with a line break?)"},
       {"a line break inside a value", "id\tname\n1\tfirst\nsecond", true, "line 3 has 1 cell but the header has 2 columns"},
       {"two values under one name", "id\tname\tid\n1\tA\t2", false, "line 2 has two values for the column \"id\""},
+      {"the second and third of one name", "id\tname\tid\tid\n\tA\t\t2\n\tB\t3\t4", false,
+       "line 3 has two values for the column \"id\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -172,7 +175,7 @@ TEST_F(SheetImportTest, SyncDownloadsConvertsCachesAndStoresTheRecords) {
 TEST_F(SheetImportTest, AFailedImportKeepsTheRecordsItHad) {
   config.Sync();
   ASSERT_EQ(config.synced, 1);
-  const std::string cached_json = ReadAll(config._jsonCachePath);
+  const std::string cached_json = ReadAll(config._jsonCachePath), cached_tsv = sheet;
   struct Case {
     const char* what;
     std::function<void()> arrange;
@@ -187,6 +190,7 @@ TEST_F(SheetImportTest, AFailedImportKeepsTheRecordsItHad) {
       {"no host set", [&] { engine.settings().Set(GoogleSheetHelper::kHostSetting, ""); }, "no spreadsheet host is set"},
       {"a host of another kind", [&] { engine.settings().Set(GoogleSheetHelper::kHostSetting, "file:///etc"); },
        "must start with https:// or http://"},
+      {"an empty answer", [&] { sheet = ""; }, "the answer is empty"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,11 +203,22 @@ TEST_F(SheetImportTest, AFailedImportKeepsTheRecordsItHad) {
     }
     EXPECT_EQ(config.synced, 1);
     EXPECT_EQ(config._datas.size(), 2u);
-    EXPECT_EQ(ReadAll(config._tsvCachePath), sheet) << "the caches are untouched";
+    EXPECT_EQ(ReadAll(config._tsvCachePath), cached_tsv) << "the caches are untouched";
     EXPECT_EQ(ReadAll(config._jsonCachePath), cached_json);
     config._sheetId = "sheet-1";
     engine.settings().Set(GoogleSheetHelper::kHostSetting, server.Url("/"));
+    sheet = cached_tsv;
   }
+
+  // A disk that fills while the caches are written: each keeps what it had.
+  sheet = cached_tsv + "\n3\tBass\t" + std::string(5000, '9') + "\tTRUE";
+  {
+    testing_support::FileSizeLimit full(1000);
+    EXPECT_THROW(config.Sync(), std::runtime_error);
+  }
+  EXPECT_EQ(ReadAll(config._tsvCachePath), cached_tsv);
+  EXPECT_EQ(ReadAll(config._jsonCachePath), cached_json);
+  EXPECT_EQ(config._datas.size(), 2u);
 
   // A sheet that does not convert: the text cache holds what came, the JSON and the records stay.
   sheet = "id\tname\n1";

@@ -129,6 +129,29 @@ TEST_F(ScenarioTest, InterstitialsWaitForDoneAdsAndTheIntervalUnlessTheCallerIgn
   EXPECT_TRUE(Where(r, "ad", {{"format", "app_open"}, {"event", "show"}}).empty()) << "the game's own ads are no return";
 }
 
+// An analytics line carries the game time of its frame, as every line does, and the wall-clock stamp
+// the analytics file gives the event (the simulated clock starts at 2026-01-01 00:00).
+TEST_F(ScenarioTest, AnalyticsLinesKeepTheGameTimeAndTheirOwnWallClockStamp) {
+  Outcome r = Sim("ads_interstitials.json");
+  ExpectNoFaults(r);
+  std::map<int, double> game_time;
+  for (const Json& line : r.lines)
+    if (line["type"] != "analytics") game_time.try_emplace(line["frame"].get<int>(), line["t"].get<double>());
+  const std::vector<Json> analytics = r.OfType("analytics");
+  ASSERT_FALSE(analytics.empty());
+  int compared = 0;
+  for (const Json& a : analytics) {
+    SCOPED_TRACE(a.dump());
+    if (auto it = game_time.find(a["frame"].get<int>()); it != game_time.end()) {
+      EXPECT_EQ(a["t"].get<double>(), it->second);
+      ++compared;
+    }
+    EXPECT_LT(a["t"].get<double>(), 3600) << "game time, not the wall clock";
+    EXPECT_NEAR(a["wall_time"].get<double>(), 1767225600 + a["rt"].get<double>(), 1e-6);
+  }
+  EXPECT_GT(compared, 0);
+}
+
 TEST_F(ScenarioTest, TheRewardPaysAFifthOfASecondOfRealTimeLaterAndAnEarlyCloseIsPaidAtTheNextInterstitial) {
   Outcome r = Sim("ads_rewarded.json");
   ExpectNoFaults(r);

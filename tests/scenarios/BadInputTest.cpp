@@ -2,12 +2,15 @@
 // command lines and outputs aimed at the data folder. Each gets one clear line naming what is wrong and
 // the exit status the README gives, and the player's stored records are left as they were.
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <regex>
 
 #include "ScenarioHarness.h"
+#include "support/ContentCopy.h"
 
 namespace scenario {
 namespace {
@@ -118,7 +121,7 @@ class BadInputTest : public ScenarioTest {
   }
   fs::path Trace() const { return work_ / "trace.jsonl"; }
 
-  // A copy of the built content made of links to its files, except `relative`, which holds `bytes`.
+  // A copy of the built content made of hard links to its files, except `relative`, which holds `bytes`.
   fs::path ContentWith(const std::string& relative, const std::string& bytes) {
     const fs::path built = MIXSTAGE_CONTENT, copy = work_ / "content";
     fs::remove_all(copy);
@@ -126,7 +129,7 @@ class BadInputTest : public ScenarioTest {
     for (auto& entry : fs::recursive_directory_iterator(built)) {
       const fs::path rel = fs::relative(entry.path(), built);
       if (entry.is_directory()) fs::create_directories(copy / rel);
-      else if (rel != relative) fs::create_symlink(entry.path(), copy / rel);
+      else if (rel != relative) testing_support::LinkFile(entry.path(), copy / rel);
     }
     std::ofstream(copy / relative, std::ios::binary) << bytes;
     return copy;
@@ -195,7 +198,12 @@ TEST_F(BadInputTest, BrokenContentStopsTheStartWithTheFileNamedAndExitOne) {
       {"a skeleton nested a million deep", "skeletons/Theme1/brown.json", R"({"bones": )" + Nested(1000000) + "}",
        "skeletons/Theme1/brown.json"},
       {"a picture claiming 60000 pixels a side", "art/Theme1/bg.png", Resized(ReadFile(built / "art/Theme1/bg.png"), 60000),
-       "art/Theme1/bg.png"},
+       "BG picture 'art/Theme1/bg.png': claims 60000 x 60000 pixels (sides run from 1 to 8192)"},
+      {"an empty picture", "art/Theme1/bg.png", "", "BG picture 'art/Theme1/bg.png': the file is empty"},
+      {"a picture cut inside its header", "art/Theme1/bg.png", ReadFile(built / "art/Theme1/bg.png").substr(0, 20),
+       "BG picture 'art/Theme1/bg.png': cut short: 20 bytes, less than a PNG's header (24)"},
+      {"a stage picture that is no PNG", "art/Theme2/table.png", "GIF89a and the rest",
+       "stage picture 'art/Theme2/table.png': not a PNG file"},
       {"a truncated clip", "audio/Brown.wav", Wav(48000, 1000).substr(0, 100), "audio/Brown.wav: the 'data' chunk runs past the end"},
       {"an empty clip", "audio/Brown.wav", Wav(48000, 0), "audio/Brown.wav: holds no samples"},
       {"a clip at another rate", "audio/Brown.wav", Wav(44100, 1000), "audio/Brown.wav: 44100 Hz instead of 48000"},
@@ -212,6 +220,57 @@ TEST_F(BadInputTest, BrokenContentStopsTheStartWithTheFileNamedAndExitOne) {
     EXPECT_LT(r.errors.size(), 2000u);
     EXPECT_EQ(Changes(before, Files(data)), "");
   }
+}
+
+// Content that is no plain file of its folder stops the start at once with its name: a FIFO (a hung
+// network disk) would hold the read, and the quit after it, for good; a link leads anywhere.
+TEST_F(BadInputTest, ContentThatIsNoPlainFileOfItsFolderStopsTheStartAtOnce) {
+  const fs::path built = MIXSTAGE_CONTENT;
+  struct Case {
+    const char* name;
+    std::string file;
+    bool fifo;  // else a link to the built file, outside the content folder
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a clip that is a FIFO", "audio/Brown.wav", true, "audio/Brown.wav: is not a regular file or a folder (a FIFO)"},
+      {"a scene that is a FIFO", "scenes/Home.json", true, "scenes/Home.json: is not a regular file or a folder (a FIFO)"},
+      {"a picture that is a FIFO", "art/Theme1/bg.png", true, "art/Theme1/bg.png: is not a regular file or a folder (a FIFO)"},
+      {"a clip linked from outside", "audio/Brown.wav", false, "audio/Brown.wav: leads outside"},
+      {"a skeleton linked from outside", "skeletons/Theme1/brown.json", false, "skeletons/Theme1/brown.json: leads outside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path content = ContentWith(c.file, "");
+    fs::remove(content / c.file);
+    if (c.fifo)
+      ASSERT_EQ(mkfifo((content / c.file).c_str(), 0644), 0);
+    else
+      fs::create_symlink(built / c.file, content / c.file);
+    const fs::path data = Data();
+    const auto before = Files(data);
+    // The stage at once (the content read before anything runs), and the whole start (read while
+    // the loading scene shows).
+    const std::string folder = "--set Content.Folder=" + Quote(content);
+    for (const std::string& args :
+         {Sim(Script(R"([{"wait": 0.1}])"), data, folder),
+          "sim --script " + Script(R"([{"wait": 5}])") + " --trace " + Quote(Trace()) + " --data-dir " + Quote(data) + " " + folder}) {
+      SCOPED_TRACE(args);
+      Outcome r = Run(args, {}, "timeout 60 ");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors.substr(0, 600);
+    }
+    EXPECT_EQ(Changes(before, Files(data)), "");
+  }
+}
+
+TEST_F(BadInputTest, AScriptThatIsNoPlainFileIsRefusedAtOnce) {
+  const fs::path fifo = work_ / "script.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  Outcome r = Run(Sim(Quote(fifo), Data()), {}, "timeout 60 ");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.errors.find("cannot read the script " + fifo.string() + ": is a FIFO, not a regular file"), std::string::npos)
+      << r.errors;
 }
 
 TEST_F(BadInputTest, AStoreThatCannotBeUsedIsSaidAndItsRecordsAreNotTouched) {
@@ -260,7 +319,7 @@ TEST_F(BadInputTest, AReadOnlyOrFullDataFolderIsStillReadAndLeftAsItWas) {
       // The store is copied onto a full disk of its own, and back out afterwards for the comparison.
       {"a full disk", "cp -r \"$DATA\" \"$DATA.copy\" && mount -t tmpfs -o size=256k tmpfs \"$DATA\" && cp -r \"$DATA.copy\"/. \"$DATA\" &&"
                       " { dd if=/dev/zero of=\"$DATA/.filler\" bs=4k 2>/dev/null; true; }",
-       "cannot be written"},
+       "cannot be written (the disk is full)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,6 +337,45 @@ TEST_F(BadInputTest, AReadOnlyOrFullDataFolderIsStillReadAndLeftAsItWas) {
     auto left = Files(after);
     left.erase(".filler");
     EXPECT_EQ(Changes(before, left), "");
+  }
+}
+
+// Problems the game plays on through (the services off, plain advertisements, a record created anew)
+// are said with their real cause, and never with another's words.
+TEST_F(BadInputTest, ProblemsTheRunOutlivesAreSaidWithTheirRealCause) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const fs::path& data)> prepare;  // the run's extra arguments
+    std::string message;                                       // in a logged line
+    std::string misleading;                                    // in none
+  };
+  const Case cases[] = {
+      {"services settings that are not JSON",
+       [this](const fs::path&) { return "--set Content.Folder=" + Quote(ContentWith("services.json", "{\"mediation\": ")); },
+       "services.json: not valid JSON: [json.exception.parse_error", "not valid JSON: not valid JSON"},
+      {"a list of advertisements that is not JSON",
+       [this](const fs::path&) { return "--set Content.Folder=" + Quote(ContentWith("ads/creatives.json", "{")); },
+       "ads/creatives.json: not valid JSON: [json.exception.parse_error", "not valid JSON: not valid JSON"},
+      {"a services value on the command line", [](const fs::path&) { return std::string("--set Services.remote_config.timeout_seconds=0"); },
+       "--set Services.remote_config.timeout_seconds: must be a number from 0.1 to 120", "services.json: remote_config"},
+      {"a user record of binary data",
+       [](const fs::path& data) {
+         Sql(data / "prefs.sqlite", "UPDATE prefs SET value = X'00657945' WHERE key = 'UserData';");
+         return std::string();
+       },
+       "Saved record UserData cannot be read (the stored value is binary data (an SQLite BLOB), not text)", "is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path data = Data();
+    const std::string extra = c.prepare(data);
+    Outcome r = Run(Sim(Script(R"([{"wait": 0.2}, {"quit": true}])"), data, extra), Trace());
+    EXPECT_EQ(r.status, 0) << r.errors;
+    std::string said;
+    for (const Json& line : r.lines)
+      if (line["type"] == "log" && line["level"] != "info") said += line["text"].get<std::string>() + "\n";
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    EXPECT_EQ(said.find(c.misleading), std::string::npos) << said;
   }
 }
 

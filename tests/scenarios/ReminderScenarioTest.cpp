@@ -2,6 +2,7 @@
 // same data folder, deliveries inside a run, opening from a reminder, and the real program delivering
 // one to the desktop's notification service or to its log.
 #include <cstdlib>
+#include <fstream>
 #include <map>
 
 #include "ScenarioHarness.h"
@@ -70,6 +71,21 @@ TEST_F(ReminderScenarioTest, TheFirstStartOfEachMonthSchedulesItAndLaterStartsLe
   const std::string replaced = Reminders();
   EXPECT_NE(replaced.find("6 reminders pending"), std::string::npos) << replaced;
   EXPECT_EQ(replaced.find("2026-01-"), std::string::npos) << replaced;
+}
+
+// The list is for a terminal: texts from the schedule can neither move the cursor, retitle the window
+// nor cut a line short; every control character shows as an escape, a backslash as two.
+TEST_F(ReminderScenarioTest, TheListShowsControlCharactersAsEscapesNeverRaw) {
+  scenario::fs::create_directories(work_ / "data" / "Notifications");
+  std::ofstream(work_ / "data" / "Notifications" / "schedule.json")
+      << R"({"next_id": 2, "displayed": [], "pending": [{"id": 1, "delivery": "2026-01-07 12:00:00",
+           "group": "daily\u001b[2J", "title": "Mix\u001b]0;owned\u0007Stage",
+           "body": "before\u0000after \u009b31m red \\ caf\u00e9", "small_icon": "", "large_icon": ""}]})";
+  const std::string listed = Reminders();
+  EXPECT_EQ(listed.substr(listed.find('\n') + 1),
+            "    1  2026-01-07 12:00:00  daily\\x1b[2J Mix\\x1b]0;owned\\x07Stage: before\\x00after \\u009b31m red "
+            "\\\\ caf\xc3\xa9\n");
+  for (char c : listed) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
 }
 
 TEST_F(ReminderScenarioTest, DueRemindersAreDeliveredInTheRunAndOpeningFromOneClearsThem) {

@@ -130,7 +130,8 @@ TEST_F(ScenarioTest, BrokenServiceSettingsNameTheFieldAndTheGameRunsWithServices
   bool named = false;
   for (const Json& l : r.OfType("log")) {
     const std::string text = l["text"];
-    named = named || (text.find("services.json: mediation.sdk_key: must be 86") != std::string::npos);
+    named = named || (text.find("--set Services.mediation.sdk_key: must be 86") != std::string::npos);
+    EXPECT_EQ(text.find("services.json: mediation.sdk_key"), std::string::npos) << "the file was fine: " << text;
     EXPECT_EQ(text.find("short"), std::string::npos) << "the key itself is never quoted: " << text;
   }
   EXPECT_TRUE(named);

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "ScenarioHarness.h"
+#include "support/ContentCopy.h"
 
 namespace {
 
@@ -318,14 +319,14 @@ TEST_F(ScenarioTest, MissingOrBrokenContentStopsTheProgramWithItsReasons) {
   // A content folder with the generated folders but a catalogue naming a sound that does not exist.
   const fs::path broken = work_ / "content";
   for (const char* sub : {"audio", "art", "skeletons"}) fs::create_directories(broken / sub);
-  for (const char* part : {"scenes", "prefabs"}) fs::create_symlink(fs::path(MIXSTAGE_CONTENT) / part, broken / part);
+  for (const char* part : {"scenes", "prefabs"}) testing_support::LinkEntry(fs::path(MIXSTAGE_CONTENT) / part, broken / part);
   std::ofstream(broken / "catalogue.json") << R"({"Thumbs": [], "Characters": [{"Index": 1, "Theme": "Theme1"}]})";
   // The built content, but a home scene whose camera is misspelt and that names a picture not made.
   const fs::path bad_scene = work_ / "content-bad-scene";
   fs::create_directories(bad_scene / "scenes");
   for (const char* part : {"audio", "art", "skeletons", "prefabs", "catalogue.json"})
-    fs::create_symlink(fs::path(MIXSTAGE_CONTENT) / part, bad_scene / part);
-  fs::create_symlink(fs::path(MIXSTAGE_CONTENT) / "scenes" / "Loading.json", bad_scene / "scenes" / "Loading.json");
+    testing_support::LinkEntry(fs::path(MIXSTAGE_CONTENT) / part, bad_scene / part);
+  testing_support::LinkFile(fs::path(MIXSTAGE_CONTENT) / "scenes" / "Loading.json", bad_scene / "scenes" / "Loading.json");
   std::ofstream(bad_scene / "scenes" / "Home.json")
       << R"({"nodes": [{"name": "Main Camera", "components": {"Camrea": {}}},
                       {"name": "Canvas", "components": {"Canvas": {}, "Image": {"sprite": "art/Theme1/nothing.png"}}}]})";

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "ScenarioHarness.h"
+#include "support/ContentCopy.h"
 
 namespace {
 
@@ -161,10 +162,11 @@ TEST_F(ScenarioTest, TheFirstRecordOfAThemeWinsAndAThemeWithoutOneKeepsTheLastAr
   fs::create_directories(content / "scenes");
   fs::create_directories(content / "prefabs");
   for (const fs::directory_entry& e : fs::directory_iterator(MIXSTAGE_CONTENT))
-    if (e.path().filename() != "scenes" && e.path().filename() != "prefabs") fs::create_symlink(e.path(), content / e.path().filename());
+    if (e.path().filename() != "scenes" && e.path().filename() != "prefabs")
+      testing_support::LinkEntry(e.path(), content / e.path().filename());
   for (const fs::directory_entry& e : fs::directory_iterator(fs::path(MIXSTAGE_CONTENT) / "prefabs"))
-    if (e.path().filename() != "ScreenInGame.json") fs::create_symlink(e.path(), content / "prefabs" / e.path().filename());
-  fs::create_symlink(fs::path(MIXSTAGE_CONTENT) / "scenes" / "Loading.json", content / "scenes" / "Loading.json");
+    if (e.path().filename() != "ScreenInGame.json") testing_support::LinkFile(e.path(), content / "prefabs" / e.path().filename());
+  testing_support::LinkFile(fs::path(MIXSTAGE_CONTENT) / "scenes" / "Loading.json", content / "scenes" / "Loading.json");
 
   Json home = ReadJson(fs::path(MIXSTAGE_CONTENT) / "scenes" / "Home.json");
   Json& list = RecordList(home);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/TempDir.h"
@@ -34,6 +35,37 @@ TEST(DesktopNotificationsTest, ANotificationIsShownAndClosedThroughTheSessionSer
   EXPECT_EQ(bus.Calls(), (std::vector<std::string>{"notify MixStage | MixStage | The band is waiting | daily",
                                                    "close " + std::to_string(id),
                                                    "notify MixStage | MixStage | caf? \xf0\x9f\x8e\xb5 | daily"}));
+}
+
+// A reminder's text is shown as it stands: a service that reads markup in bodies gets it as entities,
+// one that shows bodies as plain text gets it as it is.
+TEST(DesktopNotificationsTest, MarkupInATextIsShownAsTyped) {
+  struct Case {
+    const char* capabilities;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"body,body-markup", "&lt;b&gt;Rock&lt;/b&gt; &amp; &lt;a href=\"http://x\"&gt;roll&lt;/a&gt;"},
+      {"body", "<b>Rock</b> & <a href=\"http://x\">roll</a>"},
+  };
+  testutil::TempDir dir;
+  testing_support::PrivateSessionBus bus(NOTIFICATION_SERVER, dir / "calls.txt");
+  if (!bus.ok()) GTEST_SKIP() << bus.why();
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.capabilities);
+    std::ofstream(dir / "calls.txt.caps") << c.capabilities;
+    std::string why;
+    std::unique_ptr<DesktopNotifications> desktop = ConnectDesktopNotifications("MixStage", why);
+    ASSERT_TRUE(desktop) << why;
+    Notification n;
+    n.title = "MixStage";
+    n.body = "<b>Rock</b> & <a href=\"http://x\">roll</a>";
+    std::string error;
+    ASSERT_NE(desktop->Show(n, error), 0u) << error;
+    expected.push_back(std::string("notify MixStage | MixStage | ") + c.shown + " | ");
+  }
+  EXPECT_EQ(bus.Calls(), expected);
 }
 
 TEST(DesktopNotificationsTest, WithoutASessionBusNothingConnectsAndNoBusIsStarted) {

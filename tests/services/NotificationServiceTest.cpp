@@ -57,11 +57,19 @@ TEST_F(NotificationServiceTest, ADamagedScheduleIsKeptAsideAndANewOneStarts) {
   EXPECT_TRUE(log.HasContaining(engine::LogLevel::Error, File().string() + ": "));
   EXPECT_TRUE(log.HasContaining(engine::LogLevel::Error, "kept as schedule.json.damaged"));
   EXPECT_EQ(ReadAll(File().string() + ".damaged"), "{\"pending\": [tru");
+  EXPECT_TRUE(service->lost_schedule());
   Schedule("2026-01-07 12:00");
   engine->StepSimFrame();
   Start();
+  EXPECT_FALSE(service->lost_schedule());
   ASSERT_EQ(service->pending().size(), 1u);
   EXPECT_EQ(service->pending()[0].id, 1);
+  // Damaged again: kept beside the first, which stays as it was.
+  engine.reset();
+  std::ofstream(File(), std::ios::trunc) << "second damage";
+  Start();
+  EXPECT_EQ(ReadAll(File().string() + ".damaged"), "{\"pending\": [tru");
+  EXPECT_EQ(ReadAll(File().string() + ".damaged.2"), "second damage");
 }
 
 TEST_F(NotificationServiceTest, AScheduleThatCannotBeWrittenStaysInMemoryWithOneErrorLine) {

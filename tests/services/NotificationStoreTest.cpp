@@ -1,8 +1,11 @@
 // The desktop notification schedule on disk: what a restart reads back, delivery order, damaged and
 // foreign files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "engine/platform/TempDir.h"
 #include "services/notifications/NotificationStore.h"
@@ -10,6 +13,11 @@
 using namespace services;
 
 namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 Notification At(const char* when, std::string body) {
   Notification n;
@@ -85,6 +93,39 @@ TEST(NotificationStoreTest, AMissingFileIsAnEmptyScheduleAndABrokenOneAnError) {
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     EXPECT_NE(error.find(path.string()), std::string::npos) << error;
   }
+}
+
+// What is no plain file of the data folder is refused at once, never waited on or read through.
+TEST(NotificationStoreTest, AScheduleThatIsNoPlainFileOfTheDataFolderIsRefusedUnread) {
+  testutil::TempDir data, elsewhere;
+  const auto path = NotificationStorePath(data.path());
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(elsewhere / "schedule.json") << StoreToJson(NotificationStore{});
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* error;
+    bool replaced;  // whether a save puts a schedule of ours in its place
+  };
+  const Case cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, "is a FIFO, not a regular file", true},
+      {"a link out of the data folder", [&] { std::filesystem::create_symlink(elsewhere / "schedule.json", path); },
+       "leads outside", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    c.make();
+    NotificationStore store;
+    std::string error;
+    EXPECT_FALSE(LoadStore(path, store, error, data.path()));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_TRUE(error.starts_with(path.string() + ": ")) << error;
+    store.Add({}, false);
+    EXPECT_EQ(SaveStore(path, store, error, data.path()), c.replaced) << error;
+    EXPECT_EQ(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)), c.replaced);
+  }
+  EXPECT_EQ(ReadAll(elsewhere / "schedule.json"), StoreToJson(NotificationStore{}));
 }
 
 }  // namespace

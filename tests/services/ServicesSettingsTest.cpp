@@ -3,6 +3,7 @@
 #include "services/ServicesSettings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -109,17 +110,74 @@ TEST(ServicesSettingsTest, EachProblemNamesTheFileAndTheField) {
 
 TEST(ServicesSettingsTest, AnUnreadableOrMalformedFileIsOneLine) {
   testutil::TempDir dir;
-  for (const std::string& text : {std::string("{\"mediation\": "), std::string("[1]"), std::string(100, '[')}) {
-    std::ofstream(dir / "services.json") << text;
+  struct Case {
+    std::string text;
+    std::string expected;  // the line after "<file>: "
+  };
+  for (const Case& c : {Case{"{\"mediation\": ", "not valid JSON: [json.exception.parse_error.101] parse error"},
+                        Case{"[1]", "must be a JSON object"},
+                        Case{std::string(100, '['), "not valid JSON: nested deeper than 64 levels"}}) {
+    SCOPED_TRACE(c.text);
+    std::ofstream(dir / "services.json") << c.text;
     services::ServicesSettingsRead read = ReadServicesSettings(dir / "services.json", engine::Settings{});
     EXPECT_TRUE(read.found);
     ASSERT_EQ(read.errors.size(), 1u);
-    EXPECT_TRUE(read.errors[0].starts_with((dir / "services.json").string() + ": ")) << read.errors[0];
+    EXPECT_TRUE(read.errors[0].starts_with((dir / "services.json").string() + ": " + c.expected)) << read.errors[0];
+  }
+  // Never waited on nor read whole: a FIFO, an endless or a huge file is refused by what it is.
+  std::filesystem::remove(dir / "services.json");
+  ASSERT_EQ(mkfifo((dir / "services.json").c_str(), 0644), 0);
+  std::ofstream(dir / "huge.json") << "{}";
+  std::filesystem::resize_file(dir / "huge.json", size_t(1) << 30);
+  const std::pair<std::filesystem::path, std::string> refused[] = {
+      {dir / "services.json", "is a FIFO, not a regular file"},
+      {"/dev/zero", "is a character device, not a regular file"},
+      {dir / "huge.json", "is larger than 1 MiB"},
+  };
+  for (const auto& [file, why] : refused) {
+    services::ServicesSettingsRead read = ReadServicesSettings(file, engine::Settings{});
+    EXPECT_FALSE(read.valid());
+    ASSERT_EQ(read.errors.size(), 1u);
+    EXPECT_TRUE(read.errors[0].starts_with(file.string() + ": " + why)) << read.errors[0];
   }
   services::ServicesSettingsRead missing = ReadServicesSettings(dir / "absent.json", engine::Settings{});
   EXPECT_FALSE(missing.found);
   EXPECT_FALSE(missing.valid());
   EXPECT_EQ(missing.errors, std::vector<std::string>{(dir / "absent.json").string() + ": cannot be read"});
+}
+
+// A value given on the command line is the setting's fault, not the file's, which was fine.
+TEST(ServicesSettingsTest, AnOverridesBadValueIsBlamedOnTheSetting) {
+  struct Case {
+    const char* field;
+    const char* value;
+    const char* expected;  // the whole line
+  };
+  for (const Case& c : {Case{"remote_config.timeout_seconds", "0", "--set Services.remote_config.timeout_seconds: must be a number from 0.1 to 120"},
+                        Case{"mediation.sdk_key", "short", "--set Services.mediation.sdk_key: must be 86 letters, digits, '-' or '_' (found 5 characters)"},
+                        Case{"store_page", "details?id=x", "--set Services.store_page: must be an address (scheme://...) without spaces"},
+                        Case{"remote_config.address", "file:///etc/passwd",
+                             "--set Services.remote_config.address: must be empty or an http:// or https:// address without spaces"}}) {
+    SCOPED_TRACE(c.field);
+    testutil::TempDir dir;
+    auto file = WriteServicesSettings(dir.path(), ValidServicesSettings());
+    engine::Settings overrides;
+    overrides.Set(std::string("Services.") + c.field, c.value);
+    services::ServicesSettingsRead read = ReadServicesSettings(file, overrides);
+    EXPECT_EQ(read.errors, std::vector<std::string>{c.expected});
+  }
+  // The file's own problems stay the file's, and a good override mends a field the file got wrong.
+  testutil::TempDir dir;
+  json doc = ValidServicesSettings();
+  doc["admanager"]["banner_unit"] = "a b";
+  doc["store_page"] = "details?id=x";
+  auto file = WriteServicesSettings(dir.path(), doc);
+  engine::Settings overrides;
+  overrides.Set("Services.store_page", "https://example.com/app");
+  overrides.Set("Services.remote_config.max_bytes", "1");
+  services::ServicesSettingsRead read = ReadServicesSettings(file, overrides);
+  EXPECT_EQ(read.errors, (std::vector<std::string>{file.string() + ": admanager.banner_unit: must be printable text without spaces",
+                                                   "--set Services.remote_config.max_bytes: must be a number from 2 to 1.67772e+07"}));
 }
 
 TEST(ServicesSettingsTest, MaskedSecretsShowOnlyTheirStart) {

@@ -1,9 +1,11 @@
 // A stand-in desktop notification service for tests: owns org.freedesktop.Notifications on the session
 // bus named by DBUS_SESSION_BUS_ADDRESS, answers as a real one does and writes one line per call to
 // the file given as its argument ("notify <app> | <summary> | <body> | <category>", "close <id>").
+// It reads markup in bodies unless the file "<call log>.caps" lists other capabilities.
 // Runs until it is killed.
 #include <dbus/dbus.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,17 +35,30 @@ std::string Category(DBusMessageIter* hints) {
   return "";
 }
 
-void Answer(DBusConnection* bus, DBusMessage* call, FILE* calls, dbus_uint32_t& next_id) {
+void Answer(DBusConnection* bus, DBusMessage* call, FILE* calls, const std::string& caps_file, dbus_uint32_t& next_id) {
   DBusMessage* reply = dbus_message_new_method_return(call);
   DBusMessageIter it;
   dbus_message_iter_init_append(reply, &it);
   if (dbus_message_is_method_call(call, kInterface, "GetServerInformation")) {
     for (const char* s : {"test-server", "tests", "1", "1.2"}) dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &s);
   } else if (dbus_message_is_method_call(call, kInterface, "GetCapabilities")) {
+    // As most desktops do, unless "<call log>.caps" lists others (comma-separated).
+    std::string all = "body,body-markup";
+    if (FILE* listed = std::fopen(caps_file.c_str(), "r")) {
+      char line[256] = {};
+      all = std::fgets(line, sizeof line, listed) ? line : "";
+      std::fclose(listed);
+      while (!all.empty() && (all.back() == '\n' || all.back() == '\r')) all.pop_back();
+    }
     DBusMessageIter caps;
-    const char* body = "body";
     dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "s", &caps);
-    dbus_message_iter_append_basic(&caps, DBUS_TYPE_STRING, &body);
+    for (size_t start = 0; start <= all.size();) {
+      const size_t comma = std::min(all.find(',', start), all.size());
+      const std::string name = all.substr(start, comma - start);
+      const char* text = name.c_str();
+      if (!name.empty()) dbus_message_iter_append_basic(&caps, DBUS_TYPE_STRING, &text);
+      start = comma + 1;
+    }
     dbus_message_iter_close_container(&it, &caps);
   } else if (dbus_message_is_method_call(call, kInterface, "Notify")) {
     DBusMessageIter args;
@@ -89,7 +104,7 @@ int main(int argc, char** argv) {
   dbus_uint32_t next_id = 1;
   while (dbus_connection_read_write(bus, -1))
     while (DBusMessage* message = dbus_connection_pop_message(bus)) {
-      if (dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_METHOD_CALL) Answer(bus, message, calls, next_id);
+      if (dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_METHOD_CALL) Answer(bus, message, calls, std::string(argv[1]) + ".caps", next_id);
       dbus_message_unref(message);
     }
   return 0;

@@ -3,13 +3,13 @@
 #include "engine/anim/SkeletonJson.h"
 
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <optional>
 #include <sstream>
 
 #include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Resources.h"
 
 namespace engine {
@@ -516,12 +516,11 @@ SkeletonLoadResult ParseSkeletonJson(std::string_view text, std::string_view sou
   return ReadSkeletonJson(*doc, source);
 }
 
-SkeletonLoadResult LoadSkeletonFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {nullptr, file.string() + ": cannot open the file"};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseSkeletonJson(text.str(), file.string());
+SkeletonLoadResult LoadSkeletonFile(const std::filesystem::path& file, const std::filesystem::path& within) {
+  FileRead read = ReadFileBounded(file, kLargestContentJson, within);
+  if (read.missing() || read.status == ReadStatus::Failed) return {nullptr, file.string() + ": cannot open the file"};
+  if (!read.ok()) return {nullptr, read.error};
+  return ParseSkeletonJson(read.bytes, file.string());
 }
 
 std::shared_ptr<const SkeletonData> LoadSkeletonAsset(Resources& resources, std::string_view path) {

@@ -32,8 +32,9 @@ using SkeletonDocument = nlohmann::json;
 SkeletonLoadResult ReadSkeletonJson(const SkeletonDocument& document, std::string_view source);
 // Parses JSON text, then as ReadSkeletonJson.
 SkeletonLoadResult ParseSkeletonJson(std::string_view text, std::string_view source);
-// Reads a file, then as ParseSkeletonJson (the file's path is the source).
-SkeletonLoadResult LoadSkeletonFile(const std::filesystem::path& file);
+// Reads a file (a regular one within kLargestContentJson; with `within`, one that stays inside that
+// folder), then as ParseSkeletonJson (the file's path is the source).
+SkeletonLoadResult LoadSkeletonFile(const std::filesystem::path& file, const std::filesystem::path& within = {});
 
 // The shared data for a resource path: an asset already added to `resources` under that path, else the
 // file at that path (kept in `resources` for the next caller). Logs the error and returns null when

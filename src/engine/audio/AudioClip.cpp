@@ -10,6 +10,7 @@
 
 #include "engine/audio/Wav.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 
 namespace engine {
 namespace {
@@ -140,24 +141,23 @@ std::shared_ptr<AudioClip> AudioClip::FromWavBytes(std::string name, std::span<c
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path, std::string* error, std::string name) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    SetError(error, "Audio clip '" + path.string() + "': cannot open the file");
+  ReadStatus status = ReadStatus::Failed;
+  std::string why;
+  RegularFile file = RegularFile::Open(path, kLargestClip, why, {}, &status);
+  if (!file.is_open()) {
+    SetError(error, "Audio clip '" + path.string() + "': " + (status == ReadStatus::Refused ? why : "cannot open the file"));
     return nullptr;
   }
   // One read of the whole file into memory that becomes the clip's samples: a byte-by-byte stream
   // copy costs more than the parse at start-up, and a second copy of every clip doubles its cost.
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  file.seekg(0, std::ios::beg);
-  const size_t bytes = size > 0 ? static_cast<size_t>(size) : 0;
+  const size_t bytes = size_t(file.size());
   std::vector<int16_t> image((bytes + 1) / 2);
-  if (bytes > 0 && !file.read(reinterpret_cast<char*>(image.data()), size)) {
+  if (bytes > 0 && !file.ReadAt(0, image.data(), bytes)) {
     SetError(error, "Audio clip '" + path.string() + "': cannot read the file");
     return nullptr;
   }
   WavData wav;
-  std::string why;
+  why.clear();
   if (!ParseWavInPlace(std::move(image), bytes, wav, why)) {
     SetError(error, "Audio clip '" + path.string() + "': " + why);
     return nullptr;
@@ -189,9 +189,10 @@ void AudioClip::Load() const {
   if (file_.empty()) return;
   std::call_once(loaded_, [this] {
     pcm16_.resize(size_t(frames_ * channels_));
-    std::ifstream file(file_, std::ios::binary);
-    file.seekg(std::streamoff(data_at_));
-    if (!file.read(reinterpret_cast<char*>(pcm16_.data()), std::streamsize(pcm16_.size() * sizeof(int16_t)))) {
+    // Opened again as it was checked: a file swapped for a FIFO since cannot hold the frame loop.
+    std::string why;
+    RegularFile file = RegularFile::Open(file_, kLargestClip, why);
+    if (!file.ReadAt(data_at_, pcm16_.data(), pcm16_.size() * sizeof(int16_t))) {
       std::fill(pcm16_.begin(), pcm16_.end(), int16_t(0));
       Log::Error("Audio clip '" + name_ + "': " + file_.string() + " can no longer be read; the clip is silent");
     }

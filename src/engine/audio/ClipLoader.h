@@ -10,7 +10,8 @@ class Resources;
 
 // Installs the loader for AudioClip: the resource path "audio/beat" is the file
 // <folder>/audio/beat.wav (a path that already ends in ".wav" is used as it is). The clip is named
-// by its resource path. A missing or malformed file logs one error line and loads as null.
+// by its resource path. A missing or malformed file, or one that a link leads out of the folder,
+// logs one error line and loads as null.
 void InstallWavClipLoader(Resources& resources, std::filesystem::path folder);
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/platform/Files.h"
+
 namespace engine {
 namespace {
 
@@ -246,14 +248,11 @@ std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int
 bool WriteWavFile(const std::filesystem::path& path, std::span<const float> samples, int channels, int sample_rate,
                   WavFormat format, std::string& error) {
   std::vector<uint8_t> image = EncodeWav(samples, channels, sample_rate, format);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) {
-    error = "cannot open '" + path.string() + "' for writing";
-    return false;
-  }
-  file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  if (!file) {
-    error = "cannot write '" + path.string() + "'";
+  // Checked once every byte is out (a full disk shows only then); a failure leaves no half file.
+  std::string why;
+  if (!ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()), why,
+                   {.durable = false})) {
+    error = "cannot write '" + path.string() + "': " + why;
     return false;
   }
   return true;
@@ -277,16 +276,16 @@ bool LocateWavSamples(std::span<const uint8_t> head, size_t total, WavLayout& ou
 bool LocateWavFile(const std::filesystem::path& path, WavLayout& out, std::string& error) {
   // The header is within the first few hundred bytes of any file of ours; the length bounds the rest.
   constexpr size_t kHead = 4096;
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) {
-    error = "cannot open the file";
+  ReadStatus status = ReadStatus::Failed;
+  std::string why;
+  RegularFile file = RegularFile::Open(path, kLargestClip, why, {}, &status);
+  if (!file.is_open()) {
+    error = status == ReadStatus::Refused ? why : "cannot open the file";
     return false;
   }
-  const std::streamoff length = file.tellg();
-  const size_t total = length > 0 ? size_t(length) : 0;
+  const size_t total = size_t(file.size());
   std::vector<uint8_t> head(std::min(kHead, total));
-  file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()))) {
+  if (!file.ReadAt(0, head.data(), head.size())) {
     error = "cannot read the file";
     return false;
   }
@@ -294,8 +293,7 @@ bool LocateWavFile(const std::filesystem::path& path, WavLayout& out, std::strin
   if (LocateWavSamples(head, total, out, error, short_head)) return true;
   if (!short_head) return false;
   head.resize(total);
-  file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()))) {
+  if (!file.ReadAt(0, head.data(), head.size())) {
     error = "cannot read the file";
     return false;
   }

@@ -58,7 +58,8 @@ struct WavLayout {
 bool LocateWavSamples(std::span<const uint8_t> head, size_t total, WavLayout& out, std::string& error, bool& short_head);
 // The same for a file, from its first few kilobytes and its length (the whole file only when its
 // chunks before the samples run longer). False with why in `error` when the file cannot be opened
-// or read ("cannot open the file", "cannot read the file") or is not a sound WAV image.
+// or read ("cannot open the file", "cannot read the file"), is refused (not a regular file, larger
+// than kLargestClip: the refusal's reason) or is not a sound WAV image.
 bool LocateWavFile(const std::filesystem::path& path, WavLayout& out, std::string& error);
 
 // The 44-byte header of a WAV image whose data chunk holds `data_bytes`.

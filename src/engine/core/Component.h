@@ -5,7 +5,7 @@
 //   Update / LateUpdate   every frame while active and enabled, in tree order
 //   OnDisable  each time it stops being active and enabled (deactivation also stops its tasks)
 //   OnDestroy  when destroyed, if it had been awoken
-//   OnApplicationPause(paused) / OnApplicationQuit   application notifications, to active components
+//   OnPause(paused) / OnQuit   application notifications, to active components
 #pragma once
 
 #include <memory>
@@ -61,8 +61,8 @@ class Component : public Object {
   virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
-  virtual void OnApplicationPause(bool paused) {}
-  virtual void OnApplicationQuit() {}
+  virtual void OnPause(bool paused) {}
+  virtual void OnQuit() {}
 
  private:
   friend class Node;

@@ -28,7 +28,7 @@ std::vector<Handle<Component>> ActiveComponents(SceneManager& scenes) {
 void Application::NotifyPause(bool paused) {
   DispatchScope scope(engine_);
   for (auto& h : ActiveComponents(engine_.scenes()))
-    if (Component* c = h.get()) c->OnApplicationPause(paused);
+    if (Component* c = h.get()) c->OnPause(paused);
   on_pause.Raise(paused);
 }
 
@@ -37,7 +37,7 @@ void Application::NotifyQuit() {
   quitting_ = true;
   DispatchScope scope(engine_);
   for (auto& h : ActiveComponents(engine_.scenes()))
-    if (Component* c = h.get()) c->OnApplicationQuit();
+    if (Component* c = h.get()) c->OnQuit();
   on_quit.Raise();
 }
 
@@ -63,7 +63,7 @@ Engine::~Engine() {
     DispatchScope scope(*this);
     for (Scene* s : scenes_->LoadedScenes()) {
       if (s == scenes_->keep_scene()) {
-        while (s->root_count() > 0) Lifecycle::DestroyNow(s->root(0));
+        Lifecycle::DestroyChildren(s->holder());
       } else {
         scenes_->UnloadScene(s);
       }

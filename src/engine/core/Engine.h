@@ -35,14 +35,14 @@ class Application {
  public:
   explicit Application(Engine& engine) : engine_(engine) {}
   int target_frame_rate = 60;
-  int vsync_count = 1;
+  int sync_intervals = 1;
   // Several fingers at once; the desktop has one pointer, so only a touch back-end reads it.
   bool multi_touch_enabled = true;
   // The application's product name, as players know it (the title of its reminders).
   std::string product_name = "MixStage";
-  // Calls OnApplicationPause(paused) on every active component, then raises on_pause.
+  // Calls OnPause(paused) on every active component, then raises on_pause.
   void NotifyPause(bool paused);
-  // Calls OnApplicationQuit on every active component, then raises on_quit (once).
+  // Calls OnQuit on every active component, then raises on_quit (once).
   void NotifyQuit();
   // Asks the program to end after this frame (the quit notification runs then).
   void Quit() { quit_requested_ = true; }

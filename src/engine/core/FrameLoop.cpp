@@ -47,11 +47,7 @@ void FrameLoop::RefreshUpdateList() {
 
 void FrameLoop::Step(double real_delta) {
   Time& t = engine_.time();
-  ++t.frame_count;
-  t.unscaled_delta_time = real_delta;
-  t.delta_time = real_delta * t.time_scale;
-  t.time += t.delta_time;
-  t.unscaled_time += real_delta;
+  clock_.Advance(t, real_delta);
 
   DispatchScope scope(engine_);
   RunHooks(FramePhase::Input);
@@ -64,7 +60,7 @@ void FrameLoop::Step(double real_delta) {
     if (c->IsAlive() && c->enabled_state_ && c->started_) c->Update();
   }
   engine_.tasks().RunDue();
-  engine_.tweens().Update(t.delta_time, t.unscaled_delta_time);
+  engine_.tweens().Update(t.delta_time, t.real_delta_time);
   RefreshUpdateList();
   for (size_t i = 0; i < update_list_.size(); ++i) {
     Component* c = update_list_[i];

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/Time.h"
+
 namespace engine {
 
 class Engine;
@@ -39,6 +41,7 @@ class FrameLoop {
   void RefreshUpdateList();
 
   Engine& engine_;
+  FrameClock clock_;
   std::vector<Hook> hooks_;
   std::vector<Component*> update_list_;
   uint64_t update_list_version_ = ~0ull;

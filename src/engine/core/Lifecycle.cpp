@@ -89,26 +89,62 @@ Node* Lifecycle::Attach(Node* parent, std::unique_ptr<Node> child) {
   return n;
 }
 
+void Lifecycle::AttachChildren(Node* parent, Node* from) {
+  std::vector<std::unique_ptr<Node>> moving = std::move(from->children_);
+  from->children_.clear();
+  Engine::Current().MarkStructureChanged();
+  for (auto& child : moving) Attach(parent, std::move(child));
+}
+
+bool Lifecycle::TearDown(Node* n) {
+  std::vector<Handle<Component>> list;
+  Collect(n, list);
+  for (auto& h : list)
+    if (Component* c = h.get(); c && c->enabled_state_) {
+      c->enabled_state_ = false;
+      c->OnDisable();
+    }
+  for (auto& h : list)
+    if (Component* c = h.get()) {
+      c->StopAllTasks();
+      if (c->awoken_) c->OnDestroy();
+    }
+  if (!n->IsAlive()) return false;  // destroyed by one of its own callbacks
+  MarkTree(n);
+  return true;
+}
+
+void Lifecycle::DestroyChildren(Node* parent) {
+  Engine& e = Engine::Current();
+  DispatchScope scope(e);
+  while (!parent->children_.empty()) {
+    // Taking each child off the front of the list as it goes would move the rest every time.
+    std::vector<Handle<Node>> children;
+    children.reserve(parent->children_.size());
+    for (auto& child : parent->children_) children.emplace_back(child.get());
+    for (auto& h : children)
+      if (Node* n = h.get(); n && n->parent_ == parent) TearDown(n);
+    std::vector<std::unique_ptr<Node>> kept;
+    for (auto& child : parent->children_) {
+      if (child->IsAlive()) {
+        kept.push_back(std::move(child));
+        continue;
+      }
+      child->parent_ = nullptr;
+      e.Bury(std::move(child));
+    }
+    parent->children_ = std::move(kept);
+    e.MarkStructureChanged();
+  }
+}
+
 void Lifecycle::DestroyNow(Object* object) {
   if (!object || !object->IsAlive()) return;
   Engine& e = Engine::Current();
   DispatchScope scope(e);
   if (auto* n = dynamic_cast<Node*>(object)) {
     if (n->holder_) return;
-    std::vector<Handle<Component>> list;
-    Collect(n, list);
-    for (auto& h : list)
-      if (Component* c = h.get(); c && c->enabled_state_) {
-        c->enabled_state_ = false;
-        c->OnDisable();
-      }
-    for (auto& h : list)
-      if (Component* c = h.get()) {
-        c->StopAllTasks();
-        if (c->awoken_) c->OnDestroy();
-      }
-    if (!n->IsAlive()) return;  // destroyed by one of its own callbacks
-    MarkTree(n);
+    if (!TearDown(n)) return;
     if (auto owned = Detach(n)) e.Bury(std::move(owned));
     return;
   }

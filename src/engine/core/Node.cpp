@@ -81,17 +81,17 @@ void Node::SetParent(Node* new_parent, bool keep_world_position) {
   if (keep_world_position) SetPosition(world);
 }
 
-int Node::sibling_index() const {
+int Node::index_in_parent() const {
   if (!parent_) return 0;
   for (size_t i = 0; i < parent_->children_.size(); ++i)
     if (parent_->children_[i].get() == this) return int(i);
   return 0;
 }
 
-void Node::SetSiblingIndex(int index) {
+void Node::MoveToIndex(int index) {
   if (!parent_) return;
   auto& list = parent_->children_;
-  int from = sibling_index();
+  int from = index_in_parent();
   index = std::clamp(index, 0, int(list.size()) - 1);
   if (from == index) return;
   auto owned = std::move(list[from]);
@@ -100,8 +100,8 @@ void Node::SetSiblingIndex(int index) {
   if (auto* e = Engine::TryCurrent()) e->MarkStructureChanged();
 }
 
-void Node::SetAsLastSibling() { SetSiblingIndex(parent_ ? int(parent_->children_.size()) - 1 : 0); }
-void Node::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Node::MoveToLast() { MoveToIndex(parent_ ? int(parent_->children_.size()) - 1 : 0); }
+void Node::MoveToFirst() { MoveToIndex(0); }
 
 std::string Node::Path() const {
   if (holder_) return "";
@@ -145,26 +145,26 @@ Vec3 ParentToLocal(const Node& n, Vec3 p) {
 
 }  // namespace
 
-Vec3 Node::TransformPoint(Vec3 local) const {
+Vec3 Node::LocalToWorld(Vec3 local) const {
   Vec3 p = LocalToParent(*this, local);
   const Node* par = parent();
-  return par ? par->TransformPoint(p) : p;
+  return par ? par->LocalToWorld(p) : p;
 }
 
-Vec3 Node::InverseTransformPoint(Vec3 world) const {
+Vec3 Node::WorldToLocal(Vec3 world) const {
   const Node* par = parent();
-  Vec3 in_parent = par ? par->InverseTransformPoint(world) : world;
+  Vec3 in_parent = par ? par->WorldToLocal(world) : world;
   return ParentToLocal(*this, in_parent);
 }
 
 Vec3 Node::position() const {
   const Node* par = parent();
-  return par ? par->TransformPoint(local_position) : local_position;
+  return par ? par->LocalToWorld(local_position) : local_position;
 }
 
 void Node::SetPosition(Vec3 world) {
   const Node* par = parent();
-  local_position = par ? par->InverseTransformPoint(world) : world;
+  local_position = par ? par->WorldToLocal(world) : world;
 }
 
 float Node::rotation_z() const {
@@ -172,9 +172,9 @@ float Node::rotation_z() const {
   return local_euler.z + (par ? par->rotation_z() : 0.0f);
 }
 
-Vec3 Node::lossy_scale() const {
+Vec3 Node::world_scale() const {
   const Node* par = parent();
-  Vec3 s = par ? par->lossy_scale() : Vec3{1, 1, 1};
+  Vec3 s = par ? par->world_scale() : Vec3{1, 1, 1};
   return {s.x * local_scale.x, s.y * local_scale.y, s.z * local_scale.z};
 }
 

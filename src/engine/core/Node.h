@@ -38,10 +38,10 @@ class Node final : public Object {
   // Moves the node under `parent` (null: the root of its scene) as the last sibling. With
   // keep_world_position its world position stays; otherwise its local transform stays.
   void SetParent(Node* parent, bool keep_world_position = false);
-  int sibling_index() const;
-  void SetSiblingIndex(int index);
-  void SetAsLastSibling();
-  void SetAsFirstSibling();
+  int index_in_parent() const;
+  void MoveToIndex(int index);
+  void MoveToLast();
+  void MoveToFirst();
   // Names from the scene root joined by "/".
   std::string Path() const;
 
@@ -58,9 +58,9 @@ class Node final : public Object {
   Vec3 position() const;  // world position
   void SetPosition(Vec3 world);
   float rotation_z() const;  // world rotation about z, degrees
-  Vec3 lossy_scale() const;
-  Vec3 TransformPoint(Vec3 local) const;
-  Vec3 InverseTransformPoint(Vec3 world) const;
+  Vec3 world_scale() const;
+  Vec3 LocalToWorld(Vec3 local) const;
+  Vec3 WorldToLocal(Vec3 world) const;
 
   // Adds a component; on a live, active node it is awoken and enabled at once.
   Component* AddComponent(std::unique_ptr<Component> component);

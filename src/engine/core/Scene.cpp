@@ -16,6 +16,8 @@ Scene::~Scene() = default;
 
 Node* Scene::CreateRoot(std::string name) { return holder_->AddChild(std::move(name)); }
 
+void Scene::AdoptRoots(Node& holder) { Lifecycle::AttachChildren(holder_.get(), &holder); }
+
 Node* Scene::Find(std::string_view path) const { return holder_->Find(path); }
 
 void Scene::Activate() {

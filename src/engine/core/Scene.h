@@ -23,6 +23,8 @@ class Scene {
 
   // Creates a root node as the last root.
   Node* CreateRoot(std::string name);
+  // Moves every child of `holder` (a detached tree's holder, left empty) after the last root, in order.
+  void AdoptRoots(Node& holder);
   size_t root_count() const { return holder_->child_count(); }
   Node* root(size_t i) const { return holder_->child(i); }
   // The node at a path from the scene root ("Canvas/Stage/_btnHome"); null if none.

@@ -51,7 +51,7 @@ std::string SceneManager::NameOf(int build_index) const {
 
 Scene* SceneManager::CreateScene(std::string name) {
   auto scene = std::make_unique<Scene>(std::move(name), -1);
-  return Install(std::move(scene), LoadMode::Additive);
+  return Install(std::move(scene), LoadMode::Alongside);
 }
 
 std::unique_ptr<Scene> SceneManager::Build(std::string_view name) {
@@ -63,12 +63,12 @@ std::unique_ptr<Scene> SceneManager::Build(std::string_view name) {
 }
 
 Scene* SceneManager::Install(std::unique_ptr<Scene> scene, LoadMode mode) {
-  if (mode == LoadMode::Single) {
+  if (mode == LoadMode::Replace) {
     while (!loaded_.empty()) UnloadScene(loaded_.front().get());
   }
   Scene* raw = scene.get();
   loaded_.push_back(std::move(scene));
-  if (mode == LoadMode::Single || !active_) active_ = raw;
+  if (mode == LoadMode::Replace || !active_) active_ = raw;
   raw->Activate();
   return raw;
 }
@@ -83,13 +83,13 @@ Scene* SceneManager::LoadScene(std::string_view name, LoadMode mode) {
   return Install(std::move(scene), mode);
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name, LoadMode mode) {
+std::shared_ptr<SceneOperation> SceneManager::LoadSceneAsync(std::string_view name, LoadMode mode) {
   if (!IsRegistered(name)) {
     Log::Error("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered");
     return nullptr;
   }
   Pending p;
-  p.op = std::make_shared<AsyncOperation>();
+  p.op = std::make_shared<SceneOperation>();
   p.name = std::string(name);
   p.mode = mode;
   p.started_at = time_.time;
@@ -98,10 +98,10 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
   return pending_.back().op;
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(std::string_view name) {
-  if (!GetSceneByName(name)) return nullptr;
+std::shared_ptr<SceneOperation> SceneManager::UnloadSceneAsync(std::string_view name) {
+  if (!FindScene(name)) return nullptr;
   Pending p;
-  p.op = std::make_shared<AsyncOperation>();
+  p.op = std::make_shared<SceneOperation>();
   p.name = std::string(name);
   p.unload = true;
   pending_.push_back(std::move(p));
@@ -114,7 +114,7 @@ void SceneManager::UnloadScene(Scene* scene) {
   Engine& e = Engine::Current();
   DispatchScope dispatch(e);
   // Destroy every root (callbacks run), then the scene itself.
-  while (scene->holder_->child_count() > 0) Lifecycle::DestroyNow(scene->holder_->child(0));
+  Lifecycle::DestroyChildren(scene->holder_.get());
   it = std::find_if(loaded_.begin(), loaded_.end(), [scene](auto& s) { return s.get() == scene; });
   std::unique_ptr<Scene> owned = std::move(*it);
   loaded_.erase(it);
@@ -122,14 +122,14 @@ void SceneManager::UnloadScene(Scene* scene) {
   e.Bury(std::move(owned->holder_));
 }
 
-Scene* SceneManager::GetSceneByName(std::string_view name) const {
+Scene* SceneManager::FindScene(std::string_view name) const {
   for (auto& s : loaded_)
     if (s->name() == name) return s.get();
   if (keep_ && keep_->name() == name) return keep_.get();
   return nullptr;
 }
 
-Scene* SceneManager::GetSceneByBuildIndex(int build_index) const {
+Scene* SceneManager::FindSceneByIndex(int build_index) const {
   if (build_index < 0) return nullptr;
   for (auto& s : loaded_)
     if (s->build_index() == build_index) return s.get();
@@ -144,7 +144,7 @@ std::vector<Scene*> SceneManager::LoadedScenes() const {
   return out;
 }
 
-bool SceneManager::SetActiveScene(Scene* scene) {
+bool SceneManager::MakeActive(Scene* scene) {
   for (auto& s : loaded_)
     if (s.get() == scene) {
       active_ = scene;
@@ -155,13 +155,13 @@ bool SceneManager::SetActiveScene(Scene* scene) {
 
 Scene* SceneManager::keep_scene() {
   if (!keep_) {
-    keep_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
+    keep_ = std::make_unique<Scene>("Kept across loads", -1);
     keep_->activated_ = true;
   }
   return keep_.get();
 }
 
-void SceneManager::DontDestroyOnLoad(Node* node) {
+void SceneManager::KeepAcrossLoads(Node* node) {
   if (!node || !node->IsAlive() || !node->scene()) return;
   Node* root = node;
   while (root->parent()) root = root->parent();
@@ -183,9 +183,9 @@ void SceneManager::Advance() {
   std::vector<Pending> keep;
   for (auto& p : work) {
     if (p.unload) {
-      if (Scene* s = GetSceneByName(p.name)) UnloadScene(s);
+      if (Scene* s = FindScene(p.name)) UnloadScene(s);
       p.op->progress = 1;
-      p.op->is_done = true;
+      p.op->done = true;
       if (p.op->completed) p.op->completed();
       continue;
     }
@@ -199,13 +199,13 @@ void SceneManager::Advance() {
       p.built = Build(p.name);
       p.op->progress = 0.9f;
     }
-    if (!p.op->allow_scene_activation) {
+    if (!p.op->activation_allowed) {
       keep.push_back(std::move(p));
       continue;
     }
     Install(std::move(p.built), p.mode);
     p.op->progress = 1;
-    p.op->is_done = true;
+    p.op->done = true;
     if (p.op->completed) p.op->completed();
   }
   for (auto& p : keep) pending_.push_back(std::move(p));

@@ -14,15 +14,15 @@
 
 namespace engine {
 
-enum class LoadMode { Single, Additive };
+enum class LoadMode { Replace, Alongside };
 
 // A running load or unload. progress reaches exactly 0.9 when a loaded scene waits for activation,
 // and 1 when done.
-class AsyncOperation {
+class SceneOperation {
  public:
   float progress = 0;
-  bool is_done = false;
-  bool allow_scene_activation = true;
+  bool done = false;
+  bool activation_allowed = true;
   // Called once, on the frame the operation completes.
   std::function<void()> completed;
 };
@@ -47,25 +47,25 @@ class SceneManager {
 
   // Creates an empty, activated scene (for tests and programs without registered scenes).
   Scene* CreateScene(std::string name);
-  // Loads a registered scene now: builds it, unloads the others (Single) and activates it.
-  Scene* LoadScene(std::string_view name, LoadMode mode = LoadMode::Single);
+  // Loads a registered scene now: builds it, unloads the others (Replace) and activates it.
+  Scene* LoadScene(std::string_view name, LoadMode mode = LoadMode::Replace);
   // Starts a load that completes over simulated frames (see load_seconds). Null for unknown names.
-  std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name, LoadMode mode = LoadMode::Single);
+  std::shared_ptr<SceneOperation> LoadSceneAsync(std::string_view name, LoadMode mode = LoadMode::Replace);
   // Unloads a loaded scene at the next advance. Null if the scene is not loaded.
-  std::shared_ptr<AsyncOperation> UnloadSceneAsync(std::string_view name);
+  std::shared_ptr<SceneOperation> UnloadSceneAsync(std::string_view name);
   // Unloads now: every component is disabled and destroyed.
   void UnloadScene(Scene* scene);
 
-  Scene* GetSceneByName(std::string_view name) const;
-  Scene* GetSceneByBuildIndex(int build_index) const;
+  Scene* FindScene(std::string_view name) const;
+  Scene* FindSceneByIndex(int build_index) const;
   // Loaded (activated) scenes in load order, the keep-across-loads scene last.
   std::vector<Scene*> LoadedScenes() const;
   Scene* active_scene() const { return active_; }
-  bool SetActiveScene(Scene* scene);
-  // The scene that survives single loads ("DontDestroyOnLoad").
+  bool MakeActive(Scene* scene);
+  // The scene that survives replacing loads ("Kept across loads").
   Scene* keep_scene();
   // Moves a root node (or the root of the node's tree) into the keep-across-loads scene.
-  void DontDestroyOnLoad(Node* node);
+  void KeepAcrossLoads(Node* node);
 
   // First component of class T on an active node of any loaded scene, in scene and tree order.
   template <class T>
@@ -92,7 +92,7 @@ class SceneManager {
     Preparation preparation;
   };
   struct Pending {
-    std::shared_ptr<AsyncOperation> op;
+    std::shared_ptr<SceneOperation> op;
     std::string name;
     LoadMode mode;
     bool unload = false;

@@ -124,7 +124,7 @@ Scheduler::Record& Scheduler::Suspend(const Task::Handle& h) {
 void Scheduler::SuspendForSeconds(const Task::Handle& h, double seconds, bool realtime) {
   if (seconds <= kTimeTolerance) return SuspendForFrames(h, 1);
   Record& r = Suspend(h);
-  TimedEntry e{(realtime ? time_.unscaled_time : time_.time) + seconds, r.order, h.promise().task.slot,
+  TimedEntry e{(realtime ? time_.real_time : time_.time) + seconds, r.order, h.promise().task.slot,
                r.generation, r.wait_serial};
   (realtime ? realtime_ : scaled_).push(e);
 }
@@ -157,7 +157,7 @@ void Scheduler::CollectDue(Heap& heap, double now, std::vector<TimedEntry>& due)
 void Scheduler::RunDue() {
   due_.clear();
   CollectDue(scaled_, time_.time + kTimeTolerance, due_);
-  CollectDue(realtime_, time_.unscaled_time + kTimeTolerance, due_);
+  CollectDue(realtime_, time_.real_time + kTimeTolerance, due_);
   CollectDue(frames_, double(time_.frame_count) + 0.5, due_);
   // Conditions are checked once a frame; predicates must not start or stop tasks.
   size_t keep = 0;

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "engine/platform/Device.h"
+#include "engine/platform/Files.h"
 
 namespace engine {
 namespace {
@@ -26,9 +26,11 @@ std::string Digest(const std::string& text) {
 
 std::string MachineId() {
   for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-    std::ifstream in(file);
+    // An identifier is a line of 32 characters; nothing larger is one.
+    const FileRead read = ReadFileBounded(file, 4096);
+    std::istringstream in(read.bytes);
     std::string id;
-    if (in >> id && !id.empty()) return Digest(id) + Digest("mixstage:" + id);
+    if (read.ok() && in >> id && !id.empty()) return Digest(id) + Digest("mixstage:" + id);
   }
   // Containers may lack a machine id; the host name is stable there, and an id is never empty.
   char host[256] = {};

@@ -73,7 +73,7 @@ std::string FormatLocalTime(LocalTime t) {
 }
 
 LocalTime LocalClock::Now() const {
-  if (fixed_) return *fixed_ + seconds(int64_t(std::floor(time_.unscaled_time - fixed_at_real_ + kTimeTolerance)));
+  if (fixed_) return *fixed_ + seconds(int64_t(std::floor(time_.real_time - fixed_at_real_ + kTimeTolerance)));
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -84,7 +84,7 @@ LocalTime LocalClock::Now() const {
 
 void LocalClock::Fix(LocalTime at) {
   fixed_ = at;
-  fixed_at_real_ = time_.unscaled_time;
+  fixed_at_real_ = time_.real_time;
 }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 // The preference store: values in memory, changes committed by the writer thread.
 #include "engine/platform/Prefs.h"
 
+#include <type_traits>
+
 #include "engine/core/Log.h"
 #include "engine/platform/PrefsFile.h"
 #include "engine/platform/PrefsWriter.h"
@@ -63,7 +65,7 @@ std::string Prefs::GetString(std::string_view key, std::string_view default_valu
 std::string_view Prefs::TypeOf(std::string_view key) const {
   auto it = values_->map.find(key);
   if (it == values_->map.end()) return "";
-  static constexpr std::string_view kNames[] = {"int", "float", "string"};
+  static constexpr std::string_view kNames[] = {"int", "float", "string", "bytes"};
   return kNames[it->second.index()];
 }
 
@@ -103,8 +105,16 @@ void Prefs::MoveKey(std::string_view from, std::string_view to) {
   PrefsValue value = it->second;
   values_->map.insert_or_assign(std::string(to), value);
   QueueSet(to);
-  static constexpr PrefsWrite::Kind kKinds[] = {PrefsWrite::Kind::Int, PrefsWrite::Kind::Float, PrefsWrite::Kind::String};
-  Json shown = std::visit([](const auto& v) { return Json(v); }, value);
+  static constexpr PrefsWrite::Kind kKinds[] = {PrefsWrite::Kind::Int, PrefsWrite::Kind::Float, PrefsWrite::Kind::String,
+                                                PrefsWrite::Kind::Bytes};
+  Json shown = std::visit(
+      [](const auto& v) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, PrefsBytes>)
+          return Json::binary(std::vector<uint8_t>(v.bytes.begin(), v.bytes.end()));
+        else
+          return Json(v);
+      },
+      value);
   on_write.Raise({kKinds[value.index()], std::string(to), std::move(shown)});
   DeleteKey(from);
 }

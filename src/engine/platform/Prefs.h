@@ -22,10 +22,10 @@ class PrefsWriter;
 
 // One change of the store, as reported to observers (the simulator's trace).
 struct PrefsWrite {
-  enum class Kind { Int, Float, String, Delete, DeleteAll };
+  enum class Kind { Int, Float, String, Bytes, Delete, DeleteAll };
   Kind kind;
   std::string key;
-  Json value;  // the new value; null for deletes
+  Json value;  // the new value (bytes as a JSON binary); null for deletes
 };
 
 class Prefs {
@@ -53,7 +53,8 @@ class Prefs {
   void SetFloat(std::string_view key, float value);
   void SetString(std::string_view key, std::string_view value);
   bool HasKey(std::string_view key) const;
-  // The type of the value under `key` ("int", "float" or "string"); "" when there is none.
+  // The type of the value under `key` ("int", "float", "string", or "bytes" for binary data another
+  // program stored, which no getter reads); "" when there is none.
   std::string_view TypeOf(std::string_view key) const;
   // Moves the value under `from`, type and all, to `to` (replacing what was there); nothing when
   // `from` is absent.

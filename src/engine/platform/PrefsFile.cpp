@@ -5,7 +5,11 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <system_error>
+
+#include "engine/platform/Files.h"
 
 namespace engine {
 namespace {
@@ -16,13 +20,21 @@ constexpr int kBusyWaitMs = 100;
 
 constexpr const char* kReadOnly = "the file or its folder is read-only";
 
-std::string Message(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+// SQLite's own text for the last failure, with the system's cause where it has one: a full disk makes
+// SQLite say "disk I/O error" as often as "database or disk is full".
+std::string Message(sqlite3* db) {
+  if (!db) return "out of memory";
+  const int code = sqlite3_errcode(db);
+  const int system = code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN ? sqlite3_system_errno(db) : 0;
+  if (code == SQLITE_FULL || system == ENOSPC || system == EDQUOT) return "the disk is full";
+  std::string text = sqlite3_errmsg(db);
+  if (system != 0) text += std::string(" (") + std::strerror(system) + ")";
+  return text;
+}
 
 bool Exec(sqlite3* db, const char* sql, std::string& error) {
-  char* text = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &text) == SQLITE_OK) return true;
-  error = text ? text : Message(db);
-  sqlite3_free(text);
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  error = Message(db);
   return false;
 }
 
@@ -38,6 +50,11 @@ int Query(sqlite3* db, const char* sql) {
 }  // namespace
 
 PrefsFile::PrefsFile(const std::filesystem::path& file, PrefsValues& values, std::string& problem) {
+  // A store that is a link out of its folder is not the data folder's: it is neither read nor written.
+  if (std::string outside = WhyOutside(file, file.parent_path()); !outside.empty()) {
+    problem = "Preference store " + file.string() + " is unusable: it " + outside;
+    return;
+  }
   std::string write_problem;
   if (OpenWritable(file, write_problem) && ReadAll(values, write_problem)) {
     mode_ = Mode::ReadWrite;
@@ -165,13 +182,20 @@ bool PrefsFile::ReadAll(PrefsValues& values, std::string& problem) {
   while ((step = sqlite3_step(read)) == SQLITE_ROW) {
     const unsigned char* key_text = sqlite3_column_text(read, 0);
     if (!key_text) continue;  // a row written by something else without a key
-    std::string key(reinterpret_cast<const char*>(key_text));
-    switch (sqlite3_column_int(read, 1)) {
+    std::string key(reinterpret_cast<const char*>(key_text), size_t(sqlite3_column_bytes(read, 0)));
+    const int kind = sqlite3_column_int(read, 1);
+    if (sqlite3_column_type(read, 2) == SQLITE_BLOB) {
+      const void* blob = sqlite3_column_blob(read, 2);
+      const int size = sqlite3_column_bytes(read, 2);
+      values[key] = PrefsBytes{kind, std::string(static_cast<const char*>(blob), blob ? size_t(size) : 0)};
+      continue;
+    }
+    switch (kind) {
       case 0: values[key] = int64_t(sqlite3_column_int64(read, 2)); break;
       case 1: values[key] = sqlite3_column_double(read, 2); break;
       default: {
         const unsigned char* text = sqlite3_column_text(read, 2);
-        values[key] = std::string(text ? reinterpret_cast<const char*>(text) : "");
+        values[key] = text ? std::string(reinterpret_cast<const char*>(text), size_t(sqlite3_column_bytes(read, 2))) : std::string();
       }
     }
   }
@@ -203,10 +227,12 @@ PrefsFile::Result PrefsFile::Commit(std::span<const PrefsChange> changes, std::s
       sqlite3_bind_text(statement, 1, change.key.data(), int(change.key.size()), SQLITE_TRANSIENT);
     if (change.kind == PrefsChange::Kind::Set) {
       const PrefsValue& v = change.value;
-      sqlite3_bind_int(statement, 2, int(v.index()));
+      const auto* b = std::get_if<PrefsBytes>(&v);
+      sqlite3_bind_int(statement, 2, b ? b->kind : int(v.index()));
       if (auto* i = std::get_if<int64_t>(&v)) sqlite3_bind_int64(statement, 3, *i);
       if (auto* d = std::get_if<double>(&v)) sqlite3_bind_double(statement, 3, *d);
       if (auto* s = std::get_if<std::string>(&v)) sqlite3_bind_text(statement, 3, s->data(), int(s->size()), SQLITE_TRANSIENT);
+      if (b) sqlite3_bind_blob(statement, 3, b->bytes.data(), int(b->bytes.size()), SQLITE_TRANSIENT);
     }
     step = sqlite3_step(statement);
     sqlite3_reset(statement);

@@ -15,8 +15,17 @@ struct sqlite3_stmt;
 
 namespace engine {
 
-// A stored value: its type is kept with it (0 integer, 1 float, 2 text, as in the file).
-using PrefsValue = std::variant<int64_t, double, std::string>;
+// Bytes stored as an SQLite BLOB (by another program: we store none): kept exactly, with the kind
+// number their row had, and never read as a value.
+struct PrefsBytes {
+  int kind = 0;
+  std::string bytes;
+  bool operator==(const PrefsBytes&) const = default;
+};
+
+// A stored value: its type is kept with it (0 integer, 1 float, 2 text, as in the file; the index
+// of the alternative is the kind written), or the bytes of a BLOB.
+using PrefsValue = std::variant<int64_t, double, std::string, PrefsBytes>;
 using PrefsValues = std::map<std::string, PrefsValue, std::less<>>;
 
 // One change to commit.

@@ -2,6 +2,7 @@
 #include "engine/render/FontCache.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 
 namespace engine {
 
@@ -11,7 +12,17 @@ FontCache::FontCache(SDL_Renderer* renderer, std::string font_path) : renderer_(
     path_.clear();
     return;
   }
-  if (path_.empty()) Log::Error("Text is off: no UI font was found (set MIXSTAGE_FONT to a .ttf file)");
+  if (path_.empty()) {
+    Log::Error("Text is off: no UI font was found (set MIXSTAGE_FONT to a .ttf file)");
+    return;
+  }
+  // The font library reads the file as it needs it: a FIFO would hold it, so only a plain file of a
+  // font's size is taken.
+  std::string why;
+  if (!RegularFile::Open(path_, kLargestFont, why).is_open()) {
+    Log::Error("Text is off: cannot use the font " + path_ + ": " + why);
+    path_.clear();
+  }
 }
 
 FontCache::~FontCache() {

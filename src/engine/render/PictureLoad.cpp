@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
+#include "engine/platform/Files.h"
 #include "engine/ui/Sprite.h"
 
 namespace engine {
@@ -19,8 +19,8 @@ namespace {
 
 constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr int kBytesPerPixel = 4;
-// A file larger than this is not one of our plain pictures; SDL_image reads it as it would any other.
-constexpr std::streamoff kLargestPlainFile = std::streamoff(64) << 20;
+// A file larger than this is no picture the program draws.
+constexpr size_t kLargestPlainFile = kLargestPicture;
 
 uint32_t BigEndian(const char* at) {
   const auto* b = reinterpret_cast<const uint8_t*>(at);
@@ -159,15 +159,15 @@ SDL_Surface* DecodePlainPng(std::string_view file) {
 }
 
 SDL_Surface* LoadPicture(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
-  if (size > 0 && size <= kLargestPlainFile) {
-    std::string file(size_t(size), '\0');
-    in.seekg(0);
-    if (in.read(file.data(), size))
-      if (SDL_Surface* surface = DecodePlainPng(file)) return surface;
+  // Read once, bounded, from a regular file only; SDL_image decodes from the same bytes what is no
+  // plain picture.
+  FileRead read = ReadFileBounded(path, size_t(kLargestPlainFile));
+  if (!read.ok()) {
+    SDL_SetError("%s", read.why.c_str());
+    return nullptr;
   }
-  return IMG_Load(path.c_str());
+  if (SDL_Surface* surface = DecodePlainPng(read.bytes)) return surface;
+  return IMG_Load_RW(SDL_RWFromConstMem(read.bytes.data(), int(read.bytes.size())), 1);
 }
 
 }  // namespace engine

@@ -15,7 +15,7 @@ bool RectangleContainsScreenPoint(const RectTransform& rect, Vec2 screen_point, 
   // Rotations are about z only, so every rect lies in a plane of constant depth: moving the point
   // along the depth axis onto it is setting its z.
   world.z = node->position().z;
-  return r.Contains(node->InverseTransformPoint(world).xy());
+  return r.Contains(node->WorldToLocal(world).xy());
 }
 
 }  // namespace engine

@@ -179,9 +179,9 @@ bool SdlRenderer::IsOpaque(SDL_Surface* surface) {
 }
 
 SdlRenderer::Affine SdlRenderer::NodeToScreen(const Node& node) const {
-  Vec2 o = view_.WorldToScreen(node.TransformPoint({0, 0, 0}));
-  Vec2 x = view_.WorldToScreen(node.TransformPoint({1, 0, 0})) - o;
-  Vec2 y = view_.WorldToScreen(node.TransformPoint({0, 1, 0})) - o;
+  Vec2 o = view_.WorldToScreen(node.LocalToWorld({0, 0, 0}));
+  Vec2 x = view_.WorldToScreen(node.LocalToWorld({1, 0, 0})) - o;
+  Vec2 y = view_.WorldToScreen(node.LocalToWorld({0, 1, 0})) - o;
   return {x.x, x.y, y.x, y.y, o.x, o.y};
 }
 

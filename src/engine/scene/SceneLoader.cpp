@@ -3,13 +3,14 @@
 #include "engine/scene/SceneLoader.h"
 
 #include <algorithm>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/JsonRead.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Resources.h"
 
 namespace engine {
@@ -56,15 +57,10 @@ std::optional<std::string> UnknownKey(const Json& object, std::initializer_list<
 
 ReadContentFile ReadFromFolder(std::filesystem::path folder, size_t max_bytes) {
   return [folder = std::move(folder), max_bytes](const std::string& file) -> std::optional<std::string> {
-    std::error_code ec;
-    const std::filesystem::path path = folder / file;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > max_bytes) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    // Plain files of the folder only: a FIFO would hold the read, a link could lead anywhere.
+    FileRead read = ReadFileBounded(folder / file, max_bytes, folder);
+    if (!read.ok()) return std::nullopt;
+    return std::move(read.bytes);
   };
 }
 
@@ -81,6 +77,16 @@ struct SceneLoader::Build {
     Pointer at;
   };
   std::vector<Pending> pending;
+  // The names of each parent's children so far (those an instance brought with it included).
+  std::unordered_map<const Node*, std::unordered_set<std::string>> sibling_names;
+
+  // Whether `child`, just added as `parent`'s last child, has a name none of its siblings has.
+  bool NewSiblingName(const Node* parent, const Node* child) {
+    auto [names, first] = sibling_names.try_emplace(parent);
+    if (first)
+      for (size_t i = 0; i + 1 < parent->child_count(); ++i) names->second.insert(parent->child(i)->name());
+    return names->second.insert(child->name()).second;
+  }
 
   void Problem(const Pointer& at, const std::string& reason) {
     problems.push_back(file + ": " + (at.empty() ? "" : at.to_string() + ": ") + reason);
@@ -135,7 +141,7 @@ std::unique_ptr<Node> SceneLoader::BuildSceneText(std::string_view text, std::st
 bool SceneLoader::BuildInto(Scene& scene, std::string_view name, std::vector<std::string>& problems) {
   std::unique_ptr<Node> holder = BuildScene(name, problems);
   if (!holder) return false;
-  while (holder->child_count() > 0) holder->child(0)->SetParent(scene.holder());
+  scene.AdoptRoots(*holder);
   return true;
 }
 
@@ -170,7 +176,7 @@ Node* SceneLoader::Template(std::string_view path, std::vector<std::string>& pro
 
 std::unique_ptr<Node> SceneLoader::BuildFile(std::string_view text, const std::string& file, bool is_template,
                                              std::vector<std::string>& problems) {
-  Build build{file, is_template, MakeTemplateHolder(file), problems, problems.size(), {}};
+  Build build{file, is_template, MakeTemplateHolder(file), problems, problems.size(), {}, {}};
   std::string error;
   std::optional<Json> doc = ParseJsonBounded<Json>(text, error);
   if (!doc) {
@@ -228,11 +234,8 @@ Node* SceneLoader::BuildNode(const Json& desc, const Pointer& at, Node* parent, 
     node = parent->AddChild(name->get<std::string>());
   }
   if (!node) return nullptr;
-  for (size_t i = 0; i + 1 < parent->child_count(); ++i)
-    if (parent->child(i)->name() == node->name()) {
-      build.Problem(at / "name", "a second node named " + Quoted(node->name()) + " among its siblings");
-      break;
-    }
+  if (!build.NewSiblingName(parent, node))
+    build.Problem(at / "name", "a second node named " + Quoted(node->name()) + " among its siblings");
   ApplyNodeFields(desc, at, node, build);
   if (auto children = desc.find("children"); children != desc.end()) {
     if (!children->is_array()) {

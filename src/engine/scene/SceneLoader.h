@@ -25,7 +25,8 @@ class Scene;
 // cannot be read.
 using ReadContentFile = std::function<std::optional<std::string>(const std::string& file)>;
 
-// Reads files under `folder`; any file larger than `max_bytes` is refused.
+// Reads files under `folder`; any file larger than `max_bytes`, not a regular file, or leading out of
+// the folder through a link is refused.
 ReadContentFile ReadFromFolder(std::filesystem::path folder, size_t max_bytes = 8 << 20);
 
 class SceneLoader {

@@ -19,8 +19,8 @@ bool Graphic::ContainsScreenPoint(Vec2 screen) const {
   if (!rt || !canvas) return false;
   Rect r = rt->rect();
   Vec2 c = canvas->ScreenToCanvasPoint(screen);
-  Vec3 world = canvas->node()->TransformPoint({c.x, c.y, 0});
-  Vec3 local = n->InverseTransformPoint({world.x, world.y, n->position().z});
+  Vec3 world = canvas->node()->LocalToWorld({c.x, c.y, 0});
+  Vec3 local = n->WorldToLocal({world.x, world.y, n->position().z});
   return r.Contains(local.xy());
 }
 

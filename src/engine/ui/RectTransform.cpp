@@ -38,7 +38,7 @@ std::array<Vec3, 4> RectTransform::GetWorldCorners() const {
   std::array<Vec3, 4> c{Vec3{r.x_min(), r.y_min()}, Vec3{r.x_min(), r.y_max()}, Vec3{r.x_max(), r.y_max()},
                         Vec3{r.x_max(), r.y_min()}};
   if (n)
-    for (auto& p : c) p = n->TransformPoint(p);
+    for (auto& p : c) p = n->LocalToWorld(p);
   return c;
 }
 
@@ -48,7 +48,7 @@ Vec2 RectTransform::ScreenCenter() const {
   auto* canvas = n ? n->GetComponentInParent<Canvas>() : nullptr;
   if (!canvas) return {};
   Vec2 c = r.center();
-  Vec3 in_canvas = canvas->node()->InverseTransformPoint(n->TransformPoint({c.x, c.y, 0}));
+  Vec3 in_canvas = canvas->node()->WorldToLocal(n->LocalToWorld({c.x, c.y, 0}));
   return canvas->CanvasToScreenPoint(in_canvas.xy());
 }
 

@@ -4,24 +4,35 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
-
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Resources.h"
 
 namespace engine {
 
 std::optional<PictureSize> ReadPngSize(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot be read";
+  // Only a regular file of a picture's size: a FIFO or a device is refused without waiting on it.
+  ReadStatus status = ReadStatus::Failed;
+  std::string why;
+  RegularFile file = RegularFile::Open(path, kLargestPicture, why, {}, &status);
+  if (!file.is_open()) {
+    if (status == ReadStatus::Missing) error = "no such file";
+    else error = status == ReadStatus::Refused ? why : "cannot be read";
     return std::nullopt;
   }
   std::array<unsigned char, 24> head{};
-  in.read(reinterpret_cast<char*>(head.data()), head.size());
+  const size_t got = file.ReadSome(0, head.data(), head.size());
   static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (in.gcount() != std::streamsize(head.size()) || !std::equal(kSignature, kSignature + 8, head.begin()) ||
-      head[12] != 'I' || head[13] != 'H' || head[14] != 'D' || head[15] != 'R') {
+  if (got == 0) {
+    error = "the file is empty";
+    return std::nullopt;
+  }
+  const bool signed_png = std::equal(kSignature, kSignature + std::min<size_t>(got, 8), head.begin());
+  if (signed_png && got < head.size()) {
+    error = "cut short: " + std::to_string(got) + " bytes, less than a PNG's header (" + std::to_string(head.size()) + ")";
+    return std::nullopt;
+  }
+  if (!signed_png || head[12] != 'I' || head[13] != 'H' || head[14] != 'D' || head[15] != 'R') {
     error = "not a PNG file";
     return std::nullopt;
   }
@@ -54,7 +65,7 @@ std::shared_ptr<const Sprite> LoadSprite(Resources& resources, std::string_view 
   std::string error;
   std::optional<PictureSize> size = ReadPngSize(std::string(path), error);
   if (!size) {
-    Log::Error("Sprite not found or not a PNG: " + std::string(path) + " (" + error + ")");
+    Log::Error("Cannot load the sprite " + std::string(path) + ": " + error);
     // An empty entry remembers the failure, so a missing picture is reported once, not every frame.
     resources.AddAsset<Sprite>(std::string(path), std::make_shared<Sprite>());
     return nullptr;

@@ -28,8 +28,9 @@ struct PictureSize {
   int height = 0;
 };
 
-// The pixel size from a PNG file's header; nothing (and why in `error`) when the file cannot be read,
-// is not a PNG, or claims a side of 0 or more than kLargestPictureSide.
+// The pixel size from a PNG file's header; nothing (and why in `error`, to follow "<path>: ") when the
+// file is missing, cannot be read, is empty, is cut short within the header, is not a PNG, or claims a
+// side of 0 or more than kLargestPictureSide.
 std::optional<PictureSize> ReadPngSize(const std::string& path, std::string& error);
 
 // The sprite at `path` from the resources, reading the PNG's header on first use. Null (with one

@@ -3,10 +3,10 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <unordered_map>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Settings.h"
 #include "services/http/HttpClient.h"
 
@@ -44,29 +44,25 @@ std::string SheetAddress(const std::string& path) {
   return host + path;
 }
 
-// Splits at CR LF, a lone CR or a lone LF; empty lines stay, so a final break gives a final "" line.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  lines.push_back(text.substr(start));
-  return lines;
+// The end of the line that starts at `start` (a CR, an LF, or the end of the text) and where the
+// next line starts: CR LF counts as one break.
+std::pair<size_t, size_t> LineAt(std::string_view text, size_t start) {
+  size_t end = start;
+  while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+  size_t next = end + 1;
+  if (end < text.size() && text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+  return {end, next};
 }
 
-std::vector<std::string_view> Cells(std::string_view line) {
-  std::vector<std::string_view> cells;
+// The cells of a line into `cells` (cleared first); empty cells stay.
+void CellsOf(std::string_view line, std::vector<std::string_view>& cells) {
+  cells.clear();
   size_t start = 0;
   for (size_t tab = line.find('\t'); tab != std::string_view::npos; tab = line.find('\t', start)) {
     cells.push_back(line.substr(start, tab - start));
     start = tab + 1;
   }
   cells.push_back(line.substr(start));
-  return cells;
 }
 
 const std::string* Cell(const SheetJson& row, const char* name) {
@@ -139,53 +135,102 @@ void GoogleSheetHelper::LoadTextFromWeb(const std::string& url, const std::funct
   if (response.failure != services::HttpFailure::None)
     throw SheetImportError("the sheet could not be downloaded: " + response.error);
   if (!response.ok()) throw SheetImportError("the sheet could not be downloaded: HTTP " + std::to_string(response.status));
+  if (response.body.empty()) throw SheetImportError("the sheet could not be downloaded: the answer is empty");
   if (callBack) callBack(response.body);
 }
 
-std::vector<SheetRow> GoogleSheetHelper::ConvertTSVText(std::string_view tsvText) {
-  const std::vector<std::string_view> lines = Lines(tsvText);
-  const std::vector<std::string_view> columns = Cells(lines[0]);
-  std::vector<SheetRow> rows;
-  rows.reserve(lines.size() - 1);
-  for (size_t l = 1; l < lines.size(); ++l) {
-    const std::vector<std::string_view> cells = Cells(lines[l]);
-    const std::string where = "line " + std::to_string(l + 1);
+void GoogleSheetHelper::ForEachTSVRow(std::string_view tsvText, const std::function<void(const SheetCells&)>& row) {
+  // One pass over the text, one line at a time: nothing but the current line's cells is held.
+  auto [header_end, at] = LineAt(tsvText, 0);
+  std::vector<std::string_view> columns;
+  CellsOf(tsvText.substr(0, header_end), columns);
+  // Columns that share a name share a slot, so a row's repeated value is found by one look per cell
+  // rather than by comparing it with every cell before it.
+  std::unordered_map<std::string_view, uint32_t> slot_of;
+  std::vector<uint32_t> slot(columns.size());
+  for (size_t c = 0; c < columns.size(); ++c) slot[c] = slot_of.try_emplace(columns[c], uint32_t(slot_of.size())).first->second;
+  std::vector<size_t> filled_on(slot_of.size(), 0);  // the line that last gave the slot a value
+
+  std::vector<std::string_view> cells;
+  SheetCells pairs;
+  pairs.reserve(columns.size());
+  for (size_t number = 2; at <= tsvText.size(); ++number) {
+    auto [end, next] = LineAt(tsvText, at);
+    const std::string_view line = tsvText.substr(at, end - at);
+    at = end < tsvText.size() ? next : tsvText.size() + 1;
+    CellsOf(line, cells);
+    const std::string where = "line " + std::to_string(number);
     if (cells.size() < columns.size())
       throw std::out_of_range(where + " has " + std::to_string(cells.size()) + " cell" + (cells.size() == 1 ? "" : "s") +
                               " but the header has " + std::to_string(columns.size()) + " columns" +
-                              (lines[l].empty() ? " (an empty line; does the text end with a line break?)" : ""));
-    SheetRow row;
+                              (line.empty() ? " (an empty line; does the text end with a line break?)" : ""));
+    pairs.clear();
     for (size_t c = 0; c < columns.size(); ++c) {
       if (cells[c].empty()) continue;
-      for (const auto& [name, value] : row)
-        if (name == columns[c])
-          throw std::invalid_argument(where + " has two values for the column \"" +
-                                      engine::ClipForMessage(columns[c]) + "\"");
-      row.emplace_back(std::string(columns[c]), std::string(cells[c]));
+      if (filled_on[slot[c]] == number)
+        throw std::invalid_argument(where + " has two values for the column \"" + engine::ClipForMessage(columns[c]) + "\"");
+      filled_on[slot[c]] = number;
+      pairs.emplace_back(columns[c], cells[c]);
     }
-    rows.push_back(std::move(row));
+    row(pairs);
   }
+}
+
+std::vector<SheetRow> GoogleSheetHelper::ConvertTSVText(std::string_view tsvText) {
+  std::vector<SheetRow> rows;
+  ForEachTSVRow(tsvText, [&rows](const SheetCells& cells) {
+    SheetRow& row = rows.emplace_back();
+    row.reserve(cells.size());
+    for (const auto& [name, value] : cells) row.emplace_back(std::string(name), std::string(value));
+  });
   return rows;
 }
 
+namespace {
+
+void AppendJsonObject(const SheetCells& cells, std::string& out) {
+  out += '{';
+  for (size_t p = 0; p < cells.size(); ++p) {
+    if (p) out += ',';
+    out += '"';
+    out += GoogleSheetHelper::EscapeString(cells[p].first);
+    out += "\":\"";
+    out += GoogleSheetHelper::EscapeString(cells[p].second);
+    out += '"';
+  }
+  out += '}';
+}
+
+}  // namespace
+
 std::string GoogleSheetHelper::ConvertTSVTextToJsonListObject(std::string_view tsvText) {
-  return ConvertToJson(ConvertTSVText(tsvText));
+  // Written straight from the text: the rows are never all held as records.
+  std::string out = "[";
+  out.reserve(tsvText.size() + 2);
+  bool first = true;
+  ForEachTSVRow(tsvText, [&](const SheetCells& cells) {
+    if (!first) out += ',';
+    first = false;
+    AppendJsonObject(cells, out);
+  });
+  out += ']';
+  return out;
+}
+
+SheetJson GoogleSheetHelper::RowObject(const SheetCells& cells) {
+  SheetJson object = SheetJson::object();
+  for (const auto& [name, value] : cells) object.emplace(std::string(name), std::string(value));
+  return object;
 }
 
 std::string GoogleSheetHelper::ConvertToJson(const std::vector<SheetRow>& data) {
   std::string out = "[";
+  SheetCells cells;
   for (size_t r = 0; r < data.size(); ++r) {
     if (r) out += ',';
-    out += '{';
-    for (size_t p = 0; p < data[r].size(); ++p) {
-      if (p) out += ',';
-      out += '"';
-      out += EscapeString(data[r][p].first);
-      out += "\":\"";
-      out += EscapeString(data[r][p].second);
-      out += '"';
-    }
-    out += '}';
+    cells.clear();
+    for (const auto& [name, value] : data[r]) cells.emplace_back(name, value);
+    AppendJsonObject(cells, out);
   }
   out += ']';
   return out;
@@ -221,10 +266,9 @@ std::string GoogleSheetHelper::WrapArray(std::string_view json) { return "{\"Ite
 
 void GoogleSheetHelper::TryWriteTextToFile(const std::string& path, std::string_view text) {
   if (path.empty()) return;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), std::streamsize(text.size()));
-  out.flush();
-  if (!out) throw std::runtime_error("cannot write " + path);
+  // Replaced whole: a full disk leaves the previous cache as it was, never half a sheet.
+  std::string error;
+  if (!engine::ReplaceFile(path, text, error)) throw std::runtime_error("the cache cannot be written: " + error);
 }
 
 void ReadSheetValue(const SheetJson& row, const char* name, std::string& out) {

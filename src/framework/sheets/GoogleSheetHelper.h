@@ -3,7 +3,7 @@
 // objects keyed by the header row with every value as text, optionally written to cache files, and
 // read into records. The spreadsheet service's host is a setting ("GoogleSheetHelper.Host", or the
 // MIXSTAGE_SHEET_HOST environment variable), never built in. Failures throw: SheetImportError for a
-// download that brought no sheet, std::out_of_range for a row shorter than the header,
+// download that brought no sheet (an empty answer included), std::out_of_range for a row shorter than the header,
 // std::invalid_argument for two values under one column name.
 #pragma once
 
@@ -24,6 +24,8 @@ using SheetJson = nlohmann::ordered_json;
 
 // One converted row: (column name, cell) pairs in column order, empty cells left out.
 using SheetRow = std::vector<std::pair<std::string, std::string>>;
+// The same as views into the sheet's text, valid while the row is visited.
+using SheetCells = std::vector<std::pair<std::string_view, std::string_view>>;
 
 // The download brought no sheet (no host set, the service unreachable, an error status).
 class SheetImportError : public std::runtime_error {
@@ -69,9 +71,17 @@ class GoogleSheetHelper {
                         const std::string& jsonCachePath = "") {
     GetSheetTSVText(sheetId, gridId, [&](const std::string& tsv) {
       TryWriteTextToFile(tsvCachePath, tsv);
-      const std::string json = ConvertTSVTextToJsonListObject(tsv);
-      TryWriteTextToFile(jsonCachePath, json);
-      if (callback) callback(DeserializeJsonToList<T>(json));
+      // Without a JSON cache the text is only checked: the JSON would be held for nothing.
+      if (jsonCachePath.empty())
+        ForEachTSVRow(tsv, [](const SheetCells&) {});
+      else
+        TryWriteTextToFile(jsonCachePath, ConvertTSVTextToJsonListObject(tsv));
+      if (!callback) return;
+      // The records are read row by row from the text the JSON came from (the same objects), so a
+      // large sheet is never held as a whole document.
+      std::vector<T> records;
+      ForEachTSVRow(tsv, [&records](const SheetCells& cells) { records.push_back(RowObject(cells).get<T>()); });
+      callback(std::move(records));
     });
   }
 
@@ -87,10 +97,16 @@ class GoogleSheetHelper {
   // The configured host, without a trailing '/'; "" when none is set.
   static std::string Host();
 
-  // Tab-separated text to a JSON array of objects, one per line after the header line.
+  // Tab-separated text to a JSON array of objects, one per line after the header line. Time and
+  // memory grow with the text's length, whatever its shape (many columns, many rows).
   static std::string ConvertTSVTextToJsonListObject(std::string_view tsvText);
   // The converted rows, before they become JSON.
   static std::vector<SheetRow> ConvertTSVText(std::string_view tsvText);
+  // The converted rows one at a time, in order, none of them kept: `row` gets each line's cells.
+  // Throws as the conversion does, at the first line at fault.
+  static void ForEachTSVRow(std::string_view tsvText, const std::function<void(const SheetCells&)>& row);
+  // One row as the JSON object it converts to.
+  static SheetJson RowObject(const SheetCells& cells);
   // Rows to a JSON array of objects with text values, in order, without whitespace.
   static std::string ConvertToJson(const std::vector<SheetRow>& data);
   // The text as the inside of a JSON string: quotes, backslashes and control characters escaped.
@@ -110,7 +126,7 @@ class GoogleSheetHelper {
   }
 
   // Replaces the whole file with `text`, creating it when missing; nothing when `path` is empty.
-  // Throws std::runtime_error when it cannot be written.
+  // Throws std::runtime_error when it cannot be written; the file then keeps its old content.
   static void TryWriteTextToFile(const std::string& path, std::string_view text);
 };
 

@@ -35,7 +35,7 @@ void FPSDisplay::Awake() {
 }
 
 void FPSDisplay::Update() {
-  deltaTime += (float(engine().time().unscaled_delta_time) - deltaTime) * 0.1f;
+  deltaTime += (float(engine().time().real_delta_time) - deltaTime) * 0.1f;
   engine::Text* label = _label.get();
   if (!label) return;
   const int height = engine().device().screen_height();

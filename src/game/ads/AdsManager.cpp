@@ -83,7 +83,7 @@ void AdsManager::Awake() {
     return;
   }
   instance = engine::Handle<AdsManager>(this);
-  engine().scenes().DontDestroyOnLoad(node());
+  engine().scenes().KeepAcrossLoads(node());
   if (isDebug) return;
   LoadAd();
 }

@@ -70,7 +70,7 @@ void AppOpenAdManager::Awake() {
     return;
   }
   instance = engine::Handle<AppOpenAdManager>(this);
-  engine().scenes().DontDestroyOnLoad(node());
+  engine().scenes().KeepAcrossLoads(node());
   LoadAd();
 }
 
@@ -209,7 +209,7 @@ void AppOpenAdManager::OnImpression(const Ad* which) {
   engine::Log::Info("Recorded ad impression");
 }
 
-void AppOpenAdManager::OnApplicationPause(bool paused) {
+void AppOpenAdManager::OnPause(bool paused) {
   if (instance.get() != this) return;
   // Whether the game sent the player away is known when they leave: the close of that advertisement,
   // which clears ResumeFromAds, may reach us before or after the return.

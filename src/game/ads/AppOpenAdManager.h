@@ -61,7 +61,7 @@ class AppOpenAdManager : public engine::Component {
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
-  void OnApplicationPause(bool paused) override;
+  void OnPause(bool paused) override;
 
  private:
   using Ad = services::AppOpenAd;

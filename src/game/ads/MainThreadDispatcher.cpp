@@ -64,7 +64,7 @@ void MainThreadDispatcher::Awake() {
     if (!_instance.load()) {
       ++_registration;
       _instance.store(this);
-      engine().scenes().DontDestroyOnLoad(node());
+      engine().scenes().KeepAcrossLoads(node());
       return;
     }
   }

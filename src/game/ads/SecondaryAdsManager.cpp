@@ -47,7 +47,7 @@ void SecondaryAdsManager::Awake() {
     return;
   }
   instance = engine::Handle<SecondaryAdsManager>(this);
-  engine().scenes().DontDestroyOnLoad(node());
+  engine().scenes().KeepAcrossLoads(node());
   AdManager().SetRaiseEventsOnFrameLoop(true);
   AdManager().Initialize([] { engine::Log::Info("Ad manager initialised"); });
   if (!isDebug) LoadInterstitialAd();

@@ -22,7 +22,7 @@ void ServicesBootstrap::Awake() {
     return;
   }
   instance = engine::Handle<ServicesBootstrap>(this);
-  engine().scenes().DontDestroyOnLoad(node());
+  engine().scenes().KeepAcrossLoads(node());
 }
 
 void ServicesBootstrap::Start() {

@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
 #include "engine/scene/SceneLoader.h"
@@ -61,16 +62,16 @@ void NeededFiles(const Catalogue& catalogue, std::vector<std::string>& pictures,
 ContentFileChecker CheckedAhead(const ContentFileChecker& real, const std::vector<std::string>& pictures,
                                 const std::vector<std::string>& skeletons, const std::function<void(float)>& progress) {
   using Names = std::optional<std::vector<std::string>>;
-  auto picture_ok = std::make_shared<std::map<std::string, bool>>();
+  auto picture_problems = std::make_shared<std::map<std::string, std::string>>();
   auto animations = std::make_shared<std::map<std::string, Names>>();
-  std::vector<char> picture_results(pictures.size());
+  std::vector<std::string> picture_results(pictures.size());
   std::vector<Names> skeleton_results(skeletons.size());
   std::atomic<size_t> next{0}, checked{0};
   const size_t total = pictures.size() + skeletons.size();
   auto work = [&] {
     for (size_t i; (i = next.fetch_add(1)) < total;) {
       if (i < pictures.size())
-        picture_results[i] = real.PictureExists(pictures[i]);
+        picture_results[i] = real.PictureProblem(pictures[i]);
       else
         skeleton_results[i - pictures.size()] = real.SkeletonAnimations(skeletons[i - pictures.size()]);
       if (progress) progress(float(checked.fetch_add(1) + 1) / float(total));
@@ -83,13 +84,13 @@ ContentFileChecker CheckedAhead(const ContentFileChecker& real, const std::vecto
   for (unsigned w = 1; w < workers; ++w) threads.emplace_back(work);
   work();
   for (auto& t : threads) t.join();
-  for (size_t i = 0; i < pictures.size(); ++i) (*picture_ok)[pictures[i]] = picture_results[i] != 0;
+  for (size_t i = 0; i < pictures.size(); ++i) (*picture_problems)[pictures[i]] = std::move(picture_results[i]);
   for (size_t i = 0; i < skeletons.size(); ++i) (*animations)[skeletons[i]] = skeleton_results[i];
 
   ContentFileChecker ahead;
-  ahead.PictureExists = [real, picture_ok](const std::string& path) {
-    auto it = picture_ok->find(path);
-    return it != picture_ok->end() ? it->second : real.PictureExists(path);
+  ahead.PictureProblem = [real, picture_problems](const std::string& path) {
+    auto it = picture_problems->find(path);
+    return it != picture_problems->end() ? it->second : real.PictureProblem(path);
   };
   ahead.SkeletonAnimations = [real, animations](const std::string& path) {
     auto it = animations->find(path);
@@ -102,6 +103,29 @@ ContentFileChecker CheckedAhead(const ContentFileChecker& real, const std::vecto
 
 }  // namespace
 
+bool CheckContentEntries(const fs::path& folder, std::vector<std::string>& problems) {
+  const size_t before = problems.size();
+  std::error_code ec;
+  // Links to folders are looked at, not walked: where they lead is the question.
+  fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const fs::path& entry = it->path();
+    const fs::file_status own = it->symlink_status(ec);
+    if (ec) break;
+    if (fs::is_symlink(own)) {
+      if (std::string why = engine::LeavesFolder(entry, folder); !why.empty())
+        problems.push_back(why + "; the content folder's links must stay inside it");
+      continue;
+    }
+    if (!fs::is_regular_file(own) && !fs::is_directory(own))
+      problems.push_back(entry.string() + ": is not a regular file or a folder (" +
+                         (fs::is_fifo(own) ? "a FIFO" : fs::is_socket(own) ? "a socket" : "a device") +
+                         "); the content folder holds files only");
+  }
+  if (ec) problems.push_back("the content folder " + folder.string() + " cannot be walked: " + ec.message());
+  return problems.size() == before;
+}
+
 fs::path FindContentFolder(const engine::Settings& settings) {
   if (settings.Has(kContentFolderSetting)) return settings.Get(kContentFolderSetting);
   if (const char* variable = std::getenv(kContentFolderVariable); variable && *variable) return variable;
@@ -110,12 +134,18 @@ fs::path FindContentFolder(const engine::Settings& settings) {
 
 void InstallContentLoaders(engine::Resources& resources, const fs::path& folder) {
   engine::InstallWavClipLoader(resources, folder);
-  // The sprite keeps the file's full path: the renderer reads the pixels from it.
+  // The sprite keeps the file's full path: the renderer reads the pixels from it. A link that leads
+  // out of the folder is no content.
   resources.SetLoader<engine::Sprite>([folder](std::string_view path) -> std::shared_ptr<engine::Sprite> {
-    return engine::ReadPngSprite((folder / path).string());
+    const fs::path file = folder / path;
+    if (std::string why = engine::LeavesFolder(file, folder); !why.empty()) {
+      engine::Log::Error("Sprite not loaded: " + why);
+      return nullptr;
+    }
+    return engine::ReadPngSprite(file.string());
   });
   resources.SetLoader<engine::SkeletonData>([folder](std::string_view path) -> std::shared_ptr<engine::SkeletonData> {
-    engine::SkeletonLoadResult result = engine::LoadSkeletonFile(folder / path);
+    engine::SkeletonLoadResult result = engine::LoadSkeletonFile(folder / path, folder);
     if (!result.ok()) {
       engine::Log::Error("Skeleton data not loaded: " + result.error);
       return nullptr;
@@ -158,6 +188,7 @@ std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::stri
     if (!fs::is_directory(folder / part, ec))
       errors.push_back("the content folder " + folder.string() + " has no " + part + "/ folder (is the content built?)");
   if (!errors.empty()) return std::nullopt;
+  if (!CheckContentEntries(folder, errors)) return std::nullopt;
 
   Content content;
   content.folder = folder;
@@ -236,9 +267,9 @@ Box PlacedHitBox(const MidiController& slot, engine::Node& anchor) {
   LaidOutPosition(&anchor);
   Box box{{1e30f, 1e30f}, {-1e30f, -1e30f}};
   for (const engine::Vec3& world : slot.Hitbox->GetWorldCorners()) {
-    const engine::Vec3 in_slot = root->InverseTransformPoint(world);
+    const engine::Vec3 in_slot = root->WorldToLocal(world);
     const engine::Vec3 scaled{in_slot.x * root->local_scale.x, in_slot.y * root->local_scale.y, 0};
-    const engine::Vec3 at = anchor.TransformPoint(scaled);
+    const engine::Vec3 at = anchor.LocalToWorld(scaled);
     box.min = {std::min(box.min.x, at.x), std::min(box.min.y, at.y)};
     box.max = {std::max(box.max.x, at.x), std::max(box.max.y, at.y)};
   }

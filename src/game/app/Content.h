@@ -68,8 +68,13 @@ bool CheckPaletteFits(const engine::Node& stage, size_t cells, std::vector<std::
 // line per missing anchor or hit box and per overlapping pair. True when nothing overlaps.
 bool CheckSlotHitBoxes(const engine::Node& stage, std::vector<std::string>& problems);
 
-// Reads the folder's catalogue (checked against the generated files). A missing folder or a broken
-// catalogue gives nothing, with one line per problem in errors. `progress`, when given, hears the
+// Whether everything in the content folder is a regular file or a folder, or a link that stays inside
+// it: a FIFO (a read of it never ends), a device, or a link leading elsewhere is one line each in
+// `problems`. Looks at the entries only; no file is read.
+bool CheckContentEntries(const std::filesystem::path& folder, std::vector<std::string>& problems);
+
+// Reads the folder's catalogue (checked against the generated files). A missing folder, one that
+// fails CheckContentEntries, or a broken catalogue gives nothing, with one line per problem in errors. `progress`, when given, hears the
 // share of the files checked so far (0 to 1), from the checking threads.
 std::optional<Content> LoadContent(const std::filesystem::path& folder, std::vector<std::string>& errors,
                                    const std::function<void(float)>& progress = nullptr);

@@ -41,7 +41,7 @@ bool BuildHomeScene(engine::Scene& scene, engine::SceneLoader& loader, std::opti
   while (services->child_count() > 0) {
     engine::Node* root = services->child(services->child_count() - 1);
     root->SetParent(scene.holder());
-    root->SetAsFirstSibling();
+    root->MoveToFirst();
   }
   for (size_t i = 0; i < scene.root_count(); ++i)
     if (engine::Node* ui = scene.root(i); ui->GetComponent<UIManager>()) {

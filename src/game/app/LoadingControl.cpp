@@ -23,20 +23,20 @@ void LoadingControl::LoadScene(const std::string& id, float time) { StartTask(IE
 
 engine::Task LoadingControl::IELoadScene(std::string id, float time) {
   co_await engine::Wait(0.1);
-  async = engine().scenes().LoadSceneAsync(id, engine::LoadMode::Single);
+  async = engine().scenes().LoadSceneAsync(id, engine::LoadMode::Replace);
   if (!async) co_return;  // an unknown scene: the scene manager has said so
-  async->allow_scene_activation = false;
+  async->activation_allowed = false;
   // The label counts with the default easing, the bar fills linearly; both end before the wait below.
   engine().tweens().Counter(this, 0, 100, time, [this](int value) {
     if (_loadingText) _loadingText->text = LoadingLabel(value);
   });
   if (_loadingFillImage) engine::TweenFillAmount(_loadingFillImage.get(), 1, time).SetEase(engine::Ease::Linear);
-  std::shared_ptr<engine::AsyncOperation> op = async;
+  std::shared_ptr<engine::SceneOperation> op = async;
   co_await engine::WaitUntil([op] { return op->progress >= 0.9f; });
   co_await engine::Wait(time);
   auto finish = [op] {
     if (AppOpenAdManager* appOpen = AppOpenAdManager::instance.get()) appOpen->isStart = false;
-    op->allow_scene_activation = true;
+    op->activation_allowed = true;
   };
   if (AppOpenAdManager* appOpen = AppOpenAdManager::instance.get()) {
     appOpen->ShowAdIfAvailable(finish);

@@ -22,7 +22,7 @@ class LoadingControl : public engine::Component {
   engine::Handle<engine::Text> _loadingText;
   engine::Handle<engine::Image> _loadingFillImage;
   // The running load of the target scene.
-  std::shared_ptr<engine::AsyncOperation> async;
+  std::shared_ptr<engine::SceneOperation> async;
 
   // Starts the sequence for the scene named `id`, its progress lasting `time` seconds.
   void LoadScene(const std::string& id, float time);

@@ -3,9 +3,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 
-void DDOL::Awake() { engine().scenes().DontDestroyOnLoad(node()); }
+void DDOL::Awake() { engine().scenes().KeepAcrossLoads(node()); }
 
 void LitmitFps::Start() {
-  engine().app().vsync_count = 0;
+  engine().app().sync_intervals = 0;
   engine().app().target_frame_rate = targetFrameRate;
 }

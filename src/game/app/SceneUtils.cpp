@@ -8,16 +8,16 @@ namespace {
 
 engine::Task LoadByName(std::string name, bool isAdditive, bool setActive, std::function<void()> done) {
   auto& scenes = engine::Engine::Current().scenes();
-  auto op = scenes.LoadSceneAsync(name, isAdditive ? engine::LoadMode::Additive : engine::LoadMode::Single);
+  auto op = scenes.LoadSceneAsync(name, isAdditive ? engine::LoadMode::Alongside : engine::LoadMode::Replace);
   if (!op) co_return;  // unknown scene: already logged by the scene manager
-  co_await engine::WaitUntil([op] { return op->is_done; });
-  if (setActive) scenes.SetActiveScene(scenes.GetSceneByName(name));
+  co_await engine::WaitUntil([op] { return op->done; });
+  if (setActive) scenes.MakeActive(scenes.FindScene(name));
   if (done) done();
 }
 
 engine::Task UnloadByName(std::string name, std::function<void()> done) {
   auto& scenes = engine::Engine::Current().scenes();
-  if (auto op = scenes.UnloadSceneAsync(name)) co_await engine::WaitUntil([op] { return op->is_done; });
+  if (auto op = scenes.UnloadSceneAsync(name)) co_await engine::WaitUntil([op] { return op->done; });
   if (done) done();
 }
 
@@ -44,7 +44,7 @@ engine::Task CRLoadSceneAsync(std::string sceneName, bool isAdditive, bool setAc
 
 engine::Task CRUnloadSceneAsync(int sceneBuildIndex, std::function<void()> onUnloadSceneCompleted) {
   auto& scenes = engine::Engine::Current().scenes();
-  engine::Scene* scene = scenes.GetSceneByBuildIndex(sceneBuildIndex);
+  engine::Scene* scene = scenes.FindSceneByIndex(sceneBuildIndex);
   return UnloadByName(scene ? scene->name() : std::string(), std::move(onUnloadSceneCompleted));
 }
 

@@ -9,8 +9,9 @@ constexpr std::string_view kVerseAnimations[] = {"Sound_1", "Sound_2"};
 
 void CheckPicture(const ContentFileChecker& files, const std::string& label, std::string_view field,
                   const SpriteRef& picture, std::vector<std::string>& problems) {
-  if (!files.PictureExists || files.PictureExists(picture.Path)) return;
-  problems.push_back(label + ": " + std::string(field) + " picture '" + picture.Path + "' not found");
+  if (!files.PictureProblem) return;
+  if (std::string why = files.PictureProblem(picture.Path); !why.empty())
+    problems.push_back(label + ": " + std::string(field) + " picture '" + picture.Path + "': " + why);
 }
 
 void CheckSkeleton(const ContentFileChecker& files, const std::string& label, const SkeletonDataRef& skeleton,
@@ -31,10 +32,10 @@ void CheckSkeleton(const ContentFileChecker& files, const std::string& label, co
 
 void CheckSkeletonPictures(const ContentFileChecker& files, const std::string& label, const std::string& path,
                            std::vector<std::string>& problems) {
-  if (!files.SkeletonPictures || !files.PictureExists) return;
+  if (!files.SkeletonPictures || !files.PictureProblem) return;
   for (const std::string& picture : files.SkeletonPictures(path))
-    if (!files.PictureExists(picture))
-      problems.push_back(label + ": skeleton '" + path + "' draws the picture '" + picture + "', not found or not decodable");
+    if (std::string why = files.PictureProblem(picture); !why.empty())
+      problems.push_back(label + ": skeleton '" + path + "' draws the picture '" + picture + "': " + why);
 }
 
 std::string EntryLabel(std::string_view list, size_t position, std::optional<int> index) {

@@ -30,12 +30,13 @@ struct Catalogue {
 // that need those files can run against the real folder or against a fake in tests. An empty
 // callback skips its checks.
 struct ContentFileChecker {
-  // Whether a picture exists at this resource path.
-  std::function<bool(const std::string& path)> PictureExists;
+  // What is wrong with the picture at this resource path, to follow "<path>: " ("no such file", "the
+  // file is empty", ...); "" when it is usable.
+  std::function<std::string(const std::string& path)> PictureProblem;
   // The animation names of the skeleton at this resource path; nothing when it is missing or unreadable.
   std::function<std::optional<std::vector<std::string>>(const std::string& path)> SkeletonAnimations;
   // The pictures the skeleton at this resource path draws (its atlas and any sprite attachments), each
-  // then checked with PictureExists; empty when it is missing or unreadable.
+  // then checked with PictureProblem; empty when it is missing or unreadable.
   std::function<std::vector<std::string>(const std::string& path)> SkeletonPictures;
   // The data read for the skeleton at this resource path while checking it, so the game need not read
   // the file again; null when it is missing or unreadable.
@@ -49,7 +50,7 @@ std::string EntryLabel(std::string_view list, size_t position, std::optional<int
 // "Sound_1" and "Sound_2" animations. Appends one line per problem; true when there was none.
 bool CheckContentFiles(const Catalogue& catalogue, const ContentFileChecker& files, std::vector<std::string>& problems);
 
-// Appends one line per picture the skeleton at `path` draws that PictureExists refuses; `label` names
+// Appends one line per picture the skeleton at `path` draws that PictureProblem refuses; `label` names
 // what uses the skeleton.
 void CheckSkeletonPictures(const ContentFileChecker& files, const std::string& label, const std::string& path,
                            std::vector<std::string>& problems);

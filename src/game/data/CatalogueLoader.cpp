@@ -13,6 +13,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 
 namespace {
 
@@ -294,14 +295,11 @@ std::optional<Catalogue> ParseCatalogue(std::string_view text, std::string_view 
 
 std::optional<Catalogue> LoadCatalogue(const std::filesystem::path& file, std::vector<std::string>* errors,
                                        const ContentFileChecker* files) {
-  std::error_code error;
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(file, error)) in.open(file, std::ios::binary);
-  if (!in.is_open()) {
+  engine::FileRead read = engine::ReadFileBounded(file, engine::kLargestContentJson, file.parent_path());
+  if (!read.ok()) {
     Problems problems(file.string());
-    problems.Add("", "cannot open the file");
+    problems.Add("", read.status == engine::ReadStatus::Refused ? read.why : "cannot open the file");
     return Fail(problems, errors);
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return ParseCatalogue(text, file.string(), errors, files);
+  return ParseCatalogue(read.bytes, file.string(), errors, files);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "engine/anim/SkeletonJson.h"
 #include "engine/audio/Limiter.h"
 #include "engine/audio/Wav.h"
+#include "engine/platform/Files.h"
 #include "game/data/Enums.h"
 
 namespace {
@@ -36,14 +36,12 @@ std::string NotOurClip(int sample_rate, int64_t frames) {
 std::optional<std::vector<uint8_t>> ReadUsableClip(const std::filesystem::path& folder, const std::string& name,
                                                    std::string& problem) {
   const std::filesystem::path file = folder / "audio" / (name + ".wav");
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) {
-    problem = file.string() + ": missing";
+  engine::FileRead read = engine::ReadFileBounded(file, engine::kLargestClip, folder);
+  if (!read.ok()) {
+    problem = file.string() + ": " + (read.missing() ? "missing" : read.why);
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  const std::vector<uint8_t> bytes(read.bytes.begin(), read.bytes.end());
   engine::WavInfo info;
   std::string error;
   if (!engine::InspectWav(bytes, info, error) || !(error = NotOurClip(info.sample_rate, info.frames)).empty()) {
@@ -150,8 +148,10 @@ bool CheckClipsDecode(const Catalogue& catalogue, const std::filesystem::path& c
   for (const std::string& name : ClipsPlayed(catalogue)) {
     const std::filesystem::path file = content_folder / "audio" / (name + ".wav");
     engine::WavLayout layout;
-    std::string error;
-    if (!engine::LocateWavFile(file, layout, error))
+    std::string error = engine::LeavesFolder(file, content_folder);
+    if (!error.empty())
+      problems.push_back(error);
+    else if (!engine::LocateWavFile(file, layout, error))
       problems.push_back(file.string() + ": " + (error == "cannot open the file" ? "missing" : error));
     else if (std::string why = NotOurClip(layout.sample_rate, layout.frames); !why.empty())
       problems.push_back(file.string() + ": " + why);
@@ -176,7 +176,7 @@ bool CheckClips(const Catalogue& catalogue, const std::filesystem::path& content
           problems.push_back(who + ": clip " + clip_name + " lasts " + std::to_string(c->frames) +
                              " frames, the theme's cycle is " + std::to_string(cycle_frames) + " plus at most a " +
                              std::to_string(tail_frames) + "-frame tail");
-      auto skeleton = engine::LoadSkeletonFile(content_folder / sound->SkeletonData.Path);
+      auto skeleton = engine::LoadSkeletonFile(content_folder / sound->SkeletonData.Path, content_folder);
       if (!skeleton.ok()) continue;  // reported by the skeleton check
       for (const char* verse : {"Sound_1", "Sound_2"})
         if (const auto* anim = skeleton.data->FindAnimation(verse);

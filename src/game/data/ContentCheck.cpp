@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/anim/SkeletonJson.h"
+#include "engine/platform/Files.h"
 #include "engine/render/PngDecode.h"
 
 namespace {
@@ -15,18 +16,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs on the start-up's worker threads too, hence libpng rather than SDL_image.
-bool PictureDecodes(const fs::path& file) {
-  std::error_code error;
-  if (!fs::is_regular_file(file, error)) return false;
+// What is wrong with the picture, "" when nothing is.
+std::string PictureDecodes(const fs::path& file) {
   std::string why;
-  return engine::PngDecodes(file.string(), why);
+  return engine::PngDecodes(file.string(), why) ? "" : why;
 }
 
-bool PictureHeaderReads(const fs::path& file) {
-  std::error_code error;
-  if (!fs::is_regular_file(file, error)) return false;
+std::string PictureHeaderReads(const fs::path& file) {
   std::string why;
-  return engine::PngHeaderReads(file.string(), why);
+  return engine::PngHeaderReads(file.string(), why) ? "" : why;
 }
 
 // What the checks need of one skeleton file, read once.
@@ -36,11 +34,9 @@ struct SkeletonFacts {
   std::shared_ptr<const engine::SkeletonData> data;    // null when the file is missing or unreadable
 };
 
-SkeletonFacts ReadSkeletonFacts(const fs::path& file) {
+SkeletonFacts ReadSkeletonFacts(const fs::path& file, const fs::path& folder) {
   SkeletonFacts facts;
-  std::error_code error;
-  if (!fs::is_regular_file(file, error)) return facts;
-  engine::SkeletonLoadResult loaded = engine::LoadSkeletonFile(file);
+  engine::SkeletonLoadResult loaded = engine::LoadSkeletonFile(file, folder);
   if (!loaded.ok()) return facts;
   facts.data = loaded.data;
   facts.animations.emplace();
@@ -65,7 +61,7 @@ class SkeletonFactsCache {
       std::lock_guard lock(mutex_);
       if (auto it = facts_.find(path); it != facts_.end()) return it->second;
     }
-    SkeletonFacts facts = ReadSkeletonFacts(folder_ / path);
+    SkeletonFacts facts = ReadSkeletonFacts(folder_ / path, folder_);
     std::lock_guard lock(mutex_);
     return facts_.try_emplace(path, std::move(facts)).first->second;
   }
@@ -93,9 +89,12 @@ void RequireAnimations(const ContentFileChecker& files, const std::string& label
 
 ContentFileChecker MakeContentFileChecker(const fs::path& content_folder, PictureCheck pictures) {
   ContentFileChecker checker;
-  checker.PictureExists = [content_folder, pictures](const std::string& path) {
-    return pictures == PictureCheck::Header ? PictureHeaderReads(content_folder / path)
-                                            : PictureDecodes(content_folder / path);
+  checker.PictureProblem = [content_folder, pictures](const std::string& path) -> std::string {
+    // A picture counts only as a file of the folder: a link leading elsewhere is no content.
+    const fs::path file = content_folder / path;
+    std::string outside = engine::WhyOutside(file, content_folder);
+    if (!outside.empty()) return outside;
+    return pictures == PictureCheck::Header ? PictureHeaderReads(file) : PictureDecodes(file);
   };
   auto skeletons = std::make_shared<SkeletonFactsCache>(content_folder);
   checker.SkeletonAnimations = [skeletons](const std::string& path) { return skeletons->Get(path).animations; };
@@ -132,7 +131,8 @@ bool CheckGeneratedContent(const Catalogue& catalogue, const ContentFileChecker&
     RequireAnimations(files, label, "skeletons/" + theme + "/speaker.json", {"Idle", "Play"}, problems);
     for (std::string_view picture : StagePictureNames()) {
       std::string path = "art/" + theme + "/" + std::string(picture);
-      if (!files.PictureExists(path)) problems.push_back(label + ": stage picture '" + path + "' not found or not decodable");
+      if (std::string why = files.PictureProblem(path); !why.empty())
+        problems.push_back(label + ": stage picture '" + path + "': " + why);
     }
   }
   return problems.size() == before;

@@ -7,11 +7,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/JsonRead.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
 #include "game/data/InstallationId.h"
-#include "game/data/SaveFile.h"
 #include "game/data/SaveSystemHooks.h"
 #include "game/data/SimpleEncrypt.h"
 
@@ -114,7 +114,8 @@ void DataManager::SaveDataToFile(const std::string& key, std::vector<uint8_t> da
   std::filesystem::path file = RecordFile(key);
   SimpleEncrypt(data);
   std::string error;
-  if (!WriteFileAtomically(file, data, error)) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+  if (!engine::ReplaceFile(file, bytes, error, {.durable = true, .within = engine().paths().persistent_data()})) {
     // Once per outage: the records stay in memory, and a full or read-only disk fails every save.
     if (!file_saves_failing_)
       engine::Log::Error("Cannot save " + key + ": " + error + "; records are kept in memory until saving works again");
@@ -152,19 +153,24 @@ bool DataManager::HasData(const std::string& key) {
 std::optional<RecordJson> DataManager::ReadStoredJson(const std::string& key, ESaveType from) {
   std::string error;
   if (from == ESaveType::File) {
-    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(RecordFile(key), error);
-    if (!bytes) {
-      if (!error.empty()) KeepAside(key, from, error);
+    // A record is a few hundred bytes; anything far larger, or not a plain file of the data folder,
+    // is not one of ours and is kept aside as a damaged one is.
+    engine::FileRead read = engine::ReadFileBounded(RecordFile(key), engine::kLargestRecord, engine().paths().persistent_data());
+    if (read.missing()) return std::nullopt;
+    if (!read.ok()) {
+      KeepAside(key, from, read.error);
       return std::nullopt;
     }
-    std::optional<RecordJson> json = FromFileForm(std::move(*bytes), ScrambleKey(), error);
+    std::optional<RecordJson> json =
+        FromFileForm(std::vector<uint8_t>(read.bytes.begin(), read.bytes.end()), ScrambleKey(), error);
     if (!json) KeepAside(key, from, error);
     return json;
   }
   engine::Prefs& prefs = engine().prefs();
   if (!prefs.HasKey(key)) return std::nullopt;
   if (std::string_view type = prefs.TypeOf(key); type != "string") {
-    KeepAside(key, from, "the stored value is " + std::string(type == "int" ? "an integer" : "a float") + ", not text");
+    const char* what = type == "int" ? "an integer" : type == "float" ? "a float" : "binary data (an SQLite BLOB)";
+    KeepAside(key, from, "the stored value is " + std::string(what) + ", not text");
     return std::nullopt;
   }
   std::optional<RecordJson> json = FromPreferenceForm(prefs.GetString(key), error);
@@ -178,7 +184,7 @@ void DataManager::KeepAside(const std::string& key, ESaveType from, const std::s
     std::filesystem::path file = RecordFile(key);
     std::filesystem::path aside = file;
     aside += ".damaged";
-    aside = FreeNameBeside(aside);
+    aside = engine::FreeNameBeside(aside);
     std::error_code ec;
     std::filesystem::rename(file, aside, ec);
     if (ec) {
@@ -262,8 +268,8 @@ void DataManager::DeleteSave() {
   engine::Log::Info("Folder deleted.");
 }
 
-void DataManager::OnApplicationPause(bool paused) {
+void DataManager::OnPause(bool paused) {
   if (paused) SaveAllData();
 }
 
-void DataManager::OnApplicationQuit() { SaveAllData(); }
+void DataManager::OnQuit() { SaveAllData(); }

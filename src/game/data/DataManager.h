@@ -90,9 +90,9 @@ class DataManager : public MonoSingleton<DataManager> {
   // Runs once per manager even when the singleton base calls it twice.
   void Initiate() override;
   // Going to the background saves every record; coming back saves nothing.
-  void OnApplicationPause(bool paused) override;
+  void OnPause(bool paused) override;
   // Quitting saves every record.
-  void OnApplicationQuit() override;
+  void OnQuit() override;
 
  private:
   std::filesystem::path RecordFile(const std::string& key) const;

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "engine/core/Log.h"
-#include "game/data/SaveFile.h"
+#include "engine/platform/Files.h"
 
 namespace {
 
@@ -33,13 +33,10 @@ std::string NewId() {
 std::string LoadOrCreateInstallationId(const std::filesystem::path& data_folder) {
   std::filesystem::path file = data_folder / "installation-id";
   std::string error;
-  if (auto bytes = ReadWholeFile(file, error)) {
-    std::string text(bytes->begin(), bytes->end());
-    if (IsHexId(text)) return text;
-  }
+  if (engine::FileRead read = engine::ReadFileBounded(file, 4096, data_folder); read.ok() && IsHexId(read.bytes))
+    return read.bytes;
   std::string id = NewId();
-  std::span<const uint8_t> content(reinterpret_cast<const uint8_t*>(id.data()), id.size());
-  if (!WriteFileAtomically(file, content, error))
+  if (!engine::ReplaceFile(file, id, error, {.durable = true, .within = data_folder}))
     engine::Log::Error("The installation identifier cannot be kept (" + error + "); save files of this run will not read back in the next one");
   return id;
 }

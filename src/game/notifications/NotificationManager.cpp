@@ -81,7 +81,7 @@ void NotificationManager::Start() {
     engine::Destroy(node());
     return;
   }
-  engine().scenes().DontDestroyOnLoad(node());
+  engine().scenes().KeepAcrossLoads(node());
   if (!manager) {
     engine::Log::Error("NotificationManager: there is no notification service; no reminder is scheduled");
     return;
@@ -93,7 +93,14 @@ void NotificationManager::Start() {
   monthNoti = prefs.GetInt(kMonthKey, 0);
   yearNoti = prefs.GetInt(kYearKey, 0);
   const bool never = monthNoti == 0 && yearNoti == 0;
-  if (never || currentYear > yearNoti || (currentYear == yearNoti && currentMonth > monthNoti)) ScheduleNotification();
+  if (never || currentYear > yearNoti || (currentYear == yearNoti && currentMonth > monthNoti)) {
+    ScheduleNotification();
+  } else if (manager->lost_schedule()) {
+    // The month is marked as scheduled, but its reminders went with the unusable schedule: without
+    // this none would come until next month.
+    engine::Log::Warning("NotificationManager: the stored reminders were lost; the rest of the month is scheduled again");
+    ScheduleNotification();
+  }
 
   if (manager->GetLastNotification()) manager->DismissAllDisplayedNotifications();
 }

@@ -20,7 +20,7 @@ void PlaceWorld(engine::Node* node, engine::Vec3 world) {
   engine::Node* parent = node->parent();
   if (!parent) return PlaceLocal(node, world);
   LaidOutPosition(parent);  // the parents' rects place them; their stale positions would skew the point
-  PlaceLocal(node, parent->InverseTransformPoint(world));
+  PlaceLocal(node, parent->WorldToLocal(world));
 }
 
 engine::Vec3 LaidOutPosition(engine::Node* node) {

@@ -40,7 +40,7 @@ void MoveToAnchor(engine::RectTransform* panel, const engine::Node* portrait, co
   panel->rect();
   if (auto* anchor_rect = anchor->GetComponent<engine::RectTransform>()) anchor_rect->rect();
   engine::Vec3 target = anchor->position();
-  if (node->parent()) target = node->parent()->InverseTransformPoint(target);
+  if (node->parent()) target = node->parent()->WorldToLocal(target);
   panel->anchored_position = panel->anchored_position + engine::Vec2{target.x - node->local_position.x, target.y - node->local_position.y};
 }
 

@@ -110,7 +110,7 @@ void ThumbSelectScreen::LoadThumb() {
     ThumbSelectUIBigItem* row = _thumbSelectUIItemList[i].get();
     if (!row) continue;
     row->node()->SetActive(true);
-    row->node()->SetAsLastSibling();
+    row->node()->MoveToLast();
     row->SetData1(thumbs[2 * i].get());
     row->SetData2(2 * i + 1 < n ? thumbs[2 * i + 1].get() : nullptr);
     bool any_active = false;
@@ -129,7 +129,7 @@ void ThumbSelectScreen::LoadThumb() {
     }
     if (!cell) continue;
     cell->SetActive(true);
-    cell->SetAsLastSibling();
+    cell->MoveToLast();
   }
   for (size_t i = rows; i < _thumbSelectUIItemList.size(); ++i)
     if (auto& row = _thumbSelectUIItemList[i]) row->node()->SetActive(false);

@@ -1,10 +1,8 @@
 // The creatives list, read like every outside document: bounded, each problem one line.
 #include "services/ads/Creatives.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/core/JsonRead.h"
+#include "engine/platform/Files.h"
 
 namespace services {
 namespace {
@@ -43,18 +41,30 @@ CreativeBook LoadCreatives(const std::filesystem::path& content_folder, std::vec
     book.creatives = {Plain()};
     return book;
   };
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fallback("cannot be read");
-  std::stringstream text;
-  text << in.rdbuf();
+  const engine::FileRead read = engine::ReadFileBounded(file, engine::kLargestSettings, content_folder);
+  if (!read.ok()) {
+    if (read.missing()) return fallback("cannot be read");
+    errors.push_back(read.error + "; the advertisements show plain creatives");
+    book.creatives = {Plain()};
+    return book;
+  }
   std::string error;
-  std::optional<Json> doc = engine::ParseJsonBounded<Json>(text.str(), error);
-  if (!doc) return fallback("not valid JSON: " + error);
+  std::optional<Json> doc = engine::ParseJsonBounded<Json>(read.bytes, error);
+  if (!doc) return fallback(error);
   if (!doc->is_object() || !doc->contains("creatives") || !(*doc)["creatives"].is_array() || (*doc)["creatives"].empty())
     return fallback("needs a non-empty \"creatives\" list");
+  // A picture is drawn only from inside the content folder; one that leads elsewhere is left out.
+  auto inside = [&](const std::string& name) -> std::string {
+    const std::filesystem::path picture = content_folder / name;
+    if (std::string why = content_folder.empty() ? "" : engine::LeavesFolder(picture, content_folder); !why.empty()) {
+      errors.push_back(file.string() + ": " + why + "; the picture is left out");
+      return "";
+    }
+    return picture.string();
+  };
   auto path = [&](const Json& entry, const char* field) -> std::string {
     if (!entry.contains(field) || !entry[field].is_string() || entry[field].get<std::string>().empty()) return "";
-    return (content_folder / entry[field].get<std::string>()).string();
+    return inside(entry[field].get<std::string>());
   };
   for (size_t i = 0; i < (*doc)["creatives"].size(); ++i) {
     const Json& entry = (*doc)["creatives"][i];
@@ -71,7 +81,7 @@ CreativeBook LoadCreatives(const std::filesystem::path& content_folder, std::vec
     book.creatives.push_back(std::move(c));
   }
   if (doc->contains("ad_choices") && (*doc)["ad_choices"].is_string())
-    book.ad_choices = (content_folder / (*doc)["ad_choices"].get<std::string>()).string();
+    book.ad_choices = inside((*doc)["ad_choices"].get<std::string>());
   return book;
 }
 

@@ -1,11 +1,13 @@
 // The analytics and install-attribution services: named events with parameters and ad revenue,
-// written as JSON lines to <data>/analytics.jsonl and reported as trace records. A write that fails
-// is logged once and never disturbs the game. Frame-loop thread only.
+// written as JSON lines to <data>/analytics.jsonl and reported as trace records. The file holds whole
+// lines only (a line cut short by a full disk is taken back) and at most kLargestAnalyticsFile bytes:
+// past that it becomes analytics.jsonl.1 (replacing the previous one) and a new file starts. A file
+// that is a link leading outside its folder is never written. A write that fails is logged once and
+// never disturbs the game. Frame-loop thread only.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -29,12 +31,19 @@ struct AttributionAdRevenue {
   AttributionValues values;
 };
 
+// The most one analytics file holds before it is set aside; with the one set aside, at most twice
+// this is kept.
+inline constexpr size_t kLargestAnalyticsFile = size_t(8) << 20;
+
 class Analytics {
  public:
   using Recorder = std::function<void(std::string_view type, const nlohmann::json& fields)>;
 
-  // `clock` stamps each line in wall-clock seconds since the epoch.
-  Analytics(std::filesystem::path file, std::function<double()> clock, Recorder record);
+  // `clock` stamps each line in wall-clock seconds since the epoch: "t" in the file, "wall_time" in
+  // what `record` is handed (whose trace line has a "t" of its own, the game time). `max_bytes` is the
+  // size past which the file is set aside.
+  Analytics(std::filesystem::path file, std::function<double()> clock, Recorder record,
+            size_t max_bytes = kLargestAnalyticsFile);
   ~Analytics();
   Analytics(const Analytics&) = delete;
   Analytics& operator=(const Analytics&) = delete;
@@ -49,11 +58,18 @@ class Analytics {
 
  private:
   void Write(nlohmann::ordered_json line);
+  // Opens the file for appending, cutting back a line left unfinished; false with why in `error`.
+  bool Open(std::string& error);
+  void Close();
+  // Sets the full file aside as "<file>.1" and starts a new one.
+  bool Rotate(std::string& error);
 
   std::filesystem::path file_;
   std::function<double()> clock_;
   Recorder record_;
-  std::FILE* out_ = nullptr;
+  size_t max_bytes_;
+  int fd_ = -1;
+  uint64_t size_ = 0;  // the end of the last whole line
   bool warned_ = false;
 };
 

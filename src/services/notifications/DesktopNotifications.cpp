@@ -43,6 +43,22 @@ std::string ValidUtf8(std::string_view text) {
   return out;
 }
 
+// The body as text for a service that reads markup in it: the three characters markup is made of
+// are written as entities, so a reminder's text is shown as it stands, never as tags or links.
+std::string EscapedMarkup(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 class Message {
  public:
   explicit Message(const char* method) : m_(dbus_message_new_method_call(kName, kPath, kName, method)) {}
@@ -76,7 +92,8 @@ void AppendText(DBusMessageIter* it, const std::string& text) {
 
 class Freedesktop final : public DesktopNotifications {
  public:
-  Freedesktop(DBusConnection* bus, std::string app_name) : bus_(bus), app_name_(ValidUtf8(app_name)) {}
+  Freedesktop(DBusConnection* bus, std::string app_name, bool body_markup)
+      : bus_(bus), app_name_(ValidUtf8(app_name)), body_markup_(body_markup) {}
   ~Freedesktop() override {
     dbus_connection_close(bus_);
     dbus_connection_unref(bus_);
@@ -92,7 +109,7 @@ class Freedesktop final : public DesktopNotifications {
     dbus_message_iter_append_basic(&it, DBUS_TYPE_UINT32, &replaces);
     AppendText(&it, ValidUtf8(n.large_icon));
     AppendText(&it, ValidUtf8(n.title));
-    AppendText(&it, ValidUtf8(n.body));
+    AppendText(&it, body_markup_ ? EscapedMarkup(ValidUtf8(n.body)) : ValidUtf8(n.body));
     dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "s", &actions);
     dbus_message_iter_close_container(&it, &actions);
     dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "{sv}", &hints);
@@ -134,7 +151,30 @@ class Freedesktop final : public DesktopNotifications {
  private:
   DBusConnection* bus_;
   std::string app_name_;
+  bool body_markup_;
 };
+
+// Whether the service reads markup in notification bodies (its "body-markup" capability); a service
+// that does not shows the body as plain text, where entities would show as typed.
+bool ReadsBodyMarkup(DBusConnection* bus) {
+  Message call("GetCapabilities");
+  std::string error;
+  DBusMessage* reply = Call(bus, call, error);
+  // When it cannot say, it is taken to read markup: escaped text shown plain is only untidy.
+  if (!reply) return true;
+  bool markup = false;
+  DBusMessageIter it, caps;
+  if (dbus_message_iter_init(reply, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_ARRAY) {
+    dbus_message_iter_recurse(&it, &caps);
+    for (; dbus_message_iter_get_arg_type(&caps) == DBUS_TYPE_STRING; dbus_message_iter_next(&caps)) {
+      const char* name = nullptr;
+      dbus_message_iter_get_basic(&caps, &name);
+      if (name && std::string_view(name) == "body-markup") markup = true;
+    }
+  }
+  dbus_message_unref(reply);
+  return markup;
+}
 
 }  // namespace
 
@@ -145,7 +185,15 @@ std::unique_ptr<DesktopNotifications> ConnectDesktopNotifications(const std::str
   }
   DBusError failure;
   dbus_error_init(&failure);
-  DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SESSION, &failure);
+  // The address as it is now: libdbus would keep the first one it saw for the whole process.
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  DBusConnection* bus = address && *address ? dbus_connection_open_private(address, &failure)
+                                            : dbus_bus_get_private(DBUS_BUS_SESSION, &failure);
+  if (bus && address && *address && !dbus_bus_register(bus, &failure)) {
+    dbus_connection_close(bus);
+    dbus_connection_unref(bus);
+    bus = nullptr;
+  }
   if (!bus) {
     why = std::string("the session bus cannot be reached: ") + (failure.message ? failure.message : "");
     dbus_error_free(&failure);
@@ -163,7 +211,7 @@ std::unique_ptr<DesktopNotifications> ConnectDesktopNotifications(const std::str
     return nullptr;
   }
   dbus_message_unref(reply);
-  return std::make_unique<Freedesktop>(bus, app_name);
+  return std::make_unique<Freedesktop>(bus, app_name, ReadsBodyMarkup(bus));
 }
 
 }  // namespace services

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/Paths.h"
 
@@ -28,15 +29,18 @@ void NotificationService::Fields(engine::FieldVisitor& visitor) {
 }
 
 void NotificationService::Awake() {
-  path_ = NotificationStorePath(engine().paths().persistent_data());
+  data_folder_ = engine().paths().persistent_data();
+  path_ = NotificationStorePath(data_folder_);
   std::string error;
-  if (LoadStore(path_, store_, error)) {
+  if (LoadStore(path_, store_, error, data_folder_)) {
     loaded_ = true;
     return;
   }
-  // A damaged schedule is kept aside for a look and replaced by an empty one.
+  // A damaged schedule is kept aside for a look (beside any earlier one) and replaced by an empty one.
+  lost_schedule_ = true;
   std::filesystem::path aside = path_;
   aside += ".damaged";
+  aside = engine::FreeNameBeside(aside);
   std::error_code ec;
   std::filesystem::rename(path_, aside, ec);
   engine::Log::Error("NotificationService: " + error + (ec ? "" : "; kept as " + aside.filename().string()) +
@@ -139,7 +143,7 @@ void NotificationService::Flush() {
   if (!dirty_ || !loaded_) return;
   dirty_ = false;
   std::string error;
-  const bool saved = SaveStore(path_, store_, error);
+  const bool saved = SaveStore(path_, store_, error, data_folder_);
   // One line per run of failures, not one per frame; the schedule stays in memory meanwhile.
   if (!saved && !save_failing_) engine::Log::Error("NotificationService: " + error + "; the schedule is kept in memory");
   save_failing_ = !saved;

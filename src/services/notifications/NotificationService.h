@@ -71,6 +71,10 @@ class NotificationService : public engine::Component {
   // Closes every delivered notification still on display.
   void DismissAllDisplayedNotifications();
 
+  // Whether the stored schedule could not be used at start (damaged, unreadable) and was replaced
+  // by an empty one: what it held is no longer pending.
+  bool lost_schedule() const { return lost_schedule_; }
+
   // The schedule in delivery order.
   const std::vector<ScheduledNotification>& pending() const { return store_.pending; }
   const std::vector<DisplayedNotification>& displayed() const { return store_.displayed; }
@@ -81,8 +85,8 @@ class NotificationService : public engine::Component {
   void Update() override;
   // Writes the schedule once a frame when it changed, and whenever the program may end.
   void LateUpdate() override { Flush(); }
-  void OnApplicationPause(bool paused) override { Flush(); }
-  void OnApplicationQuit() override { Flush(); }
+  void OnPause(bool paused) override { Flush(); }
+  void OnQuit() override { Flush(); }
   void OnDestroy() override { Flush(); }
 
  private:
@@ -92,8 +96,10 @@ class NotificationService : public engine::Component {
 
   std::vector<NotificationChannel> channels_;
   NotificationStore store_;
+  std::filesystem::path data_folder_;
   std::filesystem::path path_;
   bool loaded_ = false;
+  bool lost_schedule_ = false;
   bool dirty_ = false;
   bool desktop_tried_ = false;
   bool save_failing_ = false;

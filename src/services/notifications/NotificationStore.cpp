@@ -1,21 +1,17 @@
 #include "services/notifications/NotificationStore.h"
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <iterator>
 #include <system_error>
 
 #include "engine/core/JsonRead.h"
+#include "engine/platform/Files.h"
 
 namespace services {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// Far more than a month of reminders; a larger file is not one of ours.
-constexpr std::uintmax_t kLargestStoreFile = 4 << 20;
 
 Json NotificationJson(const Notification& n) {
   Json j = {{"title", n.title},           {"body", n.body},
@@ -133,43 +129,26 @@ bool StoreFromJson(std::string_view text, NotificationStore& store, std::string&
   return true;
 }
 
-bool LoadStore(const std::filesystem::path& path, NotificationStore& store, std::string& error) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
+bool LoadStore(const std::filesystem::path& path, NotificationStore& store, std::string& error,
+               const std::filesystem::path& within) {
+  // Far more than a month of reminders; a larger file is not one of ours.
+  engine::FileRead read = engine::ReadFileBounded(path, engine::kLargestSchedule, within.empty() ? path.parent_path() : within);
+  if (read.missing()) {
     store = {};
     return true;
   }
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) return error = path.string() + ": cannot be read (" + ec.message() + ")", false;
-  if (size > kLargestStoreFile) return error = path.string() + ": too large to be a notification schedule", false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return error = path.string() + ": cannot be read", false;
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!read.ok()) return error = read.error, false;
   std::string why;
-  if (!StoreFromJson(text, store, why)) return error = path.string() + ": " + why, false;
+  if (!StoreFromJson(read.bytes, store, why)) return error = path.string() + ": " + why, false;
   return true;
 }
 
-bool SaveStore(const std::filesystem::path& path, const NotificationStore& store, std::string& error) {
+bool SaveStore(const std::filesystem::path& path, const NotificationStore& store, std::string& error,
+               const std::filesystem::path& within) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << StoreToJson(store);
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(temporary, ec);
-      return error = path.string() + ": cannot be written", false;
-    }
-  }
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::filesystem::remove(temporary, ec);
-    return error = path.string() + ": cannot be written (" + ec.message() + ")", false;
-  }
-  return true;
+  return engine::ReplaceFile(path, StoreToJson(store), error,
+                             {.durable = true, .within = within.empty() ? path.parent_path() : within});
 }
 
 }  // namespace services

@@ -35,9 +35,13 @@ std::string StoreToJson(const NotificationStore& store);
 // False, with one line in `error`, when the text is not a store this program wrote.
 bool StoreFromJson(std::string_view text, NotificationStore& store, std::string& error);
 
-// A missing file is an empty store. False with `error` when the file cannot be read or is damaged.
-bool LoadStore(const std::filesystem::path& path, NotificationStore& store, std::string& error);
-// False with `error` when the file cannot be written; the previous file then stays as it was.
-bool SaveStore(const std::filesystem::path& path, const NotificationStore& store, std::string& error);
+// A missing file is an empty store. False with `error` when the file cannot be read (not a regular
+// file, too large, a link leading outside `within`, by default the file's folder) or is damaged.
+bool LoadStore(const std::filesystem::path& path, NotificationStore& store, std::string& error,
+               const std::filesystem::path& within = {});
+// False with `error` when the file cannot be written (a full disk, a link leading outside `within`);
+// the previous file then stays as it was.
+bool SaveStore(const std::filesystem::path& path, const NotificationStore& store, std::string& error,
+               const std::filesystem::path& within = {});
 
 }  // namespace services

@@ -26,7 +26,7 @@ std::optional<engine::PixelRect> ScreenRectOf(const engine::Node& node) {
   if (!rt || !canvas) return std::nullopt;
   const engine::Rect r = rt->rect();
   auto to_screen = [&](engine::Vec2 p) {
-    engine::Vec3 in_canvas = canvas->node()->InverseTransformPoint(node.TransformPoint({p.x, p.y, 0}));
+    engine::Vec3 in_canvas = canvas->node()->WorldToLocal(node.LocalToWorld({p.x, p.y, 0}));
     return canvas->CanvasToScreenPoint(in_canvas.xy());
   };
   const engine::Vec2 a = to_screen(r.min()), b = to_screen(r.max());
@@ -49,7 +49,7 @@ ServiceOverlay::~ServiceOverlay() {
 float ServiceOverlay::screen_width() const { return float(engine_.device().screen_width()); }
 float ServiceOverlay::screen_height() const { return float(engine_.device().screen_height()); }
 float ServiceOverlay::dp() const { return layout::Dp(screen_width(), screen_height()); }
-double ServiceOverlay::Now() const { return engine_.time().unscaled_time; }
+double ServiceOverlay::Now() const { return engine_.time().real_time; }
 
 void ServiceOverlay::Emit(std::string_view type, const nlohmann::json& fields) const {
   if (record) record(type, fields);

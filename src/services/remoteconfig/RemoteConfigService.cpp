@@ -1,13 +1,14 @@
 // Fetching, throttling, activation and the stored copy of the remote values.
 #include "services/remoteconfig/RemoteConfigService.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <ctime>
 
 #include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 
 namespace services {
 namespace {
@@ -27,13 +28,17 @@ double RetryAfterSeconds(const HttpResponse& response) {
   return std::min(v, kLongestThrottleSeconds);
 }
 
-bool ReadText(const std::filesystem::path& file, std::string& text) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
+// The store holds two copies of an answer (fetched and active), each at most the settings' size,
+// re-indented; anything much larger is not a store this program wrote.
+size_t LargestStore(const RemoteConfigSettings& settings) { return 4 * settings.max_bytes + (size_t(64) << 10); }
+
+std::string FormatUtc(double seconds) {
+  const std::time_t t = std::time_t(seconds);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  return text;
 }
 
 }  // namespace
@@ -229,10 +234,15 @@ void RemoteConfigService::Pump() {
 }
 
 void RemoteConfigService::Load() {
-  std::string text;
-  if (store_file_.empty() || !ReadText(store_file_, text)) return;
+  if (store_file_.empty()) return;
+  engine::FileRead read = engine::ReadFileBounded(store_file_, LargestStore(settings_), store_file_.parent_path());
+  if (read.missing()) return;
+  if (!read.ok()) {
+    engine::Log::Warning("Remote configuration: " + read.error + "; it is ignored");
+    return;
+  }
   std::string error;
-  std::optional<Json> doc = engine::ParseJsonBounded<Json>(text, error);
+  std::optional<Json> doc = engine::ParseJsonBounded<Json>(read.bytes, error);
   if (!doc || !doc->is_object()) {
     engine::Log::Warning("Remote configuration: " + store_file_.string() + " is damaged and is ignored" +
                          (error.empty() ? "" : ": " + error));
@@ -246,8 +256,15 @@ void RemoteConfigService::Load() {
   }
   stored_.fetched = fetched;
   stored_.active = active;
-  stored_.fetch_time = fetch_time.get<double>();
-  stored_.throttled_until = throttled.get<double>();
+  // Times from another clock (a wrong date, an edited file) are brought into what this run can
+  // have seen: no fetch after now, and no throttle longer than a server may ask for.
+  const double now = Now();
+  stored_.fetch_time = std::clamp(fetch_time.get<double>(), 0.0, std::max(now, 0.0));
+  const double until = throttled.get<double>();
+  stored_.throttled_until = until > 0 ? std::min(until, now + kLongestThrottleSeconds) : 0;
+  if (until > stored_.throttled_until)
+    engine::Log::Info("Remote configuration: the stored throttle runs further than a server may ask; it ends " +
+                      FormatUtc(stored_.throttled_until) + " instead");
   // Whether the stored fetch was activated already survives as equal generations.
   const bool pending_activation = doc->value("activated", true) == false;
   stored_.active_generation = 1;
@@ -263,19 +280,13 @@ void RemoteConfigService::Save() {
               {"activated", stored_.fetched_generation <= stored_.active_generation},
               {"fetch_time", stored_.fetch_time},
               {"throttled_until", stored_.throttled_until}};
-  // Written aside and renamed over the old copy, so a crash mid-write never leaves half a file.
-  const std::filesystem::path temp = store_file_.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << doc.dump(1);
-    if (!out) {
-      engine::Log::Warning("Remote configuration: cannot write " + temp.string());
-      return;
-    }
+  // Replaced whole, so a full disk or a crash mid-write leaves the previous copy as it was.
+  std::string error;
+  if (!engine::ReplaceFile(store_file_, doc.dump(1), error, {.durable = true, .within = store_file_.parent_path()})) {
+    save_notice_.Failed("Remote configuration: " + error + "; the stored copy stays as it was");
+    return;
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, store_file_, ec);
-  if (ec) engine::Log::Warning("Remote configuration: cannot replace " + store_file_.string() + ": " + ec.message());
+  save_notice_.Succeeded("Remote configuration: " + store_file_.string() + " is written again");
 }
 
 }  // namespace services

@@ -1,7 +1,8 @@
 // The remote-configuration service: defaults set by the game, fetches of a key -> value JSON object
 // from the configured address over HTTP, activation of what was fetched, typed reads, and the
 // readiness ("dependency") check. Fetched and activated values and the throttle persist in the data
-// folder, so a later start that cannot fetch still has the last activated values.
+// folder, so a later start that cannot fetch still has the last activated values; a store that
+// cannot be written (a full disk) is said once and the previous copy stays as it was.
 //
 // Threads: frame loop only. Completions run in Pump (the service's own answers) and in the HTTP
 // client's Poll (the server's), both called once a frame, never inside the call that started them.
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/platform/Files.h"
 #include "services/ServicesSettings.h"
 #include "services/http/HttpClient.h"
 #include "services/remoteconfig/ConfigValue.h"
@@ -39,8 +41,8 @@ enum class FetchFailureReason {
 struct LastFetchInfo {
   LastFetchStatus status = LastFetchStatus::NoFetchYet;
   FetchFailureReason reason = FetchFailureReason::None;
-  double throttled_until = 0;  // wall-clock seconds since the epoch; 0 when never throttled
-  double fetch_time = 0;       // wall-clock seconds of the last successful fetch; 0 when none
+  double throttled_until = 0;  // wall-clock seconds since the epoch; 0 when never throttled; at most a day ahead
+  double fetch_time = 0;       // wall-clock seconds of the last successful fetch; 0 when none; never ahead
 };
 
 // Whether the services can be used at all.
@@ -119,6 +121,7 @@ class RemoteConfigService {
   int in_flight_ = 0;
   std::map<HttpClient::RequestId, std::function<void(FetchOutcome)>> requests_;
   std::vector<std::function<void()>> due_;
+  engine::WriteFailureNotice save_notice_;
 };
 
 }  // namespace services

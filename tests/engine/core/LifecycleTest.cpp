@@ -1,6 +1,8 @@
 // The two-phase creation contract: build, then activate; Awake, OnEnable, Start, disable and destroy.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Event.h"
 #include "engine/core/Node.h"
@@ -37,6 +39,18 @@ struct Killer : Component {
   void Update() override { DestroyImmediate(victim.get()); }
 };
 
+// Runs a callback of the test's when its component is destroyed.
+struct OnDestroyHook : Component {
+  MIXSTAGE_COMPONENT(OnDestroyHook, "OnDestroyHook")
+ public:
+  std::function<void()> run;
+
+ protected:
+  void OnDestroy() override {
+    if (run) run();
+  }
+};
+
 class LifecycleTest : public testing_support::EngineTest {};
 
 // A scene built with an inactive branch: its components are created but not awoken.
@@ -54,14 +68,14 @@ void BuildScene(Scene& s, Journal& j) {
 
 TEST_F(LifecycleTest, SceneActivationAwakesAllThenEnablesAllInTreeOrder) {
   engine.scenes().Register("Built", [this](Scene& s) { BuildScene(s, journal); });
-  auto op = engine.scenes().LoadSceneAsync("Built", LoadMode::Additive);
-  op->allow_scene_activation = false;
+  auto op = engine.scenes().LoadSceneAsync("Built", LoadMode::Alongside);
+  op->activation_allowed = false;
   engine.scenes().load_seconds = 0;
   Step();
   EXPECT_FLOAT_EQ(op->progress, 0.9f);
   EXPECT_TRUE(journal.empty()) << "built but held back: no callbacks yet";
 
-  op->allow_scene_activation = true;
+  op->activation_allowed = true;
   Step();
   EXPECT_EQ(journal, (Journal{"a.Awake", "b.Awake", "c.Awake", "a.OnEnable", "b.OnEnable", "c.OnEnable"}));
   journal.clear();
@@ -203,22 +217,53 @@ TEST_F(LifecycleTest, EventsNeverCallADestroyedSubscriber) {
 
 TEST_F(LifecycleTest, UnloadingASceneDisablesAndDestroysItsComponents) {
   engine.scenes().Register("Other", [this](Scene& s) { AddRecorder(s.CreateRoot("O"), journal, "o"); });
-  engine.scenes().LoadScene("Other", LoadMode::Additive);
+  engine.scenes().LoadScene("Other", LoadMode::Alongside);
   journal.clear();
   auto op = engine.scenes().UnloadSceneAsync("Other");
   ASSERT_TRUE(op);
   Step();
-  EXPECT_TRUE(op->is_done);
+  EXPECT_TRUE(op->done);
   // The unload lands after that frame's updates.
   EXPECT_EQ(journal, (Journal{"o.Start", "o.Update", "o.LateUpdate", "o.OnDisable", "o.OnDestroy"}));
-  EXPECT_EQ(engine.scenes().GetSceneByName("Other"), nullptr);
+  EXPECT_EQ(engine.scenes().FindScene("Other"), nullptr);
+}
+
+// Roots go first to last, each wholly before the next; a root a callback destroys goes once, and one a
+// callback adds goes after the others.
+TEST_F(LifecycleTest, UnloadingDestroysTheRootsInOrderWithThoseItsCallbacksAddOrDestroy) {
+  Handle<Node> a, c, d;
+  engine.scenes().Register("Other", [&](Scene& s) {
+    a = s.CreateRoot("A");
+    AddRecorder(a.get(), journal, "a");
+    Node* b = s.CreateRoot("B");
+    AddRecorder(b, journal, "b");
+    c = s.CreateRoot("C");
+    AddRecorder(c.get(), journal, "c");
+    AddRecorder(s.CreateRoot("E"), journal, "e");
+    b->AddComponent<OnDestroyHook>()->run = [&, scene = &s] {
+      DestroyImmediate(c.get());
+      d = scene->CreateRoot("D");
+      AddRecorder(d.get(), journal, "d");
+    };
+  });
+  engine.scenes().LoadScene("Other", LoadMode::Alongside);
+  journal.clear();
+  engine.scenes().UnloadScene(engine.scenes().FindScene("Other"));
+  EXPECT_EQ(journal, (Journal{"a.OnDisable", "a.OnDestroy", "b.OnDisable", "b.OnDestroy", "c.OnDisable", "c.OnDestroy",
+                              "d.Awake", "d.OnEnable", "e.OnDisable", "e.OnDestroy", "d.OnDisable", "d.OnDestroy"}));
+  EXPECT_FALSE(a);
+  EXPECT_FALSE(c);
+  EXPECT_FALSE(d);
+  EXPECT_EQ(engine.scenes().FindScene("Other"), nullptr);
+  Step();  // nothing of the scene is left to run
+  EXPECT_EQ(journal.size(), 12u);
 }
 
 TEST_F(LifecycleTest, SingleLoadReplacesScenesButKeepsTheKeepAcrossLoadsScene) {
   Node* kept = scene->CreateRoot("Kept");
   AddRecorder(kept, journal, "kept");
   AddRecorder(scene->CreateRoot("Gone"), journal, "gone");
-  engine.scenes().DontDestroyOnLoad(kept);
+  engine.scenes().KeepAcrossLoads(kept);
   engine.scenes().Register("Next", [this](Scene& s) { AddRecorder(s.CreateRoot("N"), journal, "n"); });
   journal.clear();
   engine.scenes().LoadScene("Next");

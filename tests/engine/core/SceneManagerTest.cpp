@@ -28,7 +28,7 @@ class SceneManagerTest : public testing_support::EngineTest {
 TEST_F(SceneManagerTest, BackgroundLoadRisesTo09WaitsForActivationThenCompletes) {
   engine.scenes().load_seconds = 0.5;
   auto op = engine.scenes().LoadSceneAsync("Home");
-  op->allow_scene_activation = false;
+  op->activation_allowed = false;
   int completed = 0;
   op->completed = [&] { ++completed; };
   float last = 0;
@@ -43,22 +43,22 @@ TEST_F(SceneManagerTest, BackgroundLoadRisesTo09WaitsForActivationThenCompletes)
   EXPECT_EQ(op->progress, 0.9f) << "exactly 0.9 while held back";
   Step(10);
   EXPECT_EQ(op->progress, 0.9f);
-  EXPECT_FALSE(op->is_done);
-  EXPECT_EQ(engine.scenes().GetSceneByName("Home"), nullptr);
-  op->allow_scene_activation = true;
+  EXPECT_FALSE(op->done);
+  EXPECT_EQ(engine.scenes().FindScene("Home"), nullptr);
+  op->activation_allowed = true;
   Step();
-  EXPECT_TRUE(op->is_done);
+  EXPECT_TRUE(op->done);
   EXPECT_EQ(op->progress, 1.0f);
   EXPECT_EQ(completed, 1);
   EXPECT_EQ(engine.scenes().active_scene()->name(), "Home");
-  EXPECT_EQ(engine.scenes().GetSceneByName("Test"), nullptr) << "a single load replaces the others";
+  EXPECT_EQ(engine.scenes().FindScene("Test"), nullptr) << "a single load replaces the others";
 }
 
 TEST_F(SceneManagerTest, AdditiveLoadKeepsTheActiveScene) {
-  engine.scenes().LoadScene("Loading", LoadMode::Additive);
+  engine.scenes().LoadScene("Loading", LoadMode::Alongside);
   EXPECT_EQ(engine.scenes().active_scene(), scene);
   EXPECT_EQ(engine.scenes().LoadedScenes().size(), 2u);
-  EXPECT_EQ(engine.scenes().GetSceneByBuildIndex(0)->name(), "Loading");
+  EXPECT_EQ(engine.scenes().FindSceneByIndex(0)->name(), "Loading");
   EXPECT_EQ(engine.scenes().BuildIndexOf("Home"), 1);
   EXPECT_EQ(engine.scenes().NameOf(1), "Home");
   EXPECT_EQ(engine.scenes().NameOf(7), "");
@@ -158,7 +158,7 @@ class PreparedLoadTest : public SceneManagerTest {
     engine.scenes().load_seconds = 0.1;
   }
   // Steps until the job has seen the share (it runs on its own thread).
-  void Hand(float value, std::shared_ptr<AsyncOperation>& op) {
+  void Hand(float value, std::shared_ptr<SceneOperation>& op) {
     share = value;
     for (int i = 0; i < 1000 && op->progress < 0.9f * std::min(value, 1.0f) - 1e-4f; ++i) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -176,19 +176,19 @@ TEST_F(PreparedLoadTest, ProgressFollowsTheWorkNeverAheadOfTimeAndBuildsOnlyWhen
   EXPECT_FLOAT_EQ(op->progress, 0.45f);
   EXPECT_FALSE(built);
   finish = true;
-  for (int i = 0; i < 1000 && !op->is_done; ++i) {
+  for (int i = 0; i < 1000 && !op->done; ++i) {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
     Step();
   }
   EXPECT_TRUE(built);
-  EXPECT_TRUE(op->is_done);
+  EXPECT_TRUE(op->done);
   EXPECT_EQ(engine.scenes().active_scene()->name(), "Home");
 }
 
 TEST_F(PreparedLoadTest, PacedLoadsFollowTheClockAndWaitForTheWorkAtTheEnd) {
   engine.scenes().paced_loads = true;
   auto op = engine.scenes().LoadSceneAsync("Home");
-  op->allow_scene_activation = false;
+  op->activation_allowed = false;
   Step(3);
   EXPECT_NEAR(op->progress, 0.9 * 3 / 6.0, 1e-4) << "the time share, whatever the work says";
   std::thread release([this] {

@@ -50,11 +50,11 @@ TEST(LocalClockTest, CalendarFacts) {
 TEST(LocalClockTest, AFixedClockRunsOnWithRealTimeNotGameTime) {
   Time time;
   LocalClock clock(time);
-  time.unscaled_time = 100;
+  time.real_time = 100;
   clock.Fix(*ParseLocalTime("2026-12-31 23:59:58"));
   EXPECT_EQ(FormatLocalTime(clock.Now()), "2026-12-31 23:59:58");
   time.time = 5000;  // a paused or sped-up game does not move the device's clock
-  time.unscaled_time = 102.5;
+  time.real_time = 102.5;
   EXPECT_EQ(FormatLocalTime(clock.Now()), "2027-01-01 00:00:00");
   clock.Release();
   EXPECT_FALSE(clock.fixed());

@@ -223,6 +223,14 @@ TEST_F(PrefsTest, UnusableStoreLogsLeavesTheFileAloneAndKeepsValuesInMemory) {
       {"a prefs table of other columns", "prefs.sqlite",
        [](const std::filesystem::path& f) { Sql(f, "CREATE TABLE prefs (name TEXT PRIMARY KEY, data BLOB);"); },
        "is unusable: "},
+      {"a link out of the data folder", "data/prefs.sqlite",
+       [](const std::filesystem::path& f) {
+         const auto outside = f.parent_path().parent_path() / "outside.sqlite";
+         Sql(outside, "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value);");
+         std::filesystem::create_directories(f.parent_path());
+         std::filesystem::create_symlink(outside, f);
+       },
+       "is unusable: it leads outside"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -323,6 +331,49 @@ TEST_F(PrefsTest, MoveKeyKeepsTheTypeAndTheValue) {
   EXPECT_FALSE(prefs.HasKey("record"));
   EXPECT_EQ(prefs.TypeOf("record.damaged"), "int");
   EXPECT_EQ(prefs.GetInt("record.damaged"), 42);
+}
+
+// Rows another program wrote: binary data is held as it is, never read as text, and moves aside byte
+// for byte with its row's kind; text with a zero byte inside reads whole.
+TEST_F(PrefsTest, ValuesAnotherProgramStoredAreKeptByteForByte) {
+  { Prefs made(file()); }  // the store's table
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES ('blob', 2, X'00FF10'), ('int blob', 0, X'07'), "
+                             "('text', 2, 'a' || char(0) || 'b'), ('empty blob', 2, X'');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  {
+    Prefs prefs(file());
+    EXPECT_EQ(prefs.TypeOf("blob"), "bytes");
+    EXPECT_EQ(prefs.TypeOf("int blob"), "bytes");
+    EXPECT_EQ(prefs.TypeOf("empty blob"), "bytes");
+    EXPECT_EQ(prefs.GetString("blob", "none"), "none");
+    EXPECT_EQ(prefs.GetInt("int blob", -1), -1);
+    EXPECT_EQ(prefs.GetString("text"), std::string("a\0b", 3));
+    std::vector<PrefsWrite> writes;
+    prefs.on_write.Subscribe(this, [&](const PrefsWrite& w) { writes.push_back(w); });
+    prefs.MoveKey("blob", "blob.damaged");
+    prefs.MoveKey("int blob", "int blob.damaged");
+    prefs.on_write.Unsubscribe(this);
+    ASSERT_EQ(writes.size(), 4u);
+    EXPECT_EQ(writes[0].kind, PrefsWrite::Kind::Bytes);
+    EXPECT_EQ(writes[0].value, engine::Json::binary({0x00, 0xff, 0x10}));
+  }
+  ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* read = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT key, kind, typeof(value), hex(value) FROM prefs ORDER BY key;", -1, &read, nullptr),
+            SQLITE_OK);
+  std::vector<std::string> rows;
+  while (sqlite3_step(read) == SQLITE_ROW)
+    rows.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(read, 0))) + " " +
+                   std::to_string(sqlite3_column_int(read, 1)) + " " + reinterpret_cast<const char*>(sqlite3_column_text(read, 2)) +
+                   " " + reinterpret_cast<const char*>(sqlite3_column_text(read, 3)));
+  sqlite3_finalize(read);
+  sqlite3_close(db);
+  EXPECT_EQ(rows, (std::vector<std::string>{"blob.damaged 2 blob 00FF10", "empty blob 2 blob ", "int blob.damaged 0 blob 07",
+                                            "text 2 text 610062"}));
 }
 
 }  // namespace

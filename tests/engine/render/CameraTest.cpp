@@ -63,7 +63,7 @@ TEST_F(CameraTest, CanvasPointsLandOnTheSameScreenPixelsAsWorldPoints) {
     engine.device().set_screen_size(w, h);
     canvas->rect();
     for (Vec2 p : {Vec2{0, 0}, Vec2{-540, 960}, Vec2{300, -450}}) {
-      Vec2 via_world = camera->WorldToScreen(canvas_node->TransformPoint({p.x, p.y, 0}));
+      Vec2 via_world = camera->WorldToScreen(canvas_node->LocalToWorld({p.x, p.y, 0}));
       Vec2 direct = canvas->CanvasToScreenPoint(p);
       EXPECT_NEAR(via_world.x, direct.x, 1e-3);
       EXPECT_NEAR(via_world.y, direct.y, 1e-3);

@@ -2,6 +2,7 @@
 // is allocated for it, and a picture counts as usable only when every pixel decodes.
 #include "engine/render/PngDecode.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -47,8 +48,11 @@ TEST_F(PngDecodeTest, AHeaderIsBoundedBeforeThePixelsAreDecoded) {
       {"one side too long", WithSize(good, 4, kLargestPictureSide + 1), "claims 4 x 8193 pixels", "claims 4 x 8193"},
       {"no pixels", WithSize(good, 0, 3), "claims 0 x 3 pixels", "claims 0 x 3"},
       {"cut after the header", good.substr(0, 40), "", "cannot be decoded"},
+      {"cut inside the header", good.substr(0, 20), "cut short: 20 bytes, less than a PNG's header (24)", "cut short: 20 bytes"},
+      {"cut inside the signature", good.substr(0, 5), "cut short: 5 bytes", "cut short: 5 bytes"},
       {"text", "not a picture at all, not even close", "not a PNG file", "not a PNG file"},
-      {"empty", "", "not a PNG file", "not a PNG file"},
+      {"short text", "GIF89a", "not a PNG file", "not a PNG file"},
+      {"empty", "", "the file is empty", "the file is empty"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -63,7 +67,9 @@ TEST_F(PngDecodeTest, AHeaderIsBoundedBeforeThePixelsAreDecoded) {
   }
   std::string error;
   EXPECT_FALSE(ReadPngSize("/nonexistent/picture.png", error));
-  EXPECT_EQ(error, "cannot be read");
+  EXPECT_EQ(error, "no such file");
+  EXPECT_FALSE(PngDecodes(std::filesystem::path(good_path).parent_path().string(), error));
+  EXPECT_EQ(error, "is a folder, not a regular file");
   ASSERT_TRUE(ReadPngSize(good_path, error));
   EXPECT_EQ(ReadPngSize(good_path, error)->width, 4);
 }

@@ -1,5 +1,6 @@
 // Pixels of off-screen frames: exact fills, rotation, group alpha, text, world sprites and meshes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "RenderFixture.h"
 #include "engine/anim/SkeletonMesh.h"
 #include "engine/core/Log.h"
+#include "engine/platform/TempDir.h"
 #include "engine/platform/Resources.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/SpriteRenderer.h"
@@ -286,6 +288,19 @@ TEST(UiFont, OverrideWinsAndTheDefaultIsFound) {
   EXPECT_NE(found.find("Comfortaa-Bold"), std::string::npos) << "the rounded face comes first: " << found;
   EXPECT_EQ(FindUiFont(found), found);
   EXPECT_EQ(FindUiFont("/nonexistent/font.ttf"), "");
+}
+
+// A font setting that names a FIFO (or a device) turns text off at once: the font library would wait
+// on it for good.
+TEST(UiFont, AFontThatIsNoPlainFileTurnsTextOffAtOnce) {
+  testutil::TempDir dir;
+  const std::string fifo = (dir / "font.ttf").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  LogCapture log;
+  FontCache fonts(nullptr, fifo);
+  EXPECT_FALSE(fonts.ok());
+  EXPECT_TRUE(log.Has(LogLevel::Error, "Text is off: cannot use the font " + fifo + ": is a FIFO, not a regular file"));
+  EXPECT_EQ(fonts.GetGlyph(24, U'a'), nullptr);
 }
 
 TEST_F(SdlRendererTest, WorldSpriteIsSizedByPixelsPerUnit) {

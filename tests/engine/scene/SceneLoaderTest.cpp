@@ -178,6 +178,13 @@ TEST_F(SceneLoaderTest, EveryProblemIsReportedWithFilePointerAndReason) {
       {"a name with a slash", R"([{"name": "a/b"}])", {file + "/nodes/0/name: expected a name without '/', got \"a/b\""}},
       {"two siblings of one name", R"([{"name": "A"}, {"name": "A"}])",
        {file + "/nodes/1/name: a second node named 'A' among its siblings"}},
+      {"a name three times, apart", R"([{"name": "A"}, {"name": "B"}, {"name": "A", "children": [{"name": "A"}]}, {"name": "A"}])",
+       {file + "/nodes/2/name: a second node named 'A' among its siblings",
+        file + "/nodes/3/name: a second node named 'A' among its siblings"}},
+      {"an instance named like a sibling", R"([{"name": "Slot"}, {"template": "Prefabs/Slot"}])",
+       {file + "/nodes/1/name: a second node named 'Slot' among its siblings"}},
+      {"a child named like one its template brings", R"([{"template": "Prefabs/Slot", "children": [{"name": "Extra"}, {"name": "Icon"}]}])",
+       {file + "/nodes/0/children/1/name: a second node named 'Icon' among its siblings"}},
       {"an unknown node key", R"([{"name": "A", "chidlren": []}])", {file + "/nodes/0/chidlren: unknown key"}},
       {"a bad transform", R"([{"name": "A", "position": [1], "scale": "big"}])",
        {file + "/nodes/0/position: expected [x, y] or [x, y, z], got [1]",
@@ -273,6 +280,22 @@ TEST_F(SceneLoaderTest, ABrokenSceneLeavesTheSceneEmpty) {
   EXPECT_EQ(fresh->root(0)->scene(), fresh.get());
   EXPECT_EQ(fresh->root(0)->GetComponent<Gauge>()->target.get(), fresh->root(0));
   EXPECT_EQ(scene->root_count(), 0u);
+}
+
+TEST_F(SceneLoaderTest, AFilesRootsFollowTheScenesOwnInFileOrder) {
+  std::string nodes;
+  for (int i = 0; i < 500; ++i) nodes += std::string(i ? ", " : "") + "{\"name\": \"n" + std::to_string(i) + "\"}";
+  files["scenes/Many.json"] = "{\"nodes\": [" + nodes + "]}";
+  auto scene = std::make_unique<engine::Scene>("Many", 0);
+  scene->CreateRoot("First");
+  ASSERT_TRUE(loader.BuildInto(*scene, "Many", problems)) << ::testing::PrintToString(problems);
+  ASSERT_EQ(scene->root_count(), 501u);
+  EXPECT_EQ(scene->root(0)->name(), "First");
+  for (size_t i = 0; i < 500; ++i) {
+    ASSERT_EQ(scene->root(i + 1)->name(), "n" + std::to_string(i));
+    EXPECT_EQ(scene->root(i + 1)->scene(), scene.get());
+  }
+  EXPECT_EQ(scene->Find("n499"), scene->root(500));
 }
 
 TEST_F(SceneLoaderTest, SceneAndTemplateNamesMapToPlainFiles) {

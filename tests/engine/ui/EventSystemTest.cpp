@@ -159,7 +159,7 @@ TEST_F(EventSystemTest, ClickGoesToTheTopmostOfOverlappingElements) {
   EXPECT_EQ(bottom_clicks, 0);
 
   // Draw order is sibling order: moving Top first puts Bottom above it.
-  top->SetAsFirstSibling();
+  top->MoveToFirst();
   Tap({280, 480});
   EXPECT_EQ(bottom_clicks, 1);
   EXPECT_EQ(top_clicks, 1);

@@ -303,6 +303,31 @@ TEST_F(AdsManagerTest, AnInterstitialLoadThatSucceedsAfterFailuresStartsTheNextB
   EXPECT_EQ(Count("mediation", "interstitial", "load"), loads_before + 2);
 }
 
+// The load time is whole seconds of game time now less those at the request: a load asked for a fifth
+// of a second in and answered on the frame a whole second begins counts that second.
+struct LoadTimeCase {
+  const char* name;
+  double load_seconds;  // the first request goes out 0.2 s in
+  int loaded_frame;
+  const char* placement;
+};
+
+class InterstitialLoadTime : public AdsManagerTest, public ::testing::WithParamInterface<LoadTimeCase> {};
+
+TEST_P(InterstitialLoadTime, IsReportedInWholeSecondsOfGameTime) {
+  const LoadTimeCase& c = GetParam();
+  Behaviour({{"mediation", {{"interstitial", {{"load_seconds", c.load_seconds}}}}}});
+  ASSERT_TRUE(Until([&] { return InterstitialReady(); }, c.load_seconds + 2));
+  EXPECT_EQ(engine.time().frame_count, c.loaded_frame);
+  EXPECT_EQ(Placements("inter_ad"), (std::vector<std::string>{"InterstitialAdLoadedEvent", c.placement}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InterstitialLoadTime,
+                         ::testing::Values(LoadTimeCase{"FiveSeconds", 4.8, 300, "InterstitialAdLoadedEvent_TimeLoad_5"},
+                                           LoadTimeCase{"AMinute", 59.8, 3600, "InterstitialAdLoadedEvent_TimeLoad_60"},
+                                           LoadTimeCase{"WithinASecond", 0.3, 30, "InterstitialAdLoadedEvent_TimeLoad_0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- banner and MREC -----------------------------------------------------------------------------
 
 TEST_F(AdsManagerTest, TheBannerShowsOnceAskedEvenBeforeItExistsAndASecondShowDoesNothing) {

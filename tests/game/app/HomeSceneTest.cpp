@@ -34,6 +34,7 @@
 #include "engine/ui/Button.h"
 #include "framework/ui/HoldToScaleButton.h"
 #include "game/notifications/NotificationManager.h"
+#include "support/ContentCopy.h"
 
 namespace {
 
@@ -230,15 +231,15 @@ TEST_F(HomeSceneTest, AMissingPictureOrABrokenSkeletonStopsTheLoad) {
     const fs::path copy = fs::temp_directory_path() / ("mixstage-content-" + std::to_string(::getpid()));
     fs::remove_all(copy);
     fs::create_directories(copy);
-    fs::create_directory_symlink(folder / "audio", copy / "audio");
-    fs::create_symlink(folder / "catalogue.json", copy / "catalogue.json");
+    testing_support::LinkTree(folder / "audio", copy / "audio");
+    testing_support::LinkFile(folder / "catalogue.json", copy / "catalogue.json");
     for (const char* part : {"art", "skeletons"})
       for (const auto& entry : fs::recursive_directory_iterator(folder / part)) {
         const fs::path relative = fs::relative(entry.path(), folder);
         if (entry.is_directory())
           fs::create_directories(copy / relative);
         else if (relative != c.file)
-          fs::create_symlink(entry.path(), copy / relative);
+          testing_support::LinkFile(entry.path(), copy / relative);
         else if (!c.remove)
           std::ofstream(copy / relative) << R"({"bones": []})";
       }
@@ -284,10 +285,12 @@ TEST_F(HomeSceneTest, TheContentCheckBuildsEverySceneAndTemplate) {
   EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 
   testutil::TempDir copy;
-  for (const char* part : {"audio", "art", "skeletons", "scenes", "catalogue.json"}) fs::create_symlink(folder / part, copy / part);
+  for (const char* part : {"audio", "art", "skeletons", "scenes", "catalogue.json"})
+    testing_support::LinkEntry(folder / part, copy / part);
   fs::create_directories(copy / "prefabs");
   for (const auto& entry : fs::directory_iterator(folder / "prefabs"))
-    if (entry.path().filename() != "SoundUIItem.json") fs::create_symlink(entry.path(), copy / "prefabs" / entry.path().filename());
+    if (entry.path().filename() != "SoundUIItem.json")
+      testing_support::LinkFile(entry.path(), copy / "prefabs" / entry.path().filename());
   std::ofstream(copy / "prefabs" / "SoundUIItem.json") << R"({"root": {"name": "SoundUIItem", "components": {"SoundUIItem": {"_index": "one"}}}})";
   problems.clear();
   mixstage::CheckSceneFiles(content.catalogue, copy.path(), problems);

@@ -27,7 +27,7 @@ class SceneUtilsTest : public testing_support::EngineTest {
     engine.scenes().Register("Home", [](Scene& s) { s.CreateRoot("Canvas"); });
     engine.scenes().load_seconds = 0.1;
     host = scene->CreateRoot("Host")->AddComponent<Host>();
-    engine.scenes().DontDestroyOnLoad(host->node());
+    engine.scenes().KeepAcrossLoads(host->node());
   }
   std::function<void()> Count() {
     return [this] { ++callbacks; };
@@ -41,14 +41,14 @@ TEST_F(SceneUtilsTest, LoadByIndexAdditiveAndActiveThenCallsBack) {
   Step(10);
   EXPECT_EQ(callbacks, 1);
   EXPECT_EQ(engine.scenes().active_scene()->name(), "Home");
-  EXPECT_NE(engine.scenes().GetSceneByName("Test"), nullptr) << "additive keeps the others";
+  EXPECT_NE(engine.scenes().FindScene("Test"), nullptr) << "additive keeps the others";
 }
 
 TEST_F(SceneUtilsTest, LoadByNameAsTheOnlyScene) {
   host->StartTask(SceneUtils::CRLoadSceneAsync(std::string("Home"), false, false, Count()));
   Step(15);
   EXPECT_EQ(callbacks, 1);
-  EXPECT_EQ(engine.scenes().GetSceneByName("Test"), nullptr);
+  EXPECT_EQ(engine.scenes().FindScene("Test"), nullptr);
 }
 
 TEST_F(SceneUtilsTest, EmptyNamesLogAnErrorAndNeverCallBack) {
@@ -68,12 +68,12 @@ TEST_F(SceneUtilsTest, UnloadOfASceneThatIsNotLoadedCallsBackAtOnce) {
 }
 
 TEST_F(SceneUtilsTest, UnloadOfALoadedSceneWaitsForTheEnd) {
-  engine.scenes().LoadScene("Loading", LoadMode::Additive);
+  engine.scenes().LoadScene("Loading", LoadMode::Alongside);
   host->StartTask(SceneUtils::CRUnloadSceneAsync(0, Count()));
   EXPECT_EQ(callbacks, 0);
   Step(2);
   EXPECT_EQ(callbacks, 1);
-  EXPECT_EQ(engine.scenes().GetSceneByName("Loading"), nullptr);
+  EXPECT_EQ(engine.scenes().FindScene("Loading"), nullptr);
 }
 
 TEST_F(SceneUtilsTest, DdolKeepsItsNodeAcrossASingleLoadAndLitmitFpsSetsTheRate) {
@@ -84,10 +84,10 @@ TEST_F(SceneUtilsTest, DdolKeepsItsNodeAcrossASingleLoadAndLitmitFpsSetsTheRate)
   engine.scenes().LoadScene("WithDdol");
   Step();
   EXPECT_EQ(engine.app().target_frame_rate, 60);
-  EXPECT_EQ(engine.app().vsync_count, 0);
+  EXPECT_EQ(engine.app().sync_intervals, 0);
   engine.scenes().LoadScene("Home");
   EXPECT_NE(engine.scenes().keep_scene()->Find("Keeper"), nullptr);
-  EXPECT_EQ(engine.scenes().GetSceneByName("WithDdol"), nullptr);
+  EXPECT_EQ(engine.scenes().FindScene("WithDdol"), nullptr);
   EXPECT_EQ(SceneNameOf(SceneNames::Home), "Home");
 }
 

@@ -78,7 +78,7 @@ TEST_F(CatalogueCheckTest, ShippedCatalogueKeepsEveryRule) {
 TEST_F(CatalogueCheckTest, ShippedCatalogueNamesEachGeneratedFileOnce) {
   ASSERT_NE(shipped, nullptr);
   std::vector<std::string> asked;
-  ContentFileChecker record{[&](const std::string& p) { return asked.push_back(p), true; },
+  ContentFileChecker record{[&](const std::string& p) { return asked.push_back(p), std::string(); },
                             [&](const std::string& p) -> std::optional<std::vector<std::string>> {
                               asked.push_back(p);
                               return std::vector<std::string>{"Sound_1", "Sound_2"};
@@ -203,14 +203,14 @@ INSTANTIATE_TEST_SUITE_P(Mistakes, CatalogueMistakeTest, ::testing::ValuesIn(kMi
 
 TEST_F(CatalogueCheckTest, GeneratedFileProblemsJoinTheRuleViolations) {
   ASSERT_NE(shipped, nullptr);
-  ContentFileChecker files{[](const std::string& p) { return p != "art/Theme3/pink_icon.png"; },
+  ContentFileChecker files{[](const std::string& p) { return std::string(p == "art/Theme3/pink_icon.png" ? "cut short" : ""); },
                            [](const std::string& p) -> std::optional<std::vector<std::string>> {
                              if (p == "skeletons/Theme6/pc.json") return std::vector<std::string>{"Sound_1"};
                              return std::vector<std::string>{"Sound_1", "Sound_2"};
                            }, {}, {}};
   std::vector<std::string> problems;
   EXPECT_FALSE(CheckCatalogue(*shipped, problems, &files));
-  EXPECT_THAT(problems, Contains(::testing::EndsWith("IconActive picture 'art/Theme3/pink_icon.png' not found")));
+  EXPECT_THAT(problems, Contains(::testing::EndsWith("IconActive picture 'art/Theme3/pink_icon.png': cut short")));
   EXPECT_THAT(problems, Contains(::testing::EndsWith("skeleton 'skeletons/Theme6/pc.json' has no animation 'Sound_2'")));
   EXPECT_EQ(problems.size(), 2u);
 }

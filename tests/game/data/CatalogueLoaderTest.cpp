@@ -10,6 +10,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
+#include "engine/platform/TempDir.h"
 #include "game/data/CatalogueLoader.h"
 
 using ::testing::Contains;
@@ -195,8 +196,15 @@ TEST_F(CatalogueLoaderTest, UnreadableFileIsAnErrorNotACrash) {
   auto missing = std::filesystem::temp_directory_path() / "mixstage-no-such-catalogue.json";
   EXPECT_FALSE(LoadCatalogue(missing, &errors));
   EXPECT_FALSE(LoadCatalogue(std::filesystem::temp_directory_path(), &errors));
+  // A file far larger than any catalogue (sparse: it costs no disk) is refused before it is read.
+  testutil::TempDir dir;
+  const auto huge = dir / "catalogue.json";
+  std::ofstream(huge) << "{}";
+  std::filesystem::resize_file(huge, size_t(1) << 30);
+  EXPECT_FALSE(LoadCatalogue(huge, &errors));
   EXPECT_THAT(errors, ElementsAre(missing.string() + ": cannot open the file",
-                                  std::filesystem::temp_directory_path().string() + ": cannot open the file"));
+                                  std::filesystem::temp_directory_path().string() + ": is a folder, not a regular file",
+                                  huge.string() + ": is larger than 8 MiB, the most this program reads of such a file"));
 }
 
 TEST_F(CatalogueLoaderTest, LoadsFromAFile) {
@@ -219,7 +227,7 @@ struct FakeContent {
   ContentFileChecker Checker() {
     return {[this](const std::string& path) {
               asked.push_back(path);
-              return pictures.count(path) > 0;
+              return pictures.count(path) > 0 ? "" : "no such file";
             },
             [this](const std::string& path) -> std::optional<std::vector<std::string>> {
               asked.push_back(path);
@@ -259,11 +267,11 @@ TEST_F(CatalogueLoaderTest, MissingGeneratedFilesFailTheLoad) {
   content.skeletons.erase("skeletons/Theme2/navi.json");
   ContentFileChecker checker = content.Checker();
   EXPECT_FALSE(Parse(SmallCatalogue(), &checker));
-  EXPECT_THAT(errors, ElementsAre("test.json: Thumbs[0] (Index 1): BG picture 'art/Theme1/bg.png' not found",
+  EXPECT_THAT(errors, ElementsAre("test.json: Thumbs[0] (Index 1): BG picture 'art/Theme1/bg.png': no such file",
                                   "test.json: Characters[0] (Index 1): skeleton 'skeletons/Theme1/blue.json' has no "
                                   "animation 'Sound_2'",
                                   "test.json: Characters[0] (Index 1): IconDisable picture "
-                                  "'art/Theme1/blue_icon_used.png' not found",
+                                  "'art/Theme1/blue_icon_used.png': no such file",
                                   "test.json: Characters[1] (Index 2): skeleton 'skeletons/Theme2/navi.json' not found "
                                   "or unreadable"));
 }

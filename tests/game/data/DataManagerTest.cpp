@@ -1,8 +1,11 @@
 // The data manager: start-up, both back-ends, pause and quit, damaged values, deleting saves, the
 // registry lookups and the designer setting of the back-end.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "game/data/Base64.h"
 #include "game/data/GameConfig.h"
@@ -202,6 +205,31 @@ TEST_F(SaveTest, ARecordOfTheWrongTypeIsKeptAsideAsStored) {
   EXPECT_EQ(stored.TypeOf("UserData"), "string") << "created anew";
 }
 
+// Binary data another program stored under the key (an SQLite BLOB, even one that starts with a zero
+// byte) is named as such and kept aside byte for byte.
+TEST_F(SaveTest, ABinaryRecordIsNamedAsSuchAndKeptAsideByteForByte) {
+  { engine::Prefs made(PrefsFile()); }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(PrefsFile().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES ('UserData', 2, X'00657945');", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  Start();
+  EXPECT_TRUE(log->HasContaining(LogLevel::Error, "Saved record UserData cannot be read (the stored value is binary data (an "
+                                                  "SQLite BLOB), not text); it is kept unchanged as UserData.damaged"));
+  EXPECT_FALSE(log->HasContaining(LogLevel::Error, "empty"));
+  EXPECT_EQ(OnDisk().TypeOf("UserData"), "string") << "created anew";
+  ASSERT_EQ(sqlite3_open(PrefsFile().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* read = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT kind, typeof(value), hex(value) FROM prefs WHERE key = 'UserData.damaged';", -1, &read, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(read, 0), 2);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(read, 1)), "blob");
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(read, 2)), "00657945");
+  sqlite3_finalize(read);
+  sqlite3_close(db);
+}
+
 TEST_F(SaveTest, ASecondDamagedValueIsKeptBesideTheFirst) {
   for (int run = 0; run < 2; ++run) {
     WriteBytes(RecordFile("UserData"), Bytes(run == 0 ? "first" : "second"));
@@ -217,6 +245,46 @@ TEST_F(SaveTest, ASecondDamagedValueIsKeptBesideTheFirst) {
   Start();
   EXPECT_EQ(StoredPreference("UserData.damaged"), "bad one");
   EXPECT_EQ(StoredPreference("UserData.damaged.2"), "bad two");
+}
+
+// A record file that is no plain file of the data folder is never read (a FIFO would hold the start,
+// a huge file would fill the memory, a link would read elsewhere): it is kept aside as a damaged one
+// is, and what it leads to stays untouched.
+TEST_F(SaveTest, ARecordFileThatIsNoPlainFileOfTheDataFolderIsKeptAsideUnread) {
+  namespace fs = std::filesystem;
+  TempFolder elsewhere;
+  const fs::path outside = elsewhere.path() / "secret.txt";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }, "is a FIFO, not a regular file"},
+      {"a sparse gigabyte",
+       [](const fs::path& f) {
+         WriteBytes(f, Bytes("{}"));
+         fs::resize_file(f, size_t(1) << 30);
+       },
+       "is larger than 1 MiB"},
+      {"a link out of the data folder", [&](const fs::path& f) { fs::create_symlink(outside, f); }, "leads outside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stop();
+    fs::remove_all(SaveFolder());
+    WriteBytes(outside, XorBytes(R"({"IsNoAd":true})", kDeviceId));
+    fs::create_directories(SaveFolder());
+    c.make(RecordFile("UserData"));
+    Start(ESaveType::File);
+    EXPECT_TRUE(log->HasContaining(LogLevel::Error, "Saved record UserData cannot be read (")) << c.reason;
+    EXPECT_TRUE(log->HasContaining(LogLevel::Error, c.reason));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(RecordFile("UserData").string() + ".damaged")));
+    EXPECT_FALSE(user->HasNoAd()) << "nothing was read through it";
+    user->SetMusic(false);
+    EXPECT_EQ(ReadBytes(outside), XorBytes(R"({"IsNoAd":true})", kDeviceId));
+    EXPECT_FALSE(fs::is_symlink(RecordFile("UserData")));
+  }
 }
 
 TEST_F(SaveTest, WithoutADeviceIdentifierFilesUseAStableInstallationIdentifier) {

@@ -2,6 +2,8 @@
 // across restarts, the opened-from-a-reminder clear, and a broken table or text list.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -206,6 +208,26 @@ TEST_F(NotificationManagerTest, OnlyTheFirstStartOfAMonthSchedulesAndANewMonthRe
     EXPECT_EQ(!events.empty() && events.front() == "cancelled_all 0", schedules) << now;
   }
   EXPECT_EQ(engine->prefs().GetInt("YeahNoti"), 2027);
+}
+
+// The month is marked as scheduled, but the stored schedule cannot be used: it is set aside and the
+// rest of the month is scheduled again, or no reminder would come until the next month.
+TEST_F(NotificationManagerTest, AnUnusableStoredScheduleIsRebuiltForTheRestOfTheMonth) {
+  Start({.now = "2026-01-29 10:30"});
+  ASSERT_EQ(Pending().size(), 8u);
+  Stop();
+  const std::filesystem::path file = services::NotificationStorePath(data.path());
+  std::ofstream(file, std::ios::trunc) << "{\"pending\": [tru";
+  Start({.now = "2026-01-30 09:00"});
+  EXPECT_TRUE(log->HasContaining(LogLevel::Warning, "the rest of the month is scheduled again"));
+  EXPECT_EQ(Pending(), (std::vector<std::string>{"30 12:00:00 DAILY_12_AM", "30 21:00:00 DAILY_9_PM",
+                                                 "31 11:00:00 WEEKEND_11AM", "31 15:00:00 WEEKEND_15PM",
+                                                 "31 19:00:00 WEEKEND_19PM", "31 22:00:00 WEEKEND_22PM"}));
+  EXPECT_TRUE(std::filesystem::exists(file.string() + ".damaged"));
+  // The rebuilt schedule is stored: the next start leaves it alone.
+  Start({.now = "2026-01-30 09:30"});
+  EXPECT_EQ(events, std::vector<std::string>{});
+  EXPECT_EQ(Pending().size(), 6u);
 }
 
 TEST_F(NotificationManagerTest, ADueReminderIsDeliveredAndOpeningFromOneClearsTheDisplayed) {

@@ -113,7 +113,7 @@ TEST_F(MediationTest, LoadsTakeTheirTimeAndFailAsTold) {
                         Case{"forced error", {{"fill", 1}, {"fail", {{"code", 3}, {"message", "Timeout"}}}}, false, 3, 0.3}}) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(hub().ChangeAdBehaviour({{"mediation", {{"interstitial", c.behaviour}}}}), "");
-    const double start = engine.time().unscaled_time;
+    const double start = engine.time().real_time;
     std::string answered;
     mediation().interstitial.loaded.Subscribe(&answered, [&](const std::string&, const AdInfo&) { answered = "loaded"; });
     mediation().interstitial.load_failed.Subscribe(&answered, [&](const std::string&, const AdError&) { answered = "failed"; });
@@ -121,7 +121,7 @@ TEST_F(MediationTest, LoadsTakeTheirTimeAndFailAsTold) {
     ASSERT_TRUE(Until([&] { return !answered.empty(); }));
     mediation().interstitial.loaded.Unsubscribe(&answered);
     mediation().interstitial.load_failed.Unsubscribe(&answered);
-    const double took = engine.time().unscaled_time - start;
+    const double took = engine.time().real_time - start;
     EXPECT_GE(took, c.seconds - 1e-6);
     EXPECT_LT(took, c.seconds + 0.05);  // the frame after the load time
     EXPECT_EQ(answered, c.fills ? "loaded" : "failed");

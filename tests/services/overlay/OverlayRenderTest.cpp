@@ -17,6 +17,7 @@
 #include "services/ads/AdFixture.h"
 #include "services/overlay/OverlayLayout.h"
 #include "services/review/ReviewService.h"
+#include "support/ContentCopy.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ constexpr uint32_t kBackdrop = 0xFFFF00FF;  // the scene behind: pure magenta, i
 class OverlayRenderTest : public testing_support::AdTest {
  protected:
   void SetUp() override {
-    std::filesystem::create_directory_symlink(MIXSTAGE_CONTENT_OUT "/ads", dir.path() / "ads");
+    testing_support::LinkTree(MIXSTAGE_CONTENT_OUT "/ads", dir.path() / "ads");
     AdTest::SetUp();
     engine::Scene* scene = engine.scenes().CreateScene("Backdrop");
     scene->CreateRoot("Camera")->AddComponent<engine::Camera>()->background = {1, 0, 1, 1};

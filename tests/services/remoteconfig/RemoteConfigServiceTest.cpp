@@ -3,16 +3,20 @@
 #include "services/remoteconfig/RemoteConfigService.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/TempDir.h"
+#include "support/FullDisk.h"
 #include "support/LocalHttpServer.h"
 
 namespace {
@@ -218,6 +222,105 @@ TEST_F(RemoteConfigServiceTest, ADamagedStoreIsIgnoredWithAWarning) {
     EXPECT_TRUE(log.HasContaining(engine::LogLevel::Warning, "is damaged and is ignored"));
     EXPECT_EQ(service->GetValue("ads_interval_android").source(), services::ConfigSource::Static);
   }
+}
+
+TEST_F(RemoteConfigServiceTest, AStoreThatIsNoPlainFileOfTheDataFolderIsIgnoredUnread) {
+  testutil::TempDir elsewhere;
+  const std::string outside_text = R"({"active": {"ads_interval_android": 99}, "fetched": {}})";
+  std::ofstream(elsewhere / "remote_config.json") << outside_text;
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::filesystem::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }, "is a FIFO"},
+      {"a sparse gigabyte",
+       [](const std::filesystem::path& f) {
+         std::ofstream(f) << "{}";
+         std::filesystem::resize_file(f, size_t(1) << 30);
+       },
+       "is larger than"},
+      {"a link out of the data folder",
+       [&](const std::filesystem::path& f) { std::filesystem::create_symlink(elsewhere / "remote_config.json", f); },
+       "leads outside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir / "remote_config.json");
+    c.make(dir / "remote_config.json");
+    engine::LogCapture log;
+    auto service = Make("/config");
+    EXPECT_TRUE(log.HasContaining(engine::LogLevel::Warning, c.reason));
+    EXPECT_TRUE(log.HasContaining(engine::LogLevel::Warning, "; it is ignored"));
+    EXPECT_EQ(service->GetValue("ads_interval_android").source(), services::ConfigSource::Static);
+    // Nor is the store written through a link.
+    EXPECT_EQ(FetchNow(*service), FetchOutcome::Completed);
+    service->Activate();
+  }
+  std::ifstream in(elsewhere / "remote_config.json");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), outside_text);
+}
+
+// A full disk: the fetched values cannot be stored. The copy from before stays whole for the next
+// start, and the failure is said once however often it repeats.
+TEST_F(RemoteConfigServiceTest, AStoreThatCannotBeWrittenKeepsThePreviousCopyAndSaysSoOnce) {
+  auto service = Make("/config");
+  ASSERT_EQ(FetchNow(*service), FetchOutcome::Completed);
+  ASSERT_TRUE(service->Activate());
+  engine::LogCapture log;
+  body = "{\"ads_interval_android\": 40}";
+  {
+    testing_support::FileSizeLimit full(40);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(FetchNow(*service), FetchOutcome::Completed);
+      service->Activate();
+    }
+  }
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
+  EXPECT_TRUE(log.HasContaining(engine::LogLevel::Warning, "remote_config.json: cannot be written"));
+  EXPECT_TRUE(log.HasContaining(engine::LogLevel::Warning, "the stored copy stays as it was"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "remote_config.json.tmp"));
+  EXPECT_EQ(Make("")->GetValue("ads_interval_android").AsNumber(), 12.9) << "the copy from before the disk filled";
+  EXPECT_FALSE(log.HasContaining(engine::LogLevel::Warning, "is damaged"));
+  // Space again: the next store says so and holds the new values.
+  ASSERT_EQ(FetchNow(*service), FetchOutcome::Completed);
+  EXPECT_TRUE(log.HasContaining(engine::LogLevel::Info, "remote_config.json is written again"));
+  EXPECT_EQ(Make("")->GetValue("ads_interval_android").AsNumber(), 40);
+}
+
+// Times in the store that this run's clock cannot have written (another clock, an edited file) are
+// brought into range: a throttle no longer than a server may ask for, no fetch after now.
+TEST_F(RemoteConfigServiceTest, AStoredThrottleFromAnotherClockLastsNoLongerThanADay) {
+  struct Case {
+    const char* name;
+    double stored;
+    double expected;
+  };
+  const Case cases[] = {
+      {"far past the end of time", 1e308, now + 86400},
+      {"ten days ahead", now + 10 * 86400, now + 86400},
+      {"an hour ahead", now + 3600, now + 3600},
+      {"before the epoch", -5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    nlohmann::json stored = {{"fetched", nlohmann::json::object()}, {"active", nlohmann::json::object()},
+                             {"fetch_time", 1e308}, {"throttled_until", c.stored}};
+    std::ofstream(dir / "remote_config.json", std::ios::trunc) << stored.dump();
+    engine::LogCapture log;
+    auto service = Make("/config");
+    EXPECT_EQ(service->last_fetch_info().throttled_until, c.expected);
+    EXPECT_EQ(service->last_fetch_info().fetch_time, now) << "no fetch after now";
+    EXPECT_EQ(log.HasContaining(engine::LogLevel::Info, "it ends 2026-01-02 00:00:00 UTC instead"),
+              c.expected == now + 86400);
+  }
+  // After the day the server is asked again.
+  const int before = hits;
+  now += 86400 + 1;
+  auto restarted = Make("/config");
+  EXPECT_EQ(FetchNow(*restarted), FetchOutcome::Completed);
+  EXPECT_EQ(hits, before + 1);
 }
 
 TEST_F(RemoteConfigServiceTest, DependencyCheckAnswersInALaterFrame) {
