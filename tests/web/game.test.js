@@ -64,6 +64,40 @@ test('a touch drag places a performer, and the mix is heard', async () => {
   });
 });
 
+test('by touch: a theme card opens its stage, a performer is placed and removed, home leads back to another theme', async () => {
+  await withGame({sets: ['AdsManager.isDebug=true', 'SecondaryAdsManager.isDebug=true']}, async (page) => {
+    await web.waitStatus(page, s => s.views && s.views.ThumbSelectScreen, 60, 'the home screen');
+    const card = async (row, side) => web.waitNode(page, `Canvas/Screen/ThumbSelectScreen/List/${row}/_thumbItem${side}`);
+    // Cards take a tap once the home screen has settled; a player taps again until the stage comes.
+    const openStage = async (row, side) => {
+      const at = await card(row, side);
+      const end = Date.now() + 30000;
+      while (!(await web.status(page)).views.ScreenInGame) {
+        if (Date.now() > end) throw new Error('the card of row ' + row + ' did not open its stage');
+        await web.touchTap(page, at);
+        await new Promise(r => setTimeout(r, 700));
+      }
+      await web.waitStatus(page, s => !s.views.ThumbSelectScreen, 10, 'the home screen to go');
+    };
+    await openStage(0, 1);
+    const performer = `${stage}/_midiPositions/3/3/_rtAnimation/_characterController`;
+    await web.touchDrag(page, await web.waitNode(page, `${stage}/_soundUIItemList/0/Drag`),
+                        await web.waitNode(page, `${stage}/_midiPositions/3/3/FingerDrop`), 0.5);
+    await web.waitNode(page, performer, 10);
+    // The slot's remove control sends the performer away.
+    await web.touchTap(page, await web.waitNode(page, `${stage}/_midiPositions/3/3/_rtAnimation/_goButtons/_btnRemove`));
+    const gone = Date.now() + 10000;
+    while (await web.nodePoint(page, performer)) {
+      if (Date.now() > gone) throw new Error('the remove control left the performer on the slot');
+      await web.frame();
+    }
+    await web.touchTap(page, await web.waitNode(page, `${stage}/_btnHome`));
+    await web.waitStatus(page, s => s.views.ThumbSelectScreen && !s.views.ScreenInGame, 20, 'the home screen again');
+    await openStage(2, 2);
+    await web.waitNode(page, `${stage}/_soundUIItemList/0/Drag`);
+  });
+});
+
 test('a second finger does nothing while the first drags (one touch at a time)', async () => {
   await withGame({sets: stageSets}, async (page) => {
     await web.waitStatus(page, s => s.views && s.views.ScreenInGame, 60, 'the stage');
