@@ -110,3 +110,37 @@ test('a due reminder is a browser notification where allowed, else a log line', 
     }
   }
 });
+
+test('the store page opens in a new tab when the review cannot be asked for (offline)', async () => {
+  const browser = await web.launch();
+  try {
+    const page = await web.openGame(browser, {sets: ['Stage.Theme=Theme1', 'AdsManager.isDebug=true', 'SecondaryAdsManager.isDebug=true']});
+    // What the page asks the browser to open, recorded instead of opened.
+    await page.evaluate(() => {
+      window.mixstageOpened = [];
+      window.open = (address, target, features) => { window.mixstageOpened.push({address, target, features}); return null; };
+    });
+    await web.waitRunning(page);
+    await web.waitStatus(page, s => s.views && s.views.ScreenInGame, 60, 'the stage');
+    const stage = 'Canvas/Screen/ScreenInGame';
+    await web.touchDrag(page, await web.waitNode(page, `${stage}/_soundUIItemList/0/Drag`),
+                        await web.waitNode(page, `${stage}/_midiPositions/3/3/FingerDrop`), 0.5);
+    // After five passes of the band the rating popup asks for stars.
+    await web.waitStatus(page, s => s.views.RateUsPopup, 60, 'the rating popup');
+    const star = await web.waitNode(page, 'Canvas/Popup/RateUsPopup/_panel/Stars/Star4');
+    await new Promise(r => setTimeout(r, 800));  // the popup pops in
+    // Five stars ask for the review once the stars have filled in; the network goes while they do
+    // (offline, the connectivity popup would cover the stars).
+    const cdp = await page.createCDPSession();
+    await web.touchTap(page, star);
+    await cdp.send('Network.emulateNetworkConditions', {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+    await page.waitForFunction(() => window.mixstageOpened.length > 0, {timeout: 20000})
+        .catch((e) => { throw new Error('nothing was opened; the console:\n' + page.lines.slice(-12).join('\n')); });
+    const [opened] = await page.evaluate(() => window.mixstageOpened);
+    assert.strictEqual(opened.target, '_blank', 'the store page is not opened in a new tab');
+    assert.match(opened.address, /^https:\/\//, 'the store page is not a web address: ' + opened.address);
+    assert.ok(page.lines.some(l => l.includes('Opened ' + opened.address)), 'the program did not log the opened page');
+  } finally {
+    await web.close(browser);
+  }
+});
