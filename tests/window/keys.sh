@@ -12,15 +12,21 @@ XVFB_FIRST=161 XVFB_LAST=230
 
 # The ad manager's controller runs in test mode: its collapsible banner would come up expanded over
 # the palette, where no key reaches a cell (as no finger does).
-start_program --seconds 6 --set Stage.Theme=Theme1 --set SecondaryAdsManager.isDebug=true
+start_program --set Stage.Theme=Theme1 --set SecondaryAdsManager.isDebug=true
+wait_for '"type":"view","name":"ScreenInGame","showing":true' "stage"
 
-# The pointer stays over the window, so without a window manager the keys go to it.
+# The pointer stays over the window, so without a window manager the keys go to it. The pauses
+# between the keys are the typist's pace.
 close_mrec_overlay
+mark
 for key in Tab Return shift+Tab shift+Tab shift+Tab shift+Tab Return; do
   xdotool key "$key" || fail "xdotool could not press $key"
   sleep 0.1
 done
-
+# The keys carry the icon as a drag does; the performer is up by its first pass.
+wait_for '"type":"drag","kind":"end".*"placed":true' "icon placed with the keys"
+mark_after_record
+wait_for '"type":"pass"' "pass with the performer"
 finish_program
 if grep -q "\[error\]" "$work/log"; then fail "the program logged an error"; fi
 
