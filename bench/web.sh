@@ -50,7 +50,7 @@ drag() {
   sleep 0.4
 }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-start_program --seconds 60 --set Stage.Theme=Theme1 --set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true
+start_program --set Stage.Theme=Theme1 --set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true
 while read -r x0 y0 x1 y1; do drag "$x0" "$y0" "$x1" "$y1"; done < <(python3 -c '
 import json, sys
 for p in json.load(open(sys.argv[1]))["points"]:
@@ -61,10 +61,8 @@ hz=$(getconf CLK_TCK)
 t0=$(ticks "$app_pid")
 sleep 5
 t1=$(ticks "$app_pid")
-# SIGTERM ends the run as a quit does, with its snapshot of the state just measured.
-kill -TERM "$app_pid"
+# Ends the run as a quit (SIGTERM), with its snapshot of the state just measured.
 finish_program
-cp "$work/out.png" /tmp/native-web-bench.png 2>/dev/null || true
 
 # The native run reached the browser's state: each slot shows the same performer in its snapshot.
 python3 - "$work/out.png" "$work/cpu.json" "$work/download.json" "$((t1 - t0))" "$hz" <<'PY'
