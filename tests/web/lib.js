@@ -16,8 +16,7 @@ const kStartSeconds = 120;
 async function launch(profile) {
   const dir = profile || fs.mkdtempSync(path.join(os.tmpdir(), 'mixstage-chromium-'));
   const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
-                '--use-fake-ui-for-media-stream', '--mute-audio'];
+                '--disable-component-update', '--disable-sync', '--use-fake-ui-for-media-stream', '--mute-audio'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({executablePath: chromium, headless: true, args, userDataDir: dir,
                                           protocolTimeout: 240000});
