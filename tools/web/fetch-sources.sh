@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Fetches the Debian source packages the browser build compiles (SDL2 and the libraries it draws,
-# writes and reads with) into $1/src. apt is given a private sources list and lists folder under the
-# cache, so the machine's own apt configuration is never changed. Each package is fetched once.
+# writes and reads with) into $1/src. apt is given a private sources list, lists folder and cache
+# folder under the cache, so the machine's own apt configuration and state are never changed. Each
+# package is fetched once.
 set -euo pipefail
 cache="$1"
 shift
 apt_dir="$cache/apt"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$cache/src"
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$cache/src"
 
 # The same mirror and suite the machine installs its binary packages from.
 uris=http://deb.debian.org/debian
@@ -19,7 +20,7 @@ if [ -r /etc/apt/sources.list.d/debian.sources ]; then
 fi
 echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uris $suite main" > "$apt_dir/sources.list"
 apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
-          -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache::Archives=$apt_dir/archives"
+          -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
           -o Debug::NoLocking=1 -o APT::Sandbox::User=root -qq)
 
 updated=no
