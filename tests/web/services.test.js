@@ -144,3 +144,21 @@ test('the store page opens in a new tab when the review cannot be asked for (off
     await web.close(browser);
   }
 });
+
+test('the connectivity popup follows the browser going offline and coming back', async () => {
+  const browser = await web.launch();
+  try {
+    const page = await web.openGame(browser, {sets: ['Stage.Theme=Theme1', 'AdsManager.isDebug=true', 'SecondaryAdsManager.isDebug=true']});
+    await web.waitRunning(page);
+    await web.waitStatus(page, s => s.views && s.views.ScreenInGame, 60, 'the stage');
+    assert.strictEqual((await web.status(page)).views.NoInternetPopup, false, 'the popup shows while online');
+    const cdp = await page.createCDPSession();
+    const network = (offline) => cdp.send('Network.emulateNetworkConditions', {offline, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+    await network(true);
+    await web.waitStatus(page, s => s.views.NoInternetPopup, 20, 'the connectivity popup offline');
+    await network(false);
+    await web.waitStatus(page, s => !s.views.NoInternetPopup, 20, 'the connectivity popup to go online');
+  } finally {
+    await web.close(browser);
+  }
+});
