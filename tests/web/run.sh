@@ -31,4 +31,10 @@ for _ in $(seq 100); do
 done
 [ -n "$url" ] || { echo "FAIL: the server did not say where it serves"; exit 1; }
 cd "$here"
-MIXSTAGE_WEB_URL="$url" MIXSTAGE_CHROMIUM="$(command -v chromium)" node --test ${MIXSTAGE_WEB_TESTS:-*.test.js}
+# One file at a time (node's runner would start them all at once): each drives a browser of its own,
+# and two cores hold one well.
+status=0
+for file in ${MIXSTAGE_WEB_TESTS:-*.test.js}; do
+  MIXSTAGE_WEB_URL="$url" MIXSTAGE_CHROMIUM="$(command -v chromium)" node --test "$file" || status=1
+done
+exit $status
