@@ -62,11 +62,15 @@ EM_JS(char*, PageSettings, (), {
   }
   return stringToNewUTF8(lines.join('\n'));
 });
+// With noopener the browser answers null even when it opened the tab, so only an error it throws
+// counts as a failure.
 EM_JS(int, OpenInNewTab, (const char* url), {
-  var w = window.open(UTF8ToString(url), '_blank', 'noopener');
-  // With noopener the browser returns null even when it opened the tab; only a thrown error or a
-  // blocked pop-up (reported by some browsers as an exception) counts as a failure here.
-  return 1;
+  try {
+    window.open(UTF8ToString(url), '_blank', 'noopener');
+    return 1;
+  } catch (e) {
+    return 0;
+  }
 });
 EM_JS(void, VibrateFor, (int ms), {
   if (navigator.vibrate) navigator.vibrate(ms);

@@ -60,13 +60,11 @@ struct HttpClient::Transfer {
   std::chrono::steady_clock::time_point started;
   bool closing = false;  // cancelled or shutting down: its callbacks do nothing
 
-  static void OnSuccess(emscripten_fetch_t* fetch) { Done(fetch, true); }
-  static void OnError(emscripten_fetch_t* fetch) { Done(fetch, false); }
-
-  static void Done(emscripten_fetch_t* fetch, bool success) {
+  // Both ends of a request come here: an answer of any status, or none (the status is 0).
+  static void Done(emscripten_fetch_t* fetch) {
     auto* t = static_cast<Transfer*>(fetch->userData);
     if (!t || t->closing) return;
-    HttpResponse response = t->Answer(fetch, success);
+    HttpResponse response = t->Answer(fetch);
     t->closing = true;
     t->fetch = nullptr;
     emscripten_fetch_close(fetch);
@@ -75,7 +73,7 @@ struct HttpClient::Transfer {
     std::erase_if(client->running_, [t](const std::unique_ptr<Transfer>& r) { return r.get() == t; });
   }
 
-  HttpResponse Answer(emscripten_fetch_t* fetch, bool success) const {
+  HttpResponse Answer(emscripten_fetch_t* fetch) const {
     HttpResponse out;
     // An answer of any status came when the browser has a status for it; a failed request has none.
     if (fetch->status == 0) {
@@ -97,7 +95,6 @@ struct HttpClient::Transfer {
     out.status = fetch->status;
     if (fetch->data && fetch->numBytes > 0) out.body.assign(fetch->data, size_t(fetch->numBytes));
     out.headers = HeadersOf(fetch);
-    (void)success;
     return out;
   }
 
@@ -126,8 +123,8 @@ struct HttpClient::Transfer {
     emscripten_fetch_attr_init(&attr);
     std::strncpy(attr.requestMethod, request.method.c_str(), sizeof(attr.requestMethod) - 1);
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-    attr.onsuccess = &Transfer::OnSuccess;
-    attr.onerror = &Transfer::OnError;
+    attr.onsuccess = &Transfer::Done;
+    attr.onerror = &Transfer::Done;
     attr.userData = this;
     attr.timeoutMSecs = static_cast<unsigned long>(std::max(1.0, request.timeout_seconds * 1000));
     attr.requestHeaders = header_pointers.data();
