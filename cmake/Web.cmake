@@ -67,6 +67,7 @@ add_link_options(-fexceptions -mtail-call)
 # beside it, which the desktop build leaves out.
 set(MIXSTAGE_DESKTOP_ONLY_SOURCES
   src/engine/core/BackgroundJob.cpp
+  src/engine/core/ThreadsDesktop.cpp
   src/engine/platform/PrefsWriter.cpp
   src/engine/platform/DeviceFacts.cpp
   src/engine/render/FontFind.cpp
