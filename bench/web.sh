@@ -122,7 +122,7 @@ native_ms = ticks / hz * 1000 / (5 * 60)  # the native program draws 60 frames a
 mb = download["transferred_bytes"] / 1e6
 print("Browser build in headless Chromium (no GPU: the page draws with SDL's software renderer), served from this machine:")
 print(f"  download of a first visit  {mb:7.2f} MB compressed in {download['requests']} requests (goal <= 15 MB)"
-      + ("" if mb <= 15 else "  ** over the goal: the clips are WAV until the content is stored compressed **"))
+      + ("" if mb <= 15 else "  ** over the goal **"))
 print(f"  page opened to first frame {download['first_frame_ms']:7.0f} ms (loading scene); "
       f"{cpu['first_stage_frame_ms']:.0f} ms to the stage opened directly")
 ratio = cpu["cpu_ms_per_frame"] / native_ms if native_ms > 0 else float("inf")
