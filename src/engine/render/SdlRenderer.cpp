@@ -58,14 +58,15 @@ SdlRenderer::~SdlRenderer() {
   if (kept_texture_) SDL_DestroyTexture(kept_texture_);
 }
 
-TextureRef SdlRenderer::Picture(const std::string& path) { return textures_.Picture(path); }
+TextureRef SdlRenderer::Resources::Picture(const std::string& path) { return r_.textures_.Picture(path); }
 
-TextureRef SdlRenderer::MeshPicture(const std::string& sprite, std::span<const DrawVertex> vertices,
-                                    std::span<const int> indices) {
-  auto asset = LoadSprite(engine_.resources(), sprite);
+TextureRef SdlRenderer::Resources::MeshPicture(const std::string& sprite, std::span<const DrawVertex> vertices,
+                                               std::span<const int> indices) {
+  auto asset = LoadSprite(r_.engine_.resources(), sprite);
   if (!asset) return {};
   const int level = MeshLevel(*asset, vertices, indices);
-  return cpu_meshes_ ? textures_.PremultipliedPixels(asset->path, level) : textures_.PictureLevel(asset->path, level);
+  return r_.cpu_meshes_ ? r_.textures_.PremultipliedPixels(asset->path, level)
+                        : r_.textures_.PictureLevel(asset->path, level);
 }
 
 int SdlRenderer::MeshLevel(const Sprite& asset, std::span<const DrawVertex> vertices, std::span<const int> indices) {
@@ -110,7 +111,7 @@ void SdlRenderer::Draw() {
   const bool redraw_changes = shortcuts_ && cpu_meshes_;
   if (!redraw_changes) kept_frame_ = false;
   frame_.Clear();
-  DrawContext context(frame_, *this, w, h);
+  DrawContext context(frame_, resources_, w, h);
   context.omit_invisible = shortcuts_;
   {
     DispatchScope scope(engine_);

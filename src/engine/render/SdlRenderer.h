@@ -28,7 +28,7 @@ class Engine;
 struct Sprite;
 class OffscreenTarget;
 
-class SdlRenderer final : public Renderer, private DrawResources {
+class SdlRenderer final : public Renderer {
  public:
   // Draws into `target` (not owned; it must outlive the renderer). With `hook_render` the frame
   // loop's Render phase draws every frame.
@@ -53,11 +53,21 @@ class SdlRenderer final : public Renderer, private DrawResources {
   void set_shortcuts(bool on) { shortcuts_ = on; }
 
  private:
-  // DrawResources: pictures made resident for the frame being listed, and the font.
-  TextureRef Picture(const std::string& path) override;
-  TextureRef MeshPicture(const std::string& sprite, std::span<const DrawVertex> vertices,
-                         std::span<const int> indices) override;
-  Glyphs* glyphs() override { return &fonts_; }
+  // What the frame being listed draws with: pictures made resident in this renderer's textures, and
+  // its font. (An object of its own, not a second base: a call through a second base's thunk passed
+  // the spans wrongly in the browser build.)
+  class Resources final : public DrawResources {
+   public:
+    explicit Resources(SdlRenderer& renderer) : r_(renderer) {}
+    TextureRef Picture(const std::string& path) override;
+    TextureRef MeshPicture(const std::string& sprite, std::span<const DrawVertex> vertices,
+                           std::span<const int> indices) override;
+    Glyphs* glyphs() override { return &r_.fonts_; }
+
+   private:
+    SdlRenderer& r_;
+  };
+
   // The detail level a mesh's picture is sampled at, from how small its triangles are drawn.
   static int MeshLevel(const Sprite& asset, std::span<const DrawVertex> vertices, std::span<const int> indices);
 
@@ -120,6 +130,7 @@ class SdlRenderer final : public Renderer, private DrawResources {
   SdlTextures textures_;
   FontCache fonts_;
   ScaledCopies scaled_;
+  Resources resources_{*this};
   // Each frame is laid out, then listed.
   LayoutPass layout_;
   SceneDraw scene_draw_;
