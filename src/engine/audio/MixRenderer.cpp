@@ -1,5 +1,6 @@
 // Mixing: commands split a render call into runs at their exact frames, and each voice begins at
-// start_frame - run_start inside the run, so starts, stops and gain changes land on their sample.
+// start_frame - run_start inside the run, so starts, stops and gain changes land on their sample. A
+// scheduled stop is the voice's own: it splits only that voice's run, at stop_frame - run_start.
 #include "engine/audio/MixRenderer.h"
 
 #include <algorithm>
@@ -24,6 +25,10 @@ MixRenderer::MixRenderer() {
 
 void MixRenderer::Receive(std::vector<MixCommand>& batch) {
   for (MixCommand& c : batch) {
+    if (c.kind == MixCommand::Kind::StopAt) {
+      if (Voice* v = FindVoice(c.voice); v && !v->stopping) v->stop_frame = c.stop_frame;
+      continue;
+    }
     if (c.kind != MixCommand::Kind::Start) {
       waiting_.push_back(std::move(c));
       continue;
@@ -41,6 +46,7 @@ void MixRenderer::Receive(std::vector<MixCommand>& batch) {
     v.channels = c.clip->channels();
     v.clip = std::move(c.clip);
     v.start_frame = c.frame;
+    v.stop_frame = c.stop_frame;
     v.loop = c.loop;
     v.gain = v.target = c.gain;
     voices_.push_back(std::move(v));
@@ -60,18 +66,22 @@ void MixRenderer::GlideTo(Voice& v, float target, int frames) {
   v.ramp_left = frames;
 }
 
+void MixRenderer::BeginStop(Voice& v, int64_t frame) {
+  if (v.cursor < 0 && v.start_frame >= frame) {
+    v.done = true;  // a delayed start that never began: nothing to fade
+    return;
+  }
+  v.stopping = true;
+  GlideTo(v, 0, kStopRampFrames);
+}
+
 void MixRenderer::Apply(const MixCommand& c) {
   Voice* v = FindVoice(c.voice);
   if (!v) return;
   const bool begun = v->cursor >= 0;
   switch (c.kind) {
     case MixCommand::Kind::Stop:
-      if (!begun && v->start_frame >= c.frame) {
-        v->done = true;  // a delayed start that never began: nothing to fade
-        return;
-      }
-      v->stopping = true;
-      GlideTo(*v, 0, kStopRampFrames);
+      BeginStop(*v, c.frame);
       return;
     case MixCommand::Kind::SetGain:
       if (v->stopping) return;
@@ -86,11 +96,27 @@ void MixRenderer::Apply(const MixCommand& c) {
       v->loop = c.loop;
       return;
     case MixCommand::Kind::Start:
+    case MixCommand::Kind::StopAt:
       return;
   }
 }
 
 void MixRenderer::MixVoice(Voice& v, float* out, int frames, int64_t at) {
+  if (!v.stopping && v.stop_frame < at + frames) {
+    // A stop stamped before this run (a late batch) fades from the run's first frame, as a late Stop does.
+    const int before = static_cast<int>(std::max<int64_t>(0, v.stop_frame - at));
+    if (before > 0) MixRun(v, out, before, at);
+    if (v.done) return;
+    BeginStop(v, v.stop_frame);
+    if (v.done) return;
+    out += 2 * before;
+    frames -= before;
+    at += before;
+  }
+  MixRun(v, out, frames, at);
+}
+
+void MixRenderer::MixRun(Voice& v, float* out, int frames, int64_t at) {
   int64_t i = 0;
   if (v.cursor < 0) {
     if (v.start_frame >= at + frames) return;

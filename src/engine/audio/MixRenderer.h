@@ -24,7 +24,8 @@ class MixRenderer {
   MixRenderer();
 
   // Takes a batch of commands, in the order they were committed. Starts become voices at once (they
-  // wait for their start frame); the other commands wait in order for their frame.
+  // wait for their start frame) and StopAt reaches its voice at once (its countdown runs in the mix);
+  // the other commands wait in order for their frame.
   void Receive(std::vector<MixCommand>& batch);
   // Mixes the next `frames` output frames as interleaved stereo into `out` and advances the clock.
   void Render(float* out, int frames);
@@ -45,6 +46,7 @@ class MixRenderer {
     int64_t frames = 0;
     int channels = 1;
     int64_t start_frame = 0;
+    int64_t stop_frame = INT64_MAX;  // a scheduled stop's fade begins on this output frame
     int64_t cursor = -1;  // next clip frame to read; -1 until the voice has begun
     bool loop = false;
     bool stopping = false;
@@ -58,8 +60,14 @@ class MixRenderer {
   void Apply(const MixCommand& command);
   Voice* FindVoice(uint64_t id);
   void GlideTo(Voice& v, float target, int frames);
-  // Mixes one voice into out[0, frames) whose first frame is output frame `at`.
+  // Starts a voice's stop fade on the frame the stop was stamped with; a start still waiting for a
+  // later (or the same) frame never sounds.
+  void BeginStop(Voice& v, int64_t frame);
+  // Mixes one voice into out[0, frames) whose first frame is output frame `at`, splitting the run
+  // where its scheduled stop falls.
   void MixVoice(Voice& v, float* out, int frames, int64_t at);
+  // Mixes one voice over a run that holds no scheduled stop.
+  void MixRun(Voice& v, float* out, int frames, int64_t at);
   // Mixes n frames from the voice's cursor (samples `src`, float or 16-bit) into `dst`, along its ramp.
   template <class Sample>
   static void MixFrames(Voice& v, const Sample* src, float* dst, int64_t n);
