@@ -21,7 +21,7 @@ namespace {
 struct Prepared {
   explicit Prepared(const mixstage::Content& content)
       : engine({(std::filesystem::temp_directory_path() / "mixstage-bench-scene").string(), "bench-device"}),
-        audio(engine, std::make_unique<engine::OfflineAudioBackend>()) {
+        audio(engine, std::make_unique<engine::OfflineAudioBackend>(engine::OfflineAudioBackend::Keep::Nothing)) {
     mixstage::InstallContentLoaders(engine.resources(), content.folder);
     mixstage::AddCatalogueAssets(engine.resources(), content.catalogue);
     mixstage::RegisterGameClasses(engine.classes());

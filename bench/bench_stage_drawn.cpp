@@ -1,6 +1,6 @@
 // One frame of the real stage (the home scene built from the generated content) with no performers and
 // with seven playing, stepped and drawn off-screen at 540 x 960 (the renderer's shortcuts on, as the
-// game draws). A few frames are drawn first: pictures are decoded, and copies at their drawn size
+// game draws); a run that saw anything come over the stage, or the band stop, fails. A few frames are drawn first: pictures are decoded, and copies at their drawn size
 // made, when first drawn, which is start-up's cost rather than a frame's.
 #include <benchmark/benchmark.h>
 
@@ -38,6 +38,11 @@ void BM_StageFrameDrawn(benchmark::State& state) {
   for (auto _ : state) {
     engine.StepSimFrame();
     renderer.Draw();
+  }
+  if (!program.CheckStageAlone(state)) return;
+  if (state.range(0) > 0 && !screen->_isPlaying) {
+    state.SkipWithError("the performers stopped playing during the run");
+    return;
   }
   state.SetLabel(state.range(0) == 0 ? "goal: <= 1.0 ms a frame" : "goal: <= 1.5 ms a frame");
 }

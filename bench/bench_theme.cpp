@@ -41,6 +41,7 @@ void BM_SetThemeWithArtSwap(benchmark::State& state) {
     engine.StepSimFrame();
     state.ResumeTiming();
   }
+  if (!program.CheckStageAlone(state)) return;
   state.SetLabel("goal: under 2 ms");
 }
 BENCHMARK(BM_SetThemeWithArtSwap)->Unit(benchmark::kMicrosecond);

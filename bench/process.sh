@@ -3,7 +3,12 @@
 # the CPU time of start-up to the first frame (every thread; the program quits after one frame), both
 # to the loading scene (the usual start: the content is read behind it) and to the first stage frame
 # (a direct start, which reads and checks all the content and draws the stage before its first frame),
-# and the peak resident memory with all the content loaded, idle and with seven performers playing.
+# and the peak resident memory with all the content loaded, idle on the stage and with seven performers
+# playing.
+#
+# Every run must end with status 0 and its trace must show the state its figure is named after (the
+# scene or screen it reached, the performers placed and playing, nothing over the stage); otherwise the
+# bench fails, naming the run, and prints no figure.
 #   bench/process.sh [BUILD]      (default build/release)
 set -euo pipefail
 build=${1:-build/release}
@@ -13,22 +18,84 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+trace=$work/trace.jsonl
 
-# Runs the program `runs` times; prints the median of one field of measure_run's line.
-median_of() {
-  local field=$1 runs=$2
-  shift 2
-  for _ in $(seq "$runs"); do
-    rm -rf "$work/data"
-    "$measure" "$work/usage" "$program" "$@" --data-dir "$work/data" >/dev/null 2>&1 || true
-    sed -n "s/.*$field=\([0-9.]*\).*/\1/p" "$work/usage"
-  done | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+failed() {
+  echo "process.sh: $*" >&2
+  echo "--- the program's output ---" >&2
+  tail -n 20 "$work/out" >&2 || true
+  exit 1
 }
 
-startup=$(median_of cpu_s 7 --headless --seconds 0.001)
-stage_startup=$(median_of cpu_s 7 --headless --seconds 0.001 --set Stage.Theme=Theme1)
-idle=$(median_of peak_rss_mb 3 --headless --seconds 3)
-band=$(median_of peak_rss_mb 3 sim --script "$here/../tests/scenarios/stage_full_band.json" --trace /dev/null)
+# Whether the run's trace has a line matching the extended regular expression.
+traced() { grep -q -E -- "$1" "$trace"; }
+# How many lines of the run's trace match.
+traced_count() { grep -c -E -- "$1" "$trace" || true; }
+
+# The states the figures are named after, read from the run's trace; each prints what is wrong.
+check_loading_first_frame() {
+  traced '"frame":1,.*"type":"scene","name":"Loading"' || echo "the first frame was not the loading scene's"
+  tail -n 1 "$trace" | grep -q '"frame":1,.*"type":"quit"' || echo "the run did not quit after its first frame"
+}
+check_stage_first_frame() {
+  traced '"frame":1,.*"type":"view","name":"ScreenInGame","showing":true' || echo "the first frame did not show the stage"
+  tail -n 1 "$trace" | grep -q '"frame":1,.*"type":"quit"' || echo "the run did not quit after its first frame"
+}
+# Nothing but the stage showing at the end, and no ad break.
+check_stage_alone() {
+  local name
+  for name in $(grep -o '"type":"view","name":"[A-Za-z]*","showing":true' "$trace" | sed 's/.*"name":"\([A-Za-z]*\)".*/\1/' | sort -u); do
+    [ "$name" = ScreenInGame ] && continue
+    [ "$(grep -o "\"type\":\"view\",\"name\":\"$name\",\"showing\":[a-z]*" "$trace" | tail -n 1)" = \
+      "\"type\":\"view\",\"name\":\"$name\",\"showing\":false" ] || echo "$name came over the stage"
+  done
+  ! traced '"type":"loop","kind":"pause"' || echo "an ad break paused the stage"
+}
+check_idle_stage() {
+  traced '"type":"view","name":"ScreenInGame","showing":true' || echo "the stage never showed"
+  ! traced '"type":"loop","kind":"start"' || echo "something played: the stage was not idle"
+  check_stage_alone
+  tail -n 1 "$trace" | grep -q '"type":"quit"' || echo "the trace does not end with the quit"
+  # The real clock of the last frame (the first frame counts as 1/60 s, however long it took).
+  awk -v rt="$(tail -n 1 "$trace" | sed -n 's/.*"rt":\([0-9.]*\),.*/\1/p')" 'BEGIN { exit !(rt + 0 >= 2.9) }' ||
+    echo "the run did not last its 3 s"
+}
+check_seven_performers() {
+  local placed
+  placed=$(traced_count '"type":"drag","kind":"end".*"placed":true')
+  if [ "$placed" -ne 7 ]; then
+    echo "$placed performers were placed, not 7"
+    return
+  fi
+  # Passes played after the seventh went on stage, and the band never stopped.
+  sed -n "$(grep -n '"type":"drag","kind":"end".*"placed":true' "$trace" | tail -n 1 | cut -d: -f1),\$p" "$trace" |
+    grep -q '"type":"pass"' || echo "no pass played with all seven"
+  ! traced '"type":"loop","kind":"stop"' || echo "the band stopped playing"
+  check_stage_alone
+}
+
+# Runs the program `runs` times; each run must succeed and pass `check`. Prints the median of one field
+# of measure_run's line.
+median_of() {
+  local field=$1 runs=$2 check=$3 problems
+  shift 3
+  : >"$work/values"
+  for _ in $(seq "$runs"); do
+    rm -rf "$work/data" "$trace"
+    "$measure" "$work/usage" "$program" "$@" --data-dir "$work/data" >"$work/out" 2>&1 ||
+      failed "the run failed ($(cat "$work/usage" 2>/dev/null)): $program $*"
+    problems=$($check)
+    [ -z "$problems" ] || failed "the run did not reach its state: $problems: $program $*"
+    sed -n "s/.*$field=\([0-9.]*\).*/\1/p" "$work/usage" >>"$work/values"
+  done
+  sort -n "$work/values" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+startup=$(median_of cpu_s 7 check_loading_first_frame --headless --seconds 0.001 --trace "$trace")
+stage_startup=$(median_of cpu_s 7 check_stage_first_frame --headless --seconds 0.001 --set Stage.Theme=Theme1 --trace "$trace")
+idle=$(median_of peak_rss_mb 3 check_idle_stage --headless --seconds 3 --set Stage.Theme=Theme1 --trace "$trace")
+band=$(median_of peak_rss_mb 3 check_seven_performers sim --script "$here/process/seven_performers.json" --trace "$trace" \
+  --set Stage.Theme=Theme1)
 
 echo "Whole program off-screen (medians):"
 printf "  %-52s %6.3f s    (goal: <= 0.2 s)\n" "start-up to the first frame (loading scene), CPU" "$startup"

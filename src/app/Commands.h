@@ -14,6 +14,7 @@ struct PlayOptions {
   bool headless = false;              // no window even when a display is there
   double seconds = 0;                 // stop after this long (0: run until closed)
   std::string snapshot;               // write a PNG of the last frame here
+  std::string trace;                  // write a JSON-lines trace of the run here
   int from_reminder = 0;              // the reminder whose activation opened the program (0: none)
 };
 

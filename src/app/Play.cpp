@@ -1,18 +1,22 @@
 // The desktop program: the portrait window with the mouse as the finger at the target frame rate on
 // the real clock, or an off-screen frame when there is no display (or --headless).
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/Commands.h"
 #include "app/OutputPaths.h"
+#include "app/PlayTrace.h"
 #include "app/Program.h"
 #include "app/ProgramSettings.h"
 #include "app/StopSignals.h"
 #include "app/TestScene.h"
+#include "app/Trace.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/core/Engine.h"
@@ -69,9 +73,16 @@ int RunPlay(const PlayOptions& options) {
     std::fprintf(stderr, "mixstage: unknown scene '%s' (known: test)\n", options.scene.c_str());
     return 2;
   }
-  if (std::string refused = RefuseInsideDataFolder("--snapshot", options.snapshot, engine::Paths(options.data_dir).folder());
-      !refused.empty()) {
-    std::fprintf(stderr, "mixstage: %s\n", refused.c_str());
+  const std::filesystem::path data_folder = engine::Paths(options.data_dir).folder();
+  for (auto [option, path] : {std::pair{"--snapshot", &options.snapshot}, {"--trace", &options.trace}})
+    if (std::string refused = RefuseInsideDataFolder(option, *path, data_folder); !refused.empty()) {
+      std::fprintf(stderr, "mixstage: %s\n", refused.c_str());
+      return 2;
+    }
+  // Made before the engine, so it outlives everything that records into it.
+  Trace trace;
+  if (std::string error; !options.trace.empty() && !trace.Open(options.trace, error)) {
+    std::fprintf(stderr, "mixstage: %s\n", error.c_str());
     return 2;
   }
   engine::Engine engine({options.data_dir, options.device_id});
@@ -113,6 +124,8 @@ int RunPlay(const PlayOptions& options) {
     error = SDL_GetError();
     return false;
   };
+  std::optional<PlayTrace> recorder;
+  if (trace.is_open()) recorder.emplace(engine, trace);
   try {
     LoadFirstScene(engine, options.scene);
   } catch (const ProgramError& e) {
@@ -136,6 +149,7 @@ int RunPlay(const PlayOptions& options) {
       first_delta = 0;
       last = now;
       engine.loop().Step(delta);
+      if (recorder) recorder->AfterFrame();
       if (engine.app().quit_requested()) break;
       if (int signal = signals.received()) {
         std::printf("MixStage: %s, quitting\n", StopSignals::Name(signal));
@@ -158,6 +172,11 @@ int RunPlay(const PlayOptions& options) {
   int status = 0;
   if (!options.snapshot.empty() && !renderer->SaveSnapshot(options.snapshot)) status = 1;
   engine.app().NotifyQuit();
+  recorder.reset();
+  if (!trace.Close()) {
+    std::fprintf(stderr, "mixstage: writing the trace %s failed\n", options.trace.c_str());
+    status = 1;
+  }
   return status;
 }
 

@@ -63,18 +63,6 @@ bool ReadScript(const std::string& path, Json& script, std::string& error) {
   return true;
 }
 
-std::string_view PrefsKindName(engine::PrefsWrite::Kind kind) {
-  switch (kind) {
-    case engine::PrefsWrite::Kind::Int: return "int";
-    case engine::PrefsWrite::Kind::Float: return "float";
-    case engine::PrefsWrite::Kind::String: return "string";
-    case engine::PrefsWrite::Kind::Bytes: return "bytes";
-    case engine::PrefsWrite::Kind::Delete: return "delete";
-    case engine::PrefsWrite::Kind::DeleteAll: return "delete_all";
-  }
-  return "int";
-}
-
 // Feeds the engine's observable events into the trace while it lives; detaches before the engine goes.
 class TraceRecorder {
  public:
@@ -128,7 +116,7 @@ class TraceRecorder {
       trace_.Event("notification", fields);
     });
     engine_.prefs().on_write.Subscribe(this, [this](const engine::PrefsWrite& w) {
-      trace_.Event("pref", {{"kind", PrefsKindName(w.kind)}, {"key", w.key}, {"value", w.value}});
+      trace_.Event("pref", {{"kind", PrefsWriteKindName(w.kind)}, {"key", w.key}, {"value", w.value}});
     });
     // The online services: ad-network calls and events, analytics, toasts, review answers. Their
     // records are stamped from the simulated wall clock, like the saves.

@@ -11,6 +11,7 @@
 #include "app/SimStageStep.h"
 #include "app/Trace.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Input.h"
 #include "engine/core/JsonRead.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/LocalClock.h"
@@ -225,6 +226,33 @@ void RunTap(SimRun& run, const Json& a) {
   run.StepFrame();
 }
 
+// "Enter", "M", "Shift+Tab": a key's name, with Shift held when it starts "Shift+".
+std::optional<engine::KeyEvent> ParseKey(const Json& a) {
+  if (!a.is_string()) return std::nullopt;
+  std::string_view name = a.get_ref<const std::string&>();
+  engine::KeyEvent key;
+  if (name.starts_with("Shift+")) {
+    key.shift = true;
+    name.remove_prefix(6);
+  }
+  std::optional<engine::Key> named = engine::KeyFromName(name);
+  if (!named) return std::nullopt;
+  key.key = *named;
+  return key;
+}
+
+std::string ValidateKey(const Json& a) {
+  if (ParseKey(a)) return "";
+  return "\"key\" takes a key's name: Left, Right, Up, Down, Tab, Enter, Escape, Delete, Backspace, Space or a "
+         "letter A ... Z, with \"Shift+\" in front to hold Shift";
+}
+
+// The key goes down and the frame that delivers it runs.
+void RunKey(SimRun& run, const Json& a) {
+  run.engine.input().PushKey(*ParseKey(a));
+  run.StepFrame();
+}
+
 // A drag longer than a minute is a typo.
 constexpr double kLongestDrag = 60;
 
@@ -327,6 +355,7 @@ const std::vector<StepKind>& StepKinds() {
       {"dump", ValidateDump, RunDump},
       {"tap", ValidateTap, RunTap},
       {"drag", ValidateDrag, RunDrag},
+      {"key", ValidateKey, RunKey},
       {"shot", ValidateShot, RunShot},
       {"theme", ValidateTheme, RunTheme},
       {"ads", ValidateAds, RunAds},

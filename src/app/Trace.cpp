@@ -49,4 +49,16 @@ bool Trace::Close() {
   return !failed_;
 }
 
+std::string_view PrefsWriteKindName(engine::PrefsWrite::Kind kind) {
+  switch (kind) {
+    case engine::PrefsWrite::Kind::Int: return "int";
+    case engine::PrefsWrite::Kind::Float: return "float";
+    case engine::PrefsWrite::Kind::String: return "string";
+    case engine::PrefsWrite::Kind::Bytes: return "bytes";
+    case engine::PrefsWrite::Kind::Delete: return "delete";
+    case engine::PrefsWrite::Kind::DeleteAll: return "delete_all";
+  }
+  return "int";
+}
+
 }  // namespace mixstage

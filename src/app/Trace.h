@@ -1,5 +1,6 @@
-// The simulator's trace: a JSON-lines file, one event a line, each stamped with the frame number and
-// the scaled ("t") and real ("rt") clocks. Subsystems hand their events to Event(); frame-loop thread only.
+// A run's trace (the simulator's, or the desktop program's with --trace): a JSON-lines file, one event
+// a line, each stamped with the frame number and the scaled ("t") and real ("rt") clocks. Subsystems
+// hand their events to Event(); frame-loop thread only.
 #pragma once
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "engine/core/Fields.h"
+#include "engine/platform/Prefs.h"
 
 namespace engine {
 class Engine;
@@ -42,5 +44,8 @@ class Trace {
   engine::Engine* engine_ = nullptr;
   bool failed_ = false;
 };
+
+// The name a "pref" record gives a preference write's kind ("int", "string", "delete", ...).
+std::string_view PrefsWriteKindName(engine::PrefsWrite::Kind kind);
 
 }  // namespace mixstage

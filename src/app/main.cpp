@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   app.add_flag("--headless", play.headless, "Run without a window");
   app.add_option("--seconds", play.seconds, "Quit after this many seconds");
   app.add_option("--snapshot", play.snapshot, "Write a PNG of the last frame");
+  app.add_option("--trace", play.trace, "Write a JSON-lines trace of the run, flushed every frame");
   app.add_option("--from-reminder", play.from_reminder, "Opened from the reminder with this number")
       ->check(CLI::PositiveNumber);
 

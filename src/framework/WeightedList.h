@@ -129,12 +129,14 @@ class WeightedList {
   const_iterator begin() const { return _list.begin(); }
   const_iterator end() const { return _list.end(); }
 
+  // The weight is fixed (or refused) before the item is looked for, as in SetWeightAtIndex.
   void SetWeight(const T& item, int newWeight) { SetWeightAtIndex(IndexOf(item), newWeight); }
   int GetWeightOf(const T& item) const { return GetWeightAtIndex(IndexOf(item)); }
 
+  // A refused weight is reported before a bad index.
   void SetWeightAtIndex(int index, int newWeight) {
-    CheckIndex(index);
     const int w = FixWeight(newWeight);
+    CheckIndex(index);
     int max = w;
     for (int k = 0; k < Count(); ++k)
       if (k != index) max = std::max(max, _weights[k]);

@@ -1,5 +1,5 @@
-// Screen adaptation and the small timed helpers: the aspect presets on real screen sizes and a
-// resized window, the delayed designer event, and the frame-rate readout.
+// Screen adaptation and the small timed helpers: the aspect presets on real screen sizes, once per
+// creation, the delayed designer event, and the frame-rate readout.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,16 +85,23 @@ TEST_F(ScreenAdaptationTest, ThePresetsPickTheSizesForEachScreen) {
   }
 }
 
-TEST_F(ScreenAdaptationTest, AResizedWindowAdaptsAgainAndTurningTheScreenDoesNot) {
+// The adaptation runs once per creation: a resized window or a turned screen later changes nothing
+// until a new component is made.
+TEST_F(ScreenAdaptationTest, AdaptsOncePerCreationWhateverTheScreenDoesLater) {
   AdaptiveResolution* a = Adapter(1080, 1920);
   ASSERT_EQ(adapted.size(), 1u);
-  engine.device().set_screen_size(1920, 1080);
-  engine.StepSimFrame();
-  EXPECT_EQ(adapted.size(), 1u) << "the same aspect";
-  engine.device().set_screen_size(1536, 2048);
-  engine.StepSimFrame();
+  for (auto [width, height] : {std::pair{1920, 1080}, std::pair{1536, 2048}, std::pair{1170, 2532}}) {
+    engine.device().set_screen_size(width, height);
+    engine.StepSimFrames(2);
+  }
+  EXPECT_EQ(adapted.size(), 1u);
+  EXPECT_FLOAT_EQ(a->CurAspect(), 1920.f / 1080.f);
+  EXPECT_FLOAT_EQ(a->CurOrthoSize(), 10);
+  EXPECT_FLOAT_EQ(camera->size, 10);
+  engine::DestroyImmediate(camera->node());
+  AdaptiveResolution* again = Adapter(1536, 2048);
   ASSERT_EQ(adapted.size(), 2u);
-  EXPECT_FLOAT_EQ(a->CurOrthoSize(), 7.5f);
+  EXPECT_FLOAT_EQ(again->CurOrthoSize(), 7.5f);
   EXPECT_FLOAT_EQ(camera->size, 7.5f);
 }
 

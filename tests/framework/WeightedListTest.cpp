@@ -149,6 +149,9 @@ TEST(WeightedListTest, BadWeightsAreFixedOrRefusedPerMode) {
       {"bulk add with a 0", kOne, [](auto& l) { l.Add({{7, 2}, {8, 0}}); }, {3, 10, 2, 1}, ""},
       {"set weight 0", kOne, [](auto& l) { l.SetWeight(10, 0); }, {3, 1}, ""},
       {"set weight -1", kThrow, [](auto& l) { l.SetWeightAtIndex(0, -1); }, {3, 10}, "Weight cannot be non-positive"},
+      // The weight is checked before the item or the index.
+      {"set weight 0 of an absent item", kThrow, [](auto& l) { l.SetWeight(99, 0); }, {3, 10}, "Weight cannot be non-positive"},
+      {"set weight -1 at a bad index", kThrow, [](auto& l) { l.SetWeightAtIndex(5, -1); }, {3, 10}, "Weight cannot be non-positive"},
       {"subtract 5", kOne, [](auto& l) { l.SubtractWeightFromAll(5); }, {1, 5}, ""},
       {"subtract 5", kThrow, [](auto& l) { l.SubtractWeightFromAll(5); }, {3, 10},
        "Subtracting 5 from all items would set weight to non-positive for at least one element."},
@@ -172,6 +175,8 @@ TEST(WeightedListTest, BadWeightsAreFixedOrRefusedPerMode) {
         ADD_FAILURE() << label << ": no error";
       } catch (const std::invalid_argument& e) {
         EXPECT_EQ(std::string(e.what()), c.error) << label;
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << label << ": another error first: " << e.what();
       }
     }
     EXPECT_EQ(Weights(list), c.weights) << label;

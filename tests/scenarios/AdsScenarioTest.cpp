@@ -339,6 +339,27 @@ TEST_F(ScenarioTest, WithoutAMediationInterstitialTheAdManagersOwnShowsAndKeepsI
   }
 }
 
+// The foot of the screen holds one banner: while the collapsible banner is up, the overlay's cycle
+// marks the facade's banner as showing without putting it under the collapsible one, and the banner
+// comes up on the frame the collapsible one is taken down.
+TEST_F(ScenarioTest, TheFacadesBannerWaitsWhileTheCollapsibleBannerHoldsTheFootOfTheScreen) {
+  Outcome r = Sim("ads_one_banner.json");
+  ExpectNoFaults(r);
+  const std::vector<Json> loaded = Where(r, "ad", {{"network", "admanager"}, {"format", "collapsible_banner"}, {"event", "loaded"}});
+  const std::vector<Json> destroyed = Where(r, "ad", {{"network", "admanager"}, {"format", "collapsible_banner"}, {"event", "destroy"}});
+  ASSERT_EQ(loaded.size(), 1u);
+  ASSERT_EQ(destroyed.size(), 1u);
+  const int up = loaded[0]["frame"], down = destroyed[0]["frame"];
+  int asked_meanwhile = 0;
+  for (const Json& line : r.OfType("log"))
+    if (line["text"] == "Show Banner" && line["frame"].get<int>() > up && line["frame"].get<int>() < down) ++asked_meanwhile;
+  EXPECT_GT(asked_meanwhile, 0) << "the overlay's cycle asked for the banner while the collapsible one was up";
+  std::vector<int> shown;
+  for (const Json& s : Where(r, "ad", {{"network", "mediation"}, {"format", "banner"}, {"event", "show"}})) shown.push_back(s["frame"]);
+  for (int frame : shown) EXPECT_FALSE(frame > up && frame < down) << "a banner under the collapsible one at frame " << frame;
+  EXPECT_NE(std::find(shown.begin(), shown.end(), down), shown.end()) << "the banner comes back when the foot is free";
+}
+
 TEST_F(ScenarioTest, TheCollapsibleBannerBacksOffItsFailuresAndStopsRetryingWhileTheExpandedOneIsCapped) {
   Outcome r = Sim("ads_collapsible.json");
   ExpectNoFaults(r);

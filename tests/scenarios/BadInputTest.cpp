@@ -462,6 +462,7 @@ TEST_F(BadInputTest, OutputsAreNeverWrittenIntoTheDataFolder) {
       {sim("--trace " + Quote(work_ / "t.jsonl") + " --wav " + Quote(data / "prefs.sqlite")), "--wav"},
       {sim("--trace " + Quote(work_ / "t.jsonl") + " --shots " + Quote(data)), "--shots"},
       {"--headless --seconds 1 --data-dir " + Quote(data) + " --snapshot " + Quote(data / "prefs.sqlite"), "--snapshot"},
+      {"--headless --seconds 1 --data-dir " + Quote(data) + " --trace " + Quote(work_ / "link-to-data/prefs.sqlite"), "--trace"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);

@@ -96,20 +96,37 @@ TEST_F(ScenarioTest, ASignalEndsASimulatedRunAsAQuitWithTheTraceWhole) {
   }
 }
 
-TEST_F(ScenarioTest, ASignalEndsAHeadlessRunAsAQuit) {
+// The desktop program's trace is there to be read while the program runs: the stage's view record shows
+// up before the program ends, and the trace is whole, down to the quit, after the signal.
+TEST_F(ScenarioTest, ASignalEndsAHeadlessRunAsAQuitWithItsTraceWhole) {
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(signal));
-    const fs::path output = work_ / "headless.txt", data = work_ / "headless-data";
+    const fs::path output = work_ / "headless.txt", data = work_ / "headless-data", trace = work_ / "headless.jsonl";
     fs::remove_all(data);
+    fs::remove(trace);
     // The stage at once: the records exist from the first frame (during the loading scene there are none yet).
-    const pid_t child = Start({"--headless", "--seconds", "3600", "--data-dir", data, "--set", "Stage.Theme=Theme1"}, output);
+    const pid_t child = Start({"--headless", "--seconds", "3600", "--data-dir", data, "--set", "Stage.Theme=Theme1",
+                               "--trace", trace},
+                              output);
     ASSERT_TRUE(WaitFor([&] { return ReadFile(output).find("MixStage: running") != std::string::npos; })) << ReadFile(output);
+    ASSERT_TRUE(WaitFor([&] {
+      return ReadFile(trace).find(R"("type":"view","name":"ScreenInGame","showing":true)") != std::string::npos;
+    })) << ReadFile(output);
     kill(child, signal);
     EXPECT_EQ(Finish(child), 0) << ReadFile(output);
     EXPECT_NE(ReadFile(output).find(signal == SIGTERM ? "MixStage: SIGTERM, quitting" : "MixStage: SIGINT, quitting"),
               std::string::npos)
         << ReadFile(output);
     EXPECT_TRUE(UserRecordStored(data / "prefs.sqlite"));
+    std::vector<Json> lines;
+    std::istringstream text(ReadFile(trace));
+    for (std::string line; std::getline(text, line);) {
+      lines.push_back(Json::parse(line, nullptr, false));
+      ASSERT_FALSE(lines.back().is_discarded()) << "a torn trace line: " << line.substr(0, 200);
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["type"], "quit");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const Json& l) { return l["type"] == "pref" && l["key"] == "UserData"; }));
   }
 }
 

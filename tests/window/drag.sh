@@ -12,11 +12,13 @@ XVFB_FIRST=161 XVFB_LAST=230
 
 # The ad manager's controller runs in test mode: its collapsible banner would come up expanded over
 # the palette, and this test is about a drag with the real pointer.
-start_program --seconds 7 --set Stage.Theme=Theme1 --set SecondaryAdsManager.isDebug=true
-
+start_program --set Stage.Theme=Theme1 --set SecondaryAdsManager.isDebug=true
+wait_for '"type":"view","name":"ScreenInGame","showing":true' "stage"
 close_mrec_overlay
 drag_first_icon_onto_slot3
-
+# The performer is on stage by its first pass.
+mark
+wait_for '"type":"pass"' "pass with the performer"
 finish_program
 if grep -q "\[error\]" "$work/log"; then fail "the program logged an error"; fi
 

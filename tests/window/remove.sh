@@ -10,15 +10,18 @@ pixel=$2
 XVFB_FIRST=161 XVFB_LAST=230
 . "$(dirname "$0")/xvfb.sh"
 
-start_program --seconds 6 --set Stage.Theme=Theme1
-
+# The ad manager's controller runs in test mode: its collapsible banner would come up expanded over
+# the palette, and this test is about the remove with the real pointer.
+start_program --set Stage.Theme=Theme1 --set SecondaryAdsManager.isDebug=true
+wait_for '"type":"view","name":"ScreenInGame","showing":true' "stage"
 close_mrec_overlay
 drag_first_icon_onto_slot3
-sleep 1.0
+# The slot's buttons are up once its performer plays.
+mark
+wait_for '"type":"pass"' "pass with the performer"
 # Slot 3's remove button: canvas (485, 547..597) for any of the slot's resting heights, a 110-unit
-# target; canvas (485, 572) is pixel (512, 194).
-xdotool mousemove --window "$window" 512 194 && xdotool click 1 || fail "xdotool could not click"
-
+# target; canvas (485, 572) is pixel (512, 194). The play loop stops when the emptied slot is back.
+click_until 512 194 '"type":"loop","kind":"stop","why":"empty"' "stop of the play loop once the slot is back"
 finish_program
 if grep -q "\[error\]" "$work/log"; then fail "the program logged an error"; fi
 

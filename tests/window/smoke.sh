@@ -5,20 +5,15 @@
 set -u
 bin=$1
 pixel=$2
-
 XVFB_FIRST=91 XVFB_LAST=160
 . "$(dirname "$0")/xvfb.sh"
 
-start_program --scene test --seconds 8
-
+start_program --scene test
 # The test button sits 300 canvas units below the centre: at 540 x 960, 150 pixels below the middle.
-xdotool mousemove --window "$window" 270 630 || fail "xdotool could not move the pointer"
-sleep 0.3
-xdotool click 1 || fail "xdotool could not click"
-
+# A click can come before the window takes the pointer; a second click logs a second line.
+click_until 270 630 '"text":"Test button clicked"' "log line of the test button"
 finish_program
 grep -q "Test button clicked" "$work/log" || fail "the log does not say the button was clicked"
-
 # The button's own colour (away from its label) and the background's colour.
 button=$("$pixel" "$work/out.png" 150 600) || fail "the snapshot is not a readable PNG"
 background=$("$pixel" "$work/out.png" 20 20) || fail "the snapshot is not a readable PNG"

@@ -209,7 +209,7 @@ void MixRenderer::Render(float* out, int frames) {
   waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(waiting_head_));
   waiting_head_ = 0;
   RemoveDone();
-  limiter_.Process(out, frames);
+  if (limiting_) limiter_.Process(out, frames);
   clock_ += frames;
 }
 

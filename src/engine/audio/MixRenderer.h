@@ -36,6 +36,8 @@ class MixRenderer {
   // Starts dropped because every voice was in use (the frame-loop side reports them).
   int64_t dropped() const { return dropped_; }
   size_t voice_count() const { return voices_.size(); }
+  // Whether the limiter runs at the end of each Render (it does unless switched off).
+  void set_limiting(bool on) { limiting_ = on; }
 
  private:
   struct Voice {
@@ -78,6 +80,7 @@ class MixRenderer {
   size_t waiting_head_ = 0;
   std::vector<std::shared_ptr<const AudioClip>> retired_;
   Limiter limiter_;
+  bool limiting_ = true;
   int64_t clock_ = 0;
   int64_t dropped_ = 0;
 };

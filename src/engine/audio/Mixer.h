@@ -148,6 +148,9 @@ class Mixer {
 
   // Renders the next `frames` frames as interleaved stereo float into `out` (2 * frames floats).
   void Render(float* out, int frames);
+  // Switches the master limiter off (or on again): the voices' plain sum comes out, beyond [-1, 1]
+  // where it goes there. The game never does; it is there to measure the mix without the limiter.
+  void set_limiting(bool on) { renderer_.set_limiting(on); }
 
  private:
   // The frame-loop side's record of one voice.

@@ -7,7 +7,9 @@
 #include <SDL_ttf.h>
 
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace engine {
@@ -34,8 +36,9 @@ class FontCache {
 
   // False when the font could not be opened (texts are then skipped; one error line was written).
   bool ok() const { return !path_.empty(); }
-  // The glyph at a pixel size; null when the font lacks it.
-  const Glyph* GetGlyph(int pixel_size, char32_t codepoint);
+  // The glyph at a pixel size; null when the font lacks it. The first time a code point turns out to be
+  // missing, one warning names it and `text`, the text being drawn.
+  const Glyph* GetGlyph(int pixel_size, char32_t codepoint, std::string_view text = {});
   // Line height at a pixel size.
   int LineSkip(int pixel_size);
 
@@ -46,8 +49,33 @@ class FontCache {
   std::string path_;
   std::map<int, TTF_Font*> fonts_;
   std::map<std::pair<int, char32_t>, Glyph> glyphs_;
+  std::set<char32_t> reported_missing_;
 };
 
+// Which characters a font file has, without a renderer: what the content check holds texts against.
+class GlyphCoverage {
+ public:
+  // Opens the font; an empty or unreadable path leaves ok() false with the reason in error().
+  explicit GlyphCoverage(std::string font_path);
+  ~GlyphCoverage();
+  GlyphCoverage(const GlyphCoverage&) = delete;
+  GlyphCoverage& operator=(const GlyphCoverage&) = delete;
+
+  bool ok() const { return font_ != nullptr; }
+  const std::string& error() const { return error_; }
+  const std::string& path() const { return path_; }
+  // The code points of the UTF-8 `text` the font lacks, each once, in order of first use; a line
+  // break is never missing (texts split their lines there).
+  std::u32string Missing(std::string_view text) const;
+
+ private:
+  std::string path_, error_;
+  TTF_Font* font_ = nullptr;
+  bool started_ = false;
+};
+
+// "U+2715" and the character itself, for messages.
+std::string DescribeCodePoint(char32_t codepoint);
 // Decodes UTF-8 into code points; malformed bytes become U+FFFD.
 std::u32string DecodeUtf8(const std::string& text);
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ class OverlayPainter {
   // A rectangle with rounded corners (radius 0: square).
   virtual void FillRect(const PixelRect& rect, Color color, float radius = 0) = 0;
   virtual void FillCircle(Vec2 centre, float radius, Color color) = 0;
+  // Triangles fanning out from the first point: a convex polygon, or a star with its centre first.
+  // Fewer than three points draw nothing.
+  virtual void FillFan(std::span<const Vec2> points, Color color) = 0;
   // A picture file stretched over the rectangle; false when it cannot be loaded (nothing drawn).
   virtual bool DrawPicture(const std::string& path, const PixelRect& rect, float alpha = 1) = 0;
   // One line of text, `pixel_size` tall, vertically centred in the rectangle.

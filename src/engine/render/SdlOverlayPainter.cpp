@@ -51,6 +51,15 @@ void SdlOverlayPainter::FillCircle(Vec2 centre, float radius, Color color) {
   r_.DrawFan(nullptr, points, uvs, color);
 }
 
+void SdlOverlayPainter::FillFan(std::span<const Vec2> points, Color color) {
+  if (points.size() < 3) return;
+  std::vector<SDL_FPoint> fan;
+  fan.reserve(points.size());
+  for (Vec2 p : points) fan.push_back({p.x, p.y});
+  std::vector<SDL_FPoint> uvs(fan.size(), SDL_FPoint{0, 0});
+  r_.DrawFan(nullptr, fan, uvs, color);
+}
+
 bool SdlOverlayPainter::DrawPicture(const std::string& path, const PixelRect& rect, float alpha) {
   SDL_Texture* texture = r_.GetTexture(path);
   if (!texture) return false;
@@ -68,13 +77,13 @@ void SdlOverlayPainter::DrawText(std::string_view text, const PixelRect& rect, f
   const std::u32string line = DecodeUtf8(std::string(text));
   float width = 0;
   for (char32_t ch : line)
-    if (const FontCache::Glyph* g = fonts.GetGlyph(size, ch)) width += float(g->advance);
+    if (const FontCache::Glyph* g = fonts.GetGlyph(size, ch, text)) width += float(g->advance);
   float pen = align == OverlayAlign::Left     ? rect.x
               : align == OverlayAlign::Center ? rect.x + (rect.width - width) * 0.5f
                                               : rect.x + rect.width - width;
   const float top = rect.y + (rect.height - float(fonts.LineSkip(size))) * 0.5f;
   for (char32_t ch : line) {
-    const FontCache::Glyph* g = fonts.GetGlyph(size, ch);
+    const FontCache::Glyph* g = fonts.GetGlyph(size, ch, text);
     if (!g) continue;
     if (g->texture) {
       const float l = pen + float(g->offset_x), rr = l + float(g->width), b = top + float(g->height);

@@ -17,6 +17,7 @@ class SdlOverlayPainter final : public OverlayPainter {
   int height() const override { return height_; }
   void FillRect(const PixelRect& rect, Color color, float radius = 0) override;
   void FillCircle(Vec2 centre, float radius, Color color) override;
+  void FillFan(std::span<const Vec2> points, Color color) override;
   bool DrawPicture(const std::string& path, const PixelRect& rect, float alpha = 1) override;
   void DrawText(std::string_view text, const PixelRect& rect, float pixel_size, Color color,
                 OverlayAlign align = OverlayAlign::Center) override;

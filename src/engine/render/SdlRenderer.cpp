@@ -608,10 +608,10 @@ void SdlRenderer::DrawText(const Text& text, const Rect& r, float alpha) {
   for (const auto& line : lines) {
     float width = 0;
     for (char32_t ch : line)
-      if (auto* g = fonts_.GetGlyph(pixel_size, ch)) width += g->advance / s;
+      if (auto* g = fonts_.GetGlyph(pixel_size, ch, text.text)) width += g->advance / s;
     float pen = column == 0 ? r.x_min() : column == 1 ? r.center().x - width * 0.5f : r.x_max() - width;
     for (char32_t ch : line) {
-      const FontCache::Glyph* g = fonts_.GetGlyph(pixel_size, ch);
+      const FontCache::Glyph* g = fonts_.GetGlyph(pixel_size, ch, text.text);
       if (!g) continue;
       if (g->texture) {
         float left = pen + g->offset_x / s, right = left + g->width / s, bottom = top - g->height / s;

@@ -53,6 +53,25 @@ SDL_Renderer* SoftwareRenderer(SDL_Window* window) {
   return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+// The engine's key for an SDL key code; None for keys the engine does not name.
+Key KeyOf(SDL_Keycode code) {
+  if (code >= SDLK_a && code <= SDLK_z) return Key(int(Key::A) + int(code - SDLK_a));
+  switch (code) {
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_DELETE: return Key::Delete;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_SPACE: return Key::Space;
+    default: return Key::None;
+  }
+}
+
 }  // namespace
 
 Window::Window(Engine& engine, int width, int height) : engine_(engine) {
@@ -130,6 +149,13 @@ void Window::PollEvents() {
       case SDL_MOUSEMOTION:
         engine_.input().Push({PointerAction::Move, {e.motion.x * kx, e.motion.y * ky}});
         break;
+      case SDL_KEYDOWN: {
+        // Keys held with Ctrl, Alt or the system key are shortcuts of the desktop's, not the game's.
+        if (e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) break;
+        const Key key = KeyOf(e.key.keysym.sym);
+        if (key != Key::None) engine_.input().PushKey({key, (e.key.keysym.mod & KMOD_SHIFT) != 0, e.key.repeat != 0});
+        break;
+      }
       default:
         break;
     }

@@ -8,6 +8,7 @@
 #include "engine/core/Node.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/KeyHandler.h"
 
 namespace engine {
 
@@ -67,6 +68,14 @@ void RaycastNode(Node& node, Vec2 screen, GroupState groups, Node*& hit) {
   for (auto& child : node.children()) RaycastNode(*child, screen, groups, hit);
 }
 
+// The active key handlers under `node`, in tree order.
+void CollectKeyHandlers(Node& node, std::vector<Handle<Component>>& out) {
+  if (!node.active_in_hierarchy()) return;
+  for (auto& c : node.components())
+    if (c->IsActiveAndEnabled() && dynamic_cast<KeyHandler*>(c.get())) out.emplace_back(c.get());
+  for (auto& child : node.children()) CollectKeyHandlers(*child, out);
+}
+
 // The node and its ancestors, nearest first.
 std::vector<Node*> Chain(Node* n) {
   std::vector<Node*> out;
@@ -98,6 +107,37 @@ void EventSystem::ProcessFrame() {
     if (!IsAlive() || !IsActiveAndEnabled()) return;
     Process(e);
   }
+  for (const KeyEvent& key : engine().input().TakeKeys()) {
+    if (!IsAlive() || !IsActiveAndEnabled()) return;
+    DeliverKey(key);
+  }
+}
+
+bool EventSystem::DeliverKey(const KeyEvent& key) {
+  // Handlers may destroy or move nodes: the list is taken first and each is checked again.
+  std::vector<Handle<Component>> handlers;
+  for (Scene* scene : engine().scenes().LoadedScenes())
+    for (size_t i = 0; i < scene->root_count(); ++i) CollectKeyHandlers(*scene->root(i), handlers);
+  for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+    Component* c = it->get();
+    if (c && c->IsActiveAndEnabled() && dynamic_cast<KeyHandler*>(c)->OnKey(key, *this)) return true;
+  }
+  return false;
+}
+
+bool EventSystem::Tap(Vec2 at) {
+  if (pressed_) return false;
+  Process({PointerAction::Down, at});
+  Process({PointerAction::Up, at});
+  return true;
+}
+
+bool EventSystem::Drag(Vec2 from, Vec2 to) {
+  if (pressed_) return false;
+  Process({PointerAction::Down, from});
+  Process({PointerAction::Move, to});
+  Process({PointerAction::Up, to});
+  return true;
 }
 
 void EventSystem::Process(const PointerEvent& event) {

@@ -1,8 +1,7 @@
 // Camera sizes for the screen's aspect ratio: the first preset (largest minimum aspect first) that
 // the screen is longer than picks either its own sizes or the base sizes scaled by the aspect. Runs
-// when the component is created and again whenever the screen's aspect changes (a resized window);
-// turning the device keeps the aspect, so it changes nothing. A screen squarer than every preset
-// leaves the sizes and the events alone.
+// once, when the component is created: a later resize or turn of the screen is not followed. A screen
+// squarer than every preset leaves the sizes and the events alone.
 #pragma once
 
 #include <string>
@@ -53,8 +52,6 @@ class AdaptiveResolution : public engine::Component {
  protected:
   // Orders the presets, largest minimum aspect first (equal ones keep their order), and adapts.
   void Awake() override;
-  // Follows the window's size.
-  void Update() override { Adapt(); }
 
  private:
   float _curAspect = 0, _aspectScale = 0, _curOrthoSize = 0, _curPerspectiveSize = 0;

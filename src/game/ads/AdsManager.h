@@ -65,9 +65,13 @@ class AdsManager : public engine::Component {
   void SetDone();
   bool IsDone() const;
 
+  // One banner at the foot: while the ad manager's collapsible banner holds the bottom strip, the
+  // banner is only marked as showing and comes up when the strip is freed.
   void ShowBanner();
   void HideBanner();
   void ToggleBannerVisibility();
+  // The collapsible banner left the bottom strip: the banner comes up if it is meant to show.
+  void RestoreBannerUnderStrip();
   bool IsBannerShowing() const { return isBannerShowing; }
   // The bottom MREC only when the remote "show_mrec" allows it (else it is hidden).
   void ShowMRECsBottom();
@@ -130,6 +134,7 @@ class AdsManager : public engine::Component {
   const std::string& BannerAdUnitId() const;
   const std::string& MrecAdUnitId() const;
 
+  bool BottomStripHeld() const;
   bool isBannerShowing = false;
   bool isAdsShowing = false;
   int interstitialRetryAttempt = 0;

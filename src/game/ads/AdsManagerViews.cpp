@@ -8,6 +8,7 @@
 #include "game/ads/AdsManager.h"
 #include "game/ads/AppOpenAdManager.h"
 #include "game/ads/RemoteConfigControl.h"
+#include "game/ads/SecondaryAdsManager.h"
 #include "services/ads/MediationNetwork.h"
 
 namespace {
@@ -70,7 +71,18 @@ void AdsManager::ShowBanner() {
   if (isBannerShowing) return;
   isBannerShowing = true;
   engine::Log::Info("Show Banner");
-  if (!_bannerCreated) return;
+  if (!_bannerCreated || BottomStripHeld()) return;
+  mediation().ShowBanner(BannerAdUnitId());
+  mediation().UpdateBannerPosition(BannerAdUnitId(), services::AdPosition::BottomCenter);
+}
+
+bool AdsManager::BottomStripHeld() const {
+  const SecondaryAdsManager* secondary = SecondaryAdsManager::instance.get();
+  return secondary && secondary->HoldsBottomStrip();
+}
+
+void AdsManager::RestoreBannerUnderStrip() {
+  if (!isBannerShowing || !_bannerCreated) return;
   mediation().ShowBanner(BannerAdUnitId());
   mediation().UpdateBannerPosition(BannerAdUnitId(), services::AdPosition::BottomCenter);
 }

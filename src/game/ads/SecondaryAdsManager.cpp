@@ -187,6 +187,7 @@ void SecondaryAdsManager::CreateBannerView() {
   if (bannerViewAd) DestroyBanner();
   services::AdManagerNetwork& network = AdManager();
   bannerViewAd = network.CreateBannerView(Units().banner_unit, network.FullWidthAnchoredSize());
+  _bannerLoaded = false;
   // The new view starts hidden.
   isBannerShowing = true;
   HideBanner();
@@ -194,8 +195,14 @@ void SecondaryAdsManager::CreateBannerView() {
 
 void SecondaryAdsManager::HideBanner() {
   if (!isBannerShowing) return;
+  const bool held = HoldsBottomStrip();
   isBannerShowing = false;
   if (bannerViewAd) bannerViewAd->Hide();
+  if (held) FreeBottomStrip();
+}
+
+void SecondaryAdsManager::FreeBottomStrip() {
+  if (AdsManager* facade = AdsManager::instance.get()) facade->RestoreBannerUnderStrip();
 }
 
 void SecondaryAdsManager::ShowBanner() {
@@ -232,15 +239,19 @@ void SecondaryAdsManager::LoadInto(bool log) {
 void SecondaryAdsManager::DestroyBanner() {
   if (!bannerViewAd) return;
   engine::Log::Info("Destroying banner ad.");
+  const bool held = HoldsBottomStrip();
   UnsubscribeBanner();
   bannerViewAd->Destroy();
   bannerViewAd.reset();
+  _bannerLoaded = false;
+  if (held) FreeBottomStrip();
 }
 
 void SecondaryAdsManager::SubscribeBanner() {
   services::AdManagerBannerView* view = bannerViewAd.get();
   view->on_loaded.Subscribe(this, [this] {
     bannerRetryAttempt = 0;
+    _bannerLoaded = true;
     if (AdsManager* facade = AdsManager::instance.get()) facade->HideBanner();
   });
   view->on_load_failed.Subscribe(this, [this](const services::AdError& error) {

@@ -49,6 +49,10 @@ class SecondaryAdsManager : public engine::Component {
   void ShowBanner();
   void HideBanner();
 
+  // The collapsible banner is loaded and on screen: it holds the bottom strip, where the facade's
+  // banner would lie under it, so the facade keeps its own banner back meanwhile.
+  bool HoldsBottomStrip() const { return bannerViewAd && isBannerShowing && _bannerLoaded; }
+
   // An interstitial of this controller is on screen.
   bool IsShowing() const { return _shown != nullptr; }
   const std::shared_ptr<services::AdManagerInterstitial>& interstitial() const { return interstitialAd; }
@@ -71,6 +75,8 @@ class SecondaryAdsManager : public engine::Component {
   void LoadInto(bool log);
   void SubscribeBanner();
   void UnsubscribeBanner();
+  // The bottom strip is free again: the facade's banner comes back if it is meant to show.
+  void FreeBottomStrip();
   engine::Task WaitEndAdsInterval();
   engine::Task WaitEndCollapInterval();
   void After(double seconds, std::function<void()> fn);
@@ -80,6 +86,8 @@ class SecondaryAdsManager : public engine::Component {
   std::shared_ptr<services::AdManagerInterstitial> interstitialAd;
   std::shared_ptr<services::AdManagerBannerView> bannerViewAd;
   bool isBannerShowing = false;
+  // The current view has an advertisement (its load answered).
+  bool _bannerLoaded = false;
   int interstitialRetryAttempt = 0;
   int bannerRetryAttempt = 0;
   // The interstitial on screen, from its show until its close or failure.

@@ -69,10 +69,14 @@ bool OpenStage(ThemeEnum theme, std::string& error) {
     return false;
   }
   auto* thumbs = DataManager::Instance()->GetConfig<ThumbConfigSO>();
+  // The theme's first card, as every other lookup by theme takes.
   const ThumbConfigItem* card = nullptr;
   if (thumbs)
     for (const auto& item : thumbs->GetAllData())
-      if (item && item->Theme == theme) card = item.get();
+      if (item && item->Theme == theme) {
+        card = item.get();
+        break;
+      }
   if (!card) {
     error = "the catalogue has no card for " + std::string(NameOf(theme));
     return false;

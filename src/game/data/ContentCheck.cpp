@@ -6,9 +6,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "engine/anim/SkeletonJson.h"
 #include "engine/platform/Files.h"
+#include "engine/render/FontCache.h"
 #include "engine/render/PngDecode.h"
 
 namespace {
@@ -134,6 +136,35 @@ bool CheckGeneratedContent(const Catalogue& catalogue, const ContentFileChecker&
       if (std::string why = files.PictureProblem(path); !why.empty())
         problems.push_back(label + ": stage picture '" + path + "': " + why);
     }
+  }
+  return problems.size() == before;
+}
+
+std::vector<DrawnText> CatalogueTexts(const Catalogue& catalogue) {
+  std::vector<DrawnText> texts;
+  const auto& thumbs = catalogue.Thumbs->Thumbs;
+  for (size_t i = 0; i < thumbs.size(); ++i)
+    if (thumbs[i] && !thumbs[i]->Name.empty())
+      texts.push_back({"catalogue.json: " + EntryLabel("Thumbs", i, thumbs[i]->Index) + ": Name", thumbs[i]->Name});
+  return texts;
+}
+
+bool CheckTextsAgainstFont(const std::vector<DrawnText>& texts, const engine::GlyphCoverage& font,
+                           std::vector<std::string>& problems) {
+  if (!font.ok()) {
+    problems.push_back("the texts cannot be checked: " + font.error());
+    return false;
+  }
+  const size_t before = problems.size();
+  const std::string font_name = fs::path(font.path()).filename().string();
+  std::set<std::string> reported;
+  for (const DrawnText& drawn : texts) {
+    const std::u32string missing = font.Missing(drawn.text);
+    if (missing.empty() || !reported.insert(drawn.text).second) continue;
+    std::string names;
+    for (char32_t cp : missing) names += (names.empty() ? "" : ", ") + engine::DescribeCodePoint(cp);
+    problems.push_back(drawn.place + ": the text \"" + drawn.text + "\" has characters the UI font " + font_name +
+                       " lacks: " + names);
   }
   return problems.size() == before;
 }

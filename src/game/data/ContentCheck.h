@@ -10,6 +10,10 @@
 
 #include "game/data/Catalogue.h"
 
+namespace engine {
+class GlyphCoverage;
+}
+
 // How far a picture is read to count: all its pixels decoded, or only its header (what start-up
 // checks, so a missing or broken file stops the start while the pixels wait until first drawn).
 enum class PictureCheck { Decode, Header };
@@ -31,3 +35,17 @@ bool CheckGeneratedContent(const Catalogue& catalogue, const std::filesystem::pa
                            std::vector<std::string>& problems);
 // The same through a given checker (one that answers from files already checked, for one).
 bool CheckGeneratedContent(const Catalogue& catalogue, const ContentFileChecker& files, std::vector<std::string>& problems);
+
+// A text the program draws in the UI font, and where it comes from ("prefabs/X.json: node \"A/B\"").
+struct DrawnText {
+  std::string place;
+  std::string text;
+};
+
+// The catalogue's texts that are drawn: the theme cards' names.
+std::vector<DrawnText> CatalogueTexts(const Catalogue& catalogue);
+
+// One line per distinct text with characters `font` lacks (each named), at the first place it comes
+// from; one line when the font itself cannot be read. True when there was no problem.
+bool CheckTextsAgainstFont(const std::vector<DrawnText>& texts, const engine::GlyphCoverage& font,
+                           std::vector<std::string>& problems);

@@ -53,6 +53,9 @@ void RateUsPopup::Start() {
 }
 
 void RateUsPopup::OnShow() {
+  // An opening starts from nothing: no task of an earlier one lights its stars or closes it.
+  StopAllTasks();
+  _concluded = false;
   PopupBase::OnShow();
   AdCalls::HideBanner();
   AdCalls::HideAndStopCollap();
@@ -73,6 +76,7 @@ void RateUsPopup::SetRateButtonEnabled(bool enabled) {
 }
 
 void RateUsPopup::OnChooseStar(int star) {
+  if (_concluded) return;
   _rateCount = star;
   StartTask(IEChooseStar());
 }
@@ -87,6 +91,10 @@ engine::Task RateUsPopup::IEChooseStar() {
 }
 
 void RateUsPopup::RateForUs(int rateCount) {
+  // Quick taps would otherwise conclude twice: a second review request (the store page over the
+  // review sheet) and a second hide, which could close the popup's next opening.
+  if (_concluded) return;
+  _concluded = true;
   _rateCount = rateCount;
   Click();
   StartTask(IERate(rateCount));

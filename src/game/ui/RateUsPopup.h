@@ -1,5 +1,6 @@
 // The five-star rating prompt: a star click lights the stars up to it one by one and concludes the
-// rating by itself; the fifth star asks for an in-app review. The popup closes a little after.
+// rating by itself; the fifth star asks for an in-app review. The popup closes a little after. Each
+// opening concludes once: star and rate clicks after that are ignored until it opens again.
 #pragma once
 
 #include <string>
@@ -35,7 +36,7 @@ class RateUsPopup : public PopupBase {
 
   void OnShow() override;
   void OnHide() override;
-  // Concludes the rating with star index `rateCount`.
+  // Concludes the rating with star index `rateCount`; nothing once this opening has concluded.
   void RateForUs(int rateCount);
 
   void Fields(engine::FieldVisitor& visitor) override;
@@ -49,4 +50,7 @@ class RateUsPopup : public PopupBase {
   void OnChooseStar(int star);
   engine::Task IEChooseStar();
   engine::Task IERate(int rateCount);
+
+  // This opening has concluded its rating (a review may be on its way, the popup is about to close).
+  bool _concluded = false;
 };

@@ -397,3 +397,9 @@ void ScreenInGame::CallUnlockSoundItem(SoundUIItem* soundUIItem) {
   }
   soundUIItem->Unlock();
 }
+
+bool ScreenInGame::OnKey(const engine::KeyEvent& key, engine::EventSystem& events) {
+  if (!IsShowing()) return false;
+  if (!_keyboard) _keyboard = std::make_unique<StageKeyboard>(*this);
+  return _keyboard->OnKey(key, events);
+}

@@ -2,6 +2,7 @@
 // the play loop that starts every performer's verse on the same frame, pass after pass.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/anim/SkeletonAnimation.h"
@@ -9,12 +10,14 @@
 #include "engine/core/Task.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyHandler.h"
 #include "game/data/Enums.h"
 #include "game/stage/MidiController.h"
 #include "game/ui/SoundUIItem.h"
+#include "game/ui/StageKeyboard.h"
 #include "game/ui/UIBase.h"
 
-class ScreenInGame : public ScreenBase {
+class ScreenInGame : public ScreenBase, public engine::KeyHandler {
   MIXSTAGE_COMPONENT(ScreenInGame, "ScreenInGame")
 
  public:
@@ -131,6 +134,11 @@ class ScreenInGame : public ScreenBase {
   // The running play-loop task.
   const engine::TaskHandle& PlayLoopTask() const { return _playLoopTask; }
 
+  // Keyboard play while the stage shows (StageKeyboard); made on the first key.
+  bool OnKey(const engine::KeyEvent& key, engine::EventSystem& events) override;
+  // The keyboard's focus and pick; null before the first key.
+  const StageKeyboard* Keyboard() const { return _keyboard.get(); }
+
  private:
   void StartPlayLoop(float delay);
   // Whether any slot holds a performer.
@@ -142,4 +150,5 @@ class ScreenInGame : public ScreenBase {
   void ClearIndicator();
 
   engine::TaskHandle _playLoopTask;
+  std::unique_ptr<StageKeyboard> _keyboard;
 };

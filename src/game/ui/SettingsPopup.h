@@ -33,6 +33,8 @@ class SettingsPopup : public PopupBase {
 
   void OnInit(UIManager* uiManager) override;
   void OnShow() override;
+  // The first close button (the second where there is no first).
+  engine::Button* CloseButton() override { return _closeButton ? _closeButton.get() : _closeButton2.get(); }
   void OnHide() override;
   void SubscribeCallback(std::function<void()> callback);
 

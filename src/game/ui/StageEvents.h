@@ -1,5 +1,6 @@
 // What the stage reports to observers such as the simulator's trace: the play loop starting and
-// stopping, each pass, and each drag from the palette. One per engine, kept with its shared assets.
+// stopping, each pass, each drag from the palette, and the keyboard's focus. One per engine, kept
+// with its shared assets.
 #pragma once
 
 #include <string_view>
@@ -13,7 +14,7 @@ class Engine;
 
 class StageEvents {
  public:
-  // Raised with a record type ("loop", "pass", "drag") and its fields, on the frame loop, as it happens.
+  // Raised with a record type ("loop", "pass", "drag", "focus") and its fields, on the frame loop, as it happens.
   engine::Event<std::string_view, const engine::Json&> on_record;
 
   // Raises one record; nothing is built when no one listens.

@@ -16,6 +16,8 @@ class TutorialPopup : public PopupBase {
 
   void OnInit(UIManager* uiManager) override;
   void OnShow() override;
+  // The first close button (the second where there is no first).
+  engine::Button* CloseButton() override { return _closeButton ? _closeButton.get() : _closeButton2.get(); }
   // Pops out; the overlay cycle and the base hide follow when the pop-out ends.
   void OnHide() override;
 

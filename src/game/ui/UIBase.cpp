@@ -1,6 +1,8 @@
 #include "game/ui/UIBase.h"
 
 #include "engine/core/Node.h"
+#include "engine/ui/Button.h"
+#include "game/ui/KeyTouch.h"
 #include "game/ui/FrameWorkUtility.h"
 #include "game/ui/UIManager.h"
 
@@ -26,4 +28,9 @@ void UIBase::Fields(engine::FieldVisitor& v) {
   v.Field("_canvasGroup", _canvasGroup);
   v.Field("_uiManager", _uiManager);
   v.Field("_uiLayer", _uiLayer);
+}
+
+bool PopupBase::OnKey(const engine::KeyEvent& key, engine::EventSystem& events) {
+  if (key.key != engine::Key::Escape || key.repeat || !IsShowing()) return false;
+  return KeyTouch::TapButton(events, CloseButton());
 }

@@ -6,6 +6,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/KeyHandler.h"
+
+namespace engine {
+class Button;
+}
 
 class UIManager;
 
@@ -44,7 +49,11 @@ class ScreenBase : public UIBase {
   EUILayer GetLayer() override { return EUILayer::Screen; }
 };
 
-class PopupBase : public UIBase {
+class PopupBase : public UIBase, public engine::KeyHandler {
  public:
   EUILayer GetLayer() override { return EUILayer::Popup; }
+  // The button that closes the popup, if it has one; Escape presses it.
+  virtual engine::Button* CloseButton() { return nullptr; }
+  // Escape on a showing popup taps its close button as a finger would, when a touch there reaches it.
+  bool OnKey(const engine::KeyEvent& key, engine::EventSystem& events) override;
 };

@@ -1,6 +1,9 @@
 // Drawing the overlay: banners and MRECs first, then a full-screen view, the toast and the review
-// sheet on top. A creative without its picture is drawn in its colour with its headline.
+// sheet on top. A creative without its picture is drawn in its colour with its headline. Symbols
+// (the close cross, the collapse chevrons, the review stars) are shapes, not glyphs: the interface
+// font is a designer's choice and need not have them.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -14,6 +17,7 @@ using engine::Color;
 using engine::OverlayAlign;
 using engine::OverlayPainter;
 using engine::PixelRect;
+using engine::Vec2;
 
 const Color kWhite{1, 1, 1, 1};
 const Color kInk{0.12f, 0.12f, 0.16f, 1};
@@ -56,6 +60,9 @@ void BannerTexts(OverlayPainter& p, const PixelRect& art, const services::Creati
   p.FillRect(cta, kAccent, cta.height * 0.5f);
   p.DrawText(c.call_to_action, cta, 12 * d, kWhite);
   const PixelRect headline{art.x + art.width * 0.19f, art.y, cta.x - art.x - art.width * 0.19f - 4 * d, art.height * 0.8f};
+  // The headline sits on a light plate of its own, so it reads on a dark creative as on a light one.
+  const PixelRect plate{headline.x - 4 * d, art.y + art.height * 0.18f, headline.width + 2 * d, art.height * 0.5f};
+  p.FillRect(plate, Color{1, 1, 1, 0.82f}, 6 * d);
   p.DrawText(c.headline, headline, 14 * d, kInk, OverlayAlign::Left);
 }
 
@@ -67,6 +74,49 @@ void MrecTexts(OverlayPainter& p, const PixelRect& art, const services::Creative
   const PixelRect cta{band.x + band.width - 92 * d, band.y + 14 * d, 80 * d, 34 * d};
   p.FillRect(cta, kAccent, 17 * d);
   p.DrawText(c.call_to_action, cta, 13 * d, kWhite);
+}
+
+constexpr float kPi = 3.14159265358979f;
+
+// A bar of `thickness` from `a` to `b`, its ends square.
+void Bar(OverlayPainter& p, Vec2 a, Vec2 b, float thickness, Color color) {
+  const Vec2 along = b - a;
+  const float length = along.Length();
+  if (length <= 0) return;
+  const Vec2 n{-along.y / length * thickness * 0.5f, along.x / length * thickness * 0.5f};
+  const std::array<Vec2, 4> quad = {a + n, b + n, b - n, a - n};
+  p.FillFan(quad, color);
+}
+
+// An X filling `size` of the rect's width, its bars `thickness` thick.
+void Cross(OverlayPainter& p, const PixelRect& r, float size, float thickness, Color color) {
+  const Vec2 c = r.center();
+  const float half = r.width * size * 0.5f;
+  Bar(p, {c.x - half, c.y - half}, {c.x + half, c.y + half}, thickness, color);
+  Bar(p, {c.x - half, c.y + half}, {c.x + half, c.y - half}, thickness, color);
+}
+
+// A chevron pointing down (or up), `width` wide, centred in the rect.
+void Chevron(OverlayPainter& p, const PixelRect& r, float width, float thickness, bool down, Color color) {
+  const Vec2 c = r.center();
+  const float half = width * 0.5f, rise = (down ? 1.0f : -1.0f) * width * 0.25f;
+  const Vec2 tip{c.x, c.y + rise};
+  Bar(p, {c.x - half, c.y - rise}, tip, thickness, color);
+  Bar(p, {c.x + half, c.y - rise}, tip, thickness, color);
+}
+
+// A five-pointed star, one point up, filling the smaller side of the rect by `size`.
+void Star(OverlayPainter& p, const PixelRect& r, float size, Color color) {
+  const Vec2 c = r.center();
+  const float outer = std::min(r.width, r.height) * size * 0.5f, inner = outer * 0.45f;
+  std::array<Vec2, 12> fan;
+  fan[0] = c;
+  for (int k = 0; k <= 10; ++k) {
+    const float a = -kPi * 0.5f + float(k) * kPi / 5.0f;
+    const float radius = k % 2 == 0 ? outer : inner;
+    fan[size_t(k) + 1] = {c.x + radius * std::cos(a), c.y + radius * std::sin(a)};
+  }
+  p.FillFan(fan, color);
 }
 
 std::string Countdown(double seconds_left) { return std::to_string(std::max(1, int(std::ceil(seconds_left - 1e-6)))); }
@@ -111,11 +161,11 @@ void ServiceOverlay::DrawBanner(OverlayPainter& p, const AdView& v) const {
     MrecTexts(p, large_art, v.creative, d);
     const PixelRect button = layout::CollapseButton(v, w, h);
     p.FillCircle(button.center(), button.width * 0.5f, kShade);
-    p.DrawText("\u02C5", button, 22 * d, kWhite);
+    Chevron(p, button, button.width * 0.42f, 2.5f * d, true, kWhite);
   } else {
     const PixelRect tab = layout::ExpandTab(v, w, h);
     p.FillRect(tab, kInk, 6 * d);
-    p.DrawText("\u02C4", tab, 18 * d, kWhite);
+    Chevron(p, tab, std::min(tab.width, tab.height * 2) * 0.4f, 2.5f * d, false, kWhite);
   }
   AdChoices(p, creatives_.ad_choices, strip, d);
 }
@@ -133,7 +183,10 @@ void ServiceOverlay::DrawFullScreen(OverlayPainter& p, const AdView& v) const {
   const double elapsed = Now() - v.shown_at;
   const PixelRect close = layout::CloseButton(w, h);
   p.FillCircle(close.center(), close.width * 0.5f, kShade);
-  p.DrawText(v.closable ? "\u2715" : Countdown(v.close_seconds - elapsed), close, 18 * d, kWhite);
+  if (v.closable)
+    Cross(p, close, 0.4f, 2.5f * d, kWhite);
+  else
+    p.DrawText(Countdown(v.close_seconds - elapsed), close, 18 * d, kWhite);
 
   if (v.format == AdFormat::Rewarded) {
     const PixelRect bar{(w - 220 * d) * 0.5f, 14 * d, 220 * d, 30 * d};
@@ -164,7 +217,7 @@ void ServiceOverlay::DrawReview(OverlayPainter& p) const {
   p.DrawText(review_->title, {0, sheet.y + 18 * d, w, 30 * d}, 22 * d, kInk);
   p.DrawText("Tap a star to rate it", {0, sheet.y + 50 * d, w, 24 * d}, 15 * d, Color{0.4f, 0.4f, 0.45f, 1});
   for (int star = 1; star <= 5; ++star)
-    p.DrawText("\u2605", layout::ReviewStar(star, w, h), 40 * d, star <= review_->stars ? kStarOn : kStarOff);
+    Star(p, layout::ReviewStar(star, w, h), 0.9f, star <= review_->stars ? kStarOn : kStarOff);
   const PixelRect not_now = layout::ReviewNotNow(w, h), submit = layout::ReviewSubmit(w, h);
   p.FillRect(not_now, Color{0.92f, 0.92f, 0.94f, 1}, 22 * d);
   p.DrawText("Not now", not_now, 17 * d, kInk);

@@ -39,6 +39,11 @@ ServiceOverlay::ServiceOverlay(engine::Engine& engine, CreativeBook creatives)
     : engine_(engine), overlays_(engine::Overlays::Shared(engine)), creatives_(std::move(creatives)) {
   overlays_->Add(this, kOverlayOrder, [this](engine::OverlayPainter& p) { Draw(p); });
   engine_.input().AddFilter(this, [this](const engine::PointerEvent& e) { return Filter(e); });
+  // A full-screen view or the review sheet covers the game: its keys are no one's while it is up.
+  engine_.input().AddKeyFilter(this, [this](const engine::KeyEvent&) { return review_.has_value() || full_screen() != nullptr; });
+  engine_.input().AddCoverTest(this, [this](engine::Vec2 at) {
+    return review_.has_value() || full_screen() != nullptr || HitTest(at).kind != Target::Kind::None;
+  });
 }
 
 ServiceOverlay::~ServiceOverlay() {

@@ -1,8 +1,9 @@
 // What the online services show over the game, above every UI layer: advertisement views (banner,
 // MREC, collapsible banner, full-screen interstitial, rewarded and app-open), toasts and the review
 // sheet. It draws them through the renderer's overlay hook and takes the touches that land on them
-// before the game's event system sees them. While a full-screen view is up the application is paused,
-// as when an advertisement's activity covers the game on a phone.
+// before the game's event system sees them, and every key while a full-screen view or the sheet is
+// up. While a full-screen view is up the application is paused, as when an advertisement's activity
+// covers the game on a phone.
 //
 // Threads: frame loop only. The ad networks decide on their own threads and change views here
 // through the frame loop.

@@ -192,18 +192,58 @@ TEST(AudioClipWav, OpenedClipsCheckTheirFileAndOutliveItsLoss) {
   std::filesystem::remove(path);
 }
 
-TEST(AudioClipWav, RandomBytesNeverCrash) {
-  // Every prefix of a valid file, and the file with each header byte flipped, parse or fail cleanly.
-  const auto good = Good();
-  for (size_t n = 0; n < good.size(); ++n) {
-    std::vector<uint8_t> prefix(good.begin(), good.begin() + n);
-    AudioClip::FromWavBytes("prefix", prefix);
-  }
-  for (size_t i = 0; i < 44; ++i) {
-    auto b = good;
-    b[i] ^= 0xFF;
-    AudioClip::FromWavBytes("flipped", b);
-  }
+// Every prefix of a valid file, and the file with each header byte flipped, is refused with the fault
+// of the field it spoils, or (a field the reader has no use for, a rate it resamples) still decodes.
+TEST(AudioClipWav, EveryPrefixAndFlippedHeaderByteFailsWithItsFault) {
+  const auto good = Good();  // 44 bytes of header, then 2 stereo frames of 16 bits
+  ASSERT_EQ(good.size(), 52u);
+  struct Span {
+    size_t from, to;      // bytes [from, to)
+    const char* message;  // "" where the file still decodes
+  };
+  const Span prefixes[] = {{0, 12, "not a RIFF/WAVE file"},
+                           {12, 20, "no fmt chunk (truncated?)"},
+                           {20, 36, "the 'fmt ' chunk runs past the end of the file"},
+                           {36, 44, "no data chunk (truncated?)"},
+                           {44, 52, "the 'data' chunk runs past the end of the file"}};
+  for (const Span& p : prefixes)
+    for (size_t n = p.from; n < p.to; ++n) {
+      SCOPED_TRACE("the first " + std::to_string(n) + " bytes");
+      std::string error;
+      EXPECT_EQ(AudioClip::FromWavBytes("prefix", std::vector<uint8_t>(good.begin(), good.begin() + long(n)), &error), nullptr);
+      EXPECT_THAT(error, ::testing::StartsWith(std::string("Audio clip 'prefix': ") + p.message));
+    }
+  const Span flips[] = {{0, 4, "not a RIFF/WAVE file"},
+                        {4, 8, ""},  // the RIFF size
+                        {8, 12, "not a RIFF/WAVE file"},
+                        {12, 16, "the data chunk comes before any fmt chunk"},  // "fmt " renamed: skipped
+                        {16, 20, "the 'fmt ' chunk runs past the end of the file"},
+                        {20, 22, "unsupported format tag"},
+                        {22, 24, "unsupported channel count"},
+                        {24, 26, ""},  // 47999 or 17536 Hz, resampled
+                        {26, 28, "bad sample rate"},
+                        {28, 32, ""},  // the byte rate
+                        {32, 34, "block align"},
+                        {34, 36, "-bit PCM"},
+                        {36, 40, "no data chunk"},
+                        {40, 44, "the 'data' chunk runs past the end of the file"}};
+  for (const Span& f : flips)
+    for (size_t i = f.from; i < f.to; ++i) {
+      SCOPED_TRACE("byte " + std::to_string(i) + " flipped");
+      auto bytes = good;
+      bytes[i] ^= 0xFF;
+      std::string error;
+      auto clip = AudioClip::FromWavBytes("flipped", bytes, &error);
+      if (*f.message == 0) {
+        ASSERT_TRUE(clip) << error;
+        EXPECT_EQ(clip->channels(), 2);
+        EXPECT_GE(clip->frames(), 2);
+        continue;
+      }
+      EXPECT_EQ(clip, nullptr);
+      EXPECT_THAT(error, ::testing::StartsWith("Audio clip 'flipped': "));
+      EXPECT_THAT(error, ::testing::HasSubstr(f.message));
+    }
 }
 
 TEST(AudioClipSamples, OtherRatesAreResampledTo48k) {

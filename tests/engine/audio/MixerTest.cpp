@@ -1,5 +1,6 @@
 // The mixer on its own: stale voice handles, the voice limit, commit frames that never go backwards.
 #include "AudioFixture.h"
+#include "engine/audio/Limiter.h"
 
 namespace engine::testing_audio {
 namespace {
@@ -263,6 +264,26 @@ TEST(Pcm16Clips, MixBitForBitAsTheirFloatDecoding) {
     const ClipStats a = pcm16->stats(), b = MeasureSamples(floats);
     EXPECT_EQ(a.peak, b.peak);
     EXPECT_NEAR(a.rms, b.rms, 1e-6);
+  }
+}
+
+// Three loud voices sum to 1.8: the limiter holds them under its ceiling; switched off, their plain sum
+// comes out.
+TEST(MixerLimiting, OnHoldsTheSumUnderTheCeilingOffLetsItThrough) {
+  for (bool limiting : {true, false}) {
+    SCOPED_TRACE(limiting ? "limiting" : "not limiting");
+    Mixer mixer;
+    mixer.set_limiting(limiting);
+    auto clip = AudioClip::FromSamples("loud", std::vector<float>(4800, 0.6f), 1, 48000);
+    for (int i = 0; i < 3; ++i) mixer.Play({.clip = clip, .loop = true});
+    mixer.Commit(0);
+    std::vector<float> out(2 * 2400);
+    mixer.Render(out.data(), 2400);
+    for (float sample : out)
+      if (limiting)
+        ASSERT_LE(sample, Limiter::kCeiling * 1.000001f);
+      else
+        ASSERT_FLOAT_EQ(sample, 1.8f);
   }
 }
 

@@ -137,6 +137,7 @@ class PreparedLoadTest : public SceneManagerTest {
   std::atomic<float> share{0};
   std::atomic<bool> finish{false};
   std::atomic<int> started{0};
+  std::shared_ptr<BackgroundJob> job;
   bool built = false;
 
   void SetUp() override {
@@ -147,23 +148,26 @@ class PreparedLoadTest : public SceneManagerTest {
     });
     engine.scenes().SetPreparation("Home", [this] {
       ++started;
-      return std::make_shared<BackgroundJob>([this](BackgroundJob& job) {
+      job = std::make_shared<BackgroundJob>([this](BackgroundJob& self) {
         float reported = -1;
         while (!finish) {
-          if (share != reported) job.Report(reported = share);
+          if (share != reported) self.Report(reported = share);
           std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
       });
+      return job;
     });
     engine.scenes().load_seconds = 0.1;
   }
-  // Steps until the job has seen the share (it runs on its own thread).
-  void Hand(float value, std::shared_ptr<SceneOperation>& op) {
+  // Hands the job a share and waits until the job has reported it (it runs on its own thread, which a
+  // loaded machine may hold up for long), then steps one frame, which reads it.
+  void Hand(float value) {
     share = value;
-    for (int i = 0; i < 1000 && op->progress < 0.9f * std::min(value, 1.0f) - 1e-4f; ++i) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-      Step();
-    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (job->fraction() != value && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(job->fraction(), value) << "the job did not report its share within a minute";
+    Step();
   }
 };
 
@@ -172,7 +176,8 @@ TEST_F(PreparedLoadTest, ProgressFollowsTheWorkNeverAheadOfTimeAndBuildsOnlyWhen
   Step(12);  // past load_seconds: the time share is whole, the work's is not
   EXPECT_EQ(started, 1);
   EXPECT_EQ(op->progress, 0.0f);
-  Hand(0.5f, op);
+  ASSERT_TRUE(job);
+  Hand(0.5f);
   EXPECT_FLOAT_EQ(op->progress, 0.45f);
   EXPECT_FALSE(built);
   finish = true;

@@ -17,10 +17,8 @@ namespace {
 // A picture whose every pixel differs from its neighbours (a scaled copy that samples the wrong texel
 // shows), with an alpha ramp across it unless `opaque`; opaque pictures are written without an alpha
 // channel when `rgb`.
-std::string WriteGradient(const std::string& name, int w, int h, bool opaque, bool rgb) {
-  auto dir = std::filesystem::temp_directory_path() / ("mixstage_shortcuts_test_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string path = (dir / name).string();
+std::string WriteGradient(const std::filesystem::path& file, int w, int h, bool opaque, bool rgb) {
+  const std::string path = file.string();
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, rgb ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -68,6 +66,11 @@ class DrawShortcutsTest : public RenderFixture {
     plain.set_shortcuts(false);
   }
 
+  // WriteGradient's picture in the test's own folder.
+  std::string Gradient(const std::string& name, int w, int h, bool opaque, bool rgb) {
+    return WriteGradient(scratch / name, w, h, opaque, rgb);
+  }
+
   Image* AddPicture(Vec2 position, Vec2 size, const std::string& path, Color color = {1, 1, 1, 1}) {
     Image* image = AddImage(canvas, position, size, color);
     image->sprite = path;
@@ -103,33 +106,33 @@ void PrintTo(const ShortcutCase& c, std::ostream* os) { *os << c.name; }
 
 const ShortcutCase kCases[] = {
     {"opaque background scaled down over the whole frame",
-     [](DrawShortcutsTest& t) { t.AddPicture({0, 0}, {1080, 1920}, WriteGradient("bg.png", 331, 587, true, false)); }},
+     [](DrawShortcutsTest& t) { t.AddPicture({0, 0}, {1080, 1920}, t.Gradient("bg.png", 331, 587, true, false)); }},
     {"background without an alpha channel over the whole frame",
-     [](DrawShortcutsTest& t) { t.AddPicture({0, 0}, {1084, 1924}, WriteGradient("rgb.png", 301, 517, true, true)); }},
+     [](DrawShortcutsTest& t) { t.AddPicture({0, 0}, {1084, 1924}, t.Gradient("rgb.png", 301, 517, true, true)); }},
     {"translucent pictures scaled up and down, tinted and faded",
      [](DrawShortcutsTest& t) {
-       const std::string path = WriteGradient("ramp.png", 97, 61, false, false);
+       const std::string path = t.Gradient("ramp.png", 97, 61, false, false);
        t.AddImage(t.canvas, {0, 0}, {1080, 1920}, {0.2f, 0.4f, 0.6f, 1});
        t.AddPicture({-200, 300}, {517, 333}, path);
        t.AddPicture({150, -100}, {61.5f, 40.25f}, path, {1, 0.5f, 0.25f, 0.6f});
-       t.AddPicture({100, 500}, {300, 300}, WriteGradient("solid.png", 128, 128, true, false), {1, 1, 1, 0.5f});
+       t.AddPicture({100, 500}, {300, 300}, t.Gradient("solid.png", 128, 128, true, false), {1, 1, 1, 0.5f});
      }},
     {"an opaque picture scaled, plain and faded",
      [](DrawShortcutsTest& t) {
-       const std::string path = WriteGradient("rows.png", 211, 97, true, false);
+       const std::string path = t.Gradient("rows.png", 211, 97, true, false);
        t.AddPicture({-200, -300}, {320, 240}, path);
        t.AddPicture({150, 200}, {320, 240}, path, {1, 1, 1, 0.5f});
      }},
     {"pictures hanging over the frame's edges",
      [](DrawShortcutsTest& t) {
-       const std::string path = WriteGradient("edge.png", 150, 90, false, false);
+       const std::string path = t.Gradient("edge.png", 150, 90, false, false);
        t.AddPicture({-540, 0}, {400, 300}, path);
        t.AddPicture({300, 960}, {333, 201}, path);
-       t.AddPicture({0, 0}, {1300, 2100}, WriteGradient("over.png", 200, 300, true, false));
+       t.AddPicture({0, 0}, {1300, 2100}, t.Gradient("over.png", 200, 300, true, false));
      }},
     {"invisible fills, pictures and meshes over a picture",
      [](DrawShortcutsTest& t) {
-       const std::string path = WriteGradient("under.png", 80, 80, false, false);
+       const std::string path = t.Gradient("under.png", 80, 80, false, false);
        t.AddPicture({0, 0}, {700, 700}, path);
        t.AddImage(t.canvas, {0, 0}, {900, 900}, {1, 0, 0, 0});
        t.AddPicture({50, 50}, {600, 600}, path, {1, 1, 1, 0});
@@ -138,14 +141,14 @@ const ShortcutCase kCases[] = {
     {"a filled and a turned picture over the camera's background",
      [](DrawShortcutsTest& t) {
        t.scene->CreateRoot("Camera")->AddComponent<Camera>()->background = {0.1f, 0.7f, 0.3f, 1};
-       const std::string path = WriteGradient("turn.png", 64, 64, false, false);
+       const std::string path = t.Gradient("turn.png", 64, 64, false, false);
        Image* filled = t.AddPicture({-150, 0}, {400, 400}, path);
        filled->type = ImageType::Filled;
        filled->fill_amount = 0.6f;
        t.AddPicture({200, 200}, {300, 200}, path)->node()->local_euler.z = 30;
      }},
     {"an opaque picture that leaves a pixel of the frame uncovered",
-     [](DrawShortcutsTest& t) { t.AddPicture({-1, 0}, {1078, 1920}, WriteGradient("short.png", 120, 200, true, false)); }},
+     [](DrawShortcutsTest& t) { t.AddPicture({-1, 0}, {1078, 1920}, t.Gradient("short.png", 120, 200, true, false)); }},
 };
 
 class DrawShortcutsCases : public DrawShortcutsTest, public ::testing::WithParamInterface<ShortcutCase> {};
@@ -164,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DrawShortcutsCases, ::testing::ValuesIn(kCases),
 
 // A picture that grows a little every frame is drawn scaled each time and still matches.
 TEST_F(DrawShortcutsTest, PictureGrowingEveryFrameMatches) {
-  Image* image = AddPicture({0, 0}, {200, 120}, WriteGradient("grow.png", 90, 50, false, false));
+  Image* image = AddPicture({0, 0}, {200, 120}, Gradient("grow.png", 90, 50, false, false));
   auto* rt = image->GetComponent<RectTransform>();
   for (int f = 0; f < 4; ++f) {
     rt->size_delta = rt->size_delta + Vec2{13, 7};
@@ -177,9 +180,9 @@ TEST_F(DrawShortcutsTest, PictureGrowingEveryFrameMatches) {
 // ending the opening still give the frames drawn without the copy.
 TEST_F(DrawShortcutsTest, OpeningThatChangesBetweenFramesMatches) {
   Camera* camera = scene->CreateRoot("Camera")->AddComponent<Camera>();
-  const std::string ramp = WriteGradient("open_ramp.png", 97, 61, false, false);
-  const std::string other = WriteGradient("open_other.png", 64, 40, false, false);
-  AddPicture({0, -200}, {1080, 1200}, WriteGradient("open_half.png", 120, 130, true, false));
+  const std::string ramp = Gradient("open_ramp.png", 97, 61, false, false);
+  const std::string other = Gradient("open_other.png", 64, 40, false, false);
+  AddPicture({0, -200}, {1080, 1200}, Gradient("open_half.png", 120, 130, true, false));
   Image* moving = AddPicture({-200, 300}, {517, 333}, ramp);
   Image* tinted = AddPicture({150, -100}, {400, 260}, ramp, {1, 0.5f, 0.25f, 0.6f});
   auto* quad = scene->CreateRoot("Mesh")->AddComponent<InvisibleQuad>();
@@ -212,9 +215,9 @@ TEST_F(DrawShortcutsTest, OpeningThatChangesBetweenFramesMatches) {
 // scaled picture (drawn whole again, as SDL samples those differently through a clip) or a turned one,
 // where ops come or go (a longer label, a hidden picture) and where a mesh crosses other pictures.
 TEST_F(DrawShortcutsTest, KeptFrameRedrawnWhereItChangedMatches) {
-  const std::string ramp = WriteGradient("kept_ramp.png", 97, 61, false, false);
-  const std::string solid = WriteGradient("kept_solid.png", 64, 64, true, false);
-  AddPicture({0, 0}, {1080, 1920}, WriteGradient("kept_bg.png", 200, 300, true, false));
+  const std::string ramp = Gradient("kept_ramp.png", 97, 61, false, false);
+  const std::string solid = Gradient("kept_solid.png", 64, 64, true, false);
+  AddPicture({0, 0}, {1080, 1920}, Gradient("kept_bg.png", 200, 300, true, false));
   Image* turned = AddPicture({0, 100}, {400, 260}, ramp);
   turned->node()->local_euler.z = 20;
   Image* grown = AddPicture({-150, -400}, {150, 90}, ramp, {1, 1, 1, 0.9f});

@@ -31,11 +31,21 @@ struct SurfaceFree {
 };
 using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
+fs::path ScratchFolder() { return fs::temp_directory_path() / ("mixstage_picture_test_" + std::to_string(getpid())); }
+
 fs::path TempFile(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("mixstage_picture_test_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  return dir / name;
+  fs::create_directories(ScratchFolder());
+  return ScratchFolder() / name;
 }
+
+// Each test's pictures go with it.
+class PictureLoadTest : public ::testing::Test {
+ protected:
+  ~PictureLoadTest() override {
+    std::error_code ec;
+    fs::remove_all(ScratchFolder(), ec);
+  }
+};
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -154,7 +164,7 @@ void ExpectLoadedAs(SDL_Surface* ours, SDL_Surface* theirs) {
   ExpectSameSurface(ours, theirs);
 }
 
-TEST(PictureLoadTest, PlainPicturesComeOutAsSdlImageGivesThem) {
+TEST_F(PictureLoadTest, PlainPicturesComeOutAsSdlImageGivesThem) {
   struct Case {
     const char* name;
     int w, h;
@@ -186,7 +196,7 @@ TEST(PictureLoadTest, PlainPicturesComeOutAsSdlImageGivesThem) {
 
 // Every file here but the sound hand-made one is one the plain path must not vouch for; what
 // LoadPicture gives for each is what SDL_image gives, a picture or a failure.
-TEST(PictureLoadTest, OtherAndDamagedFilesGoToSdlImage) {
+TEST_F(PictureLoadTest, OtherAndDamagedFilesGoToSdlImage) {
   const std::string good = Encode(37, 23, {.filters = PNG_ALL_FILTERS});
   const size_t data = ImageDataAt(good);
   auto changed = [&good](size_t at, char to) {
@@ -261,7 +271,7 @@ bool LibpngReadsHeader(const std::string& png) {
 
 // A header the quick check calls plain is one libpng reads; the check answers for our own pictures
 // only, and every other file gets libpng's answer.
-TEST(PictureLoadTest, TheHeaderCheckAgreesWithLibpng) {
+TEST_F(PictureLoadTest, TheHeaderCheckAgreesWithLibpng) {
   const std::string good = Encode(37, 23, {});
   auto with_header = [&good](uint32_t w, uint32_t h, const std::string& layout) {
     return good.substr(0, 8) + MakeChunk("IHDR", BigEndian(w) + BigEndian(h) + layout) + good.substr(33);

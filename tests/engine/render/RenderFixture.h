@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/TempDir.h"  // the tests' own helper
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/Canvas.h"
@@ -53,11 +54,9 @@ class RenderFixture : public ::testing::Test {
     return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
   }
 
-  // A solid w x h PNG in a temporary folder.
+  // A solid w x h PNG in the test's own folder.
   std::string WritePng(const std::string& name, int w, int h, Rgb color) {
-    auto dir = std::filesystem::temp_directory_path() / ("mixstage_render_test_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::string path = (dir / name).string();
+    std::string path = (scratch / name).string();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, Uint8(color.r), Uint8(color.g), Uint8(color.b), 255));
     IMG_SavePNG(s, path.c_str());
@@ -65,6 +64,8 @@ class RenderFixture : public ::testing::Test {
     return path;
   }
 
+  // The pictures a test writes; removed with the fixture.
+  testutil::TempDir scratch;
   Engine engine;
   OffscreenTarget target;
   SdlRenderer renderer;

@@ -11,6 +11,7 @@
 #include "engine/platform/TempDir.h"
 #include "engine/platform/Resources.h"
 #include "engine/render/FontCache.h"
+#include "engine/render/Overlay.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/CanvasGroup.h"
@@ -176,6 +177,31 @@ TEST_F(SdlRendererTest, TextIsDrawnInItsColourInsideItsRect) {
   for (int y = kCy - 50; y <= kCy + 50; ++y)
     for (int x = kCx + 60; x <= kCx + 150; ++x) right_half += At(x, y).g > 128;
   EXPECT_EQ(right_half, 0);
+}
+
+// A character no font has (the last code points of Unicode are never assigned): the text draws
+// without it, and the log says so once per character, naming the text, however often it is drawn
+// and whether a widget or an overlay draws it.
+TEST_F(SdlRendererTest, ACharacterTheFontLacksIsReportedOnceNamingTheText) {
+  LogCapture log;
+  Node* n = canvas->AddChild("Label");
+  n->AddComponent<RectTransform>()->SetFixed({0.5f, 0.5f}, {600, 200});
+  auto* text = n->AddComponent<Text>();
+  text->text = "Close \U0010FFFD";
+  text->font_size = 60;
+  Overlays::Of(engine).Add(this, 0, [](OverlayPainter& p) { p.DrawText("\U0010FFFD and \U0010FFFE", {0, 0, 540, 60}, 30, {1, 1, 1, 1}); });
+  for (int frame = 0; frame < 3; ++frame) renderer.Draw();
+  text->font_size = 90;  // another size is no new report
+  renderer.Draw();
+  Overlays::Of(engine).Remove(this);
+  std::vector<std::string> warnings;
+  for (const LogLine& line : log.lines())
+    if (line.level == LogLevel::Warning) warnings.push_back(line.text);
+  ASSERT_EQ(warnings.size(), 2u) << ::testing::PrintToString(warnings);
+  EXPECT_NE(warnings[0].find("U+10FFFD"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("\"Close \U0010FFFD\""), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[1].find("U+10FFFE"), std::string::npos) << warnings[1];
+  EXPECT_NE(warnings[1].find("\"\U0010FFFD and \U0010FFFE\""), std::string::npos) << warnings[1];
 }
 
 TEST_F(SdlRendererTest, SpriteImageUsesThePictureAndPreservesAspect) {

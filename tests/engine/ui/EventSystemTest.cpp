@@ -1,4 +1,5 @@
-// Pointer event delivery: order over a press-drag-release, clicks, draw-order hits and canvas groups.
+// Pointer event delivery: order over a press-drag-release, clicks, draw-order hits and canvas groups;
+// keys offered to their handlers topmost first, and the touches keys make.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "UiFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/KeyHandler.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Text.h"
 
@@ -299,6 +301,66 @@ TEST_F(EventSystemTest, HandlerDestroyingItsNodeMidPressIsSafe) {
   Tap({270, 480});
   Tap({270, 480});
   EXPECT_EQ(clicks, 1);
+}
+
+// Writes "<node>:<key>" for each key it is offered; uses the keys it is told to.
+class KeyRecorder : public Component, public KeyHandler {
+  MIXSTAGE_COMPONENT(KeyRecorder, "Test.KeyRecorder")
+
+ public:
+  std::vector<std::string>* journal = nullptr;
+  Key uses = Key::None;
+  bool OnKey(const KeyEvent& key, EventSystem&) override {
+    journal->push_back(node()->name() + ":" + std::string(KeyName(key.key)) + (key.shift ? "+shift" : ""));
+    return key.key == uses;
+  }
+};
+
+TEST_F(EventSystemTest, KeysGoToTheTopmostHandlerFirstUntilOneUsesThem) {
+  auto recorder = [&](Node* parent, const char* name, Key uses) {
+    auto* r = parent->AddChild(name)->AddComponent<KeyRecorder>();
+    r->journal = &journal;
+    r->uses = uses;
+    return r;
+  };
+  recorder(canvas, "Below", Key::M);
+  Node* panel = canvas->AddChild("Panel");
+  recorder(panel, "Above", Key::Escape);
+  recorder(canvas, "Hidden", Key::M)->node()->SetActive(false);
+  engine.input().PushKey({Key::Escape});
+  engine.input().PushKey({Key::M, true});
+  Frame();
+  EXPECT_EQ(journal, (std::vector<std::string>{"Above:Escape", "Above:M+shift", "Below:M+shift"}));
+  // Filters (a view over the game) see keys first, and keys nobody takes never pile up.
+  journal.clear();
+  engine.input().AddKeyFilter(this, [](const KeyEvent& k) { return k.key == Key::Tab; });
+  engine.input().PushKey({Key::Tab});
+  for (size_t i = 0; i < 2 * Input::kMaxQueuedKeys; ++i) engine.input().PushKey({Key::Enter});
+  EXPECT_EQ(engine.input().TakeKeys().size(), Input::kMaxQueuedKeys);
+  engine.input().RemoveFilters(this);
+  Frame();
+  EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(EventSystemTest, TouchesMadeForKeysGoWhereAFingerWouldAndWaitForAPressToEnd) {
+  int clicks = 0;
+  Record(AddElement(canvas, "A", {-200, 0}, {300, 300}));
+  CountingButton(AddElement(canvas, "B", {200, 0}, {300, 300}), clicks);
+  // A filter that takes every touch (a full-screen advertisement) does not see them.
+  engine.input().AddFilter(this, [](const PointerEvent&) { return true; });
+  EXPECT_TRUE(events->Tap(kRightCentre));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(events->Drag(kLeftCentre, kRightCentre));
+  EXPECT_EQ(journal, (std::vector<std::string>{"A:Enter", "A:Down", "A:Exit", "A:BeginDrag", "A:Drag", "A:Up", "A:EndDrag"}));
+  engine.input().RemoveFilters(this);
+  // While a finger is down, no touch is made for a key.
+  Frame({{PointerAction::Down, kLeftCentre}});
+  EXPECT_FALSE(events->Tap(kRightCentre));
+  EXPECT_FALSE(events->Drag(kRightCentre, kLeftCentre));
+  EXPECT_EQ(clicks, 1);
+  Frame({{PointerAction::Up, kLeftCentre}});
+  EXPECT_TRUE(events->Tap(kRightCentre));
+  EXPECT_EQ(clicks, 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "game/app/SceneCheck.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/CharacterConfigSO.h"
+#include "game/data/ThumbConfigSO.h"
 #include "game/stage/MidiController.h"
 #include "game/ui/ScreenInGame.h"
 #include "game/ui/SoundUIItem.h"
@@ -297,6 +299,58 @@ TEST_F(HomeSceneTest, TheContentCheckBuildsEverySceneAndTemplate) {
   ASSERT_GE(problems.size(), 2u);
   EXPECT_EQ(problems[0], "prefabs/SoundUIItem.json: /root/components/SoundUIItem/_index: expected a whole number, got \"one\"");
   EXPECT_EQ(problems[1], "prefabs/ScreenInGame.json: /root/children/13/children/0/template: the template 'Prefabs/SoundUIItem' cannot be used");
+}
+
+// The content check holds every text the program draws against the UI font: the templates', the
+// scenes' and the theme cards' names. A text is named once, where it first comes from (a template
+// before the scene that places it), with each character the font lacks.
+TEST_F(HomeSceneTest, TheContentCheckHoldsEveryTextAgainstTheFont) {
+  namespace fs = std::filesystem;
+  testutil::TempDir copy;
+  for (const char* part : {"audio", "art", "skeletons", "catalogue.json"}) testing_support::LinkEntry(folder / part, copy / part);
+  auto copy_with = [&](const char* part, const std::string& file, const std::string& from, const std::string& to) {
+    fs::create_directories(copy / part);
+    for (const auto& entry : fs::directory_iterator(folder / part)) {
+      if (entry.path().filename() != file) {
+        testing_support::LinkFile(entry.path(), copy / part / entry.path().filename());
+        continue;
+      }
+      std::ifstream in(entry.path());
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      std::ofstream(copy / part / file) << text.replace(at, from.size(), to);
+    }
+  };
+  // No font has the last code points of Unicode.
+  copy_with("prefabs", "TutorialPopup.json", "\"Got it\"", "\"Got it \U0010FFFD\"");
+  copy_with("scenes", "Loading.json", "\"MixStage\"", "\"Mix\U0010FFFEStage\U0010FFFD\"");
+  Catalogue catalogue = content.catalogue;
+  catalogue.Thumbs = std::make_shared<ThumbConfigSO>(*content.catalogue.Thumbs);
+  auto card = std::make_shared<ThumbConfigItem>(*catalogue.Thumbs->Thumbs[1]);
+  card->Name += " \U0010FFFE";
+  catalogue.Thumbs->Thumbs[1] = card;
+
+  std::vector<std::string> problems;
+  mixstage::CheckSceneFiles(catalogue, copy.path(), problems);
+  ASSERT_EQ(problems.size(), 3u) << ::testing::PrintToString(problems);
+  auto has = [](const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; };
+  EXPECT_TRUE(has(problems[0], "prefabs/TutorialPopup.json: node \"TutorialPopup/")) << problems[0];
+  EXPECT_TRUE(has(problems[0], "\"Got it \U0010FFFD\"")) << problems[0];
+  EXPECT_TRUE(has(problems[0], "lacks: U+10FFFD")) << problems[0];
+  EXPECT_TRUE(has(problems[1], "scenes/Loading.json: node \"Canvas/")) << problems[1];
+  EXPECT_TRUE(has(problems[1], "lacks: U+10FFFE (\U0010FFFE), U+10FFFD (\U0010FFFD)")) << problems[1];
+  EXPECT_TRUE(has(problems[2], "catalogue.json: Thumbs[1] (Index " + std::to_string(card->Index) + "): Name")) << problems[2];
+  EXPECT_TRUE(has(problems[2], "lacks: U+10FFFE")) << problems[2];
+
+  // A font file that cannot be read is one problem, not a pass; a FIFO is never waited on.
+  ASSERT_EQ(::mkfifo((copy / "font.ttf").c_str(), 0600), 0);
+  for (const fs::path& font : {copy / "catalogue.json", copy / "font.ttf"}) {
+    problems.clear();
+    mixstage::CheckSceneFiles(content.catalogue, folder, problems, font.string());
+    ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+    EXPECT_TRUE(has(problems[0], "the texts cannot be checked")) << problems[0];
+  }
 }
 
 // The palette rule of the content check, on the shipped stage: every cell the largest theme needs

@@ -1,5 +1,5 @@
 // A save interrupted by SIGKILL leaves the old record or the new one, never a torn one: a child process
-// (this test program, re-run with an environment flag) saves over and over until the parent kills it.
+// (save_crash_child) saves over and over until the test kills it.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -7,61 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <random>
-#include <sstream>
+#include <string>
 
+#include "game/data/SaveCrashRun.h"
 #include "game/data/SaveFixture.h"
-
-extern char** environ;
 
 using namespace save_testing;
 
 namespace {
-
-// "<data folder>;<save type number>;<pipe fd>": set only in the child.
-constexpr const char* kChildFlag = "MIXSTAGE_SAVE_CRASH_CHILD";
-constexpr int kSavesBeforeReady = 20;
-
-// One engine with the data manager and a user record on `folder`.
-struct SaveRun {
-  engine::Engine engine;
-  DataManager* manager = nullptr;
-  UserData* user = nullptr;
-
-  SaveRun(const std::filesystem::path& folder, ESaveType type) : engine(engine::EngineConfig{folder.string(), kDeviceId}) {
-    engine.scenes().Register("Save", [this, type](engine::Scene& scene) {
-      engine::Node* root = scene.CreateRoot("Managers");
-      manager = root->AddComponent<DataManager>();
-      manager->SaveType = type;
-      user = root->AddComponent<UserData>();
-      manager->GameDatasList.emplace_back(user);
-    });
-    engine.scenes().LoadScene("Save");
-  }
-};
-
-// The child: changes the record of varying length and saves it, forever. The list always holds either
-// nothing or one Theme1 entry with the sounds 1..k, so any torn or mixed record is detectable.
-TEST(SaveCrashChild, SavesUntilKilled) {
-  const char* flag = std::getenv(kChildFlag);
-  if (!flag) GTEST_SKIP() << "runs only as the child of the crash test";
-  std::stringstream in(flag);
-  std::string folder, type, fd;
-  std::getline(in, folder, ';');
-  std::getline(in, type, ';');
-  std::getline(in, fd, ';');
-  engine::Log::SetPrintToStderr(false);
-  SaveRun run(folder, static_cast<ESaveType>(std::stoi(type)));
-  for (long i = 1;; ++i) {
-    int n = int(i % 120);
-    if (n == 0)
-      run.user->NewData();
-    else
-      run.user->UnlockSoundItem(n, ThemeEnum::Theme1);
-    if (i == kSavesBeforeReady) (void)!::write(std::stoi(fd), "R", 1);
-  }
-}
 
 class SaveCrash : public ::testing::TestWithParam<ESaveType> {
  protected:
@@ -71,21 +25,15 @@ class SaveCrash : public ::testing::TestWithParam<ESaveType> {
   pid_t StartChild() {
     int fds[2];
     if (::pipe(fds) != 0) return -1;
-    std::string flag = std::string(kChildFlag) + "=" + folder.path().string() + ";" +
-                       std::to_string(int(GetParam())) + ";" + std::to_string(fds[1]);
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    env.push_back(flag.data());
-    env.push_back(nullptr);
-    std::string filter = "--gtest_filter=SaveCrashChild.SavesUntilKilled";
-    char* argv[] = {const_cast<char*>("test_game"), filter.data(), nullptr};
+    std::string type = std::to_string(int(GetParam())), fd = std::to_string(fds[1]), data = folder.path().string();
+    char* argv[] = {const_cast<char*>(SAVE_CRASH_CHILD), data.data(), type.data(), fd.data(), nullptr};
     pid_t pid = ::fork();
     if (pid == 0) {
       ::close(fds[0]);
       int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 1);
       ::dup2(null, 2);
-      ::execve("/proc/self/exe", argv, env.data());
+      ::execv(SAVE_CRASH_CHILD, argv);
       ::_exit(127);
     }
     ::close(fds[1]);

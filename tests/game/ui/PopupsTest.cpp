@@ -2,6 +2,7 @@
 // frozen time, the tutorial's and the settings' pop-in, local switches and the orientation anchors.
 #include <gtest/gtest.h>
 
+#include "engine/core/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/SystemActions.h"
@@ -13,6 +14,7 @@
 #include "game/ui/TutorialPopup.h"
 #include "game/ui/UIManager.h"
 #include "services/ServiceHub.h"
+#include "services/overlay/ServiceOverlay.h"
 #include "services/review/ReviewService.h"
 
 namespace {
@@ -74,6 +76,84 @@ TEST_F(PopupsTest, TheFifthStarAsksForAReviewAndWithoutANetworkTheStorePageOpens
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].kind, engine::SystemRequest::Kind::OpenUrl);
   EXPECT_EQ(requests[0].target, services::ServiceHub::Of(world.engine).review().store_page());
+}
+
+// Taps on the fifth star (which asks for a review) followed by more taps: each opening concludes
+// once, so one review sheet comes up, the store page never opens over it, the popup closes once and
+// a new opening is not closed by anything of the last one.
+struct ExtraTapCase {
+  const char* what;
+  double after;   // seconds after the first tap
+  int star;       // star index tapped then; -1: the rate button
+  std::vector<std::string> stars_after;
+};
+
+TEST_F(PopupsTest, EachOpeningConcludesOnceWhateverIsTappedAfter) {
+  using S = std::vector<std::string>;
+  const S five(5, "gold");
+  const ExtraTapCase cases[] = {
+      {"the fifth star again 0.1 s later", 0.1, 4, five},
+      {"the fifth star again after the conclusion", 0.6, 4, five},
+      {"the rate button after the conclusion", 0.6, -1, five},
+      {"the first star after the conclusion", 0.6, 0, five},
+  };
+  WatchSystem();
+  auto* rate = Popup<RateUsPopup>();
+  services::ServiceOverlay& overlay = services::ServiceHub::Of(world.engine).overlay();
+  for (const ExtraTapCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    requests.clear();
+    rate->OnShow();
+    rate->_btnArray[4]->on_click.Invoke();
+    world.Step(int(c.after * 60 + 0.5));
+    (c.star < 0 ? rate->_btnRate : rate->_btnArray[size_t(c.star)])->on_click.Invoke();
+    world.Step(40);
+    EXPECT_EQ(Stars(rate), c.stars_after);
+    EXPECT_TRUE(overlay.review_sheet_up());
+    int steps = 0;
+    while (rate->IsShowing() && steps++ < 300) world.Step();
+    ASSERT_FALSE(rate->IsShowing());
+    rate->OnShow();
+    world.Step(120);
+    EXPECT_TRUE(rate->IsShowing()) << "the next opening stays open";
+    EXPECT_TRUE(requests.empty()) << "no store page: " << requests.size();
+    // The player declines the sheet; the popup is closed for the next case.
+    std::string why;
+    if (auto at = overlay.TargetPoint("review_not_now", why)) {
+      world.engine.input().Push({engine::PointerAction::Down, *at});
+      world.Step();
+      world.engine.input().Push({engine::PointerAction::Up, *at});
+      world.Step();
+    }
+    EXPECT_FALSE(overlay.review_sheet_up());
+    rate->OnHide();
+    world.Step();
+  }
+}
+
+// Escape presses the close button of the popup that has one, as a tap there does: the close plays its
+// click and the popup pops out; a popup without one stays as it is.
+TEST_F(PopupsTest, EscapeClosesAPopupThroughItsCloseButton) {
+  struct Case {
+    const char* name;
+    PopupBase* popup;
+    bool closes;
+  };
+  const Case cases[] = {{"tutorial", Popup<TutorialPopup>(), true},
+                        {"settings", Popup<SettingsPopup>(), true},
+                        {"rating", Popup<RateUsPopup>(), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.popup->OnShow();
+    world.Step(30);  // the pop-in is over
+    const int before = clicks;
+    world.engine.input().PushKey({engine::Key::Escape});
+    world.Step(40);
+    EXPECT_EQ(c.popup->IsShowing(), !c.closes);
+    EXPECT_EQ(clicks - before, c.closes ? 1 : 0);
+    if (c.popup->IsShowing()) c.popup->OnHide();
+    world.Step(40);
+  }
 }
 
 TEST_F(PopupsTest, TheAdBreakFreezesScaledTimeCountsDownOnRealTimeAndGivesTheStageBack) {

@@ -2,6 +2,7 @@
 // first row, the pulse running over the cards, and a list built once.
 #include <gtest/gtest.h>
 
+#include "game/app/HomeScene.h"
 #include "game/stage/StageFixture.h"
 #include "game/ui/ThumbSelectScreen.h"
 #include "game/ui/UIManager.h"
@@ -73,6 +74,36 @@ TEST_P(ThumbSelectScreenTest, RowsOfTwoWithTheNativeCellAfterTheFirstAndAnOddLas
   home->OnShow();
   EXPECT_EQ(Shown(), expected);
   EXPECT_EQ(home->_thumbSelectUIItemList.size(), rows);
+}
+
+// A theme opened directly (the Stage.Theme setting, the simulator's theme step) takes the theme's
+// first card, as every lookup by theme does, when the catalogue has more than one.
+class DirectOpenTest : public StageTest {
+ protected:
+  void SetUp() override {
+    world.cards = CardsOf(2);
+    auto first = std::make_shared<ThumbConfigItem>(*world.cards->Thumbs[0]);
+    first->BG.Path = "art/Theme1/first.png";
+    first->CycleTime = 5.0f;
+    auto later = std::make_shared<ThumbConfigItem>(*first);
+    later->Index = 9;
+    later->BG.Path = "art/Theme1/later.png";
+    later->CycleTime = 6.0f;
+    world.cards->Thumbs[0] = std::move(first);
+    world.cards->Thumbs.push_back(std::move(later));
+    StageTest::SetUp();
+  }
+};
+
+TEST_F(DirectOpenTest, AThemeOpensOnItsFirstCard) {
+  EXPECT_EQ(world.screen->_imgBG->sprite, "art/Theme1/first.png");
+  EXPECT_FLOAT_EQ(world.screen->_cycleTime, 5.0f);
+  std::string error;
+  ASSERT_TRUE(mixstage::OpenStage(ThemeEnum::Theme2, error)) << error;
+  EXPECT_FLOAT_EQ(world.screen->_cycleTime, 4.8f);
+  ASSERT_TRUE(mixstage::OpenStage(ThemeEnum::Theme1, error)) << error;
+  EXPECT_EQ(world.screen->_imgBG->sprite, "art/Theme1/first.png");
+  EXPECT_FLOAT_EQ(world.screen->_cycleTime, 5.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ThumbSelectScreenTest, ::testing::Values(1, 5, 6),

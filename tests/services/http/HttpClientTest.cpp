@@ -190,8 +190,11 @@ TEST_F(HttpClientTest, CancelledTransfersNeverCallBack) {
   client.Cancel(hung);
   client.Cancel(hung);     // twice is harmless
   client.Cancel(9999999);  // as is an unknown id
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(PollUntil(client, [&] { return ran > 0; }));
+  // Nothing is delivered without a poll: once both answers are in, one poll hands them over together.
+  const auto give_up = Clock::now() + std::chrono::seconds(30);
+  while (!client.AllAnswered() && Clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(client.AllAnswered()) << "the two answers did not come within 30 s";
+  EXPECT_EQ(client.Poll(), 1);
   client.Poll();
   EXPECT_EQ(ran, 1);
   EXPECT_FALSE(hung_called);

@@ -76,6 +76,20 @@ TEST_F(OverlayInputTest, AFullScreenViewTakesEveryTouchButLetsTheGameFinishItsPr
   EXPECT_EQ(GameGets(), std::vector<PointerAction>{PointerAction::Down});
 }
 
+// Keys belong to no one while a full-screen view covers the game; with only a banner up they pass.
+TEST_F(OverlayInputTest, AFullScreenViewTakesEveryKey) {
+  ShowBanner();
+  engine.input().PushKey({engine::Key::Enter});
+  EXPECT_EQ(engine.input().TakeKeys().size(), 1u);
+  ShowFullScreen();
+  engine.input().PushKey({engine::Key::Escape});
+  engine.input().PushKey({engine::Key::Enter});
+  EXPECT_TRUE(engine.input().TakeKeys().empty());
+  Tap("close");
+  engine.input().PushKey({engine::Key::Escape});
+  EXPECT_EQ(engine.input().TakeKeys().size(), 1u);
+}
+
 TEST_F(OverlayInputTest, NativeWidgetsCountTapsThatStartAndEndOnThem) {
   engine::Scene* scene = engine.scenes().CreateScene("Native");
   engine::Node* canvas = scene->CreateRoot("Canvas");

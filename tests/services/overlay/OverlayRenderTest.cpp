@@ -3,6 +3,8 @@
 // Set MIXSTAGE_TEST_SHOTS to a folder to keep the pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -99,6 +101,37 @@ TEST_F(OverlayRenderTest, BannersAndMrecsCoverTheirPlaceOnly) {
   }
 }
 
+// A banner's headline is dark ink; it must read against whatever lies under it, the dark creatives'
+// art included. Every creative in turn: the ink's contrast with the typical pixel of the headline's
+// band (what lies around the letters) is at least 3:1.
+TEST_F(OverlayRenderTest, EveryCreativesBannerHeadlineReadsOnItsArt) {
+  auto luminance = [](uint32_t argb) {
+    auto channel = [](uint32_t v) {
+      const double c = double(v & 0xFF) / 255.0;
+      return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(argb >> 16) + 0.7152 * channel(argb >> 8) + 0.0722 * channel(argb);
+  };
+  const double ink = luminance(0xFF1F1F29);  // the headline's ink
+  const size_t count = overlay().creatives().creatives.size();
+  ASSERT_GT(count, 1u);
+  for (size_t i = 0; i < count; ++i) {
+    const std::string unit = "2" + std::to_string(i) + "23456789abcdef";
+    mediation().CreateBanner(unit, AdPosition::BottomCenter);
+    mediation().ShowBanner(unit);
+    Seconds(0.5);
+    Draw("banner_headline_" + std::to_string(i));
+    const PixelRect all = RectOf(services::AdFormat::Banner, AdPosition::BottomCenter);
+    std::vector<double> band;
+    for (float fx = 0.22f; fx < 0.6f; fx += 0.01f)
+      for (float fy = 0.25f; fy < 0.6f; fy += 0.05f) band.push_back(luminance(target.PixelAt(int(all.x + all.width * fx), int(all.y + all.height * fy))));
+    std::nth_element(band.begin(), band.begin() + band.size() / 2, band.end());
+    const double typical = band[band.size() / 2];
+    EXPECT_GE((std::max(typical, ink) + 0.05) / (std::min(typical, ink) + 0.05), 3.0) << "creative " << i;
+    mediation().DestroyBanner(unit);
+  }
+}
+
 TEST_F(OverlayRenderTest, TheCollapsibleBannerExpandedThenCollapsed) {
   auto view = admanager().CreateBannerView("test/banner", services::AdSize::AnchoredAdaptive(360));
   view->LoadAd(AdRequest{{}, {{"collapsible", "bottom"}}});
@@ -152,6 +185,63 @@ TEST_F(OverlayRenderTest, ToastAndReviewSheetComeAboveTheRest) {
   Draw("review");
   EXPECT_TRUE(Covered(270, 100));  // the dimmed game behind
   ExpectCovers(services::layout::ReviewSheet(540, 960), "sheet");
+}
+
+// The symbols are shapes, whatever the interface font has: the close button's cross, the
+// collapsible banner's chevrons and the review sheet's stars show in their colour where a glyph the
+// font lacks would leave the button blank.
+TEST_F(OverlayRenderTest, SymbolsAreDrawnWhateverTheFontHas) {
+  auto near = [this](float x, float y, uint32_t rgb) {
+    const uint32_t p = target.PixelAt(int(x), int(y));
+    for (int shift : {0, 8, 16})
+      if (std::abs(int(p >> shift & 255) - int(rgb >> shift & 255)) > 24) return false;
+    return true;
+  };
+  const std::string inter = "0123456789abcdef";
+  mediation().LoadInterstitial(inter);
+  Seconds(0.5);
+  mediation().ShowInterstitial(inter, "click_theme");
+  Seconds(5);
+  Draw("close_cross");
+  const PixelRect close = services::layout::CloseButton(540, 960);
+  const engine::Vec2 c = close.center();
+  EXPECT_TRUE(near(c.x, c.y, 0xFFFFFF)) << "the cross's centre";
+  EXPECT_TRUE(near(c.x + close.width * 0.14f, c.y + close.width * 0.14f, 0xFFFFFF)) << "along one bar";
+  EXPECT_TRUE(near(c.x - close.width * 0.14f, c.y + close.width * 0.14f, 0xFFFFFF)) << "along the other";
+  EXPECT_FALSE(near(c.x + close.width * 0.3f, c.y, 0xFFFFFF)) << "between the bars, the circle";
+  Tap("close");
+
+  auto view = admanager().CreateBannerView("test/banner", services::AdSize::AnchoredAdaptive(360));
+  view->LoadAd(AdRequest{{}, {{"collapsible", "bottom"}}});
+  view->Show();
+  Seconds(0.5);
+  Draw("collapse_chevron");
+  services::AdView shape;
+  shape.format = services::AdFormat::CollapsibleBanner;
+  shape.height_dp = 54;
+  shape.expanded = true;
+  const PixelRect collapse = services::layout::CollapseButton(shape, 540, 960);
+  // The chevron points down: its tip below the centre, its arms' ends above it.
+  EXPECT_TRUE(near(collapse.center().x, collapse.center().y + collapse.width * 0.09f, 0xFFFFFF)) << "the tip";
+  EXPECT_FALSE(near(collapse.center().x, collapse.center().y - collapse.width * 0.15f, 0xFFFFFF)) << "above the tip";
+  Tap("collapse");
+  view->Destroy();
+  Frames();
+
+  std::optional<services::ReviewTicket> ticket;
+  hub().review().RequestReviewFlow([&](services::ReviewError, std::optional<services::ReviewTicket> t) { ticket = t; });
+  Frames();
+  ASSERT_TRUE(ticket);
+  hub().review().LaunchReviewFlow(*ticket, [](services::ReviewError, const services::ReviewSheetResult&) {});
+  Tap("review_star_4");
+  Draw("review_stars");
+  for (int star = 1; star <= 5; ++star) {
+    const PixelRect r = services::layout::ReviewStar(star, 540, 960);
+    const uint32_t colour = star <= 4 ? 0xFFBF1A : 0xC7C7D1;
+    EXPECT_TRUE(near(r.center().x, r.center().y, colour)) << "star " << star;
+    EXPECT_TRUE(near(r.x + r.width * 0.5f, r.y + r.height * 0.2f, colour)) << "star " << star << "'s top point";
+    EXPECT_TRUE(near(r.x + 2, r.y + 2, 0xFFFFFF)) << "the sheet around star " << star;
+  }
 }
 
 TEST_F(OverlayRenderTest, ANativeAdvertisementInTheGamesOwnWidgets) {
