@@ -40,6 +40,7 @@ Audio* Audio::Find(Engine& engine) { return engine.resources().Load<Audio>(kRegi
 OfflineAudioBackend* Audio::offline() { return dynamic_cast<OfflineAudioBackend*>(backend_.get()); }
 
 void Audio::CommitFrame() {
+  mixer_.LoadQueuedClips();  // before the output frame is picked from the sound card's play head
   const int64_t frame = backend_->CommitFrame(engine_.time().real_time);
   mixer_.Commit(frame);
   backend_->AfterCommit(mixer_.commit_frame());
