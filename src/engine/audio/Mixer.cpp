@@ -80,9 +80,7 @@ const Mixer::Slot* Mixer::Find(VoiceHandle voice) const { return const_cast<Mixe
 
 float Mixer::GainOf(const Slot& s) const { return s.request.mute ? 0.0f : s.request.volume * s.request.group->EffectiveGain(); }
 
-int Mixer::active_voices() const {
-  return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.in_use; }));
-}
+int Mixer::active_voices() const { return live_voices_; }
 
 VoiceHandle Mixer::Play(PlayRequest request) {
   if (!request.clip || request.clip->frames() == 0) {
@@ -105,6 +103,7 @@ VoiceHandle Mixer::Play(PlayRequest request) {
   Slot& s = slots_[index];
   if (++s.generation == 0) s.generation = 1;  // 0 names no voice
   s.in_use = true;
+  ++live_voices_;
   s.committed = false;
   s.start_reported = false;
   s.stop_after = -1;
@@ -119,6 +118,7 @@ VoiceHandle Mixer::Play(PlayRequest request) {
 
 void Mixer::Release(Slot& s) {
   s.in_use = false;
+  --live_voices_;
   s.request = PlayRequest{};
   free_slots_.push_back(static_cast<uint32_t>(&s - slots_.data()));
 }

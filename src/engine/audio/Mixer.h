@@ -199,6 +199,7 @@ class Mixer {
   int64_t commit_frame_ = 0;
   int64_t dropped_reported_ = 0;
   uint64_t stops_scheduled_ = 0;
+  int live_voices_ = 0;  // slots in use, so a play need not count them
   std::vector<uint32_t> due_stops_;  // scratch of RetireScheduledStops
   struct PendingStop {
     VoiceEvent event;
