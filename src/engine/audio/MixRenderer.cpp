@@ -101,22 +101,17 @@ void MixRenderer::Apply(const MixCommand& c) {
   }
 }
 
-void MixRenderer::MixVoice(Voice& v, float* out, int frames, int64_t at) {
-  if (!v.stopping && v.stop_frame < at + frames) {
-    // A stop stamped before this run (a late batch) fades from the run's first frame, as a late Stop does.
-    const int before = static_cast<int>(std::max<int64_t>(0, v.stop_frame - at));
-    if (before > 0) MixRun(v, out, before, at);
-    if (v.done) return;
-    BeginStop(v, v.stop_frame);
-    if (v.done) return;
-    out += 2 * before;
-    frames -= before;
-    at += before;
-  }
-  MixRun(v, out, frames, at);
+void MixRenderer::MixAcrossStop(Voice& v, float* out, int frames, int64_t at) {
+  // A stop stamped before this run (a late batch) fades from the run's first frame, as a late Stop does.
+  const int before = static_cast<int>(std::max<int64_t>(0, v.stop_frame - at));
+  if (before > 0) MixVoice(v, out, before, at);
+  if (v.done) return;
+  BeginStop(v, v.stop_frame);
+  if (v.done) return;
+  MixVoice(v, out + 2 * before, frames - before, at + before);
 }
 
-void MixRenderer::MixRun(Voice& v, float* out, int frames, int64_t at) {
+void MixRenderer::MixVoice(Voice& v, float* out, int frames, int64_t at) {
   int64_t i = 0;
   if (v.cursor < 0) {
     if (v.start_frame >= at + frames) return;
@@ -201,8 +196,13 @@ void MixRenderer::Render(float* out, int frames) {
     int end = frames;
     if (waiting_head_ < waiting_.size())
       end = static_cast<int>(std::min<int64_t>(frames, waiting_[waiting_head_].frame - clock_));
-    for (Voice& v : voices_)
-      if (!v.done) MixVoice(v, out + 2 * pos, end - pos, now);
+    for (Voice& v : voices_) {
+      if (v.done) continue;
+      if (!v.stopping && v.stop_frame < now + (end - pos))
+        MixAcrossStop(v, out + 2 * pos, end - pos, now);
+      else
+        MixVoice(v, out + 2 * pos, end - pos, now);
+    }
     pos = end;
   }
   // Moving the few waiting commands forward keeps the buffer's size bounded without allocating.

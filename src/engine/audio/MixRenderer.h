@@ -65,11 +65,10 @@ class MixRenderer {
   // Starts a voice's stop fade on the frame the stop was stamped with; a start still waiting for a
   // later (or the same) frame never sounds.
   void BeginStop(Voice& v, int64_t frame);
-  // Mixes one voice into out[0, frames) whose first frame is output frame `at`, splitting the run
-  // where its scheduled stop falls.
+  // Mixes one voice into out[0, frames) whose first frame is output frame `at`.
   void MixVoice(Voice& v, float* out, int frames, int64_t at);
-  // Mixes one voice over a run that holds no scheduled stop.
-  void MixRun(Voice& v, float* out, int frames, int64_t at);
+  // The same for a run that holds the voice's scheduled stop: mixed up to it, then faded from it.
+  void MixAcrossStop(Voice& v, float* out, int frames, int64_t at);
   // Mixes n frames from the voice's cursor (samples `src`, float or 16-bit) into `dst`, along its ramp.
   template <class Sample>
   static void MixFrames(Voice& v, const Sample* src, float* dst, int64_t n);

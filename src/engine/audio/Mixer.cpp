@@ -234,6 +234,7 @@ void Mixer::Commit(int64_t frame) {
       s.end_frame = s.request.loop ? kNever : SaturatingAdd(s.start_frame, length);
       s.stop_frame = s.stop_after < 0 ? kNever : SaturatingAdd(s.start_frame, FramesIn(s.stop_after));
       s.stop_changed = false;
+      earliest_stop_ = std::min(earliest_stop_, s.stop_frame);
       MixCommand c;
       c.kind = MixCommand::Kind::Start;
       c.voice = VoiceId(i);
@@ -248,6 +249,7 @@ void Mixer::Commit(int64_t frame) {
         // The render side may already be past the frame asked for: no earlier than this commit, as a Stop.
         s.stop_changed = false;
         s.stop_frame = std::max(frame, SaturatingAdd(s.start_frame, FramesIn(s.stop_after)));
+        earliest_stop_ = std::min(earliest_stop_, s.stop_frame);
         MixCommand c;
         c.kind = MixCommand::Kind::StopAt;
         c.voice = VoiceId(i);
@@ -290,10 +292,16 @@ void Mixer::Commit(int64_t frame) {
 }
 
 void Mixer::RetireScheduledStops(int64_t frame) {
+  if (frame < earliest_stop_) return;
   due_stops_.clear();
+  earliest_stop_ = kNever;
   for (uint32_t i = 0; i < slots_.size(); ++i) {
     const Slot& s = slots_[i];
-    if (s.in_use && s.committed && s.stop_frame <= frame && s.stop_frame < s.end_frame) due_stops_.push_back(i);
+    if (!s.in_use || !s.committed) continue;
+    if (s.stop_frame <= frame && s.stop_frame < s.end_frame)
+      due_stops_.push_back(i);
+    else if (s.stop_frame < s.end_frame)
+      earliest_stop_ = std::min(earliest_stop_, s.stop_frame);
   }
   if (due_stops_.empty()) return;
   std::sort(due_stops_.begin(), due_stops_.end(),

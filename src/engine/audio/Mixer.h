@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -200,6 +201,9 @@ class Mixer {
   int64_t dropped_reported_ = 0;
   uint64_t stops_scheduled_ = 0;
   int live_voices_ = 0;  // slots in use, so a play need not count them
+  // No committed voice has a scheduled stop before this frame (it may be earlier than the earliest
+  // there is, never later), so commits before it need not look for one.
+  int64_t earliest_stop_ = std::numeric_limits<int64_t>::max();
   std::vector<uint32_t> due_stops_;  // scratch of RetireScheduledStops
   struct PendingStop {
     VoiceEvent event;
