@@ -263,6 +263,7 @@ void Mixer::Commit(int64_t frame) {
         // Turning looping off lets the lap in progress finish (a lap starting on this frame plays whole).
         const int64_t laps = frame <= s.start_frame ? 1 : (frame - s.start_frame) / length + 1;
         s.end_frame = s.request.loop ? kNever : s.start_frame + laps * length;
+        earliest_stop_ = std::min(earliest_stop_, s.stop_frame);  // a stop past the old end may count now
       }
       if (s.start_reported && (s.request.volume != s.sent_volume || s.request.mute != s.sent_mute))
         Raise(VoiceEventKind::Change, s, frame);

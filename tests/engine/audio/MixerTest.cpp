@@ -230,6 +230,30 @@ TEST_F(MixerTest, ScheduledStopsRaiseTheirEventsOnTheirFrames) {
   mixer.on_voice_event.Unsubscribe(this);
 }
 
+TEST_F(MixerTest, AScheduledStopPastTheClipsEndCountsOnceTheVoiceLoops) {
+  std::vector<VoiceEvent> events;
+  mixer.on_voice_event.Subscribe(this, [&](const VoiceEvent& e) { events.push_back(e); });
+  PlayRequest r = Request(ConstantClip("short", 0.25f, 3000));
+  r.source = "looped later";
+  const VoiceHandle voice = mixer.Play(r);
+  ASSERT_TRUE(mixer.StopAfter(voice, 0.1));  // frame 800 + 4800, after the clip's end at 3800
+  PlayRequest other = Request(ConstantClip("other", 0.0f, 48000));
+  ASSERT_TRUE(mixer.StopAfter(mixer.Play(other), 0.01));  // a stop due first, at 1280
+  CommitAndRender(800);
+  CommitAndRender(1600);
+  ASSERT_TRUE(mixer.SetLoop(voice, true));
+  for (int64_t frame = 2400; frame <= 8000; frame += 800) CommitAndRender(frame);
+  EXPECT_FALSE(mixer.IsPlaying(voice));
+  EXPECT_EQ(mixer.active_voices(), 0);
+  EXPECT_EQ(out[2 * (5600 - 1)], 0.25f);
+  EXPECT_EQ(out[2 * (5600 + Mixer::kStopRampFrames)], 0.0f);
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[3].kind, VoiceEventKind::Stop);
+  EXPECT_EQ(events[3].source, "looped later");
+  EXPECT_EQ(events[3].frame, 5600);
+  mixer.on_voice_event.Unsubscribe(this);
+}
+
 }  // namespace
 }  // namespace engine::testing_audio
 
