@@ -70,7 +70,7 @@ Engine::~Engine() {
     }
   }
   tasks_.StopAll();
-  graveyard_.clear();
+  freed_after_dispatch_.clear();
   resources_.reset();
   g_current = previous_;
 }
@@ -101,18 +101,18 @@ std::vector<Handle<Component>> Engine::TakeStartQueue() {
   return out;
 }
 
-void Engine::Bury(std::unique_ptr<Object> object) {
-  graveyard_.push_back(std::move(object));
+void Engine::FreeAfterDispatch(std::unique_ptr<Object> object) {
+  freed_after_dispatch_.push_back(std::move(object));
   MarkStructureChanged();
-  if (dispatch_depth_ == 0) graveyard_.clear();
+  if (dispatch_depth_ == 0) freed_after_dispatch_.clear();
 }
 
 void Engine::LeaveDispatch() {
-  if (--dispatch_depth_ == 0 && !graveyard_.empty()) {
-    // Destructors may bury more; clear until empty.
-    while (!graveyard_.empty()) {
-      auto batch = std::move(graveyard_);
-      graveyard_.clear();
+  if (--dispatch_depth_ == 0 && !freed_after_dispatch_.empty()) {
+    // Destructors may hand over more; free until none is left.
+    while (!freed_after_dispatch_.empty()) {
+      auto batch = std::move(freed_after_dispatch_);
+      freed_after_dispatch_.clear();
       batch.clear();
     }
   }

@@ -96,10 +96,12 @@ class Engine {
   // --- used by the scene tree; not for game code ---
   void QueueDestroy(Object* object);
   void QueueStart(Component* component);
-  void Bury(std::unique_ptr<Object> object);
+  // Takes a destroyed object's memory: freed at once, or, while a phase walks the tree (which may
+  // still hold its address), when the outermost walk ends.
+  void FreeAfterDispatch(std::unique_ptr<Object> object);
   void MarkStructureChanged() { ++structure_version_; }
   uint64_t structure_version() const { return structure_version_; }
-  // While a phase walks the tree, buried objects are kept; freed when the outermost walk ends.
+  // Entered and left by every phase that walks the tree (DispatchScope).
   void EnterDispatch() { ++dispatch_depth_; }
   void LeaveDispatch();
   void RunDeferredDestroys();
@@ -123,13 +125,14 @@ class Engine {
   std::unique_ptr<ComponentRegistry> classes_;
   std::vector<Handle<Object>> destroy_queue_;
   std::vector<Handle<Component>> start_queue_;
-  std::vector<std::unique_ptr<Object>> graveyard_;
+  // Destroyed objects whose memory waits for the outermost walk of the tree to end.
+  std::vector<std::unique_ptr<Object>> freed_after_dispatch_;
   uint64_t structure_version_ = 0;
   int dispatch_depth_ = 0;
   Engine* previous_ = nullptr;
 };
 
-// Keeps buried objects alive while a phase walks the tree.
+// Keeps destroyed objects' memory while a phase walks the tree.
 class DispatchScope {
  public:
   explicit DispatchScope(Engine& e) : e_(e) { e_.EnterDispatch(); }
