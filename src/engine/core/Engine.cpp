@@ -1,6 +1,10 @@
 #include "engine/core/Engine.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/EngineLocal.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
@@ -13,7 +17,12 @@
 
 namespace engine {
 namespace {
+// Frame-loop thread only, as the engines themselves.
 Engine* g_current = nullptr;
+// Every engine alive, oldest first: when the current one goes, the last made of the others is current.
+std::vector<Engine*> g_engines;
+
+bool Alive(const Engine* engine) { return std::find(g_engines.begin(), g_engines.end(), engine) != g_engines.end(); }
 
 // Every active-and-enabled component of the loaded scenes, in scene and tree order.
 std::vector<Handle<Component>> ActiveComponents(SceneManager& scenes) {
@@ -26,6 +35,7 @@ std::vector<Handle<Component>> ActiveComponents(SceneManager& scenes) {
 }  // namespace
 
 void Application::NotifyPause(bool paused) {
+  Engine::CurrentScope current(engine_);
   DispatchScope scope(engine_);
   for (auto& h : ActiveComponents(engine_.scenes()))
     if (Component* c = h.get()) c->OnPause(paused);
@@ -35,6 +45,7 @@ void Application::NotifyPause(bool paused) {
 void Application::NotifyQuit() {
   if (quitting_) return;
   quitting_ = true;
+  Engine::CurrentScope current(engine_);
   DispatchScope scope(engine_);
   for (auto& h : ActiveComponents(engine_.scenes()))
     if (Component* c = h.get()) c->OnQuit();
@@ -53,26 +64,56 @@ Engine::Engine(EngineConfig config)
       device_(std::make_unique<Device>(config_.device_id)),
       settings_(std::make_unique<Settings>()),
       clock_(std::make_unique<LocalClock>(time_)),
-      classes_(std::make_unique<ComponentRegistry>()) {
-  previous_ = g_current;
+      classes_(std::make_unique<ComponentRegistry>()),
+      locals_(std::make_unique<EngineLocals>()) {
+  g_engines.push_back(this);
   g_current = this;
 }
 
 Engine::~Engine() {
   {
-    DispatchScope scope(*this);
-    for (Scene* s : scenes_->LoadedScenes()) {
-      if (s == scenes_->keep_scene()) {
-        Lifecycle::DestroyChildren(s->holder());
-      } else {
-        scenes_->UnloadScene(s);
+    // The teardown's handlers reach this engine's managers, whichever engine was current.
+    CurrentScope current(*this);
+    {
+      DispatchScope scope(*this);
+      for (Scene* s : scenes_->LoadedScenes()) {
+        if (s == scenes_->keep_scene()) {
+          Lifecycle::DestroyChildren(s->holder());
+        } else {
+          scenes_->UnloadScene(s);
+        }
       }
     }
+    tasks_.StopAll();
+    freed_after_dispatch_.clear();
+    resources_.reset();
+    locals_->Clear();
   }
-  tasks_.StopAll();
-  freed_after_dispatch_.clear();
-  resources_.reset();
-  g_current = previous_;
+  std::erase(g_engines, this);
+  if (g_current == this) g_current = g_engines.empty() ? nullptr : g_engines.back();
+}
+
+Engine::CurrentScope::CurrentScope(Engine& engine) : previous_(g_current) { g_current = &engine; }
+
+Engine::CurrentScope::~CurrentScope() {
+  // The engine that was current may have gone meanwhile.
+  if (!previous_ || Alive(previous_))
+    g_current = previous_;
+  else
+    g_current = g_engines.empty() ? nullptr : g_engines.back();
+}
+
+void EngineLocals::Clear() {
+  while (!slots_.empty()) {
+    std::shared_ptr<void> last = std::move(slots_.back());
+    slots_.pop_back();
+    last.reset();
+  }
+}
+
+size_t EngineLocals::NextId() {
+  static std::atomic<size_t> next{0};
+  return next.fetch_add(1);
 }
 
 Engine& Engine::Current() { return *g_current; }

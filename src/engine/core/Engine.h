@@ -1,6 +1,8 @@
 // The engine context: clocks, tasks, tweens, scenes, resources, the frame loop, the application's
-// notifications and the platform services. One engine is current at a time (the program's, or a
-// test fixture's); scene objects reach it through Engine::Current(). Frame-loop thread only.
+// notifications, the platform services and the values reached by a static name (EngineLocal.h). One
+// engine is current at a time: the one whose frame is running, else the last one made (the program's,
+// or a test fixture's); scene objects reach it through Engine::Current(). Several engines may live in
+// one process (tests), each with its own everything. Frame-loop thread only.
 #pragma once
 
 #include <memory>
@@ -24,6 +26,7 @@ class Paths;
 class Settings;
 class LocalClock;
 class ComponentRegistry;
+class EngineLocals;
 
 struct EngineConfig {
   std::string data_dir;   // persistent data folder; empty: the platform default
@@ -67,6 +70,19 @@ class Engine {
   static Engine& Current();
   static Engine* TryCurrent();
 
+  // Makes an engine the current one while it lives (its frame, or a call into it between frames when
+  // another engine is current), then gives the current engine back.
+  class CurrentScope {
+   public:
+    explicit CurrentScope(Engine& engine);
+    ~CurrentScope();
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+
+   private:
+    Engine* previous_;
+  };
+
   const EngineConfig& config() const { return config_; }
   Time& time() { return time_; }
   Scheduler& tasks() { return tasks_; }
@@ -86,6 +102,8 @@ class Engine {
   LocalClock& clock() { return *clock_; }
   // The component classes scene files may name; the program registers them before loading scenes.
   ComponentRegistry& classes() { return *classes_; }
+  // The values of this engine that are reached by a static name; dropped after the scenes.
+  EngineLocals& locals() { return *locals_; }
 
   // Steps one simulated frame of exactly 1/60 s.
   void StepSimFrame() { loop_.Step(kSimFrameSeconds); }
@@ -123,13 +141,13 @@ class Engine {
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<LocalClock> clock_;
   std::unique_ptr<ComponentRegistry> classes_;
+  std::unique_ptr<EngineLocals> locals_;
   std::vector<Handle<Object>> destroy_queue_;
   std::vector<Handle<Component>> start_queue_;
   // Destroyed objects whose memory waits for the outermost walk of the tree to end.
   std::vector<std::unique_ptr<Object>> freed_after_dispatch_;
   uint64_t structure_version_ = 0;
   int dispatch_depth_ = 0;
-  Engine* previous_ = nullptr;
 };
 
 // Keeps destroyed objects' memory while a phase walks the tree.

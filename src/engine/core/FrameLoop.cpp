@@ -46,6 +46,8 @@ void FrameLoop::RefreshUpdateList() {
 }
 
 void FrameLoop::Step(double real_delta) {
+  // Whatever the frame reaches by a static name is this engine's, whichever engine was current.
+  Engine::CurrentScope current(engine_);
   Time& t = engine_.time();
   clock_.Advance(t, real_delta);
 

@@ -61,7 +61,7 @@ void SecondaryAdsManager::OnDestroy() {
   }
   UnsubscribeBanner();
   instance.reset();
-  actionFullAds = nullptr;
+  *actionFullAds = nullptr;
 }
 
 void SecondaryAdsManager::After(double seconds, std::function<void()> fn) { StartTask(AfterTask(seconds, std::move(fn))); }
@@ -114,7 +114,7 @@ void SecondaryAdsManager::ForgetInterstitial() {
   // An advertisement taken down while it is up still owes its caller the completion.
   if (_shown == interstitialAd.get()) {
     _shown = nullptr;
-    Complete(std::exchange(actionFullAds, nullptr));
+    Complete(std::exchange(*actionFullAds, nullptr));
   }
   interstitialAd->Destroy();
   interstitialAd.reset();
@@ -143,7 +143,7 @@ void SecondaryAdsManager::Show(Callback action) {
   }
   AppOpenAdManager::ResumeFromAds = true;
   doneAdsInterval = false;
-  actionFullAds = std::move(action);
+  *actionFullAds = std::move(action);
   _shown = interstitialAd.get();
   interstitialAd->Show();
 }
@@ -151,8 +151,8 @@ void SecondaryAdsManager::Show(Callback action) {
 void SecondaryAdsManager::OnInterstitialOver(const services::AdManagerInterstitial* which) {
   if (which != interstitialAd.get()) return;
   if (_shown == which) _shown = nullptr;
-  if (actionFullAds) {
-    Callback done = std::exchange(actionFullAds, nullptr);
+  if (*actionFullAds) {
+    Callback done = std::exchange(*actionFullAds, nullptr);
     doneAdsInterval = false;
     StartTask(WaitEndAdsInterval());
     Complete(done);

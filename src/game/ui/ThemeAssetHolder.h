@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "game/app/MonoSingleton.h"
+#include "framework/MonoSingleton.h"
 #include "game/ui/ThemeAsset.h"
 
 class ThemeAssetHolder : public MonoSingleton<ThemeAssetHolder> {
