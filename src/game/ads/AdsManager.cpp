@@ -13,6 +13,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
 #include "game/ads/AdReports.h"
+#include "game/ads/AdsInterval.h"
 #include "game/ads/AppOpenAdManager.h"
 #include "game/ads/RemoteConfigControl.h"
 #include "game/ads/SecondaryAdsManager.h"
@@ -204,14 +205,8 @@ bool AdsManager::CanShowInter() const {
 
 // --- the interval gate ---------------------------------------------------------------------------
 
-engine::Task AdsManager::WaitEndAdsInterval() {
-  co_await engine::WaitRealtime(RemoteConfigControl::Values().ads_interval_android);
-  doneAdsInterval = true;
-}
-
 void AdsManager::SetAdsInterval() {
-  doneAdsInterval = false;
-  StartTask(WaitEndAdsInterval());
+  AdsInterval::Close(*this, doneAdsInterval, RemoteConfigControl::Values().ads_interval_android);
 }
 
 void AdsManager::CheckResetAdsInterval() {
@@ -302,8 +297,7 @@ void AdsManager::OnInterstitialOver(bool closed) {
   _interstitialUp = false;
   if (*actionFullAds) {
     Callback done = std::exchange(*actionFullAds, nullptr);
-    doneAdsInterval = false;
-    StartTask(WaitEndAdsInterval());
+    SetAdsInterval();
     Complete(done);
   }
   RunPendingRewarded();
@@ -401,8 +395,7 @@ void AdsManager::InitializeRewardedAds() {
     // The wait keeps the callback that earned the reward: a request made during the wait cannot
     // take its place, and a close during the wait cannot run it a second time.
     if (*actionRewarded) StartTask(WaitRewarded(std::exchange(*actionRewarded, nullptr)));
-    doneAdsInterval = false;
-    StartTask(WaitEndAdsInterval());
+    SetAdsInterval();
     LogAdEvent(analytics(), "reward_ad", "RewardedVideoAdRewardedEvent");
     LogAdEvent(analytics(), "reward_ad", "RewardedVideoAdRewardedEvent_" + *rewardAdsPosition);
   });

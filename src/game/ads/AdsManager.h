@@ -122,7 +122,6 @@ class AdsManager : public engine::Component {
   // Interstitial closed or failed to display: callbacks, interval, reload.
   void OnInterstitialOver(bool closed);
   void RunPendingRewarded();
-  engine::Task WaitEndAdsInterval();
   engine::Task WaitRewarded(Callback rewarded);
   // Runs `fn` `seconds` of real time from now (the networks' retries do not stop with game time).
   void After(double seconds, std::function<void()> fn);

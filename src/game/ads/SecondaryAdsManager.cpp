@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "game/ads/AdReports.h"
+#include "game/ads/AdsInterval.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/AppOpenAdManager.h"
 #include "game/ads/RemoteConfigControl.h"
@@ -153,34 +154,21 @@ void SecondaryAdsManager::OnInterstitialOver(const services::AdManagerInterstiti
   if (_shown == which) _shown = nullptr;
   if (*actionFullAds) {
     Callback done = std::exchange(*actionFullAds, nullptr);
-    doneAdsInterval = false;
-    StartTask(WaitEndAdsInterval());
+    SetAdsInterval();
     Complete(done);
   }
   AppOpenAdManager::ResumeFromAds = false;
   After(0.5, [this] { LoadInterstitialAd(); });
 }
 
-engine::Task SecondaryAdsManager::WaitEndAdsInterval() {
-  co_await engine::WaitRealtime(RemoteConfigControl::Values().ads_interval_android);
-  doneAdsInterval = true;
-}
-
 void SecondaryAdsManager::SetAdsInterval() {
-  doneAdsInterval = false;
-  StartTask(WaitEndAdsInterval());
+  AdsInterval::Close(*this, doneAdsInterval, RemoteConfigControl::Values().ads_interval_android);
 }
 
 // --- collapsible banner --------------------------------------------------------------------------
 
-engine::Task SecondaryAdsManager::WaitEndCollapInterval() {
-  co_await engine::WaitRealtime(RemoteConfigControl::Values().collap_capping);
-  doneCollapInterval = true;
-}
-
 void SecondaryAdsManager::SetCollapInterval() {
-  doneCollapInterval = false;
-  StartTask(WaitEndCollapInterval());
+  AdsInterval::Close(*this, doneCollapInterval, RemoteConfigControl::Values().collap_capping);
 }
 
 void SecondaryAdsManager::CreateBannerView() {

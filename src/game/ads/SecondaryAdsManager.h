@@ -79,8 +79,6 @@ class SecondaryAdsManager : public engine::Component {
   void UnsubscribeBanner();
   // The bottom strip is free again: the facade's banner comes back if it is meant to show.
   void FreeBottomStrip();
-  engine::Task WaitEndAdsInterval();
-  engine::Task WaitEndCollapInterval();
   void After(double seconds, std::function<void()> fn);
   engine::Task AfterTask(double seconds, std::function<void()> fn);
   const services::AdManagerSettings& Units() const;
