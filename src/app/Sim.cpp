@@ -33,7 +33,7 @@
 #include "engine/platform/SystemActions.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/SaveSystemHooks.h"
-#include "game/ui/StageEvents.h"
+#include "game/stage/StageEvents.h"
 #include "services/ServiceHub.h"
 #include "services/notifications/NotificationService.h"
 

@@ -17,7 +17,6 @@
 #include "game/ads/AppOpenAdManager.h"
 #include "game/ads/RemoteConfigControl.h"
 #include "game/ads/SecondaryAdsManager.h"
-#include "game/stage/DumpFields.h"
 #include "services/ServiceHub.h"
 #include "services/ads/MediationNetwork.h"
 #include "services/analytics/Analytics.h"
@@ -64,10 +63,10 @@ void AdsManager::Fields(engine::FieldVisitor& visitor) {
   visitor.Field("bannerRetryAttempt", bannerRetryAttempt);
   visitor.Field("mrecsRetryAttempt", mrecsRetryAttempt);
   visitor.Field("tracking_timeLoadAds", tracking_timeLoadAds);
-  VisitReadOnly(visitor, "actionFullAds", [] { return engine::Json(bool(*actionFullAds)); });
-  VisitReadOnly(visitor, "actionRewarded", [] { return engine::Json(bool(*actionRewarded)); });
-  VisitReadOnly(visitor, "forceAdsPosition", [] { return engine::Json(*forceAdsPosition); });
-  VisitReadOnly(visitor, "rewardAdsPosition", [] { return engine::Json(*rewardAdsPosition); });
+  visitor.ReadOnly("actionFullAds", [] { return engine::Json(bool(*actionFullAds)); });
+  visitor.ReadOnly("actionRewarded", [] { return engine::Json(bool(*actionRewarded)); });
+  visitor.ReadOnly("forceAdsPosition", [] { return engine::Json(*forceAdsPosition); });
+  visitor.ReadOnly("rewardAdsPosition", [] { return engine::Json(*rewardAdsPosition); });
 }
 
 services::ServiceHub& AdsManager::hub() const { return services::ServiceHub::Of(engine()); }

@@ -11,7 +11,6 @@
 #include "game/ads/AdsManager.h"
 #include "game/ads/MainThreadDispatcher.h"
 #include "game/ads/RemoteConfigControl.h"
-#include "game/stage/DumpFields.h"
 #include "services/ServiceHub.h"
 
 namespace {
@@ -33,10 +32,10 @@ void AppOpenAdManager::Fields(engine::FieldVisitor& visitor) {
   visitor.Field("isShowingAd", isShowingAd);
   visitor.Field("tierIndex", tierIndex);
   visitor.Field("isStart", isStart);
-  VisitReadOnly(visitor, "ad", [this] { return engine::Json(ad != nullptr); });
-  VisitReadOnly(visitor, "actionFullAds", [] { return engine::Json(bool(*actionFullAds)); });
-  VisitReadOnly(visitor, "ResumeFromAds", [] { return engine::Json(ResumeFromAds.load()); });
-  VisitReadOnly(visitor, "ConfigResumeApp", [] { return engine::Json(ConfigResumeApp.load()); });
+  visitor.ReadOnly("ad", [this] { return engine::Json(ad != nullptr); });
+  visitor.ReadOnly("actionFullAds", [] { return engine::Json(bool(*actionFullAds)); });
+  visitor.ReadOnly("ResumeFromAds", [] { return engine::Json(ResumeFromAds.load()); });
+  visitor.ReadOnly("ConfigResumeApp", [] { return engine::Json(ConfigResumeApp.load()); });
 }
 
 std::string AppOpenAdManager::ID_TIER_1() const {

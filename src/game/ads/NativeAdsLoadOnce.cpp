@@ -11,7 +11,6 @@
 #include "engine/core/Node.h"
 #include "game/ads/AppOpenAdManager.h"
 #include "game/ads/MainThreadDispatcher.h"
-#include "game/stage/DumpFields.h"
 #include "services/ServiceHub.h"
 
 namespace {
@@ -24,7 +23,7 @@ constexpr float kLongestBackOffExponent = 3;
 void NativeAdsLoadOnce::Fields(engine::FieldVisitor& visitor) {
   visitor.Field("itemNativeAds", itemNativeAds);
   visitor.Field("canvasGroup", canvasGroup);
-  VisitReadOnly(visitor, "adNative", [this] { return engine::Json(adNative ? adNative->headline() : ""); });
+  visitor.ReadOnly("adNative", [this] { return engine::Json(adNative ? adNative->headline() : ""); });
   visitor.Field("nativeLoaded", nativeLoaded);
   visitor.Field("idNative", idNative);
   visitor.Field("temp", temp);

@@ -5,8 +5,8 @@
 #include "engine/core/Component.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/PointerEvents.h"
-#include "game/ui/DragItemOnTop.h"
-#include "game/ui/SoundUIItem.h"
+#include "game/stage/DragItemOnTop.h"
+#include "game/stage/SoundUIItem.h"
 
 class ScreenInGame;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/MonoSingleton.h"
-#include "game/ui/ThemeAsset.h"
+#include "game/stage/ThemeAsset.h"
 
 class ThemeAssetHolder : public MonoSingleton<ThemeAssetHolder> {
   MIXSTAGE_COMPONENT(ThemeAssetHolder, "ThemeAssetHolder")
