@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark program of a build folder and prints its table, then the whole-program runs:
-# start-up and memory off-screen (process.sh) and the window under Xvfb (window.sh). Figures with a
-# goal print it beside them. A benchmark that fails (its program's exit status, or a run that reported
+# start-up and memory off-screen (process.sh), the money a scripted session earns (revenue.sh) and
+# the window under Xvfb (window.sh). Figures with a goal print it beside them. A benchmark that fails (its program's exit status, or a run that reported
 # an error instead of a figure) fails the whole run, which still goes on to show the others.
 set -euo pipefail
 build=${1:-build/release}
@@ -24,6 +24,8 @@ for b in "$build"/bench/bench_*; do
 done
 echo "== process.sh"
 bash "$here/process.sh" "$build" || failed+=("process.sh")
+echo "== revenue.sh"
+bash "$here/revenue.sh" "$build" || failed+=("revenue.sh")
 echo "== window.sh"
 status=0
 bash "$here/window.sh" "$build" || status=$?

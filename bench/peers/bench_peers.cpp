@@ -62,7 +62,7 @@ std::vector<fs::path> ClipFiles() {
   std::vector<fs::path> files;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(ContentFolder() / "audio", error))
-    if (entry.path().extension() == ".wav") files.push_back(entry.path());
+    if (entry.path().extension() == ".ogg") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   if (files.size() > kClips) files.resize(kClips);
   return files;
@@ -81,7 +81,7 @@ const std::vector<std::shared_ptr<engine::AudioClip>>& Clips() {
   static const auto clips = [] {
     std::vector<std::shared_ptr<engine::AudioClip>> loaded;
     for (const fs::path& file : ClipFiles())
-      if (auto clip = engine::AudioClip::LoadWav(file)) loaded.push_back(clip);
+      if (auto clip = engine::AudioClip::LoadFile(file)) loaded.push_back(clip);  // decoded before any contender runs
     return loaded;
   }();
   return clips;

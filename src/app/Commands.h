@@ -34,6 +34,13 @@ struct RemindersOptions {
   std::string data_dir;
 };
 
+// `mixstage ads-report`: the data folder whose analytics are read, and where the page and the figures go.
+struct AdsReportOptions {
+  std::string data_dir;
+  std::string html;  // an HTML page with the table and a chart ("": none)
+  std::string json;  // the figures as JSON ("": none)
+};
+
 // Where the content commands read from. The folder is found as every command finds it (--set
 // Content.Folder, else MIXSTAGE_CONTENT, else the build's); `content` (--content) is another way to
 // write the setting. The catalogue is the folder's unless `catalogue` names another file.
@@ -50,5 +57,8 @@ int RunPreviewContent(ContentOptions options, const std::string& out_dir);
 int RunSim(const SimOptions& options);
 // Prints the pending reminders; 0, or 1 when the schedule cannot be read.
 int RunReminders(const RemindersOptions& options);
+// Prints what the advertisements earned and how often they interrupted play; 0, 1 when there is no
+// analytics file or a file cannot be written, 2 for an output path inside the data folder.
+int RunAdsReport(const AdsReportOptions& options);
 
 }  // namespace mixstage

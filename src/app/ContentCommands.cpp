@@ -87,6 +87,10 @@ int RunCheckContent(ContentOptions options) {
                 std::string(NameOf(card->Theme)).c_str(), card->Name.c_str(),
                 catalogue->Characters->GetAllDataTheme(card->Theme).size(), card->CycleTime, one.peak, one.limited_peak,
                 one.limiting_db, two.peak, two.limited_peak, two.limiting_db);
+    const HissMix hiss_one = BrightestSevenMix(*catalogue, card->Theme, 1, options.content);
+    const HissMix hiss_two = BrightestSevenMix(*catalogue, card->Theme, 2, options.content);
+    std::printf("%s: the brightest seven carry %.1f %% (verse 1) and %.1f %% (verse 2) of their energy above %.0f Hz\n",
+                std::string(NameOf(card->Theme)).c_str(), hiss_one.share * 100, hiss_two.share * 100, kHissHz);
   }
   std::printf("check-content: %zu problem(s)\n", problems.size());
   return problems.empty() ? 0 : 1;

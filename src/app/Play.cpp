@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Window.h"
+#include "services/ServiceHub.h"
 
 namespace mixstage {
 namespace {
@@ -95,6 +97,9 @@ int RunPlay(const PlayOptions& options) {
     for (const std::string& line : refused) std::fprintf(stderr, "mixstage: --set %s\n", line.c_str());
     return 2;
   }
+  // Each session of the desktop program draws its own advertising world (the log names the seed;
+  // --set Services.ads.seed=N plays it again).
+  services::ServiceHub::Of(engine).run_seed = std::random_device{}() | 1u;
   // The notification service reads the reminder it was opened from as its designer field.
   if (options.from_reminder > 0) engine.settings().Set("NotificationService.openedFrom", std::to_string(options.from_reminder));
 

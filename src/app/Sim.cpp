@@ -233,6 +233,8 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
     engine.clock().Fix(*engine::FromCivil(2026, 1, 1));
     engine.settings().Set("NotificationService.useDesktop", "false");
     engine::Random::Shared().Seed(options.seed);
+    // The simulated networks draw from the run's seed too (unless the settings fix one).
+    services::ServiceHub::Of(engine).run_seed = uint32_t(options.seed);
     // The simulated window is the desktop program's: 540 x 960 portrait, pointer in its pixels.
     engine.device().set_screen_size(kSimWidth, kSimHeight);
     // Background loads end on the same frame whatever the machine's speed.
@@ -258,7 +260,8 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
     }
     try {
       // The leading "prefs" steps set the store the program starts on.
-      auto first_played = std::find_if(steps.begin(), steps.end(), [](const ScriptStep& s) { return s.kind->name != kPrefsStep; });
+      // The leading "ads" steps set the networks' behaviour the program starts with.
+      auto first_played = std::find_if(steps.begin(), steps.end(), [](const ScriptStep& s) { return !IsLeadingStep(s); });
       std::string failed = RunSteps(run, steps.begin(), first_played);
       if (failed.empty() && run.end == SimRun::End::None) {  // a signal before the start starts nothing
         start(engine);

@@ -13,6 +13,7 @@
 #include "game/ads/AppOpenAdManager.h"
 #include "game/ads/MRECCollapManager.h"
 #include "game/ads/SecondaryAdsManager.h"
+#include "game/ui/UIManager.h"
 #include "services/ServiceHub.h"
 #include "services/http/HttpClient.h"
 #include "services/ads/AdBehaviour.h"
@@ -59,6 +60,42 @@ void Wait(SimRun& run, const std::string& what) {
   if (run.end == SimRun::End::None) run.Fail("no " + what + " within " + std::to_string(int(kLongestAdWait)) + " s");
 }
 
+// Whether an advertisement stands between the player and the game: one on the whole screen, or the
+// ad-break popup that counts down to one.
+bool AdInTheWay(SimRun& run) {
+  if (services::ServiceHub::Of(run.engine).overlay().full_screen()) return true;
+  UIManager* ui = run.engine.scenes().FindActiveComponent<UIManager>();
+  if (!ui) return false;
+  for (UIBase* view : ui->Views())
+    if (view->GetName() == "BreakAdsPopup" && view->IsShowing()) return true;
+  return false;
+}
+
+// A player who puts every advertisement away as soon as it lets them, without losing what they asked
+// for: frames for `seconds`, with a tap on the close button of a full-screen advertisement once it
+// works (of a rewarded one once it has rewarded), and on the collapse button of an expanded banner;
+// then on, at most a minute more, until no advertisement is in the way of the next step.
+void DismissFor(SimRun& run, double seconds) {
+  services::ServiceOverlay& overlay = services::ServiceHub::Of(run.engine).overlay();
+  const long long frames = WaitFrames(seconds), longest = frames + WaitFrames(60);
+  for (long long n = 0; n < longest && run.end == SimRun::End::None; ++n) {
+    if (n >= frames && !AdInTheWay(run)) return;
+    const services::AdView* view = overlay.full_screen();
+    std::string why;
+    std::optional<engine::Vec2> at;
+    const bool done = view && view->closable && (view->format != services::AdFormat::Rewarded || view->rewarded);
+    if (done) at = overlay.TargetPoint("close", why);
+    if (!view) at = overlay.TargetPoint("collapse", why);
+    if (at) {
+      run.engine.input().Push({engine::PointerAction::Down, *at});
+      run.StepFrame();
+      if (run.end != SimRun::End::None || ++n >= longest) return;
+      run.engine.input().Push({engine::PointerAction::Up, *at});
+    }
+    run.StepFrame();
+  }
+}
+
 // The facade's operations a script may call as the game's shell does; the first three complete
 // through a callback.
 const std::set<std::string> kCalls = {"ShowAdUnit",      "ShowRewardVideo", "ShowAdIfAvailable", "SetDone",
@@ -74,14 +111,29 @@ std::function<void()> Completion(Trace* trace, std::string call, int id, std::st
   };
 }
 
+void Perform(SimRun& run, const Json& a, int id);
+
 void Call(SimRun& run, const Json& a) {
   static int next_id = 0;
   const std::string call = a["call"].get<std::string>();
-  const std::string placement = a.value("placement", "");
   const int id = ++next_id;
   Json fields = {{"call", call}, {"id", id}};
-  if (a.contains("placement")) fields["placement"] = placement;
+  if (a.contains("placement")) fields["placement"] = a["placement"];
+  // The game's code does not run while a full-screen advertisement suspends it: the shell's request
+  // comes when it runs again.
+  const bool held = run.engine.app().suspended();
+  if (held) fields["held"] = true;
   run.trace.Event("call", fields);
+  if (!held) return Perform(run, a, id);
+  run.when_running.push_back([&run, a, id] {
+    run.trace.Event("call_run", {{"call", a["call"]}, {"id", id}});
+    Perform(run, a, id);
+  });
+}
+
+void Perform(SimRun& run, const Json& a, int id) {
+  const std::string call = a["call"].get<std::string>();
+  const std::string placement = a.value("placement", "");
   Trace* trace = &run.trace;
   AdsManager* facade = AdsManager::instance.get();
   if (call == "ShowAdIfAvailable") {
@@ -123,10 +175,20 @@ void Call(SimRun& run, const Json& a) {
 
 }  // namespace
 
+bool IsNetworksChoice(const Json& a) { return a.is_object() && a.size() == 1 && a.contains("networks"); }
+
 std::string ValidateAds(const Json& a) {
   if (!a.is_object() || a.empty()) return "\"ads\" takes an object: network behaviour, \"tap\" or \"wait\"";
   for (auto& [key, value] : a.items()) {
-    if (key == "tap") {
+    if (key == "networks") {
+      if (value != "plain" && value != "shipped") return "ads \"networks\" takes \"plain\" or \"shipped\"";
+    } else if (key == "resume_seconds") {
+      services::AdsBehaviour scratch;
+      if (std::string why = services::ApplyAdsChange({{"resume_seconds", value}}, scratch); !why.empty()) return why;
+    } else if (key == "dismiss_for") {
+      if (!value.is_number() || !(value.get<double>() >= 0 && value.get<double>() <= 86400))
+        return "ads \"dismiss_for\" takes seconds from 0 to 86400";
+    } else if (key == "tap") {
       if (!value.is_string() || !kTargets.contains(value.get<std::string>())) return "unknown ads tap target " + value.dump();
     } else if (key == "wait") {
       if (value != "reward" && value != "close_button") return "ads \"wait\" takes \"reward\" or \"close_button\"";
@@ -142,7 +204,9 @@ std::string ValidateAds(const Json& a) {
       services::NetworkBehaviour scratch = services::NetworkBehaviour::Defaults(*kind);
       if (std::string why = services::ApplyBehaviourChange(value, *kind, scratch); !why.empty()) return why;
     } else {
-      return "unknown ads member \"" + key + "\" (mediation, admanager, tap, wait, call, placement, ignore_ads_interval)";
+      return "unknown ads member \"" + key +
+             "\" (networks, mediation, admanager, resume_seconds, tap, wait, dismiss_for, call, placement, "
+             "ignore_ads_interval)";
     }
   }
   return "";
@@ -151,13 +215,14 @@ std::string ValidateAds(const Json& a) {
 void RunAds(SimRun& run, const Json& a) {
   services::ServiceHub& hub = services::ServiceHub::Of(run.engine);
   Json behaviour = Json::object();
-  for (const char* network : {"mediation", "admanager"})
-    if (a.contains(network)) behaviour[network] = a[network];
+  for (const char* key : {"networks", "mediation", "admanager", "resume_seconds"})
+    if (a.contains(key)) behaviour[key] = a[key];
   if (!behaviour.empty())
     if (std::string why = hub.ChangeAdBehaviour(behaviour); !why.empty()) return run.Fail(why);
   if (a.contains("call")) Call(run, a);
   if (run.end == SimRun::End::None && a.contains("tap")) Tap(run, a["tap"].get<std::string>());
   if (run.end == SimRun::End::None && a.contains("wait")) Wait(run, a["wait"].get<std::string>());
+  if (run.end == SimRun::End::None && a.contains("dismiss_for")) DismissFor(run, a["dismiss_for"].get<double>());
 }
 
 std::string ValidateServices(const Json& a) {

@@ -19,6 +19,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "game/data/SaveForms.h"
+#include "services/ServiceHub.h"
 
 namespace mixstage {
 namespace {
@@ -180,6 +181,8 @@ std::string ValidateDump(const Json& a) {
 }
 
 void RunDump(SimRun& run, const Json& a) {
+  // What the networks' threads were doing is finished first: what their handlers set is in place.
+  services::ServiceHub::Of(run.engine).SettleNetworks();
   if (a.is_string()) {
     run.trace.Event("dump", {{"label", a}, {"scenes", DumpScenes(run.engine)}});
     return;
@@ -315,6 +318,11 @@ void RunShot(SimRun& run, const Json& a) {
 
 void SimRun::StepFrame() {
   engine.StepSimFrame();
+  if (!when_running.empty() && !engine.app().suspended()) {
+    std::vector<std::function<void()>> held = std::move(when_running);
+    when_running.clear();
+    for (auto& fn : held) fn();
+  }
   if (observe) observe();
   if (end == End::None && engine.app().quit_requested()) Quit();
   StopIfSignalled();
@@ -388,11 +396,15 @@ std::vector<ScriptStep> ValidateScript(const Json& script, std::string& error) {
     if (!kind) return fail("unknown step \"" + engine::ClipForMessage(step.begin().key()) + "\"");
     if (std::string why = kind->validate(step.begin().value()); !why.empty()) return fail(why);
     // Preferences are set before the program starts, so they must lead the script.
-    if (kind->name == kPrefsStep && !steps.empty() && steps.back().kind->name != kPrefsStep)
+    if (kind->name == kPrefsStep && !steps.empty() && !IsLeadingStep(steps.back()))
       return fail("\"prefs\" sets keys before the game starts, so it comes before every other step");
     steps.push_back({i, kind, step.begin().value(), std::move(text)});
   }
   return steps;
+}
+
+bool IsLeadingStep(const ScriptStep& step) {
+  return step.kind->name == kPrefsStep || (step.kind->name == "ads" && IsNetworksChoice(step.argument));
 }
 
 long long WaitFrames(double seconds) {

@@ -31,6 +31,9 @@ struct SimRun {
   std::function<std::string()> stop_signal;
   // Runs after every simulated frame and every step (the trace's polled observers); may be empty.
   std::function<void()> observe;
+  // What a step asked of the game while its frames were suspended (a full-screen advertisement up
+  // in device mode): it runs after the first frame the game runs again, in order.
+  std::vector<std::function<void()>> when_running;
 
   // For runners that find their step impossible on the live program (a node path that names no
   // node): the run stops without quit handling and the driver reports the step with `why`.
@@ -63,6 +66,10 @@ struct ScriptStep {
 
 // The step that sets preference keys; such steps lead a script and run before the program starts.
 inline constexpr std::string_view kPrefsStep = "prefs";
+
+// Whether the step runs before the program starts when it leads the script: "prefs", and the "ads"
+// step that chooses the networks ({"ads": {"networks": "plain"}}), so the program starts with them.
+bool IsLeadingStep(const ScriptStep& step);
 
 // Every step the simulator knows, in the order they are documented.
 const std::vector<StepKind>& StepKinds();

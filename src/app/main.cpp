@@ -34,6 +34,12 @@ int main(int argc, char** argv) {
   CLI::App* reminders_cmd = app.add_subcommand("reminders", "Print the pending reminder notifications");
   reminders_cmd->add_option("--data-dir", reminders.data_dir, "Folder for saved data");
 
+  mixstage::AdsReportOptions ads_report;
+  CLI::App* ads_report_cmd = app.add_subcommand("ads-report", "What the advertisements earned and how often they interrupted play");
+  ads_report_cmd->add_option("--data-dir", ads_report.data_dir, "Folder for saved data");
+  ads_report_cmd->add_option("--html", ads_report.html, "Write the report as an HTML page with a chart");
+  ads_report_cmd->add_option("--json", ads_report.json, "Write the figures as JSON");
+
   mixstage::ContentOptions content;
   CLI::App* check_cmd = app.add_subcommand("check-content", "Check the generated content against the catalogue");
   CLI::App* preview_cmd = app.add_subcommand("preview-content", "Draw one contact sheet per theme as PNG");
@@ -52,6 +58,7 @@ int main(int argc, char** argv) {
   }
   if (*sim_cmd) return mixstage::RunSim(sim);
   if (*reminders_cmd) return mixstage::RunReminders(reminders);
+  if (*ads_report_cmd) return mixstage::RunAdsReport(ads_report);
   if (*check_cmd) return mixstage::RunCheckContent(content);
   if (*preview_cmd) return mixstage::RunPreviewContent(content, preview_dir);
   return mixstage::RunPlay(play);

@@ -2,6 +2,8 @@
 #include "services/ServiceHub.h"
 
 #include <chrono>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "engine/core/Engine.h"
@@ -24,6 +26,7 @@ namespace {
 constexpr const char* kHubPath = "services/hub";
 constexpr const char* kRemoteConfigFile = "remote_config.json";
 constexpr const char* kAnalyticsFile = "analytics.jsonl";
+constexpr const char* kNetworkService = "ad_network";
 
 DependencyStatus Readiness(const ServicesSettingsRead& read) {
   if (!read.found) return DependencyStatus::MissingSettings;
@@ -42,7 +45,9 @@ ServiceHub& ServiceHub::Of(engine::Engine& engine) {
 }
 
 ServiceHub::ServiceHub(engine::Engine& engine) : engine_(engine) {
-  engine_.loop().AddHook(engine::FramePhase::Input, this, [this] { Pump(); });
+  // Both keep running under a full-screen advertisement that suspends the game: it is theirs.
+  engine_.loop().AddHook(engine::FramePhase::Input, this, [this] { Pump(); }, /*while_suspended=*/true);
+  engine_.loop().AddHook(engine::FramePhase::Audio, this, [this] { Publish(); }, /*while_suspended=*/true);
   engine_.app().on_quit.Subscribe(this, [this] { Shutdown(); });
 }
 
@@ -91,10 +96,56 @@ void ServiceHub::Configure(const std::filesystem::path& file) {
   overlay_ = std::make_unique<ServiceOverlay>(engine_, std::move(creatives));
   auto record = [this](std::string_view type, const nlohmann::json& fields) { Record(type, fields); };
   overlay_->record = record;
-  mediation_ = std::make_unique<MediationNetwork>(*overlay_, record, on, settings_.settings.mediation.sdk_key);
-  admanager_ = std::make_unique<AdManagerNetwork>(*overlay_, record, on);
-  analytics_ = std::make_unique<Analytics>(data / kAnalyticsFile, [this] { return WallNow(); }, record);
+  auto network_record = [this](std::string_view type, const nlohmann::json& fields) {
+    Record(type, fields);
+    if (type == "ad") ReportDelivery(fields);
+  };
+  mediation_ = std::make_unique<MediationNetwork>(*overlay_, network_record, on, settings_.settings.mediation.sdk_key);
+  admanager_ = std::make_unique<AdManagerNetwork>(*overlay_, network_record, on);
+  // The networks' own lines are in the trace already, as their "ad" records.
+  analytics_ = std::make_unique<Analytics>(data / kAnalyticsFile, [this] { return WallNow(); },
+                                           [this](std::string_view type, const nlohmann::json& fields) {
+                                             if (fields.value("service", "") != kNetworkService) Record(type, fields);
+                                           });
   review_ = std::make_unique<ReviewService>(engine_, *overlay_, settings_.settings.store_page);
+
+  // The behaviour: the settings file's, then what was asked for before the networks existed.
+  ads_ = on ? settings_.settings.ads : AdsBehaviour{};
+  std::vector<nlohmann::json> early = std::move(early_changes_);
+  early_changes_.clear();
+  for (const nlohmann::json& change : early)
+    if (std::string why = ChangeAdBehaviour(change); !why.empty()) engine::Log::Error("Ads: " + why);
+  seed_ = ads_.seed ? ads_.seed : run_seed.value_or(1);
+  mediation_->Seed(seed_);
+  admanager_->Seed(seed_);
+  std::seed_seq device_seed{seed_, 3003u};
+  uint32_t device_first = 0;
+  device_seed.generate(&device_first, &device_first + 1);
+  device_random_.seed(device_first);
+  overlay_->resume_delay = [this] { return Spread(0, ads_.resume_seconds, device_random_); };
+  overlay_->device_pause = ads_.device_pause;
+  ApplyBehaviour();
+  if (on) {
+    engine::Log::Info("Ads: the simulated networks draw from seed " + std::to_string(seed_) +
+                      (ads_.device_pause ? "; a full-screen advertisement suspends the game" : ""));
+    analytics_->LogNetwork("session_start", {{"seed", seed_}, {"device_pause", ads_.device_pause}});
+  }
+}
+
+void ServiceHub::ApplyBehaviour() {
+  mediation_->SetBehaviour(ads_.mediation);
+  admanager_->SetBehaviour(ads_.admanager);
+}
+
+void ServiceHub::ReportDelivery(const nlohmann::json& fields) {
+  static const std::set<std::string> kReported = {"load", "loaded", "failed", "show", "show_failed", "impression",
+                                                  "paid", "click", "close", "expired"};
+  const std::string event = fields.value("event", "");
+  if (!analytics_ || !kReported.contains(event)) return;
+  nlohmann::ordered_json line = nlohmann::ordered_json::object();
+  for (const char* key : {"network", "format", "unit", "placement", "value_micros", "code", "reason"})
+    if (fields.contains(key)) line[key] = fields[key];
+  analytics_->LogNetwork(event, line);
 }
 
 ServiceOverlay& ServiceHub::overlay() { return *Ready().overlay_; }
@@ -113,21 +164,37 @@ ServiceHub& ServiceHub::Ready() {
 }
 
 std::string ServiceHub::ChangeAdBehaviour(const nlohmann::json& change) {
-  Ready();
-  if (!change.is_object()) return "takes {\"mediation\": {...}, \"admanager\": {...}}";
-  // Checked on copies first, so a bad change leaves both networks as they were.
-  for (auto& [name, value] : change.items()) {
-    std::optional<AdNetworkKind> kind = AdNetworkFromName(name);
-    if (!kind) return "unknown network \"" + name + "\" (mediation or admanager)";
-    NetworkBehaviour copy = kind == AdNetworkKind::Mediation ? mediation_->behaviour() : admanager_->behaviour();
-    if (std::string why = ApplyBehaviourChange(value, *kind, copy); !why.empty()) return why;
+  if (!change.is_object()) return "takes {\"networks\": \"plain\", \"mediation\": {...}, \"admanager\": {...}}";
+  nlohmann::json rest = change;
+  AdsBehaviour next = ads_;
+  if (change.contains("networks") && change["networks"] == "shipped") {
+    // The settings file's networks (plain until it is read).
+    const AdsBehaviour shipped = configured_ && settings_.valid() ? settings_.settings.ads : AdsBehaviour{};
+    next.mediation = shipped.mediation;
+    next.admanager = shipped.admanager;
+    next.resume_seconds = shipped.resume_seconds;
+    rest.erase("networks");
+  } else if (change.contains("networks") && change["networks"] != "plain") {
+    return "networks takes \"plain\" or \"shipped\"";
   }
-  for (auto& [name, value] : change.items()) {
-    AdNetworkBase& network = *AdNetworkFromName(name) == AdNetworkKind::Mediation ? static_cast<AdNetworkBase&>(*mediation_)
-                                                                                 : static_cast<AdNetworkBase&>(*admanager_);
-    network.ChangeBehaviour(value);
+  for (auto& [key, value] : rest.items())
+    if (key != "networks" && key != "resume_seconds" && !AdNetworkFromName(key))
+      return "unknown member \"" + key + "\" (networks, mediation, admanager or resume_seconds)";
+  // Checked on a copy first, so a bad change leaves the networks as they were.
+  if (std::string why = ApplyAdsChange(rest, next); !why.empty()) return why;
+  ads_ = next;
+  if (!configured_) {
+    early_changes_.push_back(change);
+    return "";
   }
+  ApplyBehaviour();
   return "";
+}
+
+void ServiceHub::SettleNetworks() {
+  if (!configured_) return;
+  mediation_->Settle();
+  admanager_->Settle();
 }
 
 const ServicesSettingsRead& ServiceHub::settings() { return Ready().settings_; }
@@ -138,20 +205,35 @@ RemoteConfigService& ServiceHub::remote_config() { return *Ready().remote_config
 
 void ServiceHub::Pump() {
   if (!configured_ || shut_down_) return;
-  if (!hold_answers || std::exchange(hand_over_, false)) http_->Poll();
-  remote_config_->Pump();
+  // A suspended game hears nothing until it runs again; the networks and what they show go on.
+  const bool suspended = engine_.app().suspended();
+  if (!suspended) {
+    if (!hold_answers || std::exchange(hand_over_, false)) http_->Poll();
+    remote_config_->Pump();
+  }
   if (!networks_before_overlay) overlay_->Pump();
   // The networks' clock is the real-time clock: simulated in the simulator, the wall in the window.
   const double now = engine_.time().real_time;
-  mediation_->Tick(now);
-  admanager_->Tick(now);
+  const bool hold = engine_.app().suspended();
+  mediation_->Collect(now, hold);
+  admanager_->Collect(now, hold);
   if (networks_before_overlay) overlay_->Pump();
-  review_->Pump();
+  if (!engine_.app().suspended()) review_->Pump();
+}
+
+void ServiceHub::Publish() {
+  if (!configured_ || shut_down_) return;
+  // The next frame is expected one frame's length from now (exactly so in the simulator).
+  const engine::Time& t = engine_.time();
+  const double horizon = t.real_time + t.real_delta_time;
+  mediation_->Publish(horizon);
+  admanager_->Publish(horizon);
 }
 
 void ServiceHub::Shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
+  if (analytics_ && settings_.valid()) analytics_->LogNetwork("session_end", nlohmann::ordered_json::object());
   if (mediation_) mediation_->Stop();
   if (admanager_) admanager_->Stop();
 }

@@ -1,7 +1,12 @@
 // The online services of one engine, set up together from services.json: the HTTP client, remote
 // configuration, the two simulated ad networks and what they show, analytics and attribution, and
 // the review sheet. It lives with the engine (one per engine, no global) and pumps the services'
-// completions once a frame, at the start of the frame, on the frame loop.
+// completions once a frame, at the start of the frame, on the frame loop; late in each frame it lets
+// the networks' threads run on to the next frame (see AdNetworkThread).
+//
+// The networks also report what they deliver (loads and their answers, shows, impressions with
+// their value, clicks, closes) to the analytics file, as a network's own reporting would, beside the
+// game's events: lines of the "ad_network" service, which `mixstage ads-report` reads.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -9,7 +14,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Event.h"
 #include "services/ServicesSettings.h"
@@ -55,9 +63,23 @@ class ServiceHub {
   Analytics& analytics();
   ReviewService& review();
 
-  // Changes the simulated networks' behaviour: {"mediation": {...}, "admanager": {...}} as
-  // ApplyBehaviourChange reads each. "" or what is wrong (nothing changes then).
+  // Changes the simulated networks' behaviour: {"networks": "plain" | "shipped", "mediation": {...},
+  // "admanager": {...}, "resume_seconds": s} ("plain" or "shipped", the settings file's, first; each
+  // network as ApplyBehaviourChange reads it). "" or what is wrong (nothing changes then). Before
+  // Configure, the change is checked now and applied once the networks exist.
   std::string ChangeAdBehaviour(const nlohmann::json& change);
+  // The behaviour in force (before Configure: the plain one with the early changes).
+  const AdsBehaviour& ad_behaviour() const { return ads_; }
+
+  // The run's own seed (the simulator's --seed); set before Configure. A seed in the settings file
+  // wins; without either, the draws start from 1.
+  std::optional<uint32_t> run_seed;
+  // The seed the networks' draws started from.
+  uint32_t seed() const { return seed_; }
+
+  // Frame loop: waits until the networks' threads are done with what they are doing, so whatever
+  // their handlers change is settled before the caller looks (the simulator's dumps).
+  void SettleNetworks();
 
   // Wall-clock seconds since the epoch that the services stamp their records with; a deterministic
   // run fixes it. Set it before Configure.
@@ -86,6 +108,11 @@ class ServiceHub {
 
  private:
   void Pump();
+  // Late in the frame: the networks' threads run on to the next frame's time.
+  void Publish();
+  // Writes the analytics line of a network record worth reporting.
+  void ReportDelivery(const nlohmann::json& fields);
+  void ApplyBehaviour();
   // This hub, configured without a settings file if nobody configured it yet.
   ServiceHub& Ready();
 
@@ -94,6 +121,10 @@ class ServiceHub {
   bool shut_down_ = false;
   bool hand_over_ = false;
   ServicesSettingsRead settings_;
+  AdsBehaviour ads_;
+  std::vector<nlohmann::json> early_changes_;
+  uint32_t seed_ = 1;
+  std::mt19937 device_random_;
   std::unique_ptr<HttpClient> http_;
   std::unique_ptr<RemoteConfigService> remote_config_;
   std::unique_ptr<ServiceOverlay> overlay_;

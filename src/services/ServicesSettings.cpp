@@ -97,9 +97,14 @@ std::string FieldName(const char* section, const char* name) {
   return *section ? std::string(section) + "." + name : std::string(name);
 }
 
-// Applies one "Services.a.b=value" override onto the document; a value that reads as JSON is taken
-// as such (numbers), anything else as text.
+// Applies one "Services.a.b=value" override onto the document; a value that reads as a number is taken
+// as one (and true or false as such in the "ads" section, whose switches are booleans), anything else
+// as text.
 std::string ApplyOverride(Json& doc, std::string_view path, const std::string& value) {
+  const bool ads = path.starts_with("ads.");
+  // Choosing the networks for a run replaces what the file says of them.
+  if (path == "ads.networks" && doc.contains("ads") && doc["ads"].is_object())
+    for (const char* key : {"mediation", "admanager", "resume_seconds"}) doc["ads"].erase(key);
   Json* at = &doc;
   size_t start = 0;
   while (true) {
@@ -110,7 +115,7 @@ std::string ApplyOverride(Json& doc, std::string_view path, const std::string& v
     if (dot == std::string_view::npos) {
       std::string error;
       std::optional<Json> parsed = engine::ParseJsonBounded<Json>(value, error);
-      (*at)[part] = parsed && parsed->is_number() ? *parsed : Json(value);
+      (*at)[part] = parsed && (parsed->is_number() || (ads && parsed->is_boolean())) ? *parsed : Json(value);
       return "";
     }
     at = &(*at)[part];
@@ -128,6 +133,7 @@ void ReadSection(const Json& doc, ServicesSettingsRead& out, const std::string& 
   };
   // Unknown members are errors, so a misspelt field never goes unnoticed.
   for (auto& [key, value] : doc.items()) {
+    if (key == "ads") continue;  // read below, by its own rules
     bool known = key == "remote_config";
     for (const TextField& f : TextFields()) known = known || key == (*f.section ? f.section : f.name);
     if (!known) error(key, "unknown field");
@@ -160,6 +166,8 @@ void ReadSection(const Json& doc, ServicesSettingsRead& out, const std::string& 
     f.get(out.settings) = value.get<std::string>();
     if (std::string why = f.rule(value.get<std::string>()); !why.empty()) error(name, why);
   }
+  if (doc.contains("ads"))
+    if (std::string why = ApplyAdsChange(doc["ads"], out.settings.ads); !why.empty()) error("ads", why);
   const Json remote = doc.value("remote_config", Json::object());
   for (const NumberField* f : {&kTimeout, &kMaxBytes}) {
     if (!remote.is_object() || !remote.contains(f->name)) continue;  // optional, with defaults
@@ -194,6 +202,7 @@ std::vector<std::string> ValidateServicesSettings(const ServicesSettings& settin
 }
 
 bool IsServicesField(std::string_view name) {
+  if (name.starts_with("ads.")) return IsAdsField(name.substr(4));
   for (const TextField& f : TextFields())
     if (name == FieldName(f.section, f.name)) return true;
   for (const NumberField* f : {&kTimeout, &kMaxBytes})
@@ -221,15 +230,18 @@ ServicesSettingsRead ReadServicesSettings(const std::filesystem::path& file, con
     out.errors.push_back(source + ": must be a JSON object");
     return out;
   }
+  // The choice of networks first: the run's other overrides refine what it chose.
   std::set<std::string> overridden;
-  for (auto& [key, value] : overrides.values()) {
-    if (!std::string_view(key).starts_with(kServicesSettingPrefix)) continue;
-    const std::string field = key.substr(kServicesSettingPrefix.size());
-    if (std::string why = ApplyOverride(*doc, field, value); !why.empty())
-      out.errors.push_back("--set " + key + ": " + why);
-    else
-      overridden.insert(field);
-  }
+  for (const bool choice : {true, false})
+    for (auto& [key, value] : overrides.values()) {
+      if (!std::string_view(key).starts_with(kServicesSettingPrefix)) continue;
+      const std::string field = key.substr(kServicesSettingPrefix.size());
+      if ((field == "ads.networks") != choice) continue;
+      if (std::string why = ApplyOverride(*doc, field, value); !why.empty())
+        out.errors.push_back("--set " + key + ": " + why);
+      else
+        overridden.insert(field);
+    }
   ReadSection(*doc, out, source, overridden);
   return out;
 }

@@ -1,6 +1,7 @@
-// The online services' settings: the ad networks' key and ad unit identifiers, the remote
-// configuration's address and the store page, read from one designer file (services.json) with
-// "--set Services.<section>.<field>=value" overrides. Keys are secrets: no error line quotes one.
+// The online services' settings: the ad networks' key and ad unit identifiers, how the simulated
+// networks behave, the remote configuration's address and the store page, read from one designer
+// file (services.json) with "--set Services.<section>.<field>=value" overrides. Keys are secrets: no
+// error line quotes one.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "services/ads/AdBehaviour.h"
 
 namespace engine {
 class Settings;
@@ -38,6 +41,8 @@ struct RemoteConfigSettings {
 struct ServicesSettings {
   MediationSettings mediation;
   AdManagerSettings admanager;
+  // The optional "ads" section, as ApplyAdsChange reads it: without one, the networks are plain.
+  AdsBehaviour ads;
   RemoteConfigSettings remote_config;
   std::string store_page;  // the address "open the store page" opens
 };

@@ -198,8 +198,8 @@ TEST_F(ScenarioTest, WithNothingToShowInterstitialsCompleteAtOnceRewardedAsksToa
 TEST_F(ScenarioTest, ComingBackAfterAnInterstitialShowsAnAppOpenAdvertisementButNotWhileARewardedOneIsUp) {
   Outcome r = Sim("ads_app_open.json");
   ExpectNoFaults(r);
-  // Steps 9 and 18 bring the game back: after the closed interstitial, then with the rewarded one up.
-  const int after_interstitial = StepFrame(r, 9), rewarded_up = StepFrame(r, 18);
+  // Steps 10 and 19 bring the game back: after the closed interstitial, then with the rewarded one up.
+  const int after_interstitial = StepFrame(r, 10), rewarded_up = StepFrame(r, 19);
   const std::vector<Json> shows = Where(r, "ad", {{"format", "app_open"}, {"event", "show"}});
   ASSERT_EQ(shows.size(), 1u);
   EXPECT_EQ(shows[0]["frame"], after_interstitial);
@@ -392,35 +392,45 @@ TEST_F(ScenarioTest, TheCollapsibleBannerBacksOffItsFailuresAndStopsRetryingWhil
   EXPECT_LT(loads.back()["frame"].get<int>(), fails[3]["frame"].get<int>()) << "no load after the last failure";
 }
 
-// A player's three minutes with the shipped settings: the app-open advertisement closed, a theme,
-// back home and another theme. The stage's first show starts the collapsible banner, once.
-TEST_F(ScenarioTest, ADefaultSessionLoadsShowsAndReportsTheCollapsibleBannerFromTheStagesFirstShow) {
+// A player's three minutes with the shipped settings (networks that fill most requests, take their
+// time and refresh their banners): the app-open advertisement closed, a theme, back home and another
+// theme. The stage's first show starts the collapsible banner, once; every banner view on screen
+// refreshes on its period and each refresh is an impression paid and reported.
+TEST_F(ScenarioTest, ADefaultSessionStartsTheCollapsibleBannerOnceAndEveryBannerPaysPerRefresh) {
   Outcome r = SimFromStart("ads_session.json");
   ExpectNoFaults(r);
   EXPECT_GE(r.lines.back()["t"].get<double>(), 180 - 1e-6);
-  const Json banner = {{"network", "admanager"}, {"format", "collapsible_banner"}};
-  auto of = [&](const char* event) {
-    Json match = banner;
-    match["event"] = event;
-    return Where(r, "ad", match);
-  };
   const std::vector<Json> stage = Where(r, "view", {{"name", "ScreenInGame"}, {"showing", true}});
   ASSERT_EQ(stage.size(), 2u);
-  const std::vector<Json> loads = of("load");
-  ASSERT_EQ(loads.size(), 1u) << "the second show loads nothing more";
-  EXPECT_EQ(loads[0]["frame"], stage[0]["frame"]);
-  EXPECT_EQ(loads[0]["collapsible"], true);
-  ASSERT_EQ(of("loaded").size(), 1u);
-  EXPECT_FALSE(of("show").empty());
-  EXPECT_GE(of("show")[0]["frame"].get<int>(), stage[0]["frame"].get<int>());
-  EXPECT_EQ(of("paid").size(), 1u);
-  const std::vector<Json> revenue = Where(r, "analytics", {{"kind", "ad_revenue"}, {"mediation_network", "admanager"}});
-  ASSERT_EQ(revenue.size(), 1u);
-  EXPECT_EQ(revenue[0]["params"]["ad_format"], "BANNER");
-  bool impression = false;
-  for (const Json& a : Where(r, "analytics", {{"name", "ad_impression"}}))
-    impression = impression || (a["params"]["ad_format"] == "BANNER" && a["params"]["ad_source"] == "House Ads");
-  EXPECT_TRUE(impression);
+  const std::vector<Json> started = Where(r, "log", {{"text", "Loading banner ad."}});
+  ASSERT_EQ(started.size(), 1u) << "the second show loads nothing more";
+  EXPECT_EQ(started[0]["frame"], stage[0]["frame"]);
+  auto count = [&](const char* network, const char* format, const char* event, const Json& more = Json::object()) {
+    Json match = {{"network", network}, {"format", format}, {"event", event}};
+    match.update(more);
+    return Where(r, "ad", match).size();
+  };
+  // Each format's paid events are its impressions, and each reaches the game's revenue report.
+  struct Banner {
+    const char* network;
+    const char* format;
+    const char* reported;  // ad_format of the report
+    size_t at_least;       // paid events in three minutes
+  };
+  // The collapsible banner holds the foot of the screen all along: the facade's banner waits.
+  for (const Banner& b : {Banner{"mediation", "banner", "BANNER", 0}, Banner{"mediation", "mrec", "MREC", 2},
+                          Banner{"admanager", "collapsible_banner", "BANNER", 2}}) {
+    SCOPED_TRACE(b.format);
+    EXPECT_GE(count(b.network, b.format, "paid"), b.at_least);
+    EXPECT_EQ(count(b.network, b.format, "paid"), count(b.network, b.format, "impression"));
+    if (b.at_least) EXPECT_GE(count(b.network, b.format, "load", {{"reason", "refresh"}}), 1u);
+    size_t reported = 0;
+    for (const Json& a : Where(r, "analytics", {{"kind", "ad_revenue"}, {"mediation_network", b.network}}))
+      reported += a["params"]["ad_format"] == b.reported &&
+                  (std::string(b.format) != "collapsible_banner" || a["params"]["ad_source"] == "House Ads");
+    if (std::string(b.network) == "mediation") EXPECT_EQ(reported, count(b.network, b.format, "paid"));
+    else EXPECT_EQ(reported, count(b.network, b.format, "paid"));
+  }
 }
 
 TEST_F(ScenarioTest, ANativeSlotRetriesAfterFourThenEightSecondsAndFillsOnceAnAdvertisementComes) {

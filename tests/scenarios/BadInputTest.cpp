@@ -10,6 +10,8 @@
 #include <regex>
 
 #include "ScenarioHarness.h"
+#include "engine/audio/OggVorbis.h"
+#include "musicgen/Ogg.h"
 #include "support/ContentCopy.h"
 
 namespace scenario {
@@ -59,6 +61,27 @@ std::string Wav(uint32_t rate, uint32_t frames) {
   const uint32_t data = frames * 4;
   return "RIFF" + u32(36 + data) + "WAVEfmt " + u32(16) + u16(1) + u16(2) + u32(rate) + u32(rate * 4) + u16(4) + u16(16) +
          "data" + u32(data) + std::string(data, '\0');
+}
+
+// An Ogg Vorbis image of `frames` quiet stereo frames at `rate`, as the music generator writes them.
+std::string Ogg(int rate, size_t frames) {
+  std::vector<int16_t> samples(frames * 2);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t((i * 37) % 200 - 100);
+  const std::vector<uint8_t> image = musicgen::EncodeOggVorbis(samples, rate, 2, 0.4f, 7);
+  return std::string(image.begin(), image.end());
+}
+
+// The last page of an Ogg image: where it starts.
+size_t LastPage(const std::string& ogg) { return ogg.rfind("OggS"); }
+
+// An Ogg image whose last page states `frames` frames in all (its checksum made to match).
+std::string Claiming(std::string ogg, uint64_t frames) {
+  const size_t page = LastPage(ogg);
+  for (int i = 0; i < 8; ++i) ogg[page + 6 + i] = char(frames >> (8 * i));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(ogg.data()) + page;
+  const uint32_t crc = engine::OggPageChecksum({bytes, ogg.size() - page});
+  for (int i = 0; i < 4; ++i) ogg[page + 22 + i] = char(crc >> (8 * i));
+  return ogg;
 }
 
 // A PNG's bytes with the header claiming another size.
@@ -121,15 +144,16 @@ class BadInputTest : public ScenarioTest {
   }
   fs::path Trace() const { return work_ / "trace.jsonl"; }
 
-  // A copy of the built content made of hard links to its files, except `relative`, which holds `bytes`.
-  fs::path ContentWith(const std::string& relative, const std::string& bytes) {
+  // A copy of the built content made of hard links to its files, except `relative`, which holds `bytes`,
+  // and `without`, which is left out.
+  fs::path ContentWith(const std::string& relative, const std::string& bytes, const std::string& without = "") {
     const fs::path built = MIXSTAGE_CONTENT, copy = work_ / "content";
     fs::remove_all(copy);
     fs::create_directories(copy);  // the walk may meet a file of the top folder before any folder
     for (auto& entry : fs::recursive_directory_iterator(built)) {
       const fs::path rel = fs::relative(entry.path(), built);
       if (entry.is_directory()) fs::create_directories(copy / rel);
-      else if (rel != relative) testing_support::LinkFile(entry.path(), copy / rel);
+      else if (rel != relative && rel != without) testing_support::LinkFile(entry.path(), copy / rel);
     }
     std::ofstream(copy / relative, std::ios::binary) << bytes;
     return copy;
@@ -181,11 +205,16 @@ TEST_F(BadInputTest, ABadScriptIsOneLineNamingTheStepAndExitTwo) {
 TEST_F(BadInputTest, BrokenContentStopsTheStartWithTheFileNamedAndExitOne) {
   const fs::path built = MIXSTAGE_CONTENT;
   const std::string home = ReadFile(built / "scenes/Home.json");
+  const std::string brown = ReadFile(built / "audio/Brown.ogg");
+  std::string torn_end = brown, torn_middle = brown;
+  torn_end[torn_end.size() - 3] ^= 0x20;
+  torn_middle[torn_middle.size() / 2] ^= 0x20;
   struct Case {
     const char* name;
     std::string file;
     std::string bytes;
     std::string message;
+    std::string without = "";  // a file left out of the content
   };
   const Case cases[] = {
       {"a size past any float", "scenes/Home.json",
@@ -204,14 +233,28 @@ TEST_F(BadInputTest, BrokenContentStopsTheStartWithTheFileNamedAndExitOne) {
        "BG picture 'art/Theme1/bg.png': cut short: 20 bytes, less than a PNG's header (24)"},
       {"a stage picture that is no PNG", "art/Theme2/table.png", "GIF89a and the rest",
        "stage picture 'art/Theme2/table.png': not a PNG file"},
-      {"a truncated clip", "audio/Brown.wav", Wav(48000, 1000).substr(0, 100), "audio/Brown.wav: the 'data' chunk runs past the end"},
-      {"an empty clip", "audio/Brown.wav", Wav(48000, 0), "audio/Brown.wav: holds no samples"},
-      {"a clip at another rate", "audio/Brown.wav", Wav(44100, 1000), "audio/Brown.wav: 44100 Hz instead of 48000"},
-      {"a clip that is no WAV", "audio/Brown.wav", "ID3 not a wave at all", "audio/Brown.wav: not a RIFF/WAVE file"},
+      {"a clip cut short", "audio/Brown.ogg", brown.substr(0, brown.size() / 2),
+       "audio/Brown.ogg: does not end with the stream's last page"},
+      {"a clip whose last page is damaged", "audio/Brown.ogg", torn_end, "audio/Brown.ogg: is damaged: page"},
+      {"a clip spoilt in the middle", "audio/Brown.ogg", torn_middle, "audio/Brown.ogg: is damaged: page"},
+      {"a clip claiming an hour", "audio/Brown.ogg", Claiming(brown, uint64_t(3600) * 48000),
+       "audio/Brown.ogg: states 172800000 frames, more than the 28800000 a clip may last"},
+      {"an empty clip", "audio/Brown.ogg", Ogg(48000, 0), "audio/Brown.ogg: holds no samples"},
+      {"a clip at another rate", "audio/Brown.ogg", Ogg(44100, 1000), "audio/Brown.ogg: 44100 Hz instead of 48000"},
+      {"a clip that is no Ogg", "audio/Brown.ogg", "ID3 not a stream at all", "audio/Brown.ogg: not an Ogg stream"},
+      {"a clip file of 40 megabytes", "audio/Brown.ogg", brown + std::string(40 << 20, '\0'), "audio/Brown.ogg: "},
+      // A WAV stands in for a missing Ogg clip, and is checked as strictly.
+      {"a truncated WAV clip", "audio/Brown.wav", Wav(48000, 1000).substr(0, 100),
+       "audio/Brown.wav: the 'data' chunk runs past the end", "audio/Brown.ogg"},
+      {"an empty WAV clip", "audio/Brown.wav", Wav(48000, 0), "audio/Brown.wav: holds no samples", "audio/Brown.ogg"},
+      {"a WAV clip at another rate", "audio/Brown.wav", Wav(44100, 1000), "audio/Brown.wav: 44100 Hz instead of 48000",
+       "audio/Brown.ogg"},
+      {"a WAV clip that is no WAV", "audio/Brown.wav", "ID3 not a wave at all", "audio/Brown.wav: not a RIFF/WAVE file",
+       "audio/Brown.ogg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path content = ContentWith(c.file, c.bytes);
+    const fs::path content = ContentWith(c.file, c.bytes, c.without);
     const fs::path data = Data();
     const auto before = Files(data);
     Outcome r = Run(Sim(Script(R"([{"wait": 0.1}])"), data, "--set Content.Folder=" + Quote(content)));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -15,6 +16,7 @@ namespace {
 using scenario::Json;
 using scenario::Outcome;
 using scenario::ScenarioTest;
+namespace fs = std::filesystem;
 
 constexpr int kCycleFrames = 288;  // 4.8 s of Theme1 at 60 frames a second
 constexpr int kSampleRate = 48000;
@@ -184,12 +186,14 @@ int64_t LongestSilence(const std::vector<int16_t>& mix, int64_t from, int64_t to
   return longest;
 }
 
-// Where, in milliseconds from the beat, the mix's onsets fall: the rises of its 1 ms energy envelope
-// (of sample differences, where the transients are) folded over one beat counted from each pass's
-// start. Returns the phase of the strongest bin, folded to [0, beat/2].
+// Where, in milliseconds from the eighth-note grid, the mix's onsets fall: the rises of its 1 ms energy
+// envelope (of sample differences, where the transients are) folded over one eighth note counted from
+// each pass's start. Returns the phase of the strongest bin, folded to [0, eighth/2]. (An eighth, not
+// a beat: a band may accent the off-beats, as the night effects' zaps do, and still be on time.)
 int OnsetPhaseMs(const std::vector<int16_t>& mix, const std::vector<int64_t>& pass_starts, int64_t end, double bpm) {
-  const int beat_ms = int(std::lround(60000.0 / bpm));
-  std::vector<double> folded(beat_ms, 0.0);
+  const double eighth_ms = 30000.0 / bpm;  // 333.33... at 90 BPM: folded exactly, not to whole milliseconds
+  const int bins = int(std::ceil(eighth_ms));
+  std::vector<double> folded(size_t(bins), 0.0);
   for (size_t p = 0; p < pass_starts.size(); ++p) {
     const int64_t from = pass_starts[p], to = p + 1 < pass_starts.size() ? pass_starts[p + 1] : end;
     double last = 0;
@@ -199,12 +203,13 @@ int OnsetPhaseMs(const std::vector<int16_t>& mix, const std::vector<int64_t>& pa
         const double d = double(mix[i]) - double(mix[i - 1]);
         energy += d * d;
       }
-      if (ms > 0) folded[size_t(ms % beat_ms)] += std::max(0.0, energy - last);
+      const double phase = double(ms) - eighth_ms * std::floor(double(ms) / eighth_ms);
+      if (ms > 0) folded[std::min(size_t(bins - 1), size_t(phase))] += std::max(0.0, energy - last);
       last = energy;
     }
   }
   const int peak = int(std::max_element(folded.begin(), folded.end()) - folded.begin());
-  return std::min(peak, beat_ms - peak);
+  return std::min(peak, int(std::lround(eighth_ms)) - peak);
 }
 
 // Seven performers of a day and a night theme: every hand-over between two full passes is filled (the
@@ -239,14 +244,69 @@ TEST_F(ScenarioTest, SevenPerformersHandOverWithoutAHoleAndStayOnTheBeat) {
   }
 }
 
+// Every theme fills the stage's seven slots from its free sounds alone, as the tutorial asks: the
+// palette's first seven free cells, dragged onto the seven slots, all place a performer and all seven
+// play in one pass, with no advertisement asked for.
+TEST_F(ScenarioTest, EveryThemeFillsItsSevenSlotsWithoutAnAdvertisement) {
+  const Json catalogue = Json::parse(scenario::ReadFile(fs::path(MIXSTAGE_CONTENT) / "catalogue.json"));
+  for (const char* theme : {"Theme1", "Theme2", "Theme3", "Theme4", "Theme5", "Theme6"}) {
+    SCOPED_TRACE(theme);
+    std::vector<int> free;
+    int cell = 0;
+    for (const Json& sound : catalogue["Characters"]) {
+      if (sound["Theme"] != theme) continue;
+      if (sound["IsLock"] == false) free.push_back(cell);
+      ++cell;
+    }
+    ASSERT_GE(free.size(), 7u);
+    Json script = Json::array({{{"wait", 0.5}}});
+    for (int slot = 0; slot < 7; ++slot) {
+      const std::string from = "Canvas/Screen/ScreenInGame/_soundUIItemList/" + std::to_string(free[size_t(slot)]) + "/Drag";
+      const std::string to = "Canvas/Screen/ScreenInGame/_midiPositions/" + std::to_string(slot) + "/" + std::to_string(slot) + "/FingerDrop";
+      script.push_back({{"drag", {{"from", from}, {"to", to}, {"seconds", 0.3}}}});
+      script.push_back({{"wait", 0.3}});
+    }
+    script.push_back({{"wait", 6.5}});
+    script.push_back({{"quit", true}});
+    const fs::path file = work_ / "seven_free.json";
+    std::ofstream(file) << script.dump();
+    Outcome r = Sim(file.string(), std::string("--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true --set Stage.Theme=") + theme);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    int placed = 0;
+    for (const Json& d : r.OfType("drag"))
+      if (d["kind"] == "end" && d["placed"] == true) ++placed;
+    EXPECT_EQ(placed, 7);
+    bool all_seven = false;
+    for (const Pass& p : Passes(r)) all_seven = all_seven || p.clips.size() == 7;
+    EXPECT_TRUE(all_seven) << "no pass with all seven performers";
+    for (const Json& ad : r.OfType("ad"))
+      EXPECT_FALSE(ad.value("format", "") == "rewarded" && (ad.value("event", "") == "show" || ad.value("event", "") == "reward"))
+          << ad.dump();
+  }
+}
+
 // The stage's own trace records from the outside: preferences set before the start, the play loop
 // starting with a first performer and stopping when the last leaves, passes with their verse and the
 // pass counter, drags that place, and a drag cut short when its cell leaves the palette for another
 // theme, after which the next drag still takes the floating icon. Voices name their channel's play.
 TEST_F(ScenarioTest, LoopPassesAndDragsAreTracedWithTheirVoicesAndSpeakers) {
+  // Every shipped theme fills the palette, so the content here gives Theme5 eight sounds: the two cells
+  // it then leaves empty are where the pointer's drag starts.
+  const fs::path built = MIXSTAGE_CONTENT, content = work_ / "content";
+  testing_support::LinkTree(built, content, [](const fs::path& relative) { return relative == "catalogue.json"; });
+  Json catalogue = Json::parse(scenario::ReadFile(built / "catalogue.json"));
+  Json& sounds = catalogue["Characters"];
+  for (int dropped = 0; dropped < 2; ++dropped)
+    for (size_t i = sounds.size(); i-- > 0;)
+      if (sounds[i]["Theme"] == "Theme5") {
+        sounds.erase(i);
+        break;
+      }
+  std::ofstream(content / "catalogue.json") << catalogue.dump();
   // The stage alone: both ad controllers in test mode (the MREC overlay covers the palette for its first
   // seconds, the collapsible banner until it is collapsed).
-  Outcome r = Sim("stage_traced.json", "--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true");
+  Outcome r = Sim("stage_traced.json", "--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true --set Content.Folder=" +
+                                           scenario::Quote(content));
   ASSERT_EQ(r.status, 0) << r.errors;
   for (const Json& log : r.OfType("log")) EXPECT_NE(log["level"], "error") << log["text"];
 

@@ -146,6 +146,85 @@ TEST(ServicesSettingsTest, AnUnreadableOrMalformedFileIsOneLine) {
   EXPECT_EQ(missing.errors, std::vector<std::string>{(dir / "absent.json").string() + ": cannot be read"});
 }
 
+// The "ads" section: the shipped networks are not the plain ones, every member is checked, and a run
+// may change any of them or choose the plain networks outright.
+TEST(ServicesSettingsTest, TheAdsSectionDescribesTheNetworksAndRunsMayChangeIt) {
+  services::ServicesSettingsRead shipped = ReadServicesSettings(MIXSTAGE_SOURCE_CONTENT "/services.json", engine::Settings{});
+  ASSERT_TRUE(shipped.valid());
+  const services::AdsBehaviour& ads = shipped.settings.ads;
+  for (services::AdFormat f : {services::AdFormat::Interstitial, services::AdFormat::Rewarded, services::AdFormat::Banner,
+                               services::AdFormat::Mrec}) {
+    SCOPED_TRACE(std::string(services::AdFormatName(f)));
+    EXPECT_LT(ads.mediation.Of(f).fill, 1);
+    EXPECT_GT(ads.mediation.Of(f).load_jitter_seconds, 0);
+  }
+  EXPECT_GT(ads.mediation.Of(services::AdFormat::Interstitial).expire_seconds, 0);
+  EXPECT_GT(ads.mediation.Of(services::AdFormat::Banner).refresh_seconds, 0);
+  EXPECT_GT(ads.admanager.Of(services::AdFormat::AppOpen).display_fail_rate, 0);
+  EXPECT_GT(ads.admanager.event_seconds, 0);
+  EXPECT_EQ(ads.seed, 0u) << "each run draws from its own seed";
+  EXPECT_FALSE(ads.device_pause);
+
+  testutil::TempDir dir;
+  json doc = ValidServicesSettings();
+  doc["ads"] = {{"resume_seconds", 0.2}, {"mediation", {{"all", {{"fill", 0.5}}}, {"banner", {{"refresh_seconds", 20}}}}}};
+  const auto file = WriteServicesSettings(dir.path(), doc);
+  engine::Settings overrides;
+  overrides.Set("Services.ads.mediation.banner.fill", "0.25");
+  overrides.Set("Services.ads.device_pause", "true");
+  overrides.Set("Services.ads.seed", "7");
+  services::ServicesSettingsRead read = ReadServicesSettings(file, overrides);
+  ASSERT_TRUE(read.valid()) << (read.errors.empty() ? "" : read.errors[0]);
+  EXPECT_EQ(read.settings.ads.mediation.Of(services::AdFormat::Interstitial).fill, 0.5);
+  EXPECT_EQ(read.settings.ads.mediation.Of(services::AdFormat::Banner).fill, 0.25);
+  EXPECT_EQ(read.settings.ads.mediation.Of(services::AdFormat::Banner).refresh_seconds, 20);
+  EXPECT_EQ(read.settings.ads.resume_seconds, 0.2);
+  EXPECT_TRUE(read.settings.ads.device_pause);
+  EXPECT_EQ(read.settings.ads.seed, 7u);
+  // The plain networks replace the file's, and the run's other changes still refine them.
+  overrides.Set("Services.ads.networks", "plain");
+  read = ReadServicesSettings(file, overrides);
+  ASSERT_TRUE(read.valid()) << (read.errors.empty() ? "" : read.errors[0]);
+  EXPECT_EQ(read.settings.ads.mediation.Of(services::AdFormat::Interstitial).fill, 1);
+  EXPECT_EQ(read.settings.ads.mediation.Of(services::AdFormat::Banner).fill, 0.25);
+  EXPECT_EQ(read.settings.ads.mediation.Of(services::AdFormat::Banner).refresh_seconds, 0);
+  EXPECT_EQ(read.settings.ads.resume_seconds, 0);
+  // Names a run may set, and names it may not.
+  for (const char* name : {"ads.networks", "ads.seed", "ads.device_pause", "ads.resume_seconds", "ads.mediation.event_seconds",
+                           "ads.mediation.all.fill", "ads.admanager.app_open.expire_seconds", "ads.mediation.mrec.refresh_seconds"})
+    EXPECT_TRUE(services::IsServicesField(name)) << name;
+  for (const char* name : {"ads", "ads.mediation", "ads.mediation.app_open.fill", "ads.admanager.banner.fill",
+                           "ads.mediation.all.fail", "ads.mediation.interstitial.speed", "ads.other.all.fill"})
+    EXPECT_FALSE(services::IsServicesField(name)) << name;
+}
+
+TEST(ServicesSettingsTest, EachBadAdsValueIsOneLineAndTheServicesAreOff) {
+  const std::vector<std::pair<json, std::string>> cases = {
+      {{{"mediation", {{"banner", {{"fill", 1.5}}}}}}, "mediation.banner.fill takes a number from 0 to 1"},
+      {{{"mediation", {{"interstitial", {{"load_jitter_seconds", -1}}}}}}, "load_jitter_seconds takes seconds"},
+      {{{"admanager", {{"app_open", {{"expire_seconds", "soon"}}}}}}, "expire_seconds takes seconds"},
+      {{{"admanager", {{"banner", {{"fill", 1}}}}}}, "the admanager network has no banner format"},
+      {{{"mediation", {{"all", {{"display_fail_rate", 2}}}}}}, "display_fail_rate takes a number from 0 to 1"},
+      {{{"mediation", {{"event_seconds", 1e9}}}}, "event_seconds takes seconds from 0 to 600"},
+      {{{"device_pause", "yes"}}, "ads.device_pause takes true or false"},
+      {{{"seed", -3}}, "ads.seed takes a whole number"},
+      {{{"networks", "kind"}}, "ads.networks takes \"plain\""},
+      {{{"speed", 2}}, "unknown member ads.speed"},
+      {json::array(), "ads takes an object"},
+  };
+  testutil::TempDir dir;
+  for (const auto& [ads, why] : cases) {
+    SCOPED_TRACE(ads.dump());
+    json doc = ValidServicesSettings();
+    doc["ads"] = ads;
+    services::ServicesSettingsRead read = ReadServicesSettings(WriteServicesSettings(dir.path(), doc), engine::Settings{});
+    EXPECT_FALSE(read.valid());
+    ASSERT_EQ(read.errors.size(), 1u);
+    EXPECT_NE(read.errors[0].find("services.json: ads: "), std::string::npos) << read.errors[0];
+    EXPECT_NE(read.errors[0].find(why), std::string::npos) << read.errors[0];
+  }
+}
+
 // A value given on the command line is the setting's fault, not the file's, which was fine.
 TEST(ServicesSettingsTest, AnOverridesBadValueIsBlamedOnTheSetting) {
   struct Case {

@@ -296,41 +296,48 @@ double SilhouetteOverlap(const Pixels& a, const Pixels& b) {
   return either ? double(both) / either : 1;
 }
 
+// Every theme's cast by art name (the skeleton file's name), in palette order, from the shipped catalogue.
+std::map<std::string, std::vector<std::string>> Casts() {
+  std::vector<std::string> errors;
+  auto catalogue = LoadCatalogue(ARTGEN_CATALOGUE, &errors);
+  EXPECT_TRUE(catalogue) << (errors.empty() ? "" : errors.front());
+  std::map<std::string, std::vector<std::string>> casts;
+  if (!catalogue) return casts;
+  for (const auto& sound : catalogue->Characters->Characters)
+    casts[std::string(NameOf(sound->Theme))].push_back(fs::path(sound->SkeletonData.Path).stem().string());
+  return casts;
+}
+
 // Each theme dresses its cast: a performer that plays in several themes wears another costume in each.
 TEST(Pictures, NoTwoThemesShowTheSameFigure) {
-  const struct {
-    const char* name;
-    std::vector<const char*> themes;
-  } cases[] = {{"brown", {"Theme1", "Theme2", "Theme5", "Theme6"}},
-               {"grey", {"Theme3", "Theme4", "Theme5", "Theme6"}},
-               {"mint", {"Theme1", "Theme2", "Theme5", "Theme6"}},
-               {"ufo", {"Theme1", "Theme2", "Theme4", "Theme5"}}};
-  for (const auto& c : cases)
-    for (size_t i = 0; i < c.themes.size(); ++i)
-      for (size_t k = i + 1; k < c.themes.size(); ++k) {
-        auto icon = [&](const char* theme) { return Decode(fs::path(kContent) / "art" / theme / (std::string(c.name) + "_icon.png")); };
-        EXPECT_GT(ColourDifference(icon(c.themes[i]), icon(c.themes[k])), 12.0) << c.name << " in " << c.themes[i] << " and " << c.themes[k];
+  std::map<std::string, std::vector<std::string>> themes_of;
+  for (const auto& [theme, cast] : Casts())
+    for (const std::string& name : cast) themes_of[name].push_back(theme);
+  ASSERT_GE(themes_of.size(), 19u);
+  for (const auto& [name, themes] : themes_of)
+    for (size_t i = 0; i < themes.size(); ++i)
+      for (size_t k = i + 1; k < themes.size(); ++k) {
+        auto icon = [&, name = name](const std::string& theme) { return Decode(fs::path(kContent) / "art" / theme / (name + "_icon.png")); };
+        EXPECT_GT(ColourDifference(icon(themes[i]), icon(themes[k])), 12.0) << name << " in " << themes[i] << " and " << themes[k];
       }
 }
 
 // Within a theme no two performers share an outline, the near-twins (the two greens, the two pinks)
 // least of all: their muted pictures, laid over each other, overlap clearly less than whole.
 TEST(Pictures, PerformersOfAThemeHaveTheirOwnSilhouettes) {
-  const std::map<std::string, std::vector<std::string>> casts = {
-      {"Theme1", {"brown", "hat", "navi", "green", "mint", "blue", "yellow", "orange", "white", "ufo"}},
-      {"Theme3", {"grey", "red", "purple", "tree", "pink", "sun", "yellow", "pin", "white"}},
-      {"Theme4", {"grey", "red", "purple", "navi", "tree", "pink", "pin", "robot", "ufo"}},
-      {"Theme5", {"robot", "pc", "ufo", "brown", "grey", "navi", "mint", "blue"}},
-      {"Theme6", {"brown", "grey", "purple", "green", "mint", "tree", "sun", "blue", "pc"}}};
-  for (const auto& entry : casts) {
-    const std::string& theme = entry.first;
-    const std::vector<std::string>& cast = entry.second;
+  const std::map<std::string, std::vector<std::string>> casts = Casts();
+  ASSERT_EQ(casts.size(), 6u);
+  auto twins = [](const std::string& a, const std::string& b) {
+    auto pair = [&](const char* x, const char* y) { return (a == x && b == y) || (a == y && b == x); };
+    return pair("green", "mint") || pair("pink", "pin");
+  };
+  for (const auto& [theme, cast] : casts) {
+    ASSERT_EQ(cast.size(), 10u) << theme;
     for (size_t i = 0; i < cast.size(); ++i)
       for (size_t k = i + 1; k < cast.size(); ++k) {
-        auto muted = [&](const std::string& name) { return Decode(fs::path(kContent) / "art" / theme / (name + "_standby.png")); };
+        auto muted = [&, theme = theme](const std::string& name) { return Decode(fs::path(kContent) / "art" / theme / (name + "_standby.png")); };
         const double overlap = SilhouetteOverlap(muted(cast[i]), muted(cast[k]));
-        const bool twins = (cast[i] == "green" && cast[k] == "mint") || (cast[i] == "pink" && cast[k] == "pin");
-        EXPECT_LT(overlap, twins ? 0.8 : 0.9) << theme << ": " << cast[i] << " and " << cast[k];
+        EXPECT_LT(overlap, twins(cast[i], cast[k]) ? 0.8 : 0.9) << theme << ": " << cast[i] << " and " << cast[k];
       }
   }
 }

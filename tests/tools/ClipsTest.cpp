@@ -1,6 +1,6 @@
-// The clips the build generated (content/audio): every name the game knows, exact cycle lengths and
-// tails, hits where the patterns say, the level rules, bass a phone speaker plays, stage mixes within
-// the master limiter's reach, and byte-identical reruns.
+// The clips the build generated (content/audio, Ogg Vorbis), as the game decodes them: every name the
+// game knows, exact cycle lengths and tails, hits where the patterns say, the level rules, bass a phone
+// speaker plays, stage mixes within the master limiter's reach, and byte-identical reruns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 
 #include "musicgen/Generate.h"
 #include "musicgen/Levels.h"
+#include "musicgen/Ogg.h"
 #include "musicgen/Wav.h"
 
 namespace musicgen {
@@ -25,6 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int64_t kTail = 3840;  // 80 ms past the cycle
+// What counts as silence in a decoded clip: the codec leaves a few steps of noise where the synthesiser
+// wrote zeros (-66 dBFS and below is inaudible against any other part).
+constexpr int kQuiet = 16;
+
+bool Quiet(int16_t sample) { return sample >= -kQuiet && sample <= kQuiet; }
 
 // The game's sound names after "None" (the data contract, exact letter case).
 const std::vector<std::string>& GameSounds() {
@@ -84,7 +90,7 @@ class ClipsTest : public ::testing::Test {
   static const WavData& Clip(const std::string& name) {
     static std::map<std::string, WavData> cache;
     auto it = cache.find(name);
-    if (it == cache.end()) it = cache.emplace(name, ReadWav(Path(name + ".wav"))).first;
+    if (it == cache.end()) it = cache.emplace(name, ReadClip(Path(name + ".ogg"))).first;
     return it->second;
   }
   static nlohmann::json Events(const std::string& name) {
@@ -109,7 +115,8 @@ TEST_F(ClipsTest, EveryGameSoundAndTheMenuMusicExistWithEvents) {
   std::vector<std::string> names = GameSounds();
   names.push_back("bgm");
   for (const std::string& name : names) {
-    EXPECT_TRUE(fs::exists(Path(name + ".wav"))) << name;
+    EXPECT_TRUE(fs::exists(Path(name + ".ogg"))) << name;
+    EXPECT_FALSE(fs::exists(Path(name + ".wav"))) << name << ": only the compressed clip ships";
     EXPECT_TRUE(fs::exists(Path("events/" + name + ".json"))) << name;
   }
 }
@@ -132,8 +139,8 @@ TEST_F(ClipsTest, VersesStartOnTheDownbeatAndEndInSilence) {
     for (const std::string& name : Verses(night)) {
       const WavData& wav = Clip(name);
       const size_t n = wav.samples.size();
-      EXPECT_EQ(wav.samples[n - 1], 0) << name;
-      EXPECT_EQ(wav.samples[n - 2], 0) << name;
+      EXPECT_TRUE(Quiet(wav.samples[n - 1])) << name << " ends on " << wav.samples[n - 1];
+      EXPECT_TRUE(Quiet(wav.samples[n - 2])) << name << " ends on " << wav.samples[n - 2];
       // A part that plays on step 0 sounds in the first 16th note: the clip is not shifted late.
       const nlohmann::json events = Events(name);
       if (events["events"][0]["step"] == 0) {
@@ -157,7 +164,7 @@ TEST_F(ClipsTest, TailsCarryTheLastNotesPastTheCycle) {
       if (Rms(wav, cycle - 480, cycle) < 1e-3) continue;  // nothing sounding at the end: nothing to carry on
       int64_t run = 0, longest = 0;
       for (int64_t f = cycle - 480; f < cycle + 1920; ++f) {
-        run = wav.samples[2 * f] == 0 && wav.samples[2 * f + 1] == 0 ? run + 1 : 0;
+        run = Quiet(wav.samples[2 * f]) && Quiet(wav.samples[2 * f + 1]) ? run + 1 : 0;
         longest = std::max(longest, run);
       }
       EXPECT_LE(longest, 32) << name << ": a silent hole at the hand-over";
@@ -207,7 +214,7 @@ TEST_F(ClipsTest, EventsLieOnTheSixteenthGridOfTheFamily) {
 // Energy jumps right after every hit the pattern places, and (in the dry day family, where no echo
 // lands on the grid) does not jump on steps the pattern leaves empty: audio and event list agree.
 TEST_F(ClipsTest, DrumEnergyRisesExactlyWhereThePatternHits) {
-  const std::vector<std::string> drums = {"Brown", "Grey1", "Hat1", "Hat2", "Red", "Pin", "H_Brown", "H_Hat1", "H_Pin"};
+  const std::vector<std::string> drums = {"Brown", "Grey1", "Grey2", "Hat1", "Hat2", "Red", "Pin", "H_Brown", "H_Grey1", "H_Grey2", "H_Hat1", "H_Pin"};
   for (const std::string& name : drums) {
     const WavData& wav = Clip(name);
     const nlohmann::json events = Events(name);
@@ -226,6 +233,26 @@ TEST_F(ClipsTest, DrumEnergyRisesExactlyWhereThePatternHits) {
       } else if (!hit[step] && !night) {
         EXPECT_LT(after - before, 0.05 * clip_rms) << name << " step " << step << " sounds with no hit";
       }
+    }
+  }
+}
+
+// The hats and shakers are band-limited for a phone's speaker (see the 4 kHz rule of the content
+// check) but stay audible as hits: every hit on the 16th grid, also one straight after another, lifts
+// the clip's energy clearly above where the previous hit has decayed to.
+TEST_F(ClipsTest, HatsKeepAClearOnsetOnEverySixteenth) {
+  for (const std::string& name : {"Grey1", "Grey2", "H_Grey1", "H_Grey2"}) {
+    const WavData& wav = Clip(name);
+    const double step_frames = name.rfind("H_", 0) == 0 ? 8000.0 : 7200.0;
+    const nlohmann::json events = Events(name);
+    std::vector<bool> hit(32, false);
+    for (const auto& event : events["events"]) hit[event["step"].get<int>()] = true;
+    for (int step = 1; step < 32; ++step) {
+      if (!hit[step]) continue;
+      const int64_t onset = std::llround(step * step_frames);
+      // 25 ms after it (a brush or shaker swells in) against the 10 ms before it.
+      const double rise = Rms(wav, onset, onset + 1200) / std::max(1e-9, Rms(wav, onset - 480, onset));
+      EXPECT_GT(rise, 2.0) << name << " step " << step;
     }
   }
 }
@@ -310,7 +337,7 @@ TEST_F(ClipsTest, ARerunWritesTheSameBytes) {
   std::vector<std::string> names = GameSounds();
   names.push_back("bgm");
   for (const std::string& name : names) {
-    EXPECT_TRUE(bytes(folder / (name + ".wav")) == bytes(Path(name + ".wav"))) << name;
+    EXPECT_TRUE(bytes(folder / (name + ".ogg")) == bytes(Path(name + ".ogg"))) << name;
     EXPECT_EQ(bytes(folder / "events" / (name + ".json")), bytes(Path("events/" + name + ".json"))) << name;
   }
   fs::remove_all(folder);

@@ -80,9 +80,13 @@ TEST_F(RenderTest, HeldNoteRingsThroughTheTailThenEndsInSilence) {
     const Stereo audio = Render(i);
     ASSERT_EQ(audio.Frames(), family.cycle_frames + family.tail_frames);
     const int64_t last = audio.Frames() - 1;
-    EXPECT_EQ(audio.left[last], 0.0f);
-    EXPECT_EQ(audio.right[last], 0.0f);
-    EXPECT_NE(audio.left[last - 200], 0.0f);
+    // The tail's last quarter is silent, for the codec's last block to settle in; it rings up to there.
+    const int64_t silent = family.tail_frames / 4;
+    for (int64_t f = last - silent + 1; f <= last; ++f) {
+      EXPECT_EQ(audio.left[f], 0.0f) << f;
+      EXPECT_EQ(audio.right[f], 0.0f) << f;
+    }
+    EXPECT_NE(audio.left[last - silent - 200], 0.0f);
     if (family.tail_frames == 0) continue;
     auto rms = [&](int64_t from, int64_t to) {
       double sum = 0.0;

@@ -104,11 +104,14 @@ wait_for() {
 # through the command in the array $launch when there is one (it must pass SIGTERM on); waits until it
 # says it takes input and its window is mapped; sets $window.
 launch=()
+# The window tests drive the game's own screens with the real pointer on the wall clock: their ad
+# networks are the plain ones (every load fills at once, nothing comes up by chance), not the shipped
+# ones that fill most requests after a drawn time.
 start_program() {
   rm -f "$trace"
   trace_mark=0
-  "${launch[@]}" "$bin" --seconds 280 "$@" --snapshot "$work/out.png" --data-dir "$work/data" --trace "$trace" \
-    >"$work/log" 2>&1 &
+  "${launch[@]}" "$bin" --seconds 280 "$@" --set Services.ads.networks=plain --snapshot "$work/out.png" \
+    --data-dir "$work/data" --trace "$trace" >"$work/log" 2>&1 &
   app_pid=$!
   local give_up=$((SECONDS + patience))
   until grep -q "MixStage: running" "$work/log"; do

@@ -53,6 +53,14 @@ std::string StringField(const json& object, const char* name, const std::string&
   return value.get<std::string>();
 }
 
+// A silhouette feature's name.
+std::string FeatureField(const json& value, const std::string& where) {
+  static const std::set<std::string> kFeatures = {"ears", "cat", "bunny", "horns", "fin", "tuft", "spikes", "puff"};
+  if (!value.is_string() || !kFeatures.count(value.get<std::string>()))
+    Fail(where, "must be one of ears, cat, bunny, horns, fin, tuft, spikes, puff");
+  return value.get<std::string>();
+}
+
 json Parse(const std::string& text, const std::string& file) {
   std::string why;
   std::optional<json> read = engine::ParseJsonBounded<json>(text, why);
@@ -161,7 +169,7 @@ void ParsePerformers(const std::string& text, const std::string& file, ArtData& 
   static const std::set<std::string> kOutfits = {"neckerchief", "vest", "sprinkles", "sheet", "belt", "leaves"};
   for (auto it = costumes.begin(); it != costumes.end(); ++it) {
     std::string where = file + ": costumes: " + it.key();
-    OnlyFields(*it, {"about", "tint", "tint_amount", "trim", "headwear", "outfit"}, where);
+    OnlyFields(*it, {"about", "tint", "tint_amount", "trim", "headwear", "outfit", "features"}, where);
     Costume costume;
     costume.tint = ColorField(*it, "tint", where);
     costume.tint_amount = NumberField(*it, "tint_amount", where, 0, 1);
@@ -170,6 +178,11 @@ void ParsePerformers(const std::string& text, const std::string& file, ArtData& 
     if (!kHeadwear.count(costume.headwear)) Fail(where, "'headwear' must be one of cap, headlamp, bow, candle, helmet, mushroom");
     costume.outfit = StringField(*it, "outfit", where);
     if (!kOutfits.count(costume.outfit)) Fail(where, "'outfit' must be one of neckerchief, vest, sprinkles, sheet, belt, leaves");
+    if (auto features = it->find("features"); features != it->end()) {
+      if (!features->is_object()) Fail(where, "'features' must map art names to features");
+      for (auto feature = features->begin(); feature != features->end(); ++feature)
+        costume.features[feature.key()] = FeatureField(*feature, where + ": features: " + feature.key());
+    }
     art.costumes[it.key()] = costume;
   }
   if (auto it = document.find("bodies"); it != document.end()) {
@@ -191,12 +204,8 @@ void ParsePerformers(const std::string& text, const std::string& file, ArtData& 
   }
   if (auto it = document.find("features"); it != document.end()) {
     if (!it->is_object()) Fail(file, "'features' must map art names to features");
-    static const std::set<std::string> kFeatures = {"ears", "cat", "bunny", "horns", "fin", "tuft", "spikes"};
-    for (auto feature = it->begin(); feature != it->end(); ++feature) {
-      if (!feature->is_string() || !kFeatures.count(feature->get<std::string>()))
-        Fail(file + ": features: " + feature.key(), "must be one of ears, cat, bunny, horns, fin, tuft, spikes");
-      art.features[feature.key()] = feature->get<std::string>();
-    }
+    for (auto feature = it->begin(); feature != it->end(); ++feature)
+      art.features[feature.key()] = FeatureField(*feature, file + ": features: " + feature.key());
   }
   art.standby_grey = ColorField(document, "standby_grey", file);
   const json& sizes = Field(document, "sizes", file);
@@ -250,7 +259,9 @@ RoleShape ArtData::ShapeOf(const std::string& name, const std::string& role) con
   return shape;
 }
 
-std::string ArtData::FeatureOf(const std::string& name) const {
+std::string ArtData::FeatureOf(const std::string& name, const std::string& theme) const {
+  if (auto costume = costumes.find(theme); costume != costumes.end())
+    if (auto own = costume->second.features.find(name); own != costume->second.features.end()) return own->second;
   auto it = features.find(name);
   return it == features.end() ? "" : it->second;
 }

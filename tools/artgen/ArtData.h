@@ -44,6 +44,7 @@ struct Costume {
   Color trim;
   std::string headwear;  // "cap", "headlamp", "bow", "candle", "helmet" or "mushroom"
   std::string outfit;    // "neckerchief", "vest", "sprinkles", "sheet", "belt" or "leaves"
+  std::map<std::string, std::string> features;  // art name -> the feature it wears in this theme instead of its own
 };
 
 // A performer's own outline where its role's would make it a near-twin of another.
@@ -76,7 +77,7 @@ struct ArtData {
   std::map<std::string, RoleShape> roles;
   std::map<std::string, Costume> costumes;        // theme -> its cast's costume
   std::map<std::string, BodyOverride> bodies;     // art name -> its own outline
-  std::map<std::string, std::string> features;    // art name -> ears, cat, bunny, horns, fin, tuft or spikes
+  std::map<std::string, std::string> features;    // art name -> ears, cat, bunny, horns, fin, tuft, spikes or puff
   Color standby_grey;
   Sizes sizes;
 
@@ -91,7 +92,8 @@ struct ArtData {
   // The role's shape with the art name's own outline applied.
   RoleShape ShapeOf(const std::string& name, const std::string& role) const;
   // The silhouette feature of an art name, "" when it has none.
-  std::string FeatureOf(const std::string& name) const;
+  // The feature a performer wears in a theme: its costume's choice, else its own ("" for none).
+  std::string FeatureOf(const std::string& name, const std::string& theme) const;
   // The theme's costume; throws ArtError when the theme has none.
   const Costume& CostumeOf(const std::string& theme) const;
 };

@@ -269,6 +269,12 @@ void AddFeature(const PerformerLook& look, json& slots, Color body) {
     for (int i = -1; i <= 1; ++i)
       slots.push_back(Slot("tuft" + std::to_string(i + 1), "body",
                            Polygon("tuft", {{i * 16.0 - 9, top - 8}, {i * 16.0 + 9, top - 8}, {i * 22.0, top + (i == 0 ? 34 : 24)}}, C(Lighter(body, 0.2f)))));
+  } else if (look.feature == "puff") {
+    // A cloud of hair (or candy floss) piled on the head: three overlapping rounds.
+    const Color puff = Lighter(body, 0.22f);
+    slots.push_back(Slot("puff_l", "body", Ellipse("puff", w * 0.46, 52, -w * 0.24, top + 4, C(puff))));
+    slots.push_back(Slot("puff_r", "body", Ellipse("puff", w * 0.46, 52, w * 0.24, top + 4, C(puff))));
+    slots.push_back(Slot("puff_c", "body", Ellipse("puff", w * 0.56, 64, 0, top + 20, C(puff))));
   } else if (look.feature == "spikes") {
     for (int i = -2; i <= 2; ++i)
       slots.push_back(Slot("spike" + std::to_string(i + 2), "body",

@@ -20,7 +20,7 @@ struct PerformerLook {
   RoleShape shape;
   bool standby = false;
   Color standby_grey;
-  std::string feature;  // a silhouette feature on the head ("" for none): ears, cat, bunny, ...
+  std::string feature;  // a silhouette feature on the head ("" for none): ears, cat, bunny, ..., puff
   bool dressed = false;  // wears `costume`
   Costume costume;
 };

@@ -170,7 +170,7 @@ void GenerateTheme(const ThemeEntry& theme, const ArtData& art, const VerseBook&
   for (const SoundEntry& sound : theme.sounds) {
     std::string where = theme.theme + "/" + sound.name;
     PerformerLook performer{sound.name, sound.role, art.ColorOf(sound.name), art.PropOf(sound.name),
-                            art.ShapeOf(sound.name, sound.role), false, art.standby_grey, art.FeatureOf(sound.name),
+                            art.ShapeOf(sound.name, sound.role), false, art.standby_grey, art.FeatureOf(sound.name, theme.theme),
                             true, art.CostumeOf(theme.theme)};
     json document = PerformerSkeleton(performer, EventsOf(book, sound.verse1, where), EventsOf(book, sound.verse2, where),
                                       cycle);

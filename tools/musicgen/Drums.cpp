@@ -1,10 +1,39 @@
-// Drum, mouth-percussion and effect recipes: noise, pitch-swept sines and metallic squares with fixed
-// decays, tuned to read clearly at palette size on a phone speaker.
+// Drum, mouth-percussion and effect recipes: noise, pitch-swept sines and metallic partials with fixed
+// decays, tuned to read clearly at palette size on a phone speaker. A phone plays noise above 4 kHz or
+// so as hiss, so the noise of hats, shakers, cymbals and effects lies in bands well under the top of the
+// spectrum, with steep skirts and short envelopes.
 #include "musicgen/Recipes.h"
 
 namespace musicgen::recipes {
 
 namespace {
+
+// Two band-pass sections in a row: a band whose skirts fall twice as steeply as one section's, so
+// little of the noise leaks past its edges.
+class NarrowBand {
+ public:
+  void Set(double hz, double q) {
+    a_.Set(hz, q);
+    b_.Set(hz, q);
+  }
+  double operator()(double x) { return b_.Peak(a_.Peak(x)); }
+
+ private:
+  Filter a_, b_;
+};
+
+// Two low-pass sections: a roof that falls 24 dB an octave above `hz`.
+class Roof {
+ public:
+  void Set(double hz) {
+    a_.Set(hz, 0.707);
+    b_.Set(hz, 0.707);
+  }
+  double operator()(double x) { return b_.Low(a_.Low(x)); }
+
+ private:
+  Filter a_, b_;
+};
 
 // A kick drum: a falling sine body, too deep for a phone speaker, with a short knock sweeping down
 // through the low mids and a beater click that carry it where the speaker does reach.
@@ -61,9 +90,15 @@ void Snare(const Voice& v, Rng& rng, TrackBuffer& out) {
   }
 }
 
+// A hi-hat: the stick's tick in a band around 3 kHz, where a phone's speaker is at its best, a little
+// sizzle under a roof at 7 kHz, and three inharmonic partials for the metal that die before the noise
+// does. `decay_seconds` is the closed or open hat's.
 void Hat(const Voice& v, Rng& rng, TrackBuffer& out, double decay_seconds) {
-  Filter high;
-  high.Set(7500.0 * v.brightness, 0.8);
+  NarrowBand tick, sizzle;
+  tick.Set(3000.0 * v.brightness, 1.3);
+  sizzle.Set(5600.0 * v.brightness, 1.4);
+  Roof roof;
+  roof.Set(7000.0 * v.brightness);
   Oscillator m1, m2, m3;
   m1.SetPhase(RandomPhase(rng));
   m2.SetPhase(RandomPhase(rng));
@@ -71,21 +106,22 @@ void Hat(const Voice& v, Rng& rng, TrackBuffer& out, double decay_seconds) {
   const int64_t n = Span(v, decay_seconds * 7.0, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
-    // A few detuned squares give the metallic edge that plain noise lacks.
-    const double metal = (m1.Square(3140.0) + m2.Square(4470.0) + m3.Square(5830.0)) * 0.15;
-    const double s = high.High(rng.Noise() * 0.8 + metal) * Decay(t, decay_seconds);
+    const double x = rng.Noise();
+    const double metal = (m1.Sine(2630.0) + m2.Sine(3310.0) * 0.8 + m3.Sine(4170.0) * 0.5) * 0.15 * Decay(t, decay_seconds * 0.6);
+    const double s = tick(x) * 1.5 * Decay(t, decay_seconds) + roof(sizzle(x)) * 0.8 * Decay(t, decay_seconds * 0.7) + metal;
     out.Add(v.start + i, s * v.velocity * 0.9);
   }
 }
 
+// A shaker: a band of noise around 3.5 kHz that swells in over 12 ms and dies away.
 void Shaker(const Voice& v, Rng& rng, TrackBuffer& out) {
-  Filter band;
-  band.Set(6500.0 * v.brightness, 1.4);
-  const int64_t n = Span(v, 0.35, out);
+  NarrowBand band;
+  band.Set(3400.0 * v.brightness, 1.3);
+  const int64_t n = Span(v, 0.3, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
-    const double env = std::min(1.0, t / 0.012) * Decay(std::max(0.0, t - 0.012), 0.045);
-    out.Add(v.start + i, band.Peak(rng.Noise()) * env * v.velocity * 1.2);
+    const double env = std::min(1.0, t / 0.012) * Decay(std::max(0.0, t - 0.012), 0.04);
+    out.Add(v.start + i, band(rng.Noise()) * env * v.velocity * 1.2);
   }
 }
 
@@ -135,17 +171,25 @@ void Rim(const Voice& v, Rng& rng, TrackBuffer& out) {
   }
 }
 
+// A crash: a wide band of noise around 3.5 kHz with a little sizzle under a roof, and four inharmonic
+// partials, swelling in over 2 ms and ringing out over a second.
 void Crash(const Voice& v, Rng& rng, TrackBuffer& out) {
-  Filter high;
-  high.Set(4500.0 * v.brightness, 0.7);
+  NarrowBand body, sizzle, side;
+  body.Set(3500.0 * v.brightness, 0.9);
+  side.Set(3500.0 * v.brightness, 0.9);
+  sizzle.Set(5400.0 * v.brightness, 1.2);
+  Roof roof;
+  roof.Set(7000.0 * v.brightness);
   Oscillator m1, m2, m3, m4;
   for (Oscillator* m : {&m1, &m2, &m3, &m4}) m->SetPhase(RandomPhase(rng));
-  const int64_t n = Span(v, 3.5, out);
+  const int64_t n = Span(v, 2.8, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
-    const double metal = (m1.Square(2310.0) + m2.Square(3417.0) + m3.Square(4877.0) + m4.Square(6203.0)) * 0.1;
-    const double env = std::min(1.0, t / 0.002) * Decay(t, 0.5);
-    out.Add(v.start + i, high.High(rng.Noise() + metal) * env * v.velocity * 0.7, rng.Noise() * env * 0.08 * v.velocity);
+    const double x = rng.Noise();
+    const double metal = (m1.Sine(2310.0) + m2.Sine(3417.0) + m3.Sine(2877.0) * 0.8 + m4.Sine(4203.0) * 0.4) * 0.08;
+    const double env = std::min(1.0, t / 0.002) * Decay(t, 0.4);
+    const double s = (body(x) * 1.2 + roof(sizzle(x)) * 0.5 + metal) * env;
+    out.Add(v.start + i, s * v.velocity * 0.6, side(rng.Noise()) * env * 0.1 * v.velocity);
   }
 }
 
@@ -182,15 +226,17 @@ void Snap(const Voice& v, Rng& rng, TrackBuffer& out) {
 
 // A brush swept across the snare head: noise that swells in and dies away, no sharp attack.
 void Brush(const Voice& v, Rng& rng, TrackBuffer& out) {
-  Filter band, low;
-  band.Set(4200.0 * v.brightness, 0.9);
-  low.Set(9000.0 * v.brightness, 0.7);
+  NarrowBand band;
+  band.Set(2800.0 * v.brightness, 0.9);
+  Roof low, side;
+  low.Set(6000.0 * v.brightness);
+  side.Set(6000.0 * v.brightness);
   const int64_t n = Span(v, 0.6, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double env = std::min(1.0, t / 0.025) * Decay(std::max(0.0, t - 0.025), 0.07);
-    const double s = low.Low(band.Band(rng.Noise()));
-    out.Add(v.start + i, s * env * v.velocity * 1.3, rng.Noise() * env * 0.1 * v.velocity);
+    const double s = low(band(rng.Noise()));
+    out.Add(v.start + i, s * env * v.velocity * 1.3, side(rng.Noise()) * env * 0.05 * v.velocity);
   }
 }
 
@@ -210,7 +256,7 @@ void VoiceKick(const Voice& v, Rng& rng, TrackBuffer& out) {
 void VoiceSnare(const Voice& v, Rng& rng, TrackBuffer& out) {
   Filter f1, f2;
   f1.Set(1900.0 * v.brightness, 2.5);
-  f2.Set(4300.0 * v.brightness, 2.0);
+  f2.Set(3400.0 * v.brightness, 2.0);
   const int64_t n = Span(v, 0.5, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
@@ -221,20 +267,26 @@ void VoiceSnare(const Voice& v, Rng& rng, TrackBuffer& out) {
 }
 
 void VoiceHat(const Voice& v, Rng& rng, TrackBuffer& out) {
-  Filter hiss, band;
-  hiss.Set(5500.0 * v.brightness, 0.7);
-  band.Set(8000.0 * v.brightness, 1.5);
+  // A "ts" between the teeth: its hiss in a band around 3.5 kHz under a roof.
+  NarrowBand band;
+  band.Set(3600.0 * v.brightness, 1.2);
+  Roof roof;
+  roof.Set(6500.0 * v.brightness);
   const double held = std::max(0.03, GateSeconds(v) * 0.5);
   const int64_t n = Span(v, held + 0.18, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double env = std::min(1.0, t / 0.006) * (t < held ? 1.0 : Decay(t - held, 0.025)) * 0.6;
-    out.Add(v.start + i, band.Peak(hiss.High(rng.Noise())) * env * v.velocity * 1.5);
+    out.Add(v.start + i, roof(band(rng.Noise())) * env * v.velocity * 1.5);
   }
 }
 
+// A riser: a narrow band of noise sweeping up from 300 Hz to under 4 kHz over the event, with a
+// rising saw (its buzz kept under a roof) beneath it, both swelling to the top.
 void Riser(const Voice& v, Rng& rng, TrackBuffer& out) {
-  Filter band;
+  Filter band, side;
+  Roof buzz;
+  buzz.Set(3000.0 * v.brightness);
   Oscillator tone;
   const double length = std::max(0.1, GateSeconds(v));
   // It peaks on its last step and rings briefly past it, so a riser into the next pass never leaves a gap.
@@ -242,10 +294,13 @@ void Riser(const Voice& v, Rng& rng, TrackBuffer& out) {
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double x = std::min(1.0, t / length);
-    if (i % 32 == 0) band.Set((300.0 + 5500.0 * x * x) * v.brightness, 3.0);
+    if (i % 32 == 0) {
+      band.Set((300.0 + 3500.0 * x * x) * v.brightness, 3.0);
+      side.Set((300.0 + 3500.0 * x * x) * v.brightness, 3.0);
+    }
     const double env = x * x * (t > length ? Decay(t - length, 0.04) : 1.0);
-    const double s = band.Peak(rng.Noise()) * 1.2 + tone.Saw(200.0 * std::pow(8.0, x)) * 0.15;
-    out.Add(v.start + i, s * env * v.velocity, band.Peak(rng.Noise()) * env * 0.3 * v.velocity);
+    const double s = band.Peak(rng.Noise()) * 1.2 + buzz(tone.Saw(200.0 * std::pow(8.0, x))) * 0.15;
+    out.Add(v.start + i, s * env * v.velocity, side.Peak(rng.Noise()) * env * 0.3 * v.velocity);
   }
 }
 
@@ -255,7 +310,7 @@ void Zap(const Voice& v, Rng& rng, TrackBuffer& out) {
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double hz = 110.0 + 2600.0 * Decay(t, 0.05);
-    const double s = (a.Sine(hz) * 0.8 + b.Square(hz * 0.5) * 0.2) * Decay(t, 0.15);
+    const double s = (a.Sine(hz) * 0.8 + b.Sine(hz * 0.5) * 0.25) * Decay(t, 0.15);
     out.Add(v.start + i, s * v.velocity, s * 0.2 * v.velocity);
   }
 }
@@ -267,7 +322,7 @@ void Sweep(const Voice& v, Rng& rng, TrackBuffer& out) {
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double x = t / length;
-    if (i % 32 == 0) band.Set(8000.0 * std::pow(0.04, x) * v.brightness, 4.0);
+    if (i % 32 == 0) band.Set(4000.0 * std::pow(0.08, x) * v.brightness, 4.0);
     const double env = SineOfPhase(0.5 * x);
     const double s = band.Peak(rng.Noise()) * env * 1.5;
     out.Add(v.start + i, s * v.velocity, s * std::cos(2.0 * kPi * x) * 0.5 * v.velocity);

@@ -1,16 +1,23 @@
-// Generation pipeline. Clips are rendered one at a time in content order on one thread, so the bytes
-// written never depend on scheduling.
+// Generation pipeline. Each clip is rendered and encoded on its own, with nothing shared between
+// clips, so the bytes written never depend on how the clips are spread over threads.
 #include "musicgen/Generate.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cmath>
+#include <exception>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <iterator>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "musicgen/Dsp.h"
+#include "musicgen/Ogg.h"
 #include "musicgen/Render.h"
 #include "musicgen/Wav.h"
 
@@ -41,6 +48,13 @@ double Ceiling(const Content& content, const Clip& clip) {
   return it == content.levels.role_ceiling_dbfs.end() ? content.levels.ceiling_dbfs : it->second;
 }
 
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error(path + ": cannot be written");
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error(path + ": write failed");
+}
+
 void WriteText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error(path + ": cannot be written");
@@ -50,19 +64,74 @@ void WriteText(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-std::vector<RenderedClip> RenderAll(const Content& content) {
-  std::vector<RenderedClip> rendered;
-  rendered.reserve(content.clips.size());
-  for (const Clip& clip : content.clips) {
-    RenderedClip out;
-    out.clip = &clip;
-    out.family = content.FindFamily(clip.family);
-    Stereo audio = RenderClip(clip, *out.family);
-    Normalise(audio, TargetLevel(content, clip), Ceiling(content, clip));
-    out.pcm = Quantise(audio);
-    out.loudness = MeasurePcm(out.pcm);
-    rendered.push_back(std::move(out));
+namespace {
+
+// How far under the ceiling a decoded clip's peak is aimed when the codec has pushed it over, and the
+// least room it must leave.
+constexpr double kCodecPeakAimDb = 0.1;
+constexpr double kCodecPeakRoomDb = 0.05;
+
+// The qualities a clip is tried at, in order: sharp transients come back from the codec with higher
+// peaks than they went in with, and a finer encoding keeps them closer than lowering the clip would.
+// An overshoot up to kLowerAtMostDb is taken off the clip's level instead, at the quality it has.
+constexpr float kClipQualities[] = {kClipQuality, 0.6f, 0.8f};
+constexpr double kLowerAtMostDb = 0.5;
+
+RenderedClip RenderOne(const Content& content, const Clip& clip) {
+  RenderedClip out;
+  out.clip = &clip;
+  out.family = content.FindFamily(clip.family);
+  Stereo audio = RenderClip(clip, *out.family);
+  Normalise(audio, TargetLevel(content, clip), Ceiling(content, clip));
+  // The role ceilings shape the synthesised clip; what the game plays must keep under the global one.
+  const double ceiling = content.levels.ceiling_dbfs;
+  const Stereo rendered = audio;
+  for (size_t q = 0; q < std::size(kClipQualities); ++q) {
+    const bool last = q + 1 == std::size(kClipQualities);
+    audio = rendered;
+    out.lowered_db = 0;
+    for (int round = 0; round < 4; ++round) {
+      out.quality = kClipQualities[q];
+      out.ogg = EncodeOggVorbis(Quantise(audio), static_cast<int>(kSampleRate), 2, out.quality, SerialOf(clip.name));
+      out.pcm = DecodeOgg(out.ogg, clip.name).samples;
+      out.loudness = MeasurePcm(out.pcm);
+      if (out.loudness.peak_dbfs <= ceiling - kCodecPeakRoomDb) return out;
+      const double lower_db = out.loudness.peak_dbfs - (ceiling - kCodecPeakAimDb);
+      if (out.lowered_db + lower_db > kLowerAtMostDb && !last) break;  // a finer quality first
+      out.lowered_db += lower_db;
+      const double gain = std::pow(10.0, -lower_db / 20.0);
+      for (float& s : audio.left) s = static_cast<float>(s * gain);
+      for (float& s : audio.right) s = static_cast<float>(s * gain);
+    }
   }
+  throw LevelError("clip '" + clip.name + "': its decoded peak stays at " + std::to_string(out.loudness.peak_dbfs) +
+                   " dBFS, over the ceiling of " + std::to_string(ceiling) + " dBFS");
+}
+
+}  // namespace
+
+std::vector<RenderedClip> RenderAll(const Content& content) {
+  std::vector<RenderedClip> rendered(content.clips.size());
+  // A few workers take clips in turn; each result lands in its clip's place.
+  const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 3);
+  std::atomic<size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failure_mutex;
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < content.clips.size();) {
+      try {
+        rendered[i] = RenderOne(content, content.clips[i]);
+      } catch (...) {
+        std::lock_guard lock(failure_mutex);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (size_t w = 1; w < workers; ++w) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  if (failure) std::rethrow_exception(failure);
   return rendered;
 }
 
@@ -161,9 +230,11 @@ Report Generate(const Content& content, const std::string& out_folder, bool chec
   fs::create_directories(fs::path(out_folder) / "events", error);
   if (error) throw std::runtime_error(out_folder + ": cannot create the folder (" + error.message() + ")");
   for (const RenderedClip& rendered : report.clips) {
-    const std::string wav = (fs::path(out_folder) / (rendered.clip->name + ".wav")).string();
-    WriteWav(wav, rendered.pcm, static_cast<int>(kSampleRate), 2);
-    report.bytes_written += 44 + rendered.pcm.size() * 2;
+    const fs::path clip_file = fs::path(out_folder) / (rendered.clip->name + ".ogg");
+    WriteBytes(clip_file.string(), rendered.ogg);
+    // A WAV of an older build would be found beside it by nothing, but would still be shipped.
+    fs::remove(fs::path(out_folder) / (rendered.clip->name + ".wav"), error);
+    report.bytes_written += rendered.ogg.size();
     const std::string events = EventsJson(*rendered.clip, *rendered.family);
     WriteText((fs::path(out_folder) / "events" / (rendered.clip->name + ".json")).string(), events);
     report.bytes_written += events.size();

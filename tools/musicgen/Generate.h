@@ -1,5 +1,6 @@
-// The whole generation: render every clip, normalise it, check the family mixes cannot clip, then
-// write the WAV files and the per-clip event lists the performer animation reads.
+// The whole generation: render every clip, normalise it, encode it as Ogg Vorbis, check the decoded
+// clips' levels and that the family mixes cannot clip, then write the clip files and the per-clip
+// event lists the performer animation reads.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,11 @@ class LevelError : public std::runtime_error {
 struct RenderedClip {
   const Clip* clip = nullptr;
   const Family* family = nullptr;
-  Pcm pcm;
+  std::vector<uint8_t> ogg;  // the file's bytes
+  Pcm pcm;                   // what the game decodes from them: every level is measured on these
   Loudness loudness;
+  float quality = 0;         // the Vorbis quality it was encoded at
+  double lowered_db = 0;     // how far it was lowered for the codec's peaks (0: not at all)
 };
 
 // What the loudest clips of one family add up to when played together.
@@ -40,7 +44,9 @@ struct Report {
   uint64_t bytes_written = 0;
 };
 
-// Renders and normalises every clip of `content` (in content order).
+// Renders, normalises and encodes every clip of `content` (in content order). A clip whose decoded
+// peak reaches its ceiling (the codec can raise peaks a little) is lowered by that much and encoded
+// again, so the ceiling holds for what the game plays.
 std::vector<RenderedClip> RenderAll(const Content& content);
 
 // Sums the loudest `levels.loudest_count` verse clips of each family, one per performer (verse 1 and 2
@@ -51,7 +57,7 @@ std::vector<FamilyMix> CheckFamilyMixes(const Content& content, const std::vecto
 // The clip's events in seconds, as JSON text.
 std::string EventsJson(const Clip& clip, const Family& family);
 
-// Renders, checks and writes `<out>/<name>.wav` and `<out>/events/<name>.json` for every clip.
+// Renders, checks and writes `<out>/<name>.ogg` and `<out>/events/<name>.json` for every clip.
 // Nothing is written when a check fails, unless `check_mix` is false (for listening while fixing levels).
 Report Generate(const Content& content, const std::string& out_folder, bool check_mix = true);
 

@@ -21,7 +21,7 @@ void RenderHit(const std::string& sound, const Voice& voice, Rng& rng, TrackBuff
   if (sound == "brush") return Brush(voice, rng, out);
   if (sound == "snare") return Snare(voice, rng, out);
   if (sound == "hat") return Hat(voice, rng, out, 0.03);
-  if (sound == "openhat") return Hat(voice, rng, out, 0.16);
+  if (sound == "openhat") return Hat(voice, rng, out, 0.065);
   if (sound == "shaker") return Shaker(voice, rng, out);
   if (sound == "clap") return Clap(voice, rng, out);
   if (sound == "tomlo") return Tom(voice, rng, out, 98.0);

@@ -21,6 +21,13 @@ inline int64_t Span(const Voice& voice, double seconds, const TrackBuffer& out) 
 // Exponential decay after `t` seconds with time constant `seconds`.
 inline double Decay(double t, double seconds) { return std::exp(-t / seconds); }
 
+// How much of a partial at `hz` a recipe keeps: nearly all of it below 3 kHz, less and less above, for
+// a phone's speaker plays what lies above 4 kHz as hiss.
+inline double RollOff(double hz) {
+  const double r = hz / 3000.0;
+  return 1.0 / (1.0 + r * r * r * r);
+}
+
 // How long the note is held, in seconds.
 inline double GateSeconds(const Voice& voice) { return static_cast<double>(voice.gate) / kSampleRate; }
 

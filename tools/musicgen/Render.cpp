@@ -65,16 +65,19 @@ void RemoveDc(std::vector<float>& samples) {
   }
 }
 
-// Fades the last `fade` frames to exact silence.
-void FadeTail(std::vector<float>& samples, int64_t fade) {
+// Fades `fade` frames to exact silence and leaves the last `silent` frames silent.
+void FadeTail(std::vector<float>& samples, int64_t fade, int64_t silent) {
   const int64_t frames = static_cast<int64_t>(samples.size());
+  silent = std::min<int64_t>(silent, frames / 4);
   fade = std::min<int64_t>(fade, frames / 4);
+  const int64_t end = frames - silent;
   for (int64_t i = 0; i < fade; ++i) {
-    // Reaches exactly zero on the last frame.
+    // Reaches exactly zero on the fade's last frame.
     const double x = static_cast<double>(fade - 1 - i) / static_cast<double>(fade);
     const double gain = 0.5 - 0.5 * std::cos(kPi * x);
-    samples[static_cast<size_t>(frames - fade + i)] *= static_cast<float>(gain);
+    samples[static_cast<size_t>(end - fade + i)] *= static_cast<float>(gain);
   }
+  std::fill(samples.begin() + end, samples.end(), 0.0f);
 }
 
 void WrapTail(std::vector<float>& samples, int64_t frames) {
@@ -135,10 +138,13 @@ Stereo RenderClip(const Clip& clip, const Family& family) {
   RemoveDc(mix.left);
   RemoveDc(mix.right);
   if (!clip.loop) {
-    // A tail rings on unchanged for its first part, which is what covers a late pass, then fades out.
-    const int64_t fade = tail > 0 ? tail * 3 / 8 : kFadeFrames;
-    FadeTail(mix.left, fade);
-    FadeTail(mix.right, fade);
+    // A tail rings on unchanged for its first half, which is what covers a late pass, then fades out
+    // and ends in silence long enough for the codec's last block to settle to nothing (its noise would
+    // otherwise end the clip on a step).
+    const int64_t fade = tail > 0 ? tail / 4 : kFadeFrames;
+    const int64_t silent = tail / 4;
+    FadeTail(mix.left, fade, silent);
+    FadeTail(mix.right, fade, silent);
   }
   return mix;
 }

@@ -111,14 +111,18 @@ void Lead(const Voice& v, Rng&, TrackBuffer& out) {
 
 void Bell(const Voice& v, Rng&, TrackBuffer& out) {
   Oscillator carrier, modulator, partial;
+  // The strike's brightness (the frequency modulation's sidebands) fades fast and is less for high
+  // notes, whose sidebands would sit where a phone's speaker only hisses; the body rings on.
+  const double top = std::min(1.0, 1000.0 / v.hz);
+  const double partial_level = 0.2 * RollOff(v.hz * 2.76);
   const int64_t n = Span(v, 4.9, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double phase = modulator.Step(v.hz * 3.5);
-    const double index = 2.2 * Decay(t, 0.35) * v.brightness;
+    const double index = 2.2 * top * Decay(t, 0.2) * v.brightness;
     const double mod = SineOfPhase(phase) * index;
     const double c = carrier.Step(v.hz);
-    const double s = SineOfPhase(c + mod / (2.0 * kPi)) * Decay(t, 0.7) + partial.Sine(v.hz * 2.76) * 0.2 * Decay(t, 0.25);
+    const double s = SineOfPhase(c + mod / (2.0 * kPi)) * Decay(t, 0.7) + partial.Sine(v.hz * 2.76) * partial_level * Decay(t, 0.25);
     const double attack = std::min(1.0, t / 0.001);
     out.Add(v.start + i, s * attack * v.velocity * 0.7);
   }
@@ -157,8 +161,11 @@ void Chime(const Voice& v, Rng& rng, TrackBuffer& out) {
   static const double kBeatHz[4] = {1.3, 2.1, 3.4, 4.6};
   Oscillator osc[4], twin[4];
   for (int k = 0; k < 4; ++k) twin[k].SetPhase(RandomPhase(rng));
+  // The upper partials of high notes are kept soft: up there a phone's speaker only hisses.
+  double partial_roll[4];
+  for (int k = 0; k < 4; ++k) partial_roll[k] = k == 0 ? 1.0 : RollOff(v.hz * kRatio[k]);
   Filter mallet;
-  mallet.Set(v.hz * 4.0, 1.5);
+  mallet.Set(std::min(v.hz * 2.0, 3000.0), 1.5);
   const int64_t n = Span(v, 11.2, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
@@ -167,7 +174,7 @@ void Chime(const Voice& v, Rng& rng, TrackBuffer& out) {
       const double hz = v.hz * kRatio[k];
       if (hz + kBeatHz[k] >= 16000.0) continue;
       const double a = osc[k].Sine(hz), b = twin[k].Sine(hz + kBeatHz[k]);
-      const double level = kLevel[k] * Decay(t, kDecay[k]);
+      const double level = kLevel[k] * partial_roll[k] * Decay(t, kDecay[k]);
       s += (0.8 * a + 0.3 * b) * level;
       side += 0.12 * b * level;  // the twin a little wider on one side: both sides still beat
     }

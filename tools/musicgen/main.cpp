@@ -26,8 +26,10 @@ int main(int argc, char** argv) {
     const musicgen::Report report = musicgen::Generate(content, out_folder, !no_mix_check);
     if (!quiet) {
       for (const musicgen::RenderedClip& clip : report.clips) {
-        std::printf("%-10s %-6s %-8s rms %6.1f dBFS  peak %6.1f dBFS\n", clip.clip->name.c_str(), clip.family->name.c_str(),
-                    clip.clip->role.c_str(), clip.loudness.rms_dbfs, clip.loudness.peak_dbfs);
+        std::printf("%-10s %-6s %-8s rms %6.1f dBFS  peak %6.1f dBFS  quality %.1f%s  %6.1f kB\n", clip.clip->name.c_str(),
+                    clip.family->name.c_str(), clip.clip->role.c_str(), clip.loudness.rms_dbfs, clip.loudness.peak_dbfs,
+                    clip.quality, clip.lowered_db > 0 ? (" lowered " + std::to_string(clip.lowered_db) + " dB").c_str() : "",
+                    clip.ogg.size() / 1e3);
       }
       for (const musicgen::FamilyMix& mix : report.mixes) {
         std::string names;

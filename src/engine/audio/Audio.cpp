@@ -22,7 +22,8 @@ Audio::Audio(Engine& engine, std::unique_ptr<AudioBackend> backend) : engine_(en
   previous_ = Find(engine_);
   Register(engine_, this);
   backend_->Open(mixer_);
-  engine_.loop().AddHook(FramePhase::Audio, this, [this] { CommitFrame(); });
+  // The mix goes on (silent while paused) under whatever suspends the application.
+  engine_.loop().AddHook(FramePhase::Audio, this, [this] { CommitFrame(); }, /*while_suspended=*/true);
   // A paused application is silent, as a phone silences a game its advertisement or another app
   // covers. Voices keep their timing, so music resumes in step.
   engine_.app().on_pause.Subscribe(this, [this](bool paused) { mixer_.master().SetMute(paused); });
@@ -40,6 +41,7 @@ Audio* Audio::Find(Engine& engine) { return engine.resources().Load<Audio>(kRegi
 OfflineAudioBackend* Audio::offline() { return dynamic_cast<OfflineAudioBackend*>(backend_.get()); }
 
 void Audio::CommitFrame() {
+  mixer_.LoadQueuedClips();  // before the output frame is picked from the sound card's play head
   const int64_t frame = backend_->CommitFrame(engine_.time().real_time);
   mixer_.Commit(frame);
   backend_->AfterCommit(mixer_.commit_frame());

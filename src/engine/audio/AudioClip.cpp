@@ -7,7 +7,10 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <system_error>
 
+#include "engine/audio/ClipLoader.h"
+#include "engine/audio/OggVorbis.h"
 #include "engine/audio/Wav.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
@@ -102,6 +105,11 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, std::vector<i
   frames_ = static_cast<int64_t>(samples_.size() + pcm16_.size()) / channels_;
 }
 
+AudioClip::~AudioClip() {
+  std::lock_guard lock(prefetch_mutex_);
+  if (prefetch_.valid()) prefetch_.wait();
+}
+
 const ClipStats& AudioClip::stats() const {
   Load();
   std::call_once(measured_, [this] { stats_ = is_pcm16() ? MeasureSamples(pcm16_) : MeasureSamples(samples_); });
@@ -180,24 +188,104 @@ std::shared_ptr<AudioClip> AudioClip::OpenWav(const std::filesystem::path& path,
   if (name.empty()) name = path.stem().string();
   auto clip = std::shared_ptr<AudioClip>(new AudioClip(std::move(name), {}, {}, layout.channels));
   clip->frames_ = layout.frames;
+  clip->source_ = Source::WavFile;
   clip->file_ = path;
   clip->data_at_ = layout.data_at;
   return clip;
 }
 
-void AudioClip::Load() const {
-  if (file_.empty()) return;
-  std::call_once(loaded_, [this] {
+std::shared_ptr<AudioClip> AudioClip::FromOggBytes(std::string name, std::span<const uint8_t> bytes, std::string* error) {
+  OggVorbisInfo info;
+  std::vector<int16_t> pcm;
+  std::string why;
+  if (!DecodeOggVorbis(bytes, info, pcm, why)) {
+    SetError(error, "Audio clip '" + name + "': " + why);
+    return nullptr;
+  }
+  return FromPcm16(std::move(name), std::move(pcm), info.channels, info.sample_rate, error);
+}
+
+std::shared_ptr<AudioClip> AudioClip::OpenOgg(const std::filesystem::path& path, std::string* error, std::string name) {
+  std::vector<uint8_t> bytes;
+  std::string why;
+  OggVorbisInfo info;
+  if (!ReadOggClipFile(path, bytes, why) || !InspectOggVorbis(bytes, info, why)) {
+    SetError(error, "Audio clip '" + path.string() + "': " + why);
+    return nullptr;
+  }
+  if (name.empty()) name = path.stem().string();
+  if (info.sample_rate != kAudioSampleRate || info.frames == 0) {  // nothing to gain from waiting
+    std::vector<int16_t> pcm;
+    if (!DecodeOggVorbis(bytes, info, pcm, why)) {
+      SetError(error, "Audio clip '" + path.string() + "': " + why);
+      return nullptr;
+    }
+    return FromPcm16(std::move(name), std::move(pcm), info.channels, info.sample_rate, error);
+  }
+  auto clip = std::shared_ptr<AudioClip>(new AudioClip(std::move(name), {}, {}, info.channels));
+  clip->frames_ = info.frames;
+  clip->source_ = Source::OggFile;
+  clip->file_ = path;
+  clip->compressed_ = std::move(bytes);
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Open(const std::filesystem::path& path, std::string* error, std::string name) {
+  if (IsOggClipFile(path)) return OpenOgg(path, error, std::move(name));
+  return OpenWav(path, error, std::move(name));
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& path, std::string* error, std::string name) {
+  if (!IsOggClipFile(path)) return LoadWav(path, error, std::move(name));
+  auto clip = OpenOgg(path, error, std::move(name));
+  if (!clip) return nullptr;
+  std::call_once(clip->loaded_, [&clip] { clip->ReadSamples(); });
+  if (!clip->read_error_.empty()) {
+    SetError(error, "Audio clip '" + path.string() + "': " + clip->read_error_);
+    return nullptr;
+  }
+  return clip;
+}
+
+void AudioClip::ReadSamples() const {
+  if (source_ == Source::WavFile) {
     pcm16_.resize(size_t(frames_ * channels_));
     // Opened again as it was checked: a file swapped for a FIFO since cannot hold the frame loop.
     std::string why;
     RegularFile file = RegularFile::Open(file_, kLargestClip, why);
     if (!file.ReadAt(data_at_, pcm16_.data(), pcm16_.size() * sizeof(int16_t))) {
       std::fill(pcm16_.begin(), pcm16_.end(), int16_t(0));
-      Log::Error("Audio clip '" + name_ + "': " + file_.string() + " can no longer be read; the clip is silent");
+      read_error_ = "can no longer be read";
     }
-  });
+  } else if (source_ == Source::OggFile) {
+    OggVorbisInfo info;
+    std::string why;
+    if (!DecodeOggVorbis(compressed_, info, pcm16_, why)) read_error_ = "cannot be decoded: " + why;
+    if (!read_error_.empty()) pcm16_.assign(size_t(frames_ * channels_), int16_t(0));
+    std::vector<uint8_t>().swap(compressed_);
+  }
+  loaded_flag_.store(true, std::memory_order_release);
 }
+
+void AudioClip::Load() const {
+  if (source_ == Source::Memory) return;
+  std::call_once(loaded_, [this] { ReadSamples(); });
+  if (!read_error_.empty() && !error_reported_.exchange(true))
+    Log::Error("Audio clip '" + name_ + "': " + file_.string() + " " + read_error_ + "; the clip is silent");
+}
+
+void AudioClip::Prefetch() const {
+  if (source_ != Source::OggFile || loaded()) return;
+  std::lock_guard lock(prefetch_mutex_);
+  if (prefetch_.valid()) return;
+  try {
+    prefetch_ = std::async(std::launch::async, [this] { std::call_once(loaded_, [this] { ReadSamples(); }); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the first play decodes it.
+  }
+}
+
+bool AudioClip::loaded() const { return source_ == Source::Memory || loaded_flag_.load(std::memory_order_acquire); }
 
 float AudioClip::Sample(int64_t frame, int channel) const {
   if (frame < 0 || frame >= frames_ || channel < 0 || channel >= channels_) return 0;

@@ -1,11 +1,14 @@
 // A clip of PCM audio held in memory as interleaved frames at the mixer's rate (48 kHz), mono or
-// stereo: as 16-bit samples when it was made from them (a clip file's own samples, in half the memory
-// of floats; the mixer converts as it mixes), as floats otherwise. A clip opened from a file reads its
-// samples when first played. Its peak and RMS are measured when first asked for.
+// stereo: as 16-bit samples when it was made from them (a clip file's own samples, or an Ogg Vorbis
+// file's decoded ones, in half the memory of floats; the mixer converts as it mixes), as floats
+// otherwise. A clip opened from a file reads (or decodes) its samples when first played, or ahead of
+// that on a worker when asked to. Its peak and RMS are measured when first asked for.
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -56,11 +59,41 @@ class AudioClip {
   // whole at once.
   static std::shared_ptr<AudioClip> OpenWav(const std::filesystem::path& path, std::string* error = nullptr,
                                             std::string name = {});
-  // Reads the samples of a clip opened with OpenWav, once; nothing to do for any other clip. Anything
-  // that reads the samples calls it; the mixer does when a clip is played, on the frame loop's thread,
-  // so the audio thread never waits for a file. Safe from any thread. A file that can no longer be
-  // read leaves the clip silent, with one error line.
+  // Decodes an Ogg Vorbis image (mono or stereo) into a clip of its 16-bit samples at once. Returns
+  // null and sets *error to a line naming the clip and the fault on a damaged or unsupported image.
+  static std::shared_ptr<AudioClip> FromOggBytes(std::string name, std::span<const uint8_t> bytes,
+                                                 std::string* error = nullptr);
+  // Opens an Ogg Vorbis file: its headers, length and end are checked now, and its samples are
+  // decoded when first needed (Load, or ahead of that with Prefetch) from the file's bytes, which the
+  // clip keeps until then. A file at another rate than 48 kHz is decoded (and resampled) at once.
+  // Errors name the file's path.
+  static std::shared_ptr<AudioClip> OpenOgg(const std::filesystem::path& path, std::string* error = nullptr,
+                                            std::string name = {});
+  // Opens a clip file of either kind, told apart by IsOggClipFile (ClipLoader.h): OpenOgg or OpenWav.
+  static std::shared_ptr<AudioClip> Open(const std::filesystem::path& path, std::string* error = nullptr,
+                                         std::string name = {});
+  // Reads a clip file of either kind whole, at once.
+  static std::shared_ptr<AudioClip> LoadFile(const std::filesystem::path& path, std::string* error = nullptr,
+                                             std::string name = {});
+
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
+  // Waits for a decode that Prefetch started.
+  ~AudioClip();
+
+  // Reads the samples of a clip opened with OpenWav or OpenOgg, once; nothing to do for any other
+  // clip. Anything that reads the samples calls it; the mixer does at the commit of the frame that
+  // plays the clip, on the frame loop's thread, so the audio thread never waits for a file or a
+  // decoder. Safe from any thread; a decode already running on a worker is waited for rather than done
+  // twice. A file that can no longer be read, or a stream damaged past its headers, leaves the clip
+  // silent, with one error line written by the first Load that sees it.
   void Load() const;
+  // Starts decoding an opened Ogg Vorbis clip on a worker thread of its own, so its first play finds
+  // the samples ready; nothing to do for any other clip, or once decoded or started. Without threads
+  // (a build that has none) the decode is left to Load. The worker writes no log lines.
+  void Prefetch() const;
+  // Whether the samples are in memory (always, but for an opened file not yet read or decoded).
+  bool loaded() const;
 
   // The clip's name (its resource path when loaded through the resources).
   const std::string& name() const { return name_; }
@@ -76,7 +109,7 @@ class AudioClip {
   // for a 16-bit one (the other is empty).
   std::span<const float> samples() const { return Load(), samples_; }
   std::span<const int16_t> pcm16() const { return Load(), pcm16_; }
-  bool is_pcm16() const { return !pcm16_.empty() || !file_.empty(); }
+  bool is_pcm16() const { return source_ != Source::Memory || !pcm16_.empty(); }
   // The sample of one channel at a frame, as the mixer plays it; 0 outside the clip.
   float Sample(int64_t frame, int channel) const;
   // Peak and RMS of the whole clip, measured on first use (the game never needs them while it
@@ -84,18 +117,31 @@ class AudioClip {
   const ClipStats& stats() const;
 
  private:
+  // Where the samples come from: made in memory, or read from file_ by Load (a WAV file's samples
+  // as they are, an Ogg Vorbis file's decoded from compressed_). Fixed once the clip is made.
+  enum class Source { Memory, WavFile, OggFile };
+
   AudioClip(std::string name, std::vector<float> samples, std::vector<int16_t> pcm16, int channels);
+  // The body of Load, run once.
+  void ReadSamples() const;
 
   std::string name_;
   std::vector<float> samples_;
-  mutable std::vector<int16_t> pcm16_;  // read by Load when the clip was opened from file_
+  mutable std::vector<int16_t> pcm16_;  // filled by Load when the clip was opened from file_
   int channels_ = 1;
   int64_t frames_ = 0;
-  std::filesystem::path file_;  // the file holding the samples until Load; empty once made in memory
-  size_t data_at_ = 0;          // where in file_ they begin
+  Source source_ = Source::Memory;
+  std::filesystem::path file_;                // the file the samples came from; empty when made in memory
+  size_t data_at_ = 0;                        // where in a WAV file_ they begin
+  mutable std::vector<uint8_t> compressed_;   // an Ogg file's image until Load has decoded it
+  mutable std::string read_error_;            // why Load left the clip silent
+  mutable std::atomic<bool> error_reported_{false};
+  mutable std::atomic<bool> loaded_flag_{false};
   mutable std::once_flag loaded_;
   mutable std::once_flag measured_;
   mutable ClipStats stats_;
+  mutable std::mutex prefetch_mutex_;
+  mutable std::future<void> prefetch_;  // the worker's decode; waited for before the clip goes
 };
 
 }  // namespace engine

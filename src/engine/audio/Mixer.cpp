@@ -84,7 +84,6 @@ VoiceHandle Mixer::Play(PlayRequest request) {
                  "' does not play");
     return {};
   }
-  request.clip->Load();  // here rather than on the audio thread, which must never wait for a file
   uint32_t index;
   if (!free_slots_.empty()) {
     index = free_slots_.back();
@@ -175,7 +174,13 @@ void Mixer::Raise(VoiceEventKind kind, const Slot& s, int64_t frame) {
                      s.request.mute, s.request.loop, s.request.owner});
 }
 
+void Mixer::LoadQueuedClips() {
+  for (Slot& s : slots_)
+    if (s.in_use && !s.committed) s.request.clip->Load();
+}
+
 void Mixer::Commit(int64_t frame) {
+  LoadQueuedClips();  // nothing left to do when the frame's commit has done it already
   frame = std::max(frame, commit_frame_);
   commit_frame_ = frame;
   for (MixCommand& c : outgoing_) c.frame = frame;  // the stops issued this frame

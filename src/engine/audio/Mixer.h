@@ -116,6 +116,11 @@ class Mixer {
   // The group of that name, or null.
   MixerGroup* FindGroup(std::string_view name) const;
 
+  // Reads or decodes the clips of the voices queued since the last commit, on this thread: the audio
+  // thread never waits for a file or a decoder, and a voice stopped before its commit never costs its
+  // clip's decoding. The frame's commit calls it before it picks the output frame, so the time it
+  // takes cannot make a start late.
+  void LoadQueuedClips();
   // Stamps every queued command with `frame` (delayed starts with frame + delay), hands them to the
   // render side and raises start, stop and change events. Frames never go backwards: an earlier
   // frame than the last commit is taken as the last commit.

@@ -47,6 +47,14 @@ class Application {
   void NotifyPause(bool paused);
   // Calls OnQuit on every active component, then raises on_quit (once).
   void NotifyQuit();
+  // Suspends the application's own frames (see FrameLoop) or lets them run again, from the next
+  // frame on; whoever covers the application's screen (a full-screen advertisement on a device)
+  // calls it.
+  void Suspend(bool suspended) { suspend_next_ = suspended; }
+  // Whether the current frame is a suspended one (between frames: the last one was).
+  bool suspended() const { return suspended_; }
+  // The frame loop, as a frame starts: the frame is suspended or not, as last asked.
+  void StartFrame() { suspended_ = suspend_next_; }
   // Asks the program to end after this frame (the quit notification runs then).
   void Quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
@@ -58,6 +66,8 @@ class Application {
   Engine& engine_;
   bool quit_requested_ = false;
   bool quitting_ = false;
+  bool suspend_next_ = false;
+  bool suspended_ = false;
 };
 
 class Engine {

@@ -8,17 +8,17 @@
 
 namespace engine {
 
-void FrameLoop::AddHook(FramePhase phase, const void* owner, std::function<void()> hook) {
-  hooks_.push_back({phase, owner, std::move(hook)});
+void FrameLoop::AddHook(FramePhase phase, const void* owner, std::function<void()> hook, bool while_suspended) {
+  hooks_.push_back({phase, owner, std::move(hook), while_suspended});
 }
 
 void FrameLoop::RemoveHooks(const void* owner) {
   std::erase_if(hooks_, [owner](const Hook& h) { return h.owner == owner; });
 }
 
-void FrameLoop::RunHooks(FramePhase phase) {
+void FrameLoop::RunHooks(FramePhase phase, bool suspended) {
   for (size_t i = 0; i < hooks_.size(); ++i)
-    if (hooks_[i].phase == phase) {
+    if (hooks_[i].phase == phase && (!suspended || hooks_[i].while_suspended)) {
       auto fn = hooks_[i].fn;  // a hook may remove hooks
       fn();
     }
@@ -45,9 +45,20 @@ void FrameLoop::RefreshUpdateList() {
   update_list_version_ = engine_.structure_version();
 }
 
+void FrameLoop::StepSuspended(double real_delta) {
+  clock_.AdvanceSuspended(engine_.time(), real_delta);
+  DispatchScope scope(engine_);
+  RunHooks(FramePhase::Input, true);
+  RunHooks(FramePhase::Audio, true);
+  RunHooks(FramePhase::Render, true);
+  engine_.SettleWrites();
+}
+
 void FrameLoop::Step(double real_delta) {
   // Whatever the frame reaches by a static name is this engine's, whichever engine was current.
   Engine::CurrentScope current(engine_);
+  engine_.app().StartFrame();
+  if (engine_.app().suspended()) return StepSuspended(real_delta);
   Time& t = engine_.time();
   clock_.Advance(t, real_delta);
 

@@ -19,4 +19,14 @@ void FrameClock::Advance(Time& time, double real_delta) {
   time.time = (scaled_base_ + double(run_frames_) * (run_step_ * run_scale_)) / kSimFramesPerSecond;
 }
 
+void FrameClock::AdvanceSuspended(Time& time, double real_delta) {
+  real_base_ += double(run_frames_) * run_step_;
+  scaled_base_ += double(run_frames_) * (run_step_ * run_scale_);
+  run_frames_ = 0;
+  real_base_ += real_delta * kSimFramesPerSecond;
+  time.real_delta_time = real_delta;
+  time.delta_time = 0;
+  time.real_time = real_base_ / kSimFramesPerSecond;
+}
+
 }  // namespace engine

@@ -30,6 +30,8 @@ class FrameClock {
  public:
   // One frame of `real_delta` seconds at `time.time_scale`: fills the deltas and clocks, counts the frame.
   void Advance(Time& time, double real_delta);
+  // One frame of a suspended application: real time goes on, game time and the frame count stand.
+  void AdvanceSuspended(Time& time, double real_delta);
 
  private:
   // The clocks where the current run began, in simulator frames.

@@ -68,7 +68,7 @@ SdlRenderer::SdlRenderer(Engine& engine, SDL_Renderer* target, bool hook_render)
     : engine_(engine), target_(target), fonts_(target, FindUiFont(FontOverride(engine))), scaled_(target) {
   SDL_RendererInfo info{};
   cpu_meshes_ = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  if (hook_render) engine_.loop().AddHook(FramePhase::Render, this, [this] { DrawFrame(); });
+  if (hook_render) engine_.loop().AddHook(FramePhase::Render, this, [this] { DrawFrame(); }, /*while_suspended=*/true);
 }
 
 SdlRenderer::SdlRenderer(Engine& engine, OffscreenTarget& target, bool hook_render)

@@ -133,7 +133,7 @@ fs::path FindContentFolder(const engine::Settings& settings) {
 }
 
 void InstallContentLoaders(engine::Resources& resources, const fs::path& folder) {
-  engine::InstallWavClipLoader(resources, folder);
+  engine::InstallClipLoader(resources, folder);
   // The sprite keeps the file's full path: the renderer reads the pixels from it. A link that leads
   // out of the folder is no content.
   resources.SetLoader<engine::Sprite>([folder](std::string_view path) -> std::shared_ptr<engine::Sprite> {

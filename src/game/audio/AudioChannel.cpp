@@ -27,7 +27,7 @@ std::string_view AudioChannelEventKindName(AudioChannelEventKind kind) {
 std::string_view ClipKeyName(const engine::AudioClip& clip) {
   std::string_view name = clip.name();
   if (const size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  if (name.ends_with(".wav")) name.remove_suffix(4);
+  if (name.ends_with(".wav") || name.ends_with(".ogg")) name.remove_suffix(4);
   return name;
 }
 

@@ -46,8 +46,8 @@ struct AudioChannelEvent {
 // The observer list channels report to.
 using AudioChannelEvents = engine::Event<const AudioChannelEvent&>;
 
-// The name a clip is matched to a key by: its name after the last "/" and without a ".wav" ending, so a
-// clip loaded from the resource path "audio/click" is "click". Letter case is kept.
+// The name a clip is matched to a key by: its name after the last "/" and without a ".wav" or ".ogg"
+// ending, so a clip loaded from the resource path "audio/click" is "click". Letter case is kept.
 std::string_view ClipKeyName(const engine::AudioClip& clip);
 
 template <class T>

@@ -11,8 +11,10 @@
 
 namespace {
 
-constexpr int kMinSounds = 8;
-constexpr int kMaxSounds = 12;
+// Every theme fills the palette's ten cells, and a player who never watches an advertisement can still
+// fill the stage's seven slots (what the tutorial asks for).
+constexpr int kSounds = 10;
+constexpr int kMinFree = 7;
 constexpr int kMinLocks = 2;
 constexpr int kMaxLocks = 3;
 constexpr float kDayCycle = 4.8f;
@@ -221,9 +223,11 @@ class Checker {
   void CheckTheme(ThemeEnum theme) {
     const ThemeFacts& facts = themes_[theme];
     std::string where = ThemeText(theme);
-    if (facts.sounds < kMinSounds || facts.sounds > kMaxSounds)
-      Add(where, std::to_string(facts.sounds) + " sounds, needs " + std::to_string(kMinSounds) + " to " +
-                     std::to_string(kMaxSounds));
+    if (facts.sounds != kSounds)
+      Add(where, std::to_string(facts.sounds) + " sounds, needs " + std::to_string(kSounds) + " (the palette's cells)");
+    if (const int free = facts.sounds - facts.locked; free < kMinFree)
+      Add(where, std::to_string(free) + " free sounds, needs at least " + std::to_string(kMinFree) +
+                     " (the stage's slots, filled without an advertisement)");
     for (const RoleMinimum& need : kBand) {
       auto it = facts.roles.find(std::string(need.role));
       int have = it == facts.roles.end() ? 0 : it->second;

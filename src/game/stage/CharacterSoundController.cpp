@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/audio/AudioManager.h"
 
@@ -34,6 +36,12 @@ void CharacterSoundController::SetSound(std::string_view verse1, std::string_vie
   _verse2ESound = VerseKey(verse2);
   _hasSound = true;
   _cachedVolume = 1;
+  // A compressed verse takes milliseconds to decode: both start now on workers, so the pass that first
+  // plays them, which may begin a frame after the drop, finds them ready and starts on time. (Looked
+  // up without Instance(), which would make a stand-in manager where a test has none.)
+  if (const auto* manager = engine::Engine::Current().scenes().FindActiveComponent<Framework::AudioManager>())
+    for (ESound key : {_verse1ESound, _verse2ESound})
+      if (auto clip = manager->GetSoundAudioClip(key)) clip->Prefetch();
 }
 
 void CharacterSoundController::RemoveSound() {

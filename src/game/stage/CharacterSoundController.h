@@ -22,6 +22,7 @@ class CharacterSoundController : public engine::Component {
 
   // Takes the verse keys by member name, ignoring letter case (an unknown name logs an error and
   // leaves that verse silent), and makes the voice audible. A previous performer's channel is kept.
+  // Both verse clips start decoding on workers, so their first play does not wait for the decoder.
   void SetSound(std::string_view verse1, std::string_view verse2);
   // Drops the voice: verses are ignored until the next SetSound, and the channel is stopped.
   void RemoveSound();

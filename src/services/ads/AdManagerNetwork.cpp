@@ -3,6 +3,7 @@
 #include "services/ads/AdManagerNetwork.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -43,7 +44,7 @@ void AdManagerNetwork::Raise(AdFormat format, std::function<void()> fn) {
   const int times = AnswersTwice(format) ? 2 : 1;
   for (int i = 0; i < times; ++i) {
     if (OnFrameLoop(format))
-      ToFrame(fn);
+      ToFrame(fn, Delivery::Game);
     else
       fn();
   }
@@ -56,7 +57,7 @@ void AdManagerNetwork::RaiseLater(AdFormat format, double seconds, std::function
 void AdManagerNetwork::Initialize(std::function<void()> done) {
   RecordEvent(std::nullopt, "init", "");
   // The completion goes where the interstitial's events go.
-  RaiseLater(AdFormat::Interstitial, InitSeconds(), [this, done = std::move(done)] {
+  RaiseLater(AdFormat::Interstitial, InitSeconds() + EventDelay(), [this, done = std::move(done)] {
     RecordEvent(std::nullopt, "initialized", "");
     if (done) done();
   });
@@ -81,7 +82,10 @@ void AdManagerNetwork::LoadFullScreen(AdFormat format, const std::string& unit, 
         if (done) done(nullptr, answer.error);
         return;
       }
-      std::shared_ptr<AdManagerFullScreenAd> ad(new AdManagerFullScreenAd(*this, life, format, unit, answer.creative));
+      const double expire = ExpireSeconds(format);
+      const double expires_at = expire > 0 ? Now() + expire : std::numeric_limits<double>::infinity();
+      std::shared_ptr<AdManagerFullScreenAd> ad(
+          new AdManagerFullScreenAd(*this, life, format, unit, answer.creative, expires_at, next_key_++));
       RecordEvent(format, "loaded", unit, {{"creative", CreativeAt(answer.creative).id}});
       if (done) done(ad, std::nullopt);
     });
@@ -105,13 +109,18 @@ void AdManagerNetwork::ShowFullScreen(std::shared_ptr<AdManagerFullScreenAd> ad)
   const AdFormat format = ad->format_;
   const std::string unit = ad->unit_;
   RecordEvent(format, "show", unit);
+  const uint64_t key = ad->key_;
   auto fail = [&](AdError error) {
-    RaiseLater(format, 0, [this, format, unit, error, ad] {
+    RaiseLater(format, EventDelay(key), [this, format, unit, error, ad] {
       RecordEvent(format, "show_failed", unit, ErrorFields(error));
       ad->on_failed_to_show.Raise(error);
     });
   };
   if (ad->state_ != AdManagerFullScreenAd::State::Loaded) return fail({kAdErrorNotReady, "The advertisement was shown already"});
+  if (Now() >= ad->expires_at_) {
+    ad->state_ = AdManagerFullScreenAd::State::Done;
+    return fail({kAdErrorExpired, "The advertisement has expired"});
+  }
   if (DisplayFails(format)) {
     ad->state_ = AdManagerFullScreenAd::State::Done;
     return fail({kAdErrorDisplayFailed, "The advertisement failed to display"});
@@ -125,23 +134,24 @@ void AdManagerNetwork::ShowFullScreen(std::shared_ptr<AdManagerFullScreenAd> ad)
   view.creative = CreativeAt(ad->creative_);
   view.visible = view.filled = true;
   view.close_seconds = close_seconds;
-  view.on_click = [this, format, unit, ad] {
-    RaiseLater(format, 0, [this, format, unit, ad] {
+  view.on_click = [this, format, unit, ad, key] {
+    RaiseLater(format, EventDelay(key), [this, format, unit, ad] {
       RecordEvent(format, "click", unit);
       ad->on_clicked.Raise();
     });
   };
-  view.on_close = [this, format, unit, ad] {
+  view.on_close = [this, format, unit, ad, key] {
     ad->state_ = AdManagerFullScreenAd::State::Done;
-    RaiseLater(format, 0, [this, format, unit, ad] {
+    RaiseLater(format, EventDelay(key), [this, format, unit, ad] {
       RecordEvent(format, "close", unit);
       ad->on_closed.Raise();
     });
+    ForgetEvents(key);
   };
   const AdViewId id = overlay_.Add(std::move(view));
   ad->view_ = id;
   const AdRevenue revenue = RevenueOf(format);
-  RaiseLater(format, 0, [this, format, unit, ad, revenue] {
+  RaiseLater(format, EventDelay(key), [this, format, unit, ad, revenue] {
     RecordEvent(format, "opened", unit);
     ad->on_opened.Raise();
     RecordEvent(format, "impression", unit);
@@ -162,8 +172,9 @@ std::shared_ptr<AdManagerBannerView> AdManagerNetwork::CreateBannerView(const st
   std::shared_ptr<AdManagerBannerView> view(new AdManagerBannerView(*this, life_, unit, size));
   std::weak_ptr<AdManagerBannerView> weak = view;
   // Raises a banner event on the view, if it still exists, where banner events go.
-  auto raise = [this, unit, weak](const char* event, auto member) {
-    RaiseLater(AdFormat::CollapsibleBanner, 0, [this, unit, weak, event, member] {
+  const uint64_t key = view->key_ = next_key_++;
+  auto raise = [this, unit, weak, key](const char* event, auto member) {
+    RaiseLater(AdFormat::CollapsibleBanner, EventDelay(key), [this, unit, weak, event, member] {
       if (auto b = weak.lock()) {
         RecordEvent(AdFormat::CollapsibleBanner, event, unit);
         member(*b);
@@ -197,30 +208,38 @@ std::shared_ptr<AdManagerBannerView> AdManagerNetwork::CreateBannerView(const st
 AdResponseInfo AdManagerBannerView::response_info() const { return HouseResponse(); }
 
 void AdManagerBannerView::LoadAd(const AdRequest& request) {
-  if (!life_.expired() && !destroyed_) network_.LoadBannerView(shared_from_this(), request);
+  if (!life_.expired() && !destroyed_) network_.LoadBannerView(shared_from_this(), request.extras.count("collapsible") > 0, false);
 }
 
-void AdManagerNetwork::LoadBannerView(std::shared_ptr<AdManagerBannerView> view, const AdRequest& request) {
+void AdManagerNetwork::LoadBannerView(std::shared_ptr<AdManagerBannerView> view, bool collapsible, bool refresh) {
   const std::string unit = view->unit_;
-  const bool collapsible = request.extras.count("collapsible") > 0;
-  RecordEvent(AdFormat::CollapsibleBanner, "load", unit, {{"collapsible", collapsible}});
+  nlohmann::json extra = {{"collapsible", collapsible}};
+  if (refresh) extra["reason"] = "refresh";
+  RecordEvent(AdFormat::CollapsibleBanner, "load", unit, extra);
+  view->collapsible_ = collapsible;
+  view->refreshing_ = refresh;
+  if (!refresh) StopRefreshClock(*view);
   const uint64_t generation = ++view->generation_;
   std::weak_ptr<AdManagerBannerView> weak = view;
-  OnThread(LoadSeconds(AdFormat::CollapsibleBanner), [this, unit, weak, generation, collapsible] {
+  OnThread(LoadSeconds(AdFormat::CollapsibleBanner), [this, unit, weak, generation, collapsible, refresh] {
     LoadAnswer answer = DecideLoad(AdFormat::CollapsibleBanner);
     // The view on screen changes on the frame loop; the event goes where banner events go.
-    if (!answer.error)
-      ToFrame([this, weak, generation, answer, collapsible] {
-        auto b = weak.lock();
-        if (!b || b->destroyed_ || b->generation_ != generation) return;
-        AdView* v = overlay_.Find(b->view_);
-        if (!v) return;
+    ToFrame([this, weak, generation, answer, collapsible, refresh] {
+      auto b = weak.lock();
+      if (!b || b->destroyed_ || b->generation_ != generation) return;
+      b->refreshing_ = false;
+      b->refresh_left_ = RefreshSeconds(AdFormat::CollapsibleBanner);
+      AdView* v = overlay_.Find(b->view_);
+      if (!v) return;
+      if (!answer.error) {
         v->filled = true;
-        v->expanded = collapsible;
+        if (!refresh) v->expanded = collapsible;
         v->creative = CreativeAt(answer.creative);
         b->impression_done_ = false;
         ImpressionOf(b);
-      });
+      }
+      StartRefreshClock(b);
+    });
     Raise(AdFormat::CollapsibleBanner, [this, unit, weak, answer] {
       auto b = weak.lock();
       if (!b) return;
@@ -240,6 +259,29 @@ void AdManagerBannerView::Show() {
   if (AdView* v = network_.overlay_.Find(view_)) v->visible = true;
   network_.RecordEvent(AdFormat::CollapsibleBanner, "show", unit_);
   network_.ImpressionOf(shared_from_this());
+  network_.StartRefreshClock(shared_from_this());
+}
+
+void AdManagerNetwork::StartRefreshClock(const std::shared_ptr<AdManagerBannerView>& view) {
+  AdView* v = overlay_.Find(view->view_);
+  if (!v || !v->visible || !v->filled || view->destroyed_ || view->refreshing_ || view->visible_since_ >= 0) return;
+  if (RefreshSeconds(AdFormat::CollapsibleBanner) <= 0) return;
+  view->visible_since_ = Now();
+  const uint64_t token = ++view->refresh_token_;
+  std::weak_ptr<AdManagerBannerView> weak = view;
+  Later(std::max(0.0, view->refresh_left_), [this, weak, token] {
+    auto b = weak.lock();
+    if (!b || b->destroyed_ || b->refresh_token_ != token) return;
+    b->visible_since_ = -1;
+    LoadBannerView(b, b->collapsible_, true);
+  });
+}
+
+void AdManagerNetwork::StopRefreshClock(AdManagerBannerView& view) {
+  if (view.visible_since_ < 0) return;
+  view.refresh_left_ = std::max(0.0, view.refresh_left_ - (Now() - view.visible_since_));
+  view.visible_since_ = -1;
+  ++view.refresh_token_;
 }
 
 // The first frame a filled view is visible is its impression.
@@ -250,7 +292,7 @@ void AdManagerNetwork::ImpressionOf(const std::shared_ptr<AdManagerBannerView>& 
   const AdRevenue revenue = RevenueOf(AdFormat::CollapsibleBanner);
   std::weak_ptr<AdManagerBannerView> weak = view;
   const std::string unit = view->unit_;
-  RaiseLater(AdFormat::CollapsibleBanner, 0, [this, weak, unit, revenue] {
+  RaiseLater(AdFormat::CollapsibleBanner, EventDelay(view->key_), [this, weak, unit, revenue] {
     auto b = weak.lock();
     if (!b) return;
     RecordEvent(AdFormat::CollapsibleBanner, "impression", unit);
@@ -264,6 +306,7 @@ void AdManagerBannerView::Hide() {
   if (life_.expired() || destroyed_) return;
   if (AdView* v = network_.overlay_.Find(view_)) v->visible = false;
   network_.RecordEvent(AdFormat::CollapsibleBanner, "hide", unit_);
+  network_.StopRefreshClock(*this);
 }
 
 void AdManagerBannerView::Destroy() {
@@ -323,25 +366,26 @@ void AdManagerNetwork::RegisterNative(const std::shared_ptr<NativeAd>& ad) {
   std::weak_ptr<NativeAd> weak = ad;
   const AdRevenue revenue = RevenueOf(AdFormat::Native);
   // A click sends the player to the advertiser; the close follows when they come back.
-  auto on_click = [this, unit, loader] {
-    RaiseLater(AdFormat::Native, 0, [this, unit, loader] {
+  const uint64_t key = next_key_++;
+  auto on_click = [this, unit, loader, key] {
+    RaiseLater(AdFormat::Native, EventDelay(key), [this, unit, loader] {
       if (auto l = loader.lock()) {
         RecordEvent(AdFormat::Native, "click", unit);
         l->on_clicked.Raise();
       }
     });
-    RaiseLater(AdFormat::Native, kNativeReturnSeconds, [this, unit, loader] {
+    RaiseLater(AdFormat::Native, kNativeReturnSeconds + EventDelay(key), [this, unit, loader] {
       if (auto l = loader.lock()) {
         RecordEvent(AdFormat::Native, "close", unit);
         l->on_closed.Raise();
       }
     });
   };
-  auto on_impression = [this, unit, weak, revenue] {
+  auto on_impression = [this, unit, weak, revenue, key] {
     // Registering more widgets later starts no second impression.
     if (auto a = weak.lock(); !a || a->impression_done_) return;
     weak.lock()->impression_done_ = true;
-    RaiseLater(AdFormat::Native, 0, [this, unit, weak, revenue] {
+    RaiseLater(AdFormat::Native, EventDelay(key), [this, unit, weak, revenue] {
       auto a = weak.lock();
       if (!a) return;
       RecordEvent(AdFormat::Native, "impression", unit);

@@ -3,6 +3,11 @@
 // App-open and native events (and their load answers) are raised on that thread; interstitial and
 // banner events too, unless the game asks for them on the frame loop (SetRaiseEventsOnFrameLoop),
 // which its engine plugin offers. Calls are made on the frame loop unless said otherwise.
+//
+// A full-screen advertisement kept past its expiry time fails to show (failed to show, "expired"):
+// the holder learns of it as a device's holder does, when it tries. A banner view with a refresh
+// period loads a new advertisement after that long on screen: loaded, and a new impression and paid
+// event while it shows (a refresh keeps the collapsed or expanded state).
 #pragma once
 
 #include <atomic>
@@ -59,13 +64,17 @@ class AdManagerFullScreenAd : public std::enable_shared_from_this<AdManagerFullS
  private:
   friend class AdManagerNetwork;
   enum class State { Loaded, Showing, Done };
-  AdManagerFullScreenAd(AdManagerNetwork& network, std::weak_ptr<void> life, AdFormat format, std::string unit, size_t creative)
-      : network_(network), life_(std::move(life)), format_(format), unit_(std::move(unit)), creative_(creative) {}
+  AdManagerFullScreenAd(AdManagerNetwork& network, std::weak_ptr<void> life, AdFormat format, std::string unit,
+                        size_t creative, double expires_at, uint64_t key)
+      : network_(network), life_(std::move(life)), format_(format), unit_(std::move(unit)), creative_(creative),
+        expires_at_(expires_at), key_(key) {}
   AdManagerNetwork& network_;
   std::weak_ptr<void> life_;  // expires with the network
   AdFormat format_;
   std::string unit_;
   size_t creative_;
+  double expires_at_;  // the network's time it can no longer show; infinity: never
+  uint64_t key_;       // orders its events
   std::atomic<State> state_{State::Loaded};
   AdViewId view_ = 0;
 };
@@ -101,6 +110,13 @@ class AdManagerBannerView : public std::enable_shared_from_this<AdManagerBannerV
   bool impression_done_ = false;
   bool opened_by_player_ = false;
   bool destroyed_ = false;
+  bool collapsible_ = false;
+  uint64_t key_ = 0;  // orders its events
+  // The refresh clock, as the mediation network's views keep it (frame loop).
+  double refresh_left_ = 0;
+  double visible_since_ = -1;
+  uint64_t refresh_token_ = 0;
+  bool refreshing_ = false;
 };
 
 class NativeAdLoader;
@@ -210,11 +226,16 @@ class AdManagerNetwork : public AdNetworkBase {
   void LoadFullScreen(AdFormat format, const std::string& unit, FullScreenLoaded done);
   void ShowFullScreen(std::shared_ptr<AdManagerFullScreenAd> ad);
   void ImpressionOf(const std::shared_ptr<AdManagerBannerView>& view);
-  void LoadBannerView(std::shared_ptr<AdManagerBannerView> view, const AdRequest& request);
+  // `refresh`: the view's own next advertisement, which keeps its collapsed or expanded state.
+  void LoadBannerView(std::shared_ptr<AdManagerBannerView> view, bool collapsible, bool refresh);
+  void StartRefreshClock(const std::shared_ptr<AdManagerBannerView>& view);
+  void StopRefreshClock(AdManagerBannerView& view);
   void LoadNative(std::shared_ptr<NativeAdLoader> loader);
   void RegisterNative(const std::shared_ptr<NativeAd>& ad);
 
   std::atomic<bool> raise_on_frame_{false};
+  // Identities of advertisements for the order of their events; any thread.
+  std::atomic<uint64_t> next_key_{1};
   std::shared_ptr<char> life_ = std::make_shared<char>(0);
   // Frame loop: what each live object is, so a destroyed network can take its views down.
   std::vector<std::weak_ptr<AdManagerBannerView>> banners_;

@@ -37,6 +37,7 @@ inline constexpr int kAdErrorNotInitialized = -5;
 inline constexpr int kAdErrorNotReady = -23;
 inline constexpr int kAdErrorDisplayFailed = -4205;
 inline constexpr int kAdErrorAdsOff = -1;
+inline constexpr int kAdErrorExpired = -24;
 
 // What an impression earned, as the paid event reports it.
 struct AdRevenue {

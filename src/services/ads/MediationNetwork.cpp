@@ -2,6 +2,9 @@
 // loop, where the slots live and the events are raised. Every event also becomes a trace record.
 #include "services/ads/MediationNetwork.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "engine/core/Log.h"
 
 namespace services {
@@ -68,11 +71,11 @@ void MediationNetwork::Initialize(const std::string& sdk_key) {
   }
   if (initializing_ || initialized_) return;
   initializing_ = true;
-  Later(InitSeconds(), [this] {
+  Later(InitSeconds() + EventDelay(), [this] {
     initialized_ = true;
     RecordEvent(std::nullopt, "initialized", "");
     on_initialized.Raise();
-  });
+  }, Delivery::Game);
 }
 
 // Loads fail (in a later frame, as everything the network answers) while it has not started.
@@ -81,15 +84,16 @@ bool MediationNetwork::CanLoad(AdFormat format, const std::string& unit) {
   if (initialized_) return true;
   AdError error = enabled() ? AdError{kAdErrorNotInitialized, "The SDK is not initialised"}
                             : AdError{kAdErrorAdsOff, "Ads are off: the services settings are not usable"};
-  Later(0, [this, format, unit, error] {
+  Later(EventDelay(), [this, format, unit, error] {
     RecordEvent(format, "failed", unit, ErrorFields(error));
     Emit(format, EventsOf(format).load_failed, unit, error);
-  });
+  }, Delivery::Game);
   return false;
 }
 
-void MediationNetwork::LoadFullScreen(AdFormat format, const std::string& unit) {
-  if (!CanLoad(format, unit)) return;
+void MediationNetwork::LoadFullScreen(AdFormat format, const std::string& unit, bool on_expiry) {
+  if (on_expiry) RecordEvent(format, "load", unit, {{"reason", "expired"}});
+  if (!on_expiry && !CanLoad(format, unit)) return;
   FullScreenSlot& slot = full_screen_[{format, unit}];
   if (slot.loading || slot.ready) return;
   slot.loading = true;
@@ -108,9 +112,20 @@ void MediationNetwork::LoadFullScreen(AdFormat format, const std::string& unit) 
       s.ready = answer.creative;
       AdInfo info = MakeInfo(format, unit, "", answer.creative);
       RecordEvent(format, "loaded", unit, {{"creative", info.creative_id}});
+      if (const double expire = ExpireSeconds(format); expire > 0)
+        Later(expire, [this, format, unit, generation] { Expire(format, unit, generation); }, Delivery::Game);
       Emit(format, EventsOf(format).loaded, unit, info);
-    });
+    }, Delivery::Game);
   });
+}
+
+// An advertisement kept past its time is dropped; the network fetches another by itself.
+void MediationNetwork::Expire(AdFormat format, const std::string& unit, uint64_t generation) {
+  auto it = full_screen_.find({format, unit});
+  if (it == full_screen_.end() || it->second.generation != generation || !it->second.ready) return;
+  it->second.ready.reset();
+  RecordEvent(format, "expired", unit);
+  LoadFullScreen(format, unit, /*on_expiry=*/true);
 }
 
 bool MediationNetwork::IsReady(AdFormat format, const std::string& unit) const {
@@ -124,10 +139,10 @@ void MediationNetwork::ShowFullScreen(AdFormat format, const std::string& unit, 
   const size_t creative = slot.ready.value_or(0);
   const AdInfo info = MakeInfo(format, unit, placement, creative);
   auto fail = [&](AdError error) {
-    Later(0, [this, format, unit, error, info] {
+    Later(EventDelay(), [this, format, unit, error, info] {
       RecordEvent(format, "show_failed", unit, ErrorFields(error));
       Emit(format, EventsOf(format).display_failed, unit, error, info);
-    });
+    }, Delivery::Game);
   };
   if (!slot.ready) return fail({kAdErrorNotReady, "The advertisement is not ready"});
   slot.ready.reset();
@@ -143,39 +158,46 @@ void MediationNetwork::ShowFullScreen(AdFormat format, const std::string& unit, 
   view.closable = format == AdFormat::Rewarded;
   view.close_seconds = format == AdFormat::Rewarded ? 0 : kInterstitialCloseSeconds;
   view.reward_seconds = format == AdFormat::Rewarded ? kRewardSeconds : 0;
-  view.on_click = [this, format, unit, info] {
-    Later(0, [this, format, unit, info] {
+  const AdViewId id = overlay_.Add(std::move(view));
+  const uint64_t key = uint64_t(id);
+  AdView* shown = overlay_.Find(id);
+  shown->on_click = [this, format, unit, info, key] {
+    Later(EventDelay(key), [this, format, unit, info] {
       RecordEvent(format, "click", unit, {{"placement", info.placement}});
       Emit(format, EventsOf(format).clicked, unit, info);
-    });
+    }, Delivery::Game);
   };
-  view.on_close = [this, format, unit, info] {
-    Later(0, [this, format, unit, info] {
+  shown->on_close = [this, format, unit, info, key] {
+    Later(EventDelay(key), [this, format, unit, info] {
       RecordEvent(format, "close", unit, {{"placement", info.placement}});
       Emit(format, EventsOf(format).hidden, unit, info);
-    });
+    }, Delivery::Game);
+    ForgetEvents(key);
   };
-  const AdViewId id = overlay_.Add(std::move(view));
-  Later(0, [this, format, unit, info] {
+  Later(EventDelay(key), [this, format, unit, info] {
     RecordEvent(format, "impression", unit, {{"placement", info.placement}});
     Emit(format, EventsOf(format).displayed, unit, info);
     RecordEvent(format, "paid", unit, PaidFields(info));
     Emit(format, EventsOf(format).revenue_paid, unit, info);
-  });
-  // The countdowns run on the network's thread; a view already closed hears nothing.
+  }, Delivery::Game);
+  // The countdowns run on the network's thread and change the view; a view already closed hears
+  // nothing. The reward's event follows when the network tells of it, even after a close.
   if (format == AdFormat::Interstitial)
     Later(kInterstitialCloseSeconds, [this, id] {
       if (AdView* v = overlay_.Find(id)) v->closable = true;
     });
-  if (format == AdFormat::Rewarded)
-    Later(kRewardSeconds, [this, id, format, unit, info] {
-      AdView* v = overlay_.Find(id);
-      if (!v) return;
-      v->rewarded = true;
+  if (format == AdFormat::Rewarded) {
+    auto granted = std::make_shared<bool>(false);
+    Later(kRewardSeconds, [this, id, granted] {
+      if (AdView* v = overlay_.Find(id)) *granted = v->rewarded = true;
+    });
+    Later(kRewardSeconds + EventDelay(key), [this, granted, format, unit, info] {
+      if (!*granted) return;
       AdReward reward;
       RecordEvent(format, "reward", unit, {{"placement", info.placement}, {"label", reward.label}, {"amount", reward.amount}});
       Emit(format, EventsOf(format).reward_received, unit, reward, info);
-    });
+    }, Delivery::Game);
+  }
 }
 
 void MediationNetwork::CreateView(AdFormat format, const std::string& unit, AdPosition position) {
@@ -188,10 +210,11 @@ void MediationNetwork::CreateView(AdFormat format, const std::string& unit, AdPo
   view.on_click = [this, format, unit] {
     ViewSlot* slot = FindView(format, unit, nullptr);
     const AdInfo info = slot ? slot->info : AdInfo{};
-    Later(0, [this, format, unit, info] {
+    const uint64_t key = slot ? uint64_t(slot->view) : 0;
+    Later(EventDelay(key), [this, format, unit, info] {
       RecordEvent(format, "click", unit);
       Emit(format, EventsOf(format).clicked, unit, info);
-    });
+    }, Delivery::Game);
   };
   ViewSlot& slot = views_[{format, unit}];
   slot.view = overlay_.Add(std::move(view));
@@ -212,16 +235,65 @@ void MediationNetwork::LoadView(AdFormat format, const std::string& unit) {
         Emit(format, EventsOf(format).load_failed, unit, *answer.error);
         return;
       }
-      slot.info = MakeInfo(format, unit, "", answer.creative);
-      slot.impression_done = false;
-      if (AdView* v = overlay_.Find(slot.view)) {
-        v->filled = true;
-        v->creative = CreativeAt(answer.creative);
-      }
-      RecordEvent(format, "loaded", unit, {{"creative", slot.info.creative_id}});
-      Emit(format, EventsOf(format).loaded, unit, slot.info);
-      MaybeImpression(format, unit);
-    });
+      Filled(format, unit, slot, answer.creative);
+    }, Delivery::Game);
+  });
+}
+
+// A new advertisement in the view: loaded, an impression when it is on screen, a fresh refresh period.
+void MediationNetwork::Filled(AdFormat format, const std::string& unit, ViewSlot& slot, size_t creative) {
+  slot.info = MakeInfo(format, unit, "", creative);
+  slot.impression_done = false;
+  slot.refresh_left = RefreshSeconds(format);
+  if (AdView* v = overlay_.Find(slot.view)) {
+    v->filled = true;
+    v->creative = CreativeAt(creative);
+  }
+  RecordEvent(format, "loaded", unit, {{"creative", slot.info.creative_id}});
+  Emit(format, EventsOf(format).loaded, unit, slot.info);
+  MaybeImpression(format, unit);
+  StartRefreshClock(format, unit);
+}
+
+void MediationNetwork::StartRefreshClock(AdFormat format, const std::string& unit) {
+  ViewSlot* slot = FindView(format, unit, nullptr);
+  AdView* v = slot ? overlay_.Find(slot->view) : nullptr;
+  if (!v || !v->visible || !v->filled || slot->refreshing || slot->visible_since >= 0) return;
+  if (RefreshSeconds(format) <= 0) return;
+  slot->visible_since = Now();
+  const uint64_t token = ++slot->refresh_token;
+  Later(std::max(0.0, slot->refresh_left), [this, format, unit, token] { Refresh(format, unit, token); });
+}
+
+void MediationNetwork::StopRefreshClock(ViewSlot& slot) {
+  if (slot.visible_since < 0) return;
+  slot.refresh_left = std::max(0.0, slot.refresh_left - (Now() - slot.visible_since));
+  slot.visible_since = -1;
+  ++slot.refresh_token;
+}
+
+// The refresh loads while the old advertisement stays on screen.
+void MediationNetwork::Refresh(AdFormat format, const std::string& unit, uint64_t token) {
+  auto it = views_.find({format, unit});
+  if (it == views_.end() || it->second.refresh_token != token) return;
+  ViewSlot& slot = it->second;
+  slot.visible_since = -1;
+  slot.refreshing = true;
+  RecordEvent(format, "load", unit, {{"reason", "refresh"}});
+  const uint64_t generation = ++slot.generation;
+  OnThread(LoadSeconds(format), [this, format, unit, generation] {
+    LoadAnswer answer = DecideLoad(format);
+    ToFrame([this, format, unit, generation, answer] {
+      auto it = views_.find({format, unit});
+      if (it == views_.end() || it->second.generation != generation) return;
+      ViewSlot& slot = it->second;
+      slot.refreshing = false;
+      if (!answer.error) return Filled(format, unit, slot, answer.creative);
+      RecordEvent(format, "failed", unit, ErrorFields(*answer.error));
+      slot.refresh_left = RefreshSeconds(format);
+      StartRefreshClock(format, unit);
+      Emit(format, EventsOf(format).load_failed, unit, *answer.error);
+    }, Delivery::Game);
   });
 }
 
@@ -238,11 +310,11 @@ void MediationNetwork::MaybeImpression(AdFormat format, const std::string& unit)
   if (!v || !v->visible || !v->filled || slot->impression_done) return;
   slot->impression_done = true;
   const AdInfo info = slot->info;
-  Later(0, [this, format, unit, info] {
+  Later(EventDelay(uint64_t(slot->view)), [this, format, unit, info] {
     RecordEvent(format, "impression", unit);
     RecordEvent(format, "paid", unit, PaidFields(info));
     Emit(format, EventsOf(format).revenue_paid, unit, info);
-  });
+  }, Delivery::Game);
 }
 
 void MediationNetwork::SetVisible(AdFormat format, const std::string& unit, bool visible) {
@@ -250,7 +322,9 @@ void MediationNetwork::SetVisible(AdFormat format, const std::string& unit, bool
   if (!slot) return;
   if (AdView* v = overlay_.Find(slot->view)) v->visible = visible;
   RecordEvent(format, visible ? "show" : "hide", unit);
-  if (visible) MaybeImpression(format, unit);
+  if (!visible) return StopRefreshClock(*slot);
+  MaybeImpression(format, unit);
+  StartRefreshClock(format, unit);
 }
 
 void MediationNetwork::SetPosition(AdFormat format, const std::string& unit, AdPosition position) {

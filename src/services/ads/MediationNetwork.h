@@ -5,9 +5,14 @@
 // Full-screen formats: Load -> loaded / load failed; Show -> displayed and revenue paid, then clicked,
 // reward received (rewarded, when its countdown ends) and hidden (the player closed it); a show that
 // cannot happen raises display failed. An interstitial's close button works after a short countdown;
-// a rewarded advertisement's close button works at once and forfeits the reward before it.
+// a rewarded advertisement's close button works at once and forfeits the reward before it. A loaded
+// advertisement that is not shown within its expiry time is dropped, and the network loads another
+// of its own accord (loaded / load failed follow as for any load).
 // Banner and MREC: Create makes the view (hidden) and loads it; loaded / load failed; the first time
-// a filled view is shown raises revenue paid; taps raise clicked.
+// a filled view is shown raises revenue paid; taps raise clicked. A view with a refresh period loads
+// a new advertisement after that long on screen (hidden time does not count): loaded and, while it
+// shows, a new impression and revenue paid; a refresh that fails raises load failed and keeps the old
+// advertisement until the next period.
 #pragma once
 
 #include <map>
@@ -88,12 +93,19 @@ class MediationNetwork : public AdNetworkBase {
     bool impression_done = false;
     AdInfo info;
     std::map<std::string, std::string> extras;
+    // The refresh clock: seconds on screen left before the next advertisement, when it last came on
+    // screen (negative: it is not counting), and a token that a stopped clock's wake-up no longer matches.
+    double refresh_left = 0;
+    double visible_since = -1;
+    uint64_t refresh_token = 0;
+    bool refreshing = false;
   };
 
   Events& EventsOf(AdFormat format);
   AdInfo MakeInfo(AdFormat format, const std::string& unit, const std::string& placement, size_t creative) const;
   bool CanLoad(AdFormat format, const std::string& unit);
-  void LoadFullScreen(AdFormat format, const std::string& unit);
+  void LoadFullScreen(AdFormat format, const std::string& unit, bool on_expiry = false);
+  void Expire(AdFormat format, const std::string& unit, uint64_t generation);
   bool IsReady(AdFormat format, const std::string& unit) const;
   void ShowFullScreen(AdFormat format, const std::string& unit, const std::string& placement);
   void CreateView(AdFormat format, const std::string& unit, AdPosition position);
@@ -102,6 +114,10 @@ class MediationNetwork : public AdNetworkBase {
   void SetPosition(AdFormat format, const std::string& unit, AdPosition position);
   void DestroyView(AdFormat format, const std::string& unit);
   void MaybeImpression(AdFormat format, const std::string& unit);
+  void Filled(AdFormat format, const std::string& unit, ViewSlot& slot, size_t creative);
+  void StartRefreshClock(AdFormat format, const std::string& unit);
+  void StopRefreshClock(ViewSlot& slot);
+  void Refresh(AdFormat format, const std::string& unit, uint64_t token);
   ViewSlot* FindView(AdFormat format, const std::string& unit, const char* call);
 
   std::string sdk_key_;

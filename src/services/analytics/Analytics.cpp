@@ -111,6 +111,12 @@ void Analytics::TrackAdRevenue(const AttributionAdRevenue& r) {
          {"params", ValuesObject(r.values)}});
 }
 
+void Analytics::LogNetwork(std::string_view event, const OJson& fields) {
+  OJson line = {{"service", "ad_network"}, {"kind", event}};
+  for (auto& [key, value] : fields.items()) line[key] = value;
+  Write(std::move(line));
+}
+
 void Analytics::Write(OJson line) {
   const double now = clock_ ? clock_() : 0.0;
   OJson stamped = {{"t", now}};

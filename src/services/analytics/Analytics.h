@@ -53,6 +53,9 @@ class Analytics {
   // Attribution: one named event, and one ad-revenue record.
   void TrackEvent(std::string_view name, const AttributionValues& values = {});
   void TrackAdRevenue(const AttributionAdRevenue& revenue);
+  // A simulated ad network's own report of what it delivered: {"service": "ad_network", "kind":
+  // event, fields...}, as a network's reporting would have it.
+  void LogNetwork(std::string_view event, const nlohmann::ordered_json& fields);
 
   const std::filesystem::path& file() const { return file_; }
 

@@ -123,12 +123,29 @@ void ServiceOverlay::Pump() {
     it->second.seen = true;
     if (auto impression = it->second.on_impression) impression();
   }
-  // The application hears of a full-screen view a frame after it came up or went, as from an activity.
+  // The application hears of a full-screen view a frame after it came up, and of its going a drawn
+  // moment after it went, as from an activity; a view that comes up meanwhile keeps it away.
   const bool covered = full_screen() != nullptr;
-  if (covered != paused_) {
-    paused_ = covered;
-    engine_.app().NotifyPause(covered);
+  // With the device's pause the game's frames stop after the frame that heard it was paused, and the
+  // first frame that runs again hears it is back.
+  if (covered) {
+    resume_at_.reset();
+    if (paused_) return;
+    paused_ = true;
+    engine_.app().NotifyPause(true);
+    if (device_pause) engine_.app().Suspend(true);
+    return;
   }
+  if (!paused_) return;
+  if (!resume_at_) resume_at_ = now + (resume_delay ? resume_delay() : 0.0);
+  if (now + 1e-6 < *resume_at_) return;
+  if (engine_.app().suspended()) {
+    engine_.app().Suspend(false);
+    return;
+  }
+  resume_at_.reset();
+  paused_ = false;
+  engine_.app().NotifyPause(false);
 }
 
 ServiceOverlay::Target ServiceOverlay::HitTest(engine::Vec2 at) const {

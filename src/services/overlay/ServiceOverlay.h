@@ -3,7 +3,8 @@
 // sheet. It draws them through the renderer's overlay hook and takes the touches that land on them
 // before the game's event system sees them, and every key while a full-screen view or the sheet is
 // up. While a full-screen view is up the application is paused, as when an advertisement's activity
-// covers the game on a phone.
+// covers the game on a phone; with device_pause its frames stop too. The return comes when the view
+// has gone, a drawn moment later.
 //
 // Threads: frame loop only. The ad networks decide on their own threads and change views here
 // through the frame loop.
@@ -107,6 +108,12 @@ class ServiceOverlay {
   // Once a frame, at its start: impressions of native widgets, toasts timing out, the pause.
   void Pump();
 
+  // How long after a full-screen view went the application hears it is in the foreground again
+  // (seconds, drawn each time); none: on the next frame.
+  std::function<double()> resume_delay;
+  // A full-screen view also suspends the application's frames while it is up, as a device does.
+  bool device_pause = false;
+
   // Every view shown or hidden, every toast and every review answer, as trace records.
   std::function<void(std::string_view type, const nlohmann::json& fields)> record;
 
@@ -157,6 +164,7 @@ class ServiceOverlay {
   std::vector<Toast> toasts_;
   std::optional<Review> review_;
   bool paused_ = false;  // the application was told it is paused
+  std::optional<double> resume_at_;  // when the application hears it is back
   // The press in progress: who owns it and what it started on.
   enum class Owner { None, Overlay, Game } owner_ = Owner::None;
   Target pressed_;

@@ -288,7 +288,7 @@ TEST_F(AudioTest, WavLoaderNamesClipsByResourcePathAndLogsBrokenFiles) {
   std::string error;
   ASSERT_TRUE(WriteWavFile(folder / "verses/beat.wav", std::vector<float>{0.5f, 0.25f}, 1, 48000, WavFormat::Int16, error));
   std::ofstream(folder / "verses/broken.wav", std::ios::binary) << "RIFF";
-  InstallWavClipLoader(engine.resources(), folder);
+  InstallClipLoader(engine.resources(), folder);
 
   auto clip = engine.resources().Load<AudioClip>("verses/beat");
   ASSERT_TRUE(clip);
@@ -296,7 +296,7 @@ TEST_F(AudioTest, WavLoaderNamesClipsByResourcePathAndLogsBrokenFiles) {
   EXPECT_EQ(engine.resources().Load<AudioClip>("verses/broken"), nullptr);
   EXPECT_TRUE(log.HasContaining(LogLevel::Error, "verses/broken.wav': not a RIFF/WAVE file"));
   EXPECT_EQ(engine.resources().Load<AudioClip>("verses/missing"), nullptr);
-  EXPECT_TRUE(log.HasContaining(LogLevel::Error, "verses/missing.wav': cannot open the file"));
+  EXPECT_TRUE(log.HasContaining(LogLevel::Error, "verses/missing.ogg': cannot open the file"));
 
   // A source given only the path plays the loaded clip.
   auto* source = AddSource("Performer", nullptr);

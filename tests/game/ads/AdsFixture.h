@@ -41,7 +41,16 @@ class AdsTest : public ::testing::Test {
     hub().on_record.Subscribe(this, [this](std::string_view type, const Json& fields) {
       records.push_back({std::string(type), fields});
     });
-    hub().Configure(testing_support::WriteServicesSettings(dir.path(), testing_support::ValidServicesSettings()));
+    hub().run_seed = seed;
+    hub().Configure(testing_support::WriteServicesSettings(dir.path(), ServicesDocument()));
+  }
+  // The facade's rules are tested on the plain networks: every load fills after 0.3 s, nothing
+  // expires, refreshes or fails to show, and every event comes at once, so each test sets up what it
+  // needs. A fixture may describe other networks.
+  virtual Json ServicesDocument() const {
+    Json doc = testing_support::ValidServicesSettings();
+    doc["ads"] = {{"networks", "plain"}};
+    return doc;
   }
   void TearDown() override { hub().on_record.Unsubscribe(this); }
 
@@ -95,11 +104,19 @@ class AdsTest : public ::testing::Test {
     engine.input().Push({engine::PointerAction::Up, *at});
     Frames();
   }
-  // Waits for the full-screen view's close button and closes it.
+  // Waits for the full-screen view's close button, closes it, and waits until the network has told
+  // of the close (its thread hears of the tap with the next frame and tells at the one after).
   void Close() {
     ASSERT_TRUE(FullScreen());
     ASSERT_TRUE(Until([&] { return FullScreen() && FullScreen()->closable; }));
+    const size_t closes = CloseRecords();
     Tap("close");
+    ASSERT_TRUE(Until([&] { return CloseRecords() > closes; }, 2)) << "the network never told of the close";
+  }
+  size_t CloseRecords() const {
+    size_t n = 0;
+    for (auto& [type, f] : records) n += type == "ad" && f.value("event", "") == "close";
+    return n;
   }
   void WaitForReward() { ASSERT_TRUE(Until([&] { return FullScreen() && FullScreen()->rewarded; })); }
 
@@ -138,6 +155,7 @@ class AdsTest : public ::testing::Test {
   }
   bool Logged(const std::string& text) const { return log.Has(engine::LogLevel::Info, text) || log.Has(engine::LogLevel::Error, text); }
 
+  uint32_t seed = 1;  // the networks' draws; set before SetUp
   testutil::TempDir dir;
   engine::Engine engine{{(dir.path() / "data").string(), "test-device"}};
   engine::LogCapture log;

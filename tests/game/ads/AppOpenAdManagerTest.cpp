@@ -149,7 +149,11 @@ class BackFromTheGamesOwnAd : public AppOpenTest,
 // own still may.
 TEST_P(BackFromTheGamesOwnAd, ShowsNoAppOpenAdvertisementWhicheverComesFirst) {
   const auto& [away, networks_first] = GetParam();
+  // The network tells of the close the frame after it heard the tap; the device tells of the return
+  // on the next frame, or a quarter of a second later.
   hub().networks_before_overlay = networks_first;
+  const double resume = networks_first ? 0.25 : 0.0;
+  overlay().resume_delay = [resume] { return resume; };
   facade->SetDone();
   WaitUntilLoaded();
   WaitForAd();
@@ -158,7 +162,7 @@ TEST_P(BackFromTheGamesOwnAd, ShowsNoAppOpenAdvertisementWhicheverComesFirst) {
   engine.app().on_pause.Subscribe(this, [this](bool paused) { records.push_back({"pause", {{"paused", paused}}}); });
   const size_t first = records.size();
   away.show_and_leave(*this);
-  Frames(3);
+  Seconds(0.5);
   engine.app().on_pause.Unsubscribe(this);
   ASSERT_FALSE(FullScreen()) << "the advertisement is gone";
   EXPECT_EQ(Count("admanager", "app_open", "show"), 0);

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"SoundNameTwice", {"bgm"}, {"click", "click"}, true, false, "the sound clip 'click' appears twice"},
         // A broken music list leaves the sound table empty too.
         TableCase{"MusicNameInOtherCase", {"BGM"}, {"click"}, false, false, "the music clip 'BGM' is not named exactly after a member of EMusic"},
-        TableCase{"ResourcePathsCountByTheirLastPart", {"audio/bgm"}, {"audio/click.wav"}, true, true, ""}),
+        TableCase{"ResourcePathsCountByTheirLastPart", {"audio/bgm"}, {"audio/click.wav", "audio/blue1.ogg"}, true, true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioManagerTest, ClipNamedInAnotherCaseDoesNotServeTheKey) {
@@ -85,7 +85,7 @@ class ClipFolder : public AudioManagerTest {
     Write("audio/bgm.wav", 0.5, 0.125f);
     Write("audio/click.wav", 0.05, 0.25f);
     Write("audio/blue1.wav", 1.0, 0.0625f);
-    engine::InstallWavClipLoader(engine.resources(), folder);
+    engine::InstallClipLoader(engine.resources(), folder);
   }
   ~ClipFolder() override { std::filesystem::remove_all(folder); }
 
@@ -125,7 +125,7 @@ TEST_F(ClipFolder, BadDesignerDataIsReportedWithoutStoppingTheRest) {
   ASSERT_EQ(errors.size(), 2u) << "the missing clip and the music list that is no list of paths";
   EXPECT_EQ(errors[0], "_musicClipList: type must be array, but is number");
   EXPECT_EQ(errors[1], "_soundClipList: missing resource 'audio/missing'");
-  EXPECT_TRUE(log.HasContaining(LogLevel::Error, "audio/missing.wav': cannot open the file"));
+  EXPECT_TRUE(log.HasContaining(LogLevel::Error, "audio/missing.ogg': cannot open the file"));
   EXPECT_TRUE(log.HasContaining(LogLevel::Error, "no audio clip at 'audio/missing' for the list of sound clips"));
   Play(ESound::click);
   EXPECT_NE(manager->GetSoundAudioClip(ESound::click), nullptr) << "the missing file is left out";

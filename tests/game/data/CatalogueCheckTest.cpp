@@ -145,7 +145,7 @@ const MistakeCase kMistakes[] = {
      "duplicate Index (first used by Characters[18])"},
     {"SoundWithoutTheme", [](auto& c) { c.Find(T::Theme1, "Green").Theme = T::none; },
      "has no playable theme (none)"},
-    {"TooFewSounds", [](auto& c) { c.Remove(T::Theme5, "mint1"); }, "Theme5: 7 sounds, needs 8 to 12"},
+    {"TooFewSounds", [](auto& c) { c.Remove(T::Theme5, "mint1"); }, "Theme5: 9 sounds, needs 10 (the palette's cells)"},
     {"TooManySounds",
      [](auto& c) {
        for (int i = 0; i < 3; ++i) {
@@ -155,11 +155,17 @@ const MistakeCase kMistakes[] = {
          c.sounds.push_back(copy);
        }
      },
-     "Theme1: 13 sounds, needs 8 to 12"},
+     "Theme1: 13 sounds, needs 10 (the palette's cells)"},
     {"BandWithoutSecondBeat", [](auto& c) { c.Remove(T::Theme1, "Brown"); }, "Theme1: 1 beats sounds, needs at least 2"},
     {"BandWithoutBass", [](auto& c) { c.Remove(T::Theme3, "Purple1"); }, "Theme3: 0 bass sounds, needs at least 1"},
     {"TooFewLocks", [](auto& c) { c.Find(T::Theme4, "H_Navi0").IsLock = false; }, "Theme4: 1 locked sounds, needs 2 to 3"},
     {"TooManyLocks", [](auto& c) { c.Find(T::Theme1, "Brown").IsLock = true; }, "Theme1: 4 locked sounds, needs 2 to 3"},
+    {"FewerFreeSoundsThanSlots",
+     [](auto& c) {
+       c.Find(T::Theme3, "Grey1").IsLock = true;
+       c.Find(T::Theme3, "Purple1").IsLock = true;
+     },
+     "Theme3: 6 free sounds, needs at least 7 (the stage's slots, filled without an advertisement)"},
     {"EveryLockOneRole",
      [](auto& c) {
        c.Find(T::Theme3, "White").IsLock = false;

@@ -1,6 +1,12 @@
 // The performer's voice and body, and the reflected fields the simulator dumps.
 #include "game/stage/StageFixture.h"
 
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "musicgen/Ogg.h"
+
 namespace stage_testing {
 namespace {
 
@@ -173,6 +179,40 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignStop{"ByPlayKey",
                     [](Framework::AudioManager& m, const Framework::AudioChannel<ESound>& c) { m.StopSound(std::string_view(c.PlayKey)); }}),
     [](const ::testing::TestParamInfo<ForeignStop>& info) { return std::string(info.param.name); });
+
+// The verses of the catalogue as the content ships them, compressed: opened at start, decoded later.
+class CompressedVerseTest : public PerformerTest {
+ protected:
+  void SetUp() override {
+    std::vector<int16_t> samples(48000 * 2);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(2000 * std::sin(double(i) * 0.01));
+    const std::vector<uint8_t> image = musicgen::EncodeOggVorbis(samples, 48000, 2, 0.4f, 1);
+    const std::filesystem::path file = world.folder.path() / "verse.ogg";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    world.engine.resources().SetLoader<engine::AudioClip>([this, file](std::string_view path) {
+      std::shared_ptr<engine::AudioClip> clip = engine::AudioClip::OpenOgg(file, nullptr, std::string(path));
+      opened.push_back(clip);
+      return clip;
+    });
+    PerformerTest::SetUp();
+  }
+  std::shared_ptr<engine::AudioClip> Clip(ESound key) { return world.audio_manager->GetSoundAudioClip(key); }
+  std::vector<std::shared_ptr<engine::AudioClip>> opened;
+};
+
+// Loading a performer starts decoding both its verses off the frame loop, so the pass that first plays
+// them (it may begin on the very next frame) never waits for the decoder; other clips stay as they are.
+TEST_F(CompressedVerseTest, LoadingAPerformerDecodesBothVersesAhead) {
+  ASSERT_NE(Clip(ESound::blue1), nullptr);
+  EXPECT_FALSE(Clip(ESound::blue1)->loaded());
+  Loaded();  // sound 1: blue1 and blue2
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!(Clip(ESound::blue1)->loaded() && Clip(ESound::blue2)->loaded()) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  EXPECT_TRUE(Clip(ESound::blue1)->loaded());
+  EXPECT_TRUE(Clip(ESound::blue2)->loaded());
+  EXPECT_FALSE(Clip(ESound::Brown)->loaded()) << "only the loaded performer's verses";
+}
 
 }  // namespace
 }  // namespace stage_testing

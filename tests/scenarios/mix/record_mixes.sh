@@ -15,8 +15,8 @@ stage=Canvas/Screen/ScreenInGame
 for theme in $themes; do
   data="$out/$theme-data"
   rm -rf "$data"
-  # A first run makes the preference store; then every sound is recorded as unlocked, so the palette
-  # offers seven free icons on every theme (the smallest has eight sounds, two of them locked).
+  # A first run makes the preference store; then every sound is recorded as unlocked, so the first seven
+  # cells are free on every theme.
   echo '[{"quit": true}]' >"$out/quit.json"
   "$bin" sim --script "$out/quit.json" --trace "$out/$theme-first.jsonl" --data-dir "$data" --set Stage.Theme=$theme
   record=$(python3 "$here/unlock_all.py")
@@ -31,6 +31,6 @@ for theme in $themes; do
     echo '{"wait": 34}, {"quit": true}]'
   } >"$out/$theme.json"
   "$bin" sim --script "$out/$theme.json" --trace "$out/$theme.jsonl" --data-dir "$data" --seed 5 \
-    --wav "$out/$theme.wav" --set Stage.Theme=$theme
+    --wav "$out/$theme.wav" --set Stage.Theme=$theme --set AdsManager.isDebug=true
   python3 "$here/measure_mix.py" "$theme" "$out/$theme.jsonl" "$out/$theme.wav"
 done

@@ -197,7 +197,7 @@ TEST_F(MediationTest, BannersShowOnceLoadedAndPayOncePerLoad) {
   // A tap on the banner is the banner's, not the game's.
   Tap("banner");
   EXPECT_TRUE(engine.input().Take().empty());
-  EXPECT_TRUE(log.Has("banner.clicked"));
+  EXPECT_TRUE(Until([&] { return log.Has("banner.clicked"); }, 1));
   // Calls on a unit that was never created are harmless and say so.
   engine::LogCapture capture;
   mediation().ShowMrec("ffffffffffffffff");
