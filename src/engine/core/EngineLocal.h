@@ -58,7 +58,11 @@ class EngineLocal {
   T* operator->() const { return &get(); }
 
   // `engine`'s value, made on first use.
-  T& Of(Engine& engine) const { return *SharedOf(engine); }
+  T& Of(Engine& engine) const {
+    std::shared_ptr<void>& slot = engine.locals().Slot(Id());
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
   // `engine`'s value if it was made, else null; makes nothing.
   T* FindIn(Engine& engine) const { return static_cast<T*>(engine.locals().Find(Id())); }
   // The current engine's value as a shared pointer, for a thread that may use it after the frame

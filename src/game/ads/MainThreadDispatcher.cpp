@@ -58,7 +58,8 @@ engine::Task MainThreadDispatcher::EnqueueAsync(std::function<void()> action) {
 }
 
 void MainThreadDispatcher::Awake() {
-  Queue& queue = *_queue;
+  _ownQueue = &_queue.get();
+  Queue& queue = *_ownQueue;
   {
     // Under the queue's lock, so nothing is stamped for this registration before it exists.
     std::lock_guard lock(queue._lock);
@@ -73,11 +74,11 @@ void MainThreadDispatcher::Awake() {
 }
 
 void MainThreadDispatcher::Update() {
-  if (_queue->_instance.load() == this) Drain();
+  if (_ownQueue->_instance.load() == this) Drain();
 }
 
 void MainThreadDispatcher::Drain() {
-  Queue& queue = *_queue;
+  Queue& queue = *_ownQueue;
   std::lock_guard lock(queue._lock);
   const uint64_t current = queue._registration.load();
   while (!queue._executionQueue.empty()) {
@@ -93,7 +94,8 @@ void MainThreadDispatcher::Drain() {
 }
 
 void MainThreadDispatcher::OnDestroy() {
-  Queue& queue = *_queue;
+  if (!_ownQueue) return;
+  Queue& queue = *_ownQueue;
   std::lock_guard lock(queue._lock);
   if (queue._instance.load() != this) return;
   queue._instance.store(nullptr);

@@ -86,6 +86,8 @@ class MainThreadDispatcher : public engine::Component {
   void Drain();
 
   static inline engine::EngineLocal<Queue> _queue;
+  // This dispatcher's engine's queue, taken when it wakes.
+  Queue* _ownQueue = nullptr;
 };
 
 // Hands a component's events from an SDK's thread to the frame loop: each one runs there, during the
