@@ -23,6 +23,7 @@
 #include "game/ads/MainThreadDispatcher.h"
 #include "game/ads/RemoteConfigControl.h"
 #include "game/ads/SecondaryAdsManager.h"
+#include "game/ads/ServicesBootstrap.h"
 #include "game/audio/AudioManager.h"
 #include "game/notifications/NotificationManager.h"
 #include "services/notifications/NotificationService.h"
@@ -43,6 +44,7 @@ class Probe : public engine::Component {
     AppOpenAdManager* appOpen;
     SecondaryAdsManager* secondary;
     RemoteConfigControl* remote;
+    ServicesBootstrap* bootstrap;
     NotificationManager* reminders;
     MainThreadDispatcher* dispatcher;
   };
@@ -52,7 +54,8 @@ class Probe : public engine::Component {
   void Update() override {
     seen.push_back({AudioManager::Instance(), InternetChecker::Instance(), AdsManager::instance.get(),
                     AppOpenAdManager::instance.get(), SecondaryAdsManager::instance.get(),
-                    RemoteConfigControl::instance.get(), NotificationManager::instance.get(),
+                    RemoteConfigControl::instance.get(), ServicesBootstrap::instance.get(),
+                    NotificationManager::instance.get(),
                     MainThreadDispatcher::Exists() ? &MainThreadDispatcher::Instance() : nullptr});
   }
 };
@@ -75,6 +78,7 @@ struct World {
     checker = Add<InternetChecker>("InternetChecker");
     dispatcher = Add<MainThreadDispatcher>("MainThreadDispatcher");
     remote = Add<RemoteConfigControl>("RemoteConfigControl");
+    bootstrap = Add<ServicesBootstrap>("ServicesBootstrap");
     facade = Add<AdsManager>("AdsManager", [](AdsManager& a) { a.isDebug = true; });
     appOpen = Add<AppOpenAdManager>("AppOpenAdManager");
     secondary = Add<SecondaryAdsManager>("SecondaryAdsManager", [](SecondaryAdsManager& s) { s.isDebug = true; });
@@ -95,7 +99,7 @@ struct World {
   }
 
   Probe::Seen Own() const {
-    return {audio, checker, facade, appOpen, secondary, remote, reminders, dispatcher};
+    return {audio, checker, facade, appOpen, secondary, remote, bootstrap, reminders, dispatcher};
   }
 
   // Before the engine: what the engine's events write outlives it.
@@ -109,6 +113,7 @@ struct World {
   InternetChecker* checker = nullptr;
   MainThreadDispatcher* dispatcher = nullptr;
   RemoteConfigControl* remote = nullptr;
+  ServicesBootstrap* bootstrap = nullptr;
   AdsManager* facade = nullptr;
   AppOpenAdManager* appOpen = nullptr;
   SecondaryAdsManager* secondary = nullptr;
@@ -119,7 +124,8 @@ struct World {
 
 bool operator==(const Probe::Seen& a, const Probe::Seen& b) {
   return a.audio == b.audio && a.checker == b.checker && a.facade == b.facade && a.appOpen == b.appOpen &&
-         a.secondary == b.secondary && a.remote == b.remote && a.reminders == b.reminders && a.dispatcher == b.dispatcher;
+         a.secondary == b.secondary && a.remote == b.remote && a.bootstrap == b.bootstrap && a.reminders == b.reminders &&
+         a.dispatcher == b.dispatcher;
 }
 
 class EnginesSideBySideTest : public ::testing::Test {
@@ -147,7 +153,7 @@ TEST_F(EnginesSideBySideTest, EachEngineReachesOnlyItsOwnManagersAndAdSingletons
   // Neither engine's persistent singletons took the other's for a duplicate of theirs.
   for (World* w : {a.get(), b.get()})
     for (const char* name : {"MainThreadDispatcher", "AdsManager", "AppOpenAdManager", "SecondaryAdsManager",
-                             "NotificationManager"})
+                             "ServicesBootstrap", "NotificationManager"})
       EXPECT_NE(w->engine.scenes().keep_scene()->Find(name), nullptr) << name;
   EXPECT_FALSE(log.HasContaining(engine::LogLevel::Warning, "a temporary one is created"));
 }
