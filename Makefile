@@ -2,7 +2,7 @@
 BUILD ?= build/default
 JOBS ?= $(shell nproc)
 
-.PHONY: play test soak build bench asan tsan fuzz bootstrap clean
+.PHONY: play test soak build bench asan tsan fuzz bootstrap clean web web-serve web-phone
 
 bootstrap:
 	@bash tools/bootstrap.sh
@@ -49,6 +49,25 @@ fuzz: bootstrap
 	@cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 	@cmake --build build/fuzz -j $(JOBS)
 	@bash fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
+# The browser build in build/web (see README): Debian's emscripten, the libraries it links built once
+# from Debian's sources into $(MIXSTAGE_WEB_CACHE) (outside the clone), the default build's content.
+export MIXSTAGE_WEB_CACHE ?= $(HOME)/.cache/mixstage-web
+WEB_PORT ?= 8080
+web: build
+	@bash tools/bootstrap-web.sh
+	@JOBS=$(JOBS) bash tools/web/build-deps.sh
+	@NODE_PATH=/usr/share/nodejs cmake --preset web > /dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS)
+
+# Serves the page on this machine only (http://127.0.0.1:$(WEB_PORT)/).
+web-serve: web
+	@python3 tools/web/serve.py --host 127.0.0.1 --port $(WEB_PORT)
+
+# Builds and serves the page to the local network, for a phone on the same network (the address to
+# open is printed).
+web-phone: web
+	@python3 tools/web/serve.py --host 0.0.0.0 --port $(WEB_PORT)
 
 clean:
 	@rm -rf build

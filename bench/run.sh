@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every benchmark program of a build folder and prints its table, then the whole-program runs:
-# start-up and memory off-screen (process.sh), the money a scripted session earns (revenue.sh) and
-# the window under Xvfb (window.sh). Figures with a goal print it beside them. A benchmark that fails (its program's exit status, or a run that reported
-# an error instead of a figure) fails the whole run, which still goes on to show the others.
+# start-up and memory off-screen (process.sh), the money a scripted session earns (revenue.sh), the
+# window under Xvfb (window.sh) and the browser build in headless Chromium (web.sh). Figures with a goal
+# print it beside them. A benchmark that fails (its program's exit status, or a run that reported an
+# error instead of a figure) fails the whole run, which still goes on to show the others.
 set -euo pipefail
 build=${1:-build/release}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,6 +34,14 @@ if [ "$status" -eq 77 ]; then
   echo "(skipped: no Xvfb)"
 elif [ "$status" -ne 0 ]; then
   failed+=("window.sh")
+fi
+echo "== web.sh"
+status=0
+bash "$here/web.sh" "$build" || status=$?
+if [ "$status" -eq 77 ]; then
+  echo "(skipped: no web build; make web)"
+elif [ "$status" -ne 0 ]; then
+  failed+=("web.sh")
 fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED: ${failed[*]}" >&2

@@ -6,6 +6,23 @@ function(mixstage_precompile target header)
   endif()
 endfunction()
 
+# mixstage_platform_sources(LIST): keeps the sources of this build's platform. Files in a web/ folder
+# are the browser's forms of the desktop's files listed in MIXSTAGE_DESKTOP_ONLY_SOURCES (cmake/Web.cmake).
+function(mixstage_platform_sources var)
+  set(_kept)
+  foreach(file IN LISTS ${var})
+    file(RELATIVE_PATH _relative ${CMAKE_SOURCE_DIR} ${file})
+    if(EMSCRIPTEN AND _relative IN_LIST MIXSTAGE_DESKTOP_ONLY_SOURCES)
+      continue()
+    endif()
+    if(NOT EMSCRIPTEN AND _relative MATCHES "/web/")
+      continue()
+    endif()
+    list(APPEND _kept ${file})
+  endforeach()
+  set(${var} ${_kept} PARENT_SCOPE)
+endfunction()
+
 # mixstage_module(NAME DIRS DEPS...): a static library of every .cpp below the folders DIRS (an interface library
 # while the folder has none yet). Headers are included from src/, as "engine/core/Node.h".
 function(mixstage_module name dirs)
@@ -14,6 +31,7 @@ function(mixstage_module name dirs)
     file(GLOB_RECURSE _found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND _sources ${_found})
   endforeach()
+  mixstage_platform_sources(_sources)
   if(_sources)
     add_library(${name} STATIC ${_sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -39,7 +57,13 @@ function(mixstage_test name dir)
   mixstage_precompile(${name} PrecompiledTest.h)
   mixstage_test_optimisation(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # MIXSTAGE_TEST_PREFIX_<name>, when set, goes in front of each case's name (a program that runs
+  # another's cases again over other code).
+  set(_prefix)
+  if(DEFINED MIXSTAGE_TEST_PREFIX_${name})
+    set(_prefix TEST_PREFIX "${MIXSTAGE_TEST_PREFIX_${name}}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${_prefix})
   mixstage_test_environment(${name})
 endfunction()
 

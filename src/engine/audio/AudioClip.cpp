@@ -13,6 +13,7 @@
 #include "engine/audio/OggVorbis.h"
 #include "engine/audio/Wav.h"
 #include "engine/core/Log.h"
+#include "engine/core/Threads.h"
 #include "engine/platform/Files.h"
 
 namespace engine {
@@ -276,6 +277,8 @@ void AudioClip::Load() const {
 
 void AudioClip::Prefetch() const {
   if (source_ != Source::OggFile || loaded()) return;
+  // Without threads (the browser build) the decode is left to the first play.
+  if (!ThreadsAvailable()) return;
   std::lock_guard lock(prefetch_mutex_);
   if (prefetch_.valid()) return;
   try {

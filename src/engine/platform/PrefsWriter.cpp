@@ -4,28 +4,14 @@
 
 #include <utility>
 
+#include "engine/platform/PrefsCoalesce.h"
+
 namespace engine {
 namespace {
 
 // Between attempts: a lock held by another process is asked for again soon, a failing disk less often.
 constexpr auto kRetryLocked = std::chrono::milliseconds(5);
 constexpr auto kRetryFailing = std::chrono::milliseconds(500);
-
-// Adds `change` to `changes`, dropping what it makes pointless: an earlier change of the same key
-// since the last delete-all, or everything before a delete-all.
-void Coalesce(std::vector<PrefsChange>& changes, PrefsChange change) {
-  if (change.kind == PrefsChange::Kind::DeleteAll) {
-    changes.clear();
-    changes.push_back(std::move(change));
-    return;
-  }
-  for (auto it = changes.rbegin(); it != changes.rend() && it->kind != PrefsChange::Kind::DeleteAll; ++it)
-    if (it->key == change.key) {
-      *it = std::move(change);
-      return;
-    }
-  changes.push_back(std::move(change));
-}
 
 }  // namespace
 

@@ -752,7 +752,10 @@ SDL_Surface* SdlRenderer::FramePixels() {
   SDL_Surface* frame = offscreen_pixels_;
   SDL_Window* window = frame ? nullptr : SDL_RenderGetWindow(target_);
   if (window && cpu_meshes_ && !SDL_GetRenderTarget(target_)) frame = SDL_GetWindowSurface(window);
-  if (!frame || frame->format->BytesPerPixel != 4 || SDL_MUSTLOCK(frame)) return nullptr;
+  if (!frame || SDL_MUSTLOCK(frame)) return nullptr;
+  // The layer blends in ARGB order; a frame of another order (a browser's canvas is XBGR) is drawn
+  // through the layer's texture, which SDL converts.
+  if (frame->format->format != SDL_PIXELFORMAT_ARGB8888 && frame->format->format != SDL_PIXELFORMAT_RGB888) return nullptr;
   if (frame->w != frame_w_ || frame->h != frame_h_) return nullptr;
   return frame;
 }

@@ -74,14 +74,16 @@ Key KeyOf(SDL_Keycode code) {
 
 }  // namespace
 
-Window::Window(Engine& engine, int width, int height) : engine_(engine) {
+Window::Window(Engine& engine, int width, int height, bool high_density) : engine_(engine), touch_(engine) {
+  // Touches arrive as finger events only; SDL's mouse events made from them would press twice.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error_ = std::string("no display: ") + SDL_GetError();
     return;
   }
   video_started_ = true;
   window_ = SDL_CreateWindow("MixStage", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | (high_density ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
   if (!window_) {
     error_ = std::string("cannot open a window: ") + SDL_GetError();
     return;
@@ -138,15 +140,23 @@ void Window::PollEvents() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncScreenSize();
         break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP:
+        touch_.Handle(e, float(out_w), float(out_h));
+        break;
       case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
         if (e.button.button == SDL_BUTTON_LEFT)
           engine_.input().Push({PointerAction::Down, {e.button.x * kx, e.button.y * ky}});
         break;
       case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
         if (e.button.button == SDL_BUTTON_LEFT)
           engine_.input().Push({PointerAction::Up, {e.button.x * kx, e.button.y * ky}});
         break;
       case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         engine_.input().Push({PointerAction::Move, {e.motion.x * kx, e.motion.y * ky}});
         break;
       case SDL_KEYDOWN: {

@@ -1,5 +1,6 @@
-// The desktop window: a resizable portrait SDL window ("MixStage", 540 x 960) with its renderer. It
-// turns mouse events into the engine's pointer input (window pixels), keeps the engine's screen size in
+// The desktop window: a resizable portrait SDL window ("MixStage", 540 x 960) with its renderer (in a
+// browser, the page's canvas). It turns mouse and touch events into the engine's pointer input (window
+// pixels; see TouchInput.h for fingers), keeps the engine's screen size in
 // step with the window, and asks the application to quit when the window is closed.
 //
 // The renderer is the setting "Render.driver": "accelerated" (SDL's GPU renderer), "software" (SDL's
@@ -13,14 +14,18 @@
 
 #include <string>
 
+#include "engine/render/TouchInput.h"
+
 namespace engine {
 
 class Engine;
 
 class Window {
  public:
-  // Opens the window; ok() is false (with the reason in error()) when there is no display.
-  Window(Engine& engine, int width = 540, int height = 960);
+  // Opens the window; ok() is false (with the reason in error()) when there is no display. With
+  // `high_density` the window draws every pixel of a high-density screen (a phone's) rather than
+  // one per point.
+  Window(Engine& engine, int width = 540, int height = 960, bool high_density = false);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -41,6 +46,7 @@ class Window {
   SDL_Renderer* renderer_ = nullptr;
   std::string error_;
   bool video_started_ = false;
+  TouchInput touch_;
 };
 
 }  // namespace engine

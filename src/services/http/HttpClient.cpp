@@ -54,25 +54,6 @@ HttpFailure FailureOf(CURLcode code, bool too_large) {
 
 }  // namespace
 
-std::string_view HttpFailureName(HttpFailure failure) {
-  switch (failure) {
-    case HttpFailure::None: return "none";
-    case HttpFailure::BadRequest: return "bad request";
-    case HttpFailure::ConnectFailed: return "connect failed";
-    case HttpFailure::Timeout: return "timeout";
-    case HttpFailure::TooLarge: return "too large";
-    case HttpFailure::Other: return "transport error";
-  }
-  return "transport error";
-}
-
-std::optional<std::string> HttpResponse::Header(std::string_view name) const {
-  const std::string wanted = Lower(name);
-  for (const auto& [key, value] : headers)
-    if (key == wanted) return value;
-  return std::nullopt;
-}
-
 // One transfer and the curl state it owns.
 struct HttpClient::Transfer {
   RequestId id = 0;

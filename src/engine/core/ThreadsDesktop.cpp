@@ -1,0 +1,7 @@
+#include "engine/core/Threads.h"
+
+namespace engine {
+
+bool ThreadsAvailable() { return true; }
+
+}  // namespace engine
