@@ -30,8 +30,8 @@ bench: bootstrap
 # The sanitizer builds read the default build's generated content, so that build comes first. They
 # leave out, by label (tests/CMakeLists.txt says why), what the default build has checked and they
 # would only repeat slowly.
-ASAN_SKIP = regenerate|looks-more-themes
-TSAN_SKIP = regenerate|looks|content-rules
+ASAN_SKIP = regenerate|looks-more-themes|browser
+TSAN_SKIP = regenerate|looks|content-rules|browser
 asan: build
 	@cmake --preset asan > /dev/null
 	@cmake --build --preset asan -j $(JOBS)
