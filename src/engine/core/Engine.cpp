@@ -17,8 +17,6 @@
 
 namespace engine {
 namespace {
-// Frame-loop thread only, as the engines themselves.
-Engine* g_current = nullptr;
 // Every engine alive, oldest first: when the current one goes, the last made of the others is current.
 std::vector<Engine*> g_engines;
 
@@ -67,7 +65,7 @@ Engine::Engine(EngineConfig config)
       classes_(std::make_unique<ComponentRegistry>()),
       locals_(std::make_unique<EngineLocals>()) {
   g_engines.push_back(this);
-  g_current = this;
+  current_ = this;
 }
 
 Engine::~Engine() {
@@ -90,17 +88,15 @@ Engine::~Engine() {
     locals_->Clear();
   }
   std::erase(g_engines, this);
-  if (g_current == this) g_current = g_engines.empty() ? nullptr : g_engines.back();
+  if (current_ == this) current_ = g_engines.empty() ? nullptr : g_engines.back();
 }
 
-Engine::CurrentScope::CurrentScope(Engine& engine) : previous_(g_current) { g_current = &engine; }
-
-Engine::CurrentScope::~CurrentScope() {
+void Engine::CurrentScope::Restore() {
   // The engine that was current may have gone meanwhile.
   if (!previous_ || Alive(previous_))
-    g_current = previous_;
+    current_ = previous_;
   else
-    g_current = g_engines.empty() ? nullptr : g_engines.back();
+    current_ = g_engines.empty() ? nullptr : g_engines.back();
 }
 
 void EngineLocals::Clear() {
@@ -116,8 +112,6 @@ size_t EngineLocals::NextId() {
   return next.fetch_add(1);
 }
 
-Engine& Engine::Current() { return *g_current; }
-Engine* Engine::TryCurrent() { return g_current; }
 
 Prefs& Engine::prefs() {
   if (!prefs_) prefs_ = std::make_unique<Prefs>(paths_->persistent_data() / "prefs.sqlite");

@@ -77,20 +77,27 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  static Engine& Current();
-  static Engine* TryCurrent();
+  static Engine& Current() { return *current_; }
+  static Engine* TryCurrent() { return current_; }
 
   // Makes an engine the current one while it lives (its frame, or a call into it between frames when
   // another engine is current), then gives the current engine back.
   class CurrentScope {
    public:
-    explicit CurrentScope(Engine& engine);
-    ~CurrentScope();
+    explicit CurrentScope(Engine& engine) : previous_(current_), changed_(current_ != &engine) {
+      if (changed_) current_ = &engine;
+    }
+    // Nearly always a no-op: one engine, current already (a frame of the program's engine).
+    ~CurrentScope() {
+      if (changed_) Restore();
+    }
     CurrentScope(const CurrentScope&) = delete;
     CurrentScope& operator=(const CurrentScope&) = delete;
 
    private:
+    void Restore();
     Engine* previous_;
+    bool changed_;
   };
 
   const EngineConfig& config() const { return config_; }
@@ -158,6 +165,9 @@ class Engine {
   std::vector<std::unique_ptr<Object>> freed_after_dispatch_;
   uint64_t structure_version_ = 0;
   int dispatch_depth_ = 0;
+
+  // The current engine; frame-loop thread only, as the engines themselves.
+  static inline Engine* current_ = nullptr;
 };
 
 // Keeps destroyed objects' memory while a phase walks the tree.
