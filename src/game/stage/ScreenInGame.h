@@ -1,5 +1,8 @@
 // The stage: seven slots on their anchors, the sound palette, the cycle indicator, the speakers and
-// the play loop that starts every performer's verse on the same frame, pass after pass.
+// the play loop that starts every performer's verse on the same frame, pass after pass. Its code lies
+// by concern: the view, theme, slots and buttons (ScreenInGame.cpp), the play loop
+// (ScreenInGamePlayLoop.cpp), the palette (ScreenInGamePalette.cpp), the drop targets
+// (ScreenInGameDrop.cpp) and the keyboard (StageKeyboard).
 #pragma once
 
 #include <memory>
@@ -13,11 +16,14 @@
 #include "engine/ui/KeyHandler.h"
 #include "game/data/Enums.h"
 #include "game/stage/MidiController.h"
-#include "game/ui/SoundUIItem.h"
-#include "game/ui/StageKeyboard.h"
+#include "game/stage/SlotOwner.h"
+#include "game/stage/SoundUIItem.h"
+#include "game/stage/StageKeyboard.h"
 #include "game/ui/UIBase.h"
 
-class ScreenInGame : public ScreenBase, public engine::KeyHandler {
+class CharacterConfigSO;
+
+class ScreenInGame : public ScreenBase, public engine::KeyHandler, public SlotOwner {
   MIXSTAGE_COMPONENT(ScreenInGame, "ScreenInGame")
 
  public:
@@ -98,10 +104,15 @@ class ScreenInGame : public ScreenBase, public engine::KeyHandler {
   // Stops the loop and releases every slot in a wave 0.1 s apart.
   void RemoveAllMidi();
   // HandleMute / HandleUnMute on every slot in list order.
-  void MuteAllMidi();
-  void UnMuteAllMidi();
+  void MuteAllMidi() override;
+  void UnMuteAllMidi() override;
   // The first slot whose last sound is the solo; null without a solo or such a slot.
-  MidiController* GetSoloMidi();
+  MidiController* GetSoloMidi() override;
+  // The slots' view of the solo: SoloIndex.
+  int SoloSound() const override;
+  void SetSoloSound(int index) override;
+  // A slot's release is over: ReActiveSoundItem(index), then UpdateListCharacter.
+  void OnSlotReleased(int index) override;
   // Frees the palette cell of sound `index`, unless a filled slot still holds that sound.
   void ReActiveSoundItem(int index);
   // Highlights the slots whose hit box holds the dragged node; null lights none.
@@ -140,6 +151,8 @@ class ScreenInGame : public ScreenBase, public engine::KeyHandler {
   const StageKeyboard* Keyboard() const { return _keyboard.get(); }
 
  private:
+  // The catalogue the palette and the drops read; null (with an error) when the data manager has none.
+  static const CharacterConfigSO* Catalogue();
   void StartPlayLoop(float delay);
   // Whether any slot holds a performer.
   bool HasAnyMidi() const;

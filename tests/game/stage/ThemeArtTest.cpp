@@ -2,10 +2,10 @@
 // light and speakers in one theme change, each theme's event switches its decoration; the changers
 // register half a second after they appear, once, and are never called once destroyed.
 #include "engine/core/Node.h"
+#include "game/stage/EventChanger.h"
+#include "game/stage/ImageChanger.h"
 #include "game/stage/StageFixture.h"
-#include "game/ui/EventChanger.h"
-#include "game/ui/ImageChanger.h"
-#include "game/ui/ThemeAssetHolder.h"
+#include "game/stage/ThemeAssetHolder.h"
 
 namespace stage_testing {
 namespace {

@@ -1,5 +1,5 @@
 // The stage events live among the engine's shared assets, so they belong to one engine without a global.
-#include "game/ui/StageEvents.h"
+#include "game/stage/StageEvents.h"
 
 #include <memory>
 

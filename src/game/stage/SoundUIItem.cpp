@@ -1,5 +1,5 @@
 // Palette cell display: icon, in-use picture and the lock state read from the user record.
-#include "game/ui/SoundUIItem.h"
+#include "game/stage/SoundUIItem.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@
 #include "game/data/CharacterConfigSO.h"
 #include "game/data/DataManager.h"
 #include "game/data/UserData.h"
-#include "game/ui/ScreenInGame.h"
+#include "game/stage/ScreenInGame.h"
 #include "game/ui/UIManager.h"
 
 namespace {

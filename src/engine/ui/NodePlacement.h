@@ -5,12 +5,14 @@
 #include "engine/core/Math.h"
 
 namespace engine {
+
 class Node;
-}
 
 // Puts the node at `local` in its parent's space, keeping it there under rect layout.
-void PlaceLocal(engine::Node* node, engine::Vec3 local);
+void PlaceLocal(Node* node, Vec3 local);
 // Puts the node at the world position `world`, keeping it there under rect layout.
-void PlaceWorld(engine::Node* node, engine::Vec3 world);
+void PlaceWorld(Node* node, Vec3 world);
 // The node's world position after laying out its rect (and its parents'), when it has one.
-engine::Vec3 LaidOutPosition(engine::Node* node);
+Vec3 LaidOutPosition(Node* node);
+
+}  // namespace engine

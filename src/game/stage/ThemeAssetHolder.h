@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "game/app/MonoSingleton.h"
-#include "game/ui/ThemeAsset.h"
+#include "framework/MonoSingleton.h"
+#include "game/stage/ThemeAsset.h"
 
 class ThemeAssetHolder : public MonoSingleton<ThemeAssetHolder> {
   MIXSTAGE_COMPONENT(ThemeAssetHolder, "ThemeAssetHolder")

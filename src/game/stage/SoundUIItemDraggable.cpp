@@ -1,12 +1,12 @@
 // Drag-and-drop of a palette cell onto the stage's slots.
-#include "game/ui/SoundUIItemDraggable.h"
+#include "game/stage/SoundUIItemDraggable.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "game/stage/NodePlacement.h"
-#include "game/ui/ScreenInGame.h"
-#include "game/ui/StageEvents.h"
+#include "engine/ui/NodePlacement.h"
+#include "game/stage/ScreenInGame.h"
+#include "game/stage/StageEvents.h"
 
 void SoundUIItemDraggable::Fields(engine::FieldVisitor& visitor) {
   visitor.Field("_itemDrag", _itemDrag);
@@ -28,7 +28,7 @@ void SoundUIItemDraggable::OnDisable() {
     floating->node()->SetActive(false);
     floating->IsUsing = false;
   }
-  PlaceLocal(node(), {});
+  engine::PlaceLocal(node(), {});
   if (_soundUIItem) _soundUIItem->ShowContent(true);
   RecordEnd(/*held=*/true, /*placed=*/false, /*cut=*/true);
   // The slots the drag lit up go back to idling; an inactive stage keeps its slots as they are.
@@ -63,15 +63,15 @@ void SoundUIItemDraggable::OnDrag(engine::PointerEventData& data) {
   }
   const engine::Vec3 world = camera->ScreenToWorld(data.position);
   _movePosition = {world.x + _offset.x, world.y + _offset.y, 0};
-  PlaceWorld(node(), _movePosition);
+  engine::PlaceWorld(node(), _movePosition);
 
   SoundUIItem* cell = _soundUIItem.get();
   DragItemOnTop* floating = _itemDrag.get();
   if (cell && floating) {
-    const float distance = (LaidOutPosition(node()) - LaidOutPosition(cell->node())).Length();
+    const float distance = (engine::LaidOutPosition(node()) - engine::LaidOutPosition(cell->node())).Length();
     const bool away = distance > kFloatDistance;
     floating->node()->SetActive(away);
-    if (away) PlaceWorld(floating->node(), node()->position());
+    if (away) engine::PlaceWorld(floating->node(), node()->position());
     cell->ShowContent(!away);
   }
 
@@ -94,7 +94,7 @@ void SoundUIItemDraggable::EndDrag() {
     }
     if (_levelController && _soundUIItem) _levelController->CheckDrop(node(), _soundUIItem.get());
   }
-  PlaceLocal(node(), {});
+  engine::PlaceLocal(node(), {});
   if (_soundUIItem) _soundUIItem->ShowContent(true);
   // A held cell whose sound went on stage is in use now; it was not when the drag began.
   RecordEnd(held, held && _soundUIItem && _soundUIItem->IsUsing(), /*cut=*/false);

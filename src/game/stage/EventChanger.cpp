@@ -1,6 +1,6 @@
-#include "game/ui/EventChanger.h"
+#include "game/stage/EventChanger.h"
 
-#include "game/ui/ThemeChangeRegistration.h"
+#include "game/stage/ThemeChangeRegistration.h"
 
 void EventChanger::OnEnable() { StartTask(IERegisterEvent()); }
 

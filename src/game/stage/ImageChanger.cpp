@@ -1,8 +1,8 @@
-#include "game/ui/ImageChanger.h"
+#include "game/stage/ImageChanger.h"
 
 #include "engine/core/Node.h"
-#include "game/ui/ThemeAssetHolder.h"
-#include "game/ui/ThemeChangeRegistration.h"
+#include "game/stage/ThemeAssetHolder.h"
+#include "game/stage/ThemeChangeRegistration.h"
 
 namespace {
 

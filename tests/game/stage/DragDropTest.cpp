@@ -26,7 +26,7 @@ class DragDropTest : public StageTest {
     MoveNodeTo(world.HitCenter(slot));
     End();
   }
-  engine::Vec3 CellCenter(int cell) { return LaidOutPosition(world.cells[cell]->node()); }
+  engine::Vec3 CellCenter(int cell) { return engine::LaidOutPosition(world.cells[cell]->node()); }
   bool Highlighted(int slot) { return world.Slot(slot)->_goHighlight->active_self(); }
   bool ContentShown(int cell) { return world.cells[cell]->_goContent->active_self(); }
 
@@ -152,7 +152,7 @@ TEST_F(DragDropTest, FloatingIconReplacesTheCellBeyondHalfAWorldUnit) {
   MoveNodeTo(home + engine::Vec3{0.6f, 0, 0});
   EXPECT_FALSE(ContentShown(0));
   ASSERT_TRUE(world.floating->node()->active_self());
-  const engine::Vec3 at = LaidOutPosition(world.floating->node());
+  const engine::Vec3 at = engine::LaidOutPosition(world.floating->node());
   EXPECT_NEAR(at.x, home.x + 0.6f, 1e-3);
   EXPECT_NEAR(at.y, home.y, 1e-3);
   // The node sits at the offset from the finger.

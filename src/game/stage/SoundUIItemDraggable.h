@@ -6,8 +6,8 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/PressBehavior.h"
-#include "game/ui/DragItemOnTop.h"
-#include "game/ui/SoundUIItem.h"
+#include "game/stage/DragItemOnTop.h"
+#include "game/stage/SoundUIItem.h"
 
 class ScreenInGame;
 

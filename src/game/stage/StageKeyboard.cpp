@@ -1,4 +1,4 @@
-#include "game/ui/StageKeyboard.h"
+#include "game/stage/StageKeyboard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +10,10 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "game/stage/ScreenInGame.h"
+#include "game/stage/SoundUIItemDraggable.h"
+#include "game/stage/StageEvents.h"
 #include "game/ui/KeyTouch.h"
-#include "game/ui/ScreenInGame.h"
-#include "game/ui/SoundUIItemDraggable.h"
-#include "game/ui/StageEvents.h"
 
 namespace {
 

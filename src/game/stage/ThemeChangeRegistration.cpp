@@ -1,9 +1,9 @@
-#include "game/ui/ThemeChangeRegistration.h"
+#include "game/stage/ThemeChangeRegistration.h"
 
 #include <string>
 
 #include "engine/core/Log.h"
-#include "game/ui/ScreenInGame.h"
+#include "game/stage/ScreenInGame.h"
 #include "game/ui/UIManager.h"
 
 void SubscribeToThemeChanges(engine::Component& owner, std::function<void(ThemeEnum)> apply) {

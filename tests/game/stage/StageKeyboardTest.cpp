@@ -3,8 +3,8 @@
 // place a touch reaches once, the ring hides at a touch, and a hidden stage takes no keys.
 #include "engine/core/Input.h"
 #include "game/stage/StageFixture.h"
+#include "game/stage/StageKeyboard.h"
 #include "game/ui/SettingsPopup.h"
-#include "game/ui/StageKeyboard.h"
 #include "game/ui/UIManager.h"
 #include "services/ServiceHub.h"
 #include "services/overlay/ServiceOverlay.h"
