@@ -1,6 +1,9 @@
 // Rasterising in integers: vertices snap to a sixteenth of a pixel, so edge tests are exact and two
-// triangles sharing an edge never both draw (nor both skip) a pixel on it. Colour and texture
-// coordinates step linearly across each triangle in floats.
+// triangles sharing an edge never both draw (nor both skip) a pixel on it. Each row's run of inside
+// pixels is found from the three edges at once, then filled by a loop made for the triangle's kind
+// (flat or textured, one colour or blended ones, tinted or not), so the common runs carry no test for
+// the others. Colour and texture coordinates step linearly across each triangle in floats; a run
+// starts from the same float values whatever loop fills it, so every loop gives the same pixels.
 #include "engine/render/MeshLayer.h"
 
 #include <algorithm>
@@ -73,11 +76,68 @@ void Span(int64_t e, int64_t step, int start, int& lo, int& hi) {
   }
 }
 
+// What a triangle's runs share: its picture and the steps across a row.
+struct Run {
+  const uint8_t* texels;
+  int pitch;
+  int64_t max_s, max_t;  // the last texel's 16.16 coordinates
+  int64_t s_dx, t_dx;
+  const float* coldx;  // b, g, r, a
+  uint32_t r, g, b, a;  // a uniform colour, premultiplied (alpha straight)
+};
+
+inline uint32_t Texel(const Run& run, int64_t s, int64_t t) {
+  return reinterpret_cast<const uint32_t*>(run.texels + (t >> 16) * run.pitch)[s >> 16];
+}
+
+// Fills `n` pixels of a row from `out` on: texel coordinates start at (s, t) in 16.16, vertex colours
+// at pc (b, g, r, a) and step by run.coldx a pixel.
+template <bool kTextured, bool kUniform, bool kPlainWhite>
+void FillRun(const Run& run, uint32_t* out, int n, int64_t s, int64_t t, const float* pc) {
+  // The coordinates move linearly, so when both ends lie inside the picture every pixel between does
+  // and none needs clamping: the usual case, a run inside the picture it shows.
+  const bool inside = kTextured && s >= 0 && t >= 0 && s <= run.max_s && t <= run.max_t &&
+                      s + run.s_dx * (n - 1) >= 0 && s + run.s_dx * (n - 1) <= run.max_s &&
+                      t + run.t_dx * (n - 1) >= 0 && t + run.t_dx * (n - 1) <= run.max_t;
+  for (int i = 0; i < n; ++i, s += run.s_dx, t += run.t_dx) {
+    uint32_t src = 0;
+    if constexpr (kTextured) {
+      src = inside ? Texel(run, s, t)
+                   : Texel(run, std::clamp<int64_t>(s, 0, run.max_s), std::clamp<int64_t>(t, 0, run.max_t));
+      if (src == 0) continue;
+    }
+    uint32_t r = run.r, g = run.g, b = run.b, a = run.a;
+    if constexpr (!kUniform) {
+      const float* d = run.coldx;
+      a = uint32_t(std::clamp(pc[3] + d[3] * float(i), 0.0f, 255.0f) + 0.5f);
+      b = Scale(uint32_t(std::clamp(pc[0] + d[0] * float(i), 0.0f, 255.0f) + 0.5f), a);
+      g = Scale(uint32_t(std::clamp(pc[1] + d[1] * float(i), 0.0f, 255.0f) + 0.5f), a);
+      r = Scale(uint32_t(std::clamp(pc[2] + d[2] * float(i), 0.0f, 255.0f) + 0.5f), a);
+    }
+    if constexpr (!kTextured)
+      src = b | g << 8 | r << 16 | a << 24;
+    else if constexpr (!kPlainWhite)
+      src = Modulate(src, r, g, b, a);
+    if (src >> 24) out[i] = Over(src, out[i]);
+  }
+}
+
+using RunFill = void (*)(const Run&, uint32_t*, int, int64_t, int64_t, const float*);
+
 }  // namespace
 
 void MeshLayer::Begin(const SDL_Rect& bounds) {
+  // Only what the last layer drew is cleared: the rest is transparent already, whatever shape it had.
+  const size_t old_w = size_t(std::max(0, bounds_.w));
+  for (size_t r = 0; r < row_lo_.size(); ++r)
+    if (row_lo_[r] <= row_hi_[r])
+      std::fill(pixels_.begin() + std::ptrdiff_t(r * old_w + size_t(row_lo_[r])),
+                pixels_.begin() + std::ptrdiff_t(r * old_w + size_t(row_hi_[r]) + 1), 0u);
   bounds_ = bounds;
-  pixels_.assign(size_t(std::max(0, bounds.w)) * size_t(std::max(0, bounds.h)), 0);
+  const int w = std::max(0, bounds.w), h = std::max(0, bounds.h);
+  pixels_.resize(size_t(w) * size_t(h), 0);
+  row_lo_.assign(size_t(h), w);
+  row_hi_.assign(size_t(h), -1);
 }
 
 void MeshLayer::Draw(std::span<const SDL_Vertex> vertices, std::span<const int> indices, const SDL_Surface* picture) {
@@ -149,6 +209,10 @@ void MeshLayer::DrawTriangle(const SDL_Vertex& va, const SDL_Vertex& vb, const S
   const auto* texels = textured ? static_cast<const uint8_t*>(picture->pixels) : nullptr;
   const int pitch = textured ? picture->pitch : 0;
   const int64_t s_dx = int64_t(udx * kFraction), t_dx = int64_t(tdx * kFraction);
+  const Run run{texels, pitch, max_s, max_t, s_dx, t_dx, coldx, fixed_r, fixed_g, fixed_b, uint32_t(c0.a)};
+  const RunFill fill = !textured ? (uniform ? &FillRun<false, true, false> : &FillRun<false, false, false>)
+                       : uniform ? (plain_white ? &FillRun<true, true, true> : &FillRun<true, true, false>)
+                                 : &FillRun<true, false, false>;
   for (int y = y0; y <= y1; ++y, u += udy, t += tdy) {
     // The part of the row inside all three edges.
     int lo = x0, hi = x1;
@@ -160,28 +224,12 @@ void MeshLayer::DrawTriangle(const SDL_Vertex& va, const SDL_Vertex& vb, const S
       col[k] += coldy[k];
     }
     if (lo > hi) continue;
-    int64_t ps = int64_t((u + udx * float(lo - x0)) * kFraction), pt = int64_t((t + tdx * float(lo - x0)) * kFraction);
-    uint32_t* out = pixels_.data() + size_t(y - bounds_.y) * size_t(bounds_.w) + size_t(lo - bounds_.x);
-    for (int x = lo; x <= hi; ++x, ++out, ps += s_dx, pt += t_dx) {
-      uint32_t src;
-      if (textured) {
-        const int64_t cs = std::clamp<int64_t>(ps, 0, max_s), ct = std::clamp<int64_t>(pt, 0, max_t);
-        src = reinterpret_cast<const uint32_t*>(texels + (ct >> 16) * pitch)[cs >> 16];
-        if (src == 0) continue;
-      }
-      uint32_t r = fixed_r, g = fixed_g, b = fixed_b, a = c0.a;
-      if (!uniform) {
-        a = uint32_t(std::clamp(pc[3] + coldx[3] * float(x - lo), 0.0f, 255.0f) + 0.5f);
-        b = Scale(uint32_t(std::clamp(pc[0] + coldx[0] * float(x - lo), 0.0f, 255.0f) + 0.5f), a);
-        g = Scale(uint32_t(std::clamp(pc[1] + coldx[1] * float(x - lo), 0.0f, 255.0f) + 0.5f), a);
-        r = Scale(uint32_t(std::clamp(pc[2] + coldx[2] * float(x - lo), 0.0f, 255.0f) + 0.5f), a);
-      }
-      if (!textured)
-        src = b | g << 8 | r << 16 | a << 24;
-      else if (!plain_white)
-        src = Modulate(src, r, g, b, a);
-      if (src >> 24) *out = Over(src, *out);
-    }
+    const int64_t ps = int64_t((u + udx * float(lo - x0)) * kFraction), pt = int64_t((t + tdx * float(lo - x0)) * kFraction);
+    const size_t r = size_t(y - bounds_.y);
+    uint32_t* out = pixels_.data() + r * size_t(bounds_.w) + size_t(lo - bounds_.x);
+    fill(run, out, hi - lo + 1, ps, pt, pc);
+    row_lo_[r] = std::min(row_lo_[r], lo - bounds_.x);
+    row_hi_[r] = std::max(row_hi_[r], hi - bounds_.x);
   }
 }
 
@@ -189,9 +237,11 @@ void MeshLayer::BlendOnto(uint8_t* frame, int pitch, const SDL_Rect& part) const
   SDL_Rect area;
   if (!SDL_IntersectRect(&part, &bounds_, &area)) return;
   for (int y = area.y; y < area.y + area.h; ++y) {
-    const uint32_t* src = pixels_.data() + size_t(y - bounds_.y) * size_t(bounds_.w) + size_t(area.x - bounds_.x);
-    auto* dst = reinterpret_cast<uint32_t*>(frame + ptrdiff_t(y) * pitch) + area.x;
-    for (int x = 0; x < area.w; ++x) {
+    const size_t r = size_t(y - bounds_.y);
+    const int from = std::max(area.x, bounds_.x + row_lo_[r]), to = std::min(area.x + area.w, bounds_.x + row_hi_[r] + 1);
+    const uint32_t* src = pixels_.data() + r * size_t(bounds_.w) + size_t(from - bounds_.x);
+    auto* dst = reinterpret_cast<uint32_t*>(frame + ptrdiff_t(y) * pitch) + from;
+    for (int x = 0; x < to - from; ++x) {
       const uint32_t s = src[x];
       if (s == 0) continue;
       // The frame is opaque (or its top byte unused), so it is its own premultiplied form.

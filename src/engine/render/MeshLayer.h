@@ -32,12 +32,17 @@ class MeshLayer {
   // (to a unit of rounding), without undoing the premultiplication and copying it first.
   void BlendOnto(uint8_t* frame, int pitch, const SDL_Rect& part) const;
   const SDL_Rect& bounds() const { return bounds_; }
+  // The layer in premultiplied ARGB, row by row (before Finish).
+  std::span<const uint32_t> premultiplied() const { return pixels_; }
 
  private:
   void DrawTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, const SDL_Surface* picture);
 
   SDL_Rect bounds_{};
   std::vector<uint32_t> pixels_;  // premultiplied ARGB while drawing
+  // Of each row, the first and last pixel any triangle reached (first > last: none). Outside them the
+  // row is transparent, so blending skips it and the next Begin need not clear it.
+  std::vector<int> row_lo_, row_hi_;
 };
 
 }  // namespace engine
