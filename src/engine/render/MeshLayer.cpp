@@ -267,4 +267,36 @@ const uint32_t* MeshLayer::Finish() {
   return pixels_.data();
 }
 
+// Kept vertices are compared as bytes, which needs a vertex without padding.
+static_assert(sizeof(DrawVertex) == 2 * sizeof(Vec2) + sizeof(Rgba8));
+
+MeshLayer& KeptMeshLayers::For(size_t slot, TextureRef texture, const SDL_Surface* picture,
+                               std::span<const DrawVertex> vertices, std::span<const int> indices,
+                               const PixelBox& bounds, bool& fresh) {
+  if (slot >= kept_.size()) kept_.resize(slot + 1);
+  Kept& k = kept_[slot];
+  // DrawVertex has no padding (floats and bytes in fours), so its bytes are its value.
+  fresh = !k.valid || k.texture != texture || k.picture != picture || k.bounds != bounds ||
+          k.vertices.size() != vertices.size() || k.indices.size() != indices.size() ||
+          std::memcmp(k.vertices.data(), vertices.data(), vertices.size_bytes()) != 0 ||
+          std::memcmp(k.indices.data(), indices.data(), indices.size_bytes()) != 0;
+  if (fresh) {
+    k.valid = true;
+    k.texture = texture;
+    k.picture = picture;
+    k.bounds = bounds;
+    k.vertices.assign(vertices.begin(), vertices.end());
+    k.indices.assign(indices.begin(), indices.end());
+  }
+  return k.layer;
+}
+
+void KeptMeshLayers::Forget(size_t slot) {
+  if (slot < kept_.size()) kept_[slot].valid = false;
+}
+
+void KeptMeshLayers::Keep(size_t count) {
+  if (kept_.size() > count) kept_.resize(count);
+}
+
 }  // namespace engine

@@ -13,6 +13,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/draw/DrawList.h"
+
 namespace engine {
 
 class MeshLayer {
@@ -43,6 +45,35 @@ class MeshLayer {
   // Of each row, the first and last pixel any triangle reached (first > last: none). Outside them the
   // row is transparent, so blending skips it and the next Begin need not clear it.
   std::vector<int> row_lo_, row_hi_;
+};
+
+// The layers of a frame's meshes, each kept while its mesh stays the same: a skeleton whose pose did
+// not change since its layer was drawn is blended again from that layer, not drawn again, wherever
+// damage reaches it. A layer is known by the mesh's place among the frame's meshes and by everything
+// it was drawn from (triangles, picture, bounds) to the bit, so a kept layer holds exactly the pixels
+// drawing it again would give.
+class KeptMeshLayers {
+ public:
+  // The layer for the frame's `slot`-th mesh, drawn from these. `fresh` is set when it does not hold
+  // them yet: the caller draws them into it (Begin, Draw) and the layer is then known to hold them.
+  MeshLayer& For(size_t slot, TextureRef texture, const SDL_Surface* picture, std::span<const DrawVertex> vertices,
+                 std::span<const int> indices, const PixelBox& bounds, bool& fresh);
+  // Forgets what `slot`'s layer holds (it was changed in place, or not drawn in full).
+  void Forget(size_t slot);
+  // Lets go of the layers past the first `count` (the frame's meshes).
+  void Keep(size_t count);
+
+ private:
+  struct Kept {
+    MeshLayer layer;
+    bool valid = false;
+    TextureRef texture;
+    const SDL_Surface* picture = nullptr;
+    PixelBox bounds;
+    std::vector<DrawVertex> vertices;
+    std::vector<int> indices;
+  };
+  std::vector<Kept> kept_;
 };
 
 }  // namespace engine

@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -167,6 +169,62 @@ TEST(MeshLayerOracle, BlendingIntoAFrameGivesTheRulesPixelsThroughAnyPart) {
     layer.BlendOnto(reinterpret_cast<uint8_t*>(got.data()), 80 * 4, part);
     ASSERT_EQ(got, want) << "part " << part.x << "," << part.y << " " << part.w << "x" << part.h;
   }
+}
+
+// A kept layer is the mesh's only while every byte it was drawn from is the same.
+TEST(KeptMeshLayers, ALayerIsKeptOnlyForTheSameMeshInTheSamePlace) {
+  Picture picture, other;
+  const std::vector<DrawVertex> mesh = {{{1, 1}, {255, 255, 255, 255}, {0, 0}}, {{30, 2}, {255, 255, 255, 255}, {1, 0}},
+                                        {{15, 28}, {255, 255, 255, 255}, {0.5f, 1}}};
+  const std::vector<int> triangle = {0, 1, 2};
+  const PixelBox bounds{0, 0, 32, 32};
+  struct Change {
+    const char* name;
+    std::function<void(std::vector<DrawVertex>&, std::vector<int>&, PixelBox&, TextureRef&, const SDL_Surface*&, size_t&)> apply;
+    bool kept;
+  };
+  const Change kChanges[] = {
+      {"nothing", [](auto&, auto&, auto&, auto&, auto&, auto&) {}, true},
+      {"a vertex a hair away", [](auto& v, auto&, auto&, auto&, auto&, auto&) { v[1].position.x = std::nextafter(30.0f, 31.0f); }, false},
+      {"a vertex's alpha", [](auto& v, auto&, auto&, auto&, auto&, auto&) { v[2].color.a = 254; }, false},
+      {"a texture coordinate", [](auto& v, auto&, auto&, auto&, auto&, auto&) { v[0].tex_coord.y = 0.01f; }, false},
+      {"the winding", [](auto&, auto& i, auto&, auto&, auto&, auto&) { i = {0, 2, 1}; }, false},
+      {"one more triangle", [](auto&, auto& i, auto&, auto&, auto&, auto&) { i = {0, 1, 2, 0, 1, 2}; }, false},
+      {"the bounds", [](auto&, auto&, auto& b, auto&, auto&, auto&) { b.w = 31; }, false},
+      {"the texture", [](auto&, auto&, auto&, auto& t, auto&, auto&) { t = TextureRef{9}; }, false},
+      {"the picture's pixels", [&](auto&, auto&, auto&, auto&, auto& p, auto&) { p = other.surface; }, false},
+      {"another slot", [](auto&, auto&, auto&, auto&, auto&, auto& s) { s = 1; }, false},
+  };
+  for (const Change& change : kChanges) {
+    KeptMeshLayers kept;
+    bool fresh = false;
+    kept.For(0, TextureRef{3}, picture.surface, mesh, triangle, bounds, fresh);
+    EXPECT_TRUE(fresh) << "a new slot holds nothing";
+    std::vector<DrawVertex> v = mesh;
+    std::vector<int> i = triangle;
+    PixelBox b = bounds;
+    TextureRef t{3};
+    const SDL_Surface* p = picture.surface;
+    size_t slot = 0;
+    change.apply(v, i, b, t, p, slot);
+    kept.For(slot, t, p, v, i, b, fresh);
+    EXPECT_EQ(!fresh, change.kept) << change.name;
+    // Whatever came of it, the layer is now known to hold the changed mesh.
+    kept.For(slot, t, p, v, i, b, fresh);
+    EXPECT_FALSE(fresh) << change.name << ", asked again";
+  }
+  KeptMeshLayers kept;
+  bool fresh = false;
+  kept.For(0, TextureRef{3}, picture.surface, mesh, triangle, bounds, fresh);
+  kept.Forget(0);
+  kept.For(0, TextureRef{3}, picture.surface, mesh, triangle, bounds, fresh);
+  EXPECT_TRUE(fresh) << "forgotten";
+  kept.For(1, TextureRef{3}, picture.surface, mesh, triangle, bounds, fresh);
+  kept.Keep(1);
+  kept.For(1, TextureRef{3}, picture.surface, mesh, triangle, bounds, fresh);
+  EXPECT_TRUE(fresh) << "let go of by Keep";
+  kept.For(0, TextureRef{3}, picture.surface, mesh, triangle, bounds, fresh);
+  EXPECT_FALSE(fresh) << "kept by Keep";
 }
 
 }  // namespace
