@@ -59,22 +59,61 @@ uint32_t Over(uint32_t src, uint32_t dst) {
   return src + (rb | ag << 8);
 }
 
-// Narrows [lo, hi] to the x where one edge's e + step * (x - start) >= 0 (e is its value at start).
-void Span(int64_t e, int64_t step, int start, int& lo, int& hi) {
-  if (step == 0) {
-    if (e < 0) hi = lo - 1;
-    return;
-  }
-  if (step > 0) {
-    if (e < 0) lo = int(std::max<int64_t>(lo, start + (-e + step - 1) / step));
-  } else {
-    if (e < 0) {
-      hi = lo - 1;
+// Floor of n / d for d > 0, whatever n's sign.
+int64_t FloorDiv(int64_t n, int64_t d) {
+  const int64_t q = n / d;
+  return q - (n % d != 0 && n < 0 ? 1 : 0);
+}
+
+// Where one edge lets a row's run start or end, stepped down the rows without a division each. The
+// edge holds x where e + a * (x - start) >= 0 (e its value at the row's start, a its step across);
+// with q = floor(e / |a|) that is x >= start - q for a > 0 and x <= start + q for a < 0. A bound
+// that lies outside the row (before start, when an edge lets in all of it, or so that the run ends
+// before it begins) needs no case of its own. e grows by b a row, so q grows by floor(b / |a|) and
+// by one more each time the remainder wraps.
+struct EdgeWalk {
+  int64_t a = 0, d = 1, q = 0, r = 0, bq = 0, br = 0;
+  bool out = false;  // a == 0 and the row lies outside the edge
+
+  EdgeWalk(int64_t e, int64_t step_x, int64_t step_y) : a(step_x) {
+    if (a == 0) {
+      out = e < 0;
+      r = e;
+      br = step_y;
       return;
     }
-    hi = int(std::min<int64_t>(hi, start + e / -step));
+    d = a > 0 ? a : -a;
+    q = FloorDiv(e, d);
+    r = e - q * d;
+    bq = FloorDiv(step_y, d);
+    br = step_y - bq * d;
   }
-}
+  // Narrows [lo, hi] for this row (to an empty run, never past the row, however far the edge lies).
+  void Clip(int start, int& lo, int& hi) const {
+    if (a == 0) {
+      if (out) hi = lo - 1;
+    } else if (a > 0) {
+      const int64_t from = start - q;
+      if (from > lo) lo = from > hi ? hi + 1 : int(from);
+    } else {
+      const int64_t to = start + q;
+      if (to < hi) hi = to < lo ? lo - 1 : int(to);
+    }
+  }
+  void NextRow() {
+    if (a == 0) {
+      r += br;
+      out = r < 0;
+      return;
+    }
+    q += bq;
+    r += br;
+    if (r >= d) {
+      r -= d;
+      ++q;
+    }
+  }
+};
 
 // What a triangle's runs share: its picture and the steps across a row.
 struct Run {
@@ -93,12 +132,15 @@ inline uint32_t Texel(const Run& run, int64_t s, int64_t t) {
 // Fills `n` pixels of a row from `out` on: texel coordinates start at (s, t) in 16.16, vertex colours
 // at pc (b, g, r, a) and step by run.coldx a pixel.
 template <bool kTextured, bool kUniform, bool kPlainWhite>
-void FillRun(const Run& run, uint32_t* out, int n, int64_t s, int64_t t, const float* pc) {
+void FillRun(const Run& shared, uint32_t* out, int n, int64_t s, int64_t t, const float* pc) {
+  // A copy the stores into the layer cannot alias, so its fields stay in registers.
+  const Run run = shared;
   // The coordinates move linearly, so when both ends lie inside the picture every pixel between does
   // and none needs clamping: the usual case, a run inside the picture it shows.
-  const bool inside = kTextured && s >= 0 && t >= 0 && s <= run.max_s && t <= run.max_t &&
-                      s + run.s_dx * (n - 1) >= 0 && s + run.s_dx * (n - 1) <= run.max_s &&
-                      t + run.t_dx * (n - 1) >= 0 && t + run.t_dx * (n - 1) <= run.max_t;
+  // The ends in 128 bits: steps from a wild triangle (a vertex at infinity) must not wrap into range.
+  const __int128 s_end = __int128(s) + __int128(run.s_dx) * (n - 1), t_end = __int128(t) + __int128(run.t_dx) * (n - 1);
+  const bool inside = kTextured && s >= 0 && t >= 0 && s <= run.max_s && t <= run.max_t && s_end >= 0 &&
+                      s_end <= run.max_s && t_end >= 0 && t_end <= run.max_t;
   for (int i = 0; i < n; ++i, s += run.s_dx, t += run.t_dx) {
     uint32_t src = 0;
     if constexpr (kTextured) {
@@ -122,7 +164,49 @@ void FillRun(const Run& run, uint32_t* out, int n, int64_t s, int64_t t, const f
   }
 }
 
-using RunFill = void (*)(const Run&, uint32_t*, int, int64_t, int64_t, const float*);
+// A triangle's rows: where each starts from, and how its values step down and across.
+struct Rows {
+  int x0, x1, y0, y1;
+  EdgeWalk edges[3];
+  float u, udx, udy, t, tdx, tdy;  // texel coordinates at (x0, y0), in texels
+  float col[4], coldy[4];         // vertex colours at (x0, y0) (b, g, r, a); across is in the Run
+  uint32_t* pixels;
+  int bx, by, bw;  // the layer's bounds
+  int *row_lo, *row_hi;
+};
+
+// Every row of a triangle, each run filled by the loop for its kind (one loop per kind, so nothing
+// of the others is asked per row or pixel).
+template <bool kTextured, bool kUniform, bool kPlainWhite>
+void FillRows(Rows rows, const Run& run) {
+  constexpr float kFraction = 65536.0f;
+  float u = rows.u, t = rows.t;
+  for (int y = rows.y0; y <= rows.y1; ++y, u += rows.udy, t += rows.tdy) {
+    // The part of the row inside all three edges.
+    int lo = rows.x0, hi = rows.x1;
+    for (EdgeWalk& e : rows.edges) {
+      e.Clip(rows.x0, lo, hi);
+      e.NextRow();
+    }
+    float pc[4] = {};
+    if constexpr (!kUniform)
+      for (int k = 0; k < 4; ++k) {
+        pc[k] = rows.col[k] + run.coldx[k] * float(lo - rows.x0);
+        rows.col[k] += rows.coldy[k];
+      }
+    if (lo > hi) continue;
+    int64_t ps = 0, pt = 0;
+    if constexpr (kTextured) {
+      ps = int64_t((u + rows.udx * float(lo - rows.x0)) * kFraction);
+      pt = int64_t((t + rows.tdx * float(lo - rows.x0)) * kFraction);
+    }
+    const int r = y - rows.by;
+    FillRun<kTextured, kUniform, kPlainWhite>(run, rows.pixels + size_t(r) * size_t(rows.bw) + size_t(lo - rows.bx),
+                                              hi - lo + 1, ps, pt, pc);
+    rows.row_lo[r] = std::min(rows.row_lo[r], lo - rows.bx);
+    rows.row_hi[r] = std::max(rows.row_hi[r], hi - rows.bx);
+  }
+}
 
 }  // namespace
 
@@ -210,27 +294,15 @@ void MeshLayer::DrawTriangle(const SDL_Vertex& va, const SDL_Vertex& vb, const S
   const int pitch = textured ? picture->pitch : 0;
   const int64_t s_dx = int64_t(udx * kFraction), t_dx = int64_t(tdx * kFraction);
   const Run run{texels, pitch, max_s, max_t, s_dx, t_dx, coldx, fixed_r, fixed_g, fixed_b, uint32_t(c0.a)};
-  const RunFill fill = !textured ? (uniform ? &FillRun<false, true, false> : &FillRun<false, false, false>)
-                       : uniform ? (plain_white ? &FillRun<true, true, true> : &FillRun<true, true, false>)
-                                 : &FillRun<true, false, false>;
-  for (int y = y0; y <= y1; ++y, u += udy, t += tdy) {
-    // The part of the row inside all three edges.
-    int lo = x0, hi = x1;
-    for (int k = 0; k < 3 && lo <= hi; ++k) Span(row[k], step_x[k], x0, lo, hi);
-    for (int k = 0; k < 3; ++k) row[k] += step_y[k];
-    float pc[4];
-    for (int k = 0; k < 4; ++k) {
-      pc[k] = col[k] + coldx[k] * float(lo - x0);
-      col[k] += coldy[k];
-    }
-    if (lo > hi) continue;
-    const int64_t ps = int64_t((u + udx * float(lo - x0)) * kFraction), pt = int64_t((t + tdx * float(lo - x0)) * kFraction);
-    const size_t r = size_t(y - bounds_.y);
-    uint32_t* out = pixels_.data() + r * size_t(bounds_.w) + size_t(lo - bounds_.x);
-    fill(run, out, hi - lo + 1, ps, pt, pc);
-    row_lo_[r] = std::min(row_lo_[r], lo - bounds_.x);
-    row_hi_[r] = std::max(row_hi_[r], hi - bounds_.x);
-  }
+  Rows rows{x0, x1, y0, y1, {{row[0], step_x[0], step_y[0]}, {row[1], step_x[1], step_y[1]}, {row[2], step_x[2], step_y[2]}},
+            u, udx, udy, t, tdx, tdy, {col[0], col[1], col[2], col[3]}, {coldy[0], coldy[1], coldy[2], coldy[3]},
+            pixels_.data(), bounds_.x, bounds_.y, bounds_.w, row_lo_.data(), row_hi_.data()};
+  if (!textured)
+    uniform ? FillRows<false, true, false>(rows, run) : FillRows<false, false, false>(rows, run);
+  else if (uniform)
+    plain_white ? FillRows<true, true, true>(rows, run) : FillRows<true, true, false>(rows, run);
+  else
+    FillRows<true, false, false>(rows, run);
 }
 
 void MeshLayer::BlendOnto(uint8_t* frame, int pitch, const SDL_Rect& part) const {

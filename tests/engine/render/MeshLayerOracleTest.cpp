@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -168,6 +169,34 @@ TEST(MeshLayerOracle, BlendingIntoAFrameGivesTheRulesPixelsThroughAnyPart) {
     oracle::OracleBlend(layer_want, bounds, reinterpret_cast<uint8_t*>(want.data()), 80 * 4, part);
     layer.BlendOnto(reinterpret_cast<uint8_t*>(got.data()), 80 * 4, part);
     ASSERT_EQ(got, want) << "part " << part.x << "," << part.y << " " << part.w << "x" << part.h;
+  }
+}
+
+// Vertices and texture coordinates no real mesh has (infinities, NaN, a vertex millions of pixels
+// away) draw whatever they draw, but never outside the layer nor from outside the picture.
+TEST(MeshLayerOracle, WildTrianglesStayInsideTheLayerAndThePicture) {
+  Picture picture;
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<std::vector<SDL_Vertex>> kWild = {
+      {V(5, 5, kAny, 0, 0), V(2e9f, 6, kAny, 1, 0), V(6, 30, kAny, 0, 1)},
+      {V(-3e9f, -3e9f, kAny, 0, 0), V(3e9f, 10, kAny, 1, 0), V(10, 3e9f, kAny, 0, 1)},
+      {V(5, 5, kAny, 0, 0), V(inf, 6, kAny, 1, 0), V(6, 30, kAny, 0, 1)},
+      {V(5, 5, kAny, 0, 0), V(nan, 6, kAny, 1, 0), V(6, 30, kAny, 0, 1)},
+      {V(1, 1, kAny, 0, 0), V(31, 2, kAny, 1e30f, 0), V(2, 31, kAny, 0, -1e30f)},
+      {V(1, 1, kAny, 0, 0), V(31, 2, kAny, nan, 0), V(2, 31, kAny, 0, inf)},
+      {V(1, 1, kAny, 0, 0), V(1.01f, 31, kAny, 3e9f, 0), V(1.02f, 2, kAny, 0, -3e9f)},
+  };
+  for (size_t i = 0; i < kWild.size(); ++i) {
+    // The layer sits inside a larger buffer whose margins must stay as they are.
+    MeshLayer layer;
+    layer.Begin({0, 0, 32, 32});
+    layer.Draw(Colour(kWild[i], Fill::PictureTinted), std::vector<int>{0, 1, 2}, picture.surface);
+    EXPECT_EQ(layer.premultiplied().size(), 32u * 32u) << "case " << i;
+    std::vector<uint32_t> frame(48 * 48, 0xFF102030u);
+    layer.BlendOnto(reinterpret_cast<uint8_t*>(frame.data()), 48 * 4, {0, 0, 48, 48});
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x)
+        if (x >= 32 || y >= 32) ASSERT_EQ(frame[size_t(y * 48 + x)], 0xFF102030u) << "case " << i << " at " << x << "," << y;
   }
 }
 
