@@ -11,6 +11,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -305,20 +309,62 @@ void MeshLayer::DrawTriangle(const SDL_Vertex& va, const SDL_Vertex& vb, const S
     FillRows<true, false, false>(rows, run);
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// Four layer pixels over four frame pixels, as the scalar loop gives them: Over in 16-bit lanes is
+// the same arithmetic (no lane exceeds 16 bits), an opaque pixel keeps nothing of the frame through
+// the sum alone, and a transparent one leaves the frame's pixel as it was, top byte and all.
+inline __m128i OverFour(__m128i s, __m128i d) {
+  const __m128i zero = _mm_setzero_si128(), rounding = _mm_set1_epi16(0x80);
+  const __m128i opaque_under = _mm_or_si128(d, _mm_set1_epi32(int(0xFF000000u)));
+  // 255 - alpha in each 16-bit lane of its pixel.
+  __m128i keep = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+  keep = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+  const __m128i keep_lo = _mm_shuffle_epi32(keep, _MM_SHUFFLE(1, 1, 0, 0));
+  const __m128i keep_hi = _mm_shuffle_epi32(keep, _MM_SHUFFLE(3, 3, 2, 2));
+  auto scale = [&](__m128i channels, __m128i by) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, by), rounding);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  const __m128i lo = scale(_mm_unpacklo_epi8(opaque_under, zero), keep_lo);
+  const __m128i hi = scale(_mm_unpackhi_epi8(opaque_under, zero), keep_hi);
+  const __m128i over = _mm_add_epi32(s, _mm_packus_epi16(lo, hi));
+  const __m128i transparent = _mm_cmpeq_epi32(s, zero);
+  return _mm_or_si128(_mm_and_si128(transparent, d), _mm_andnot_si128(transparent, over));
+}
+#endif
+
+// One row of a premultiplied layer over opaque frame pixels.
+void BlendRow(const uint32_t* src, uint32_t* dst, int n) {
+  int x = 0;
+#if defined(__SSE2__)
+  for (; x + 4 <= n; x += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) == 0xFFFF) continue;  // a gap in the layer
+    auto* d = reinterpret_cast<__m128i*>(dst + x);
+    _mm_storeu_si128(d, OverFour(s, _mm_loadu_si128(d)));
+  }
+#endif
+  for (; x < n; ++x) {
+    const uint32_t s = src[x];
+    if (s == 0) continue;
+    // The frame is opaque (or its top byte unused), so it is its own premultiplied form.
+    dst[x] = s >> 24 == 255 ? s : Over(s, dst[x] | 0xFF000000);
+  }
+}
+
+}  // namespace
+
 void MeshLayer::BlendOnto(uint8_t* frame, int pitch, const SDL_Rect& part) const {
   SDL_Rect area;
   if (!SDL_IntersectRect(&part, &bounds_, &area)) return;
   for (int y = area.y; y < area.y + area.h; ++y) {
     const size_t r = size_t(y - bounds_.y);
     const int from = std::max(area.x, bounds_.x + row_lo_[r]), to = std::min(area.x + area.w, bounds_.x + row_hi_[r] + 1);
-    const uint32_t* src = pixels_.data() + r * size_t(bounds_.w) + size_t(from - bounds_.x);
-    auto* dst = reinterpret_cast<uint32_t*>(frame + ptrdiff_t(y) * pitch) + from;
-    for (int x = 0; x < to - from; ++x) {
-      const uint32_t s = src[x];
-      if (s == 0) continue;
-      // The frame is opaque (or its top byte unused), so it is its own premultiplied form.
-      dst[x] = s >> 24 == 255 ? s : Over(s, dst[x] | 0xFF000000);
-    }
+    if (from >= to) continue;
+    BlendRow(pixels_.data() + r * size_t(bounds_.w) + size_t(from - bounds_.x),
+             reinterpret_cast<uint32_t*>(frame + ptrdiff_t(y) * pitch) + from, to - from);
   }
 }
 

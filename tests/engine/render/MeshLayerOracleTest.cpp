@@ -164,7 +164,8 @@ TEST(MeshLayerOracle, BlendingIntoAFrameGivesTheRulesPixelsThroughAnyPart) {
   layer.Draw(moved, pile.indices, picture.surface);
   for (const SDL_Rect& part : {SDL_Rect{0, 0, 80, 80}, SDL_Rect{20, 15, 13, 40}, SDL_Rect{60, 60, 30, 30}, SDL_Rect{0, 0, 5, 5}}) {
     std::vector<uint32_t> want(80 * 80), got;
-    for (size_t i = 0; i < want.size(); ++i) want[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    // Frames whose top byte is unused (anything) as well as opaque ones.
+    for (size_t i = 0; i < want.size(); ++i) want[i] = uint32_t(i * 2654435761u) | (i % 3 ? 0xFF000000u : 0);
     got = want;
     oracle::OracleBlend(layer_want, bounds, reinterpret_cast<uint8_t*>(want.data()), 80 * 4, part);
     layer.BlendOnto(reinterpret_cast<uint8_t*>(got.data()), 80 * 4, part);
