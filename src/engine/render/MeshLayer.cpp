@@ -63,6 +63,26 @@ uint32_t Over(uint32_t src, uint32_t dst) {
   return src + (rb | ag << 8);
 }
 
+#if defined(__SSE2__)
+// Over for four premultiplied pixels at once, each of `under` left as it is where `leave` is set: the
+// same arithmetic as Over in 16-bit lanes (no lane exceeds 16 bits). Over's shortcuts need no case
+// here, as the sum gives what they give.
+inline __m128i OverFour(__m128i src, __m128i dst, __m128i under, __m128i leave) {
+  const __m128i zero = _mm_setzero_si128(), rounding = _mm_set1_epi16(0x80);
+  // 255 - alpha in each 16-bit lane of its pixel.
+  __m128i keep = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
+  keep = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+  auto scale = [&](__m128i channels, __m128i by) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, by), rounding);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  const __m128i lo = scale(_mm_unpacklo_epi8(dst, zero), _mm_shuffle_epi32(keep, _MM_SHUFFLE(1, 1, 0, 0)));
+  const __m128i hi = scale(_mm_unpackhi_epi8(dst, zero), _mm_shuffle_epi32(keep, _MM_SHUFFLE(3, 3, 2, 2)));
+  const __m128i over = _mm_add_epi32(src, _mm_packus_epi16(lo, hi));
+  return _mm_or_si128(_mm_and_si128(leave, under), _mm_andnot_si128(leave, over));
+}
+#endif
+
 // Floor of n / d for d > 0, whatever n's sign.
 int64_t FloorDiv(int64_t n, int64_t d) {
   const int64_t q = n / d;
@@ -145,7 +165,26 @@ void FillRun(const Run& shared, uint32_t* out, int n, int64_t s, int64_t t, cons
   const __int128 s_end = __int128(s) + __int128(run.s_dx) * (n - 1), t_end = __int128(t) + __int128(run.t_dx) * (n - 1);
   const bool inside = kTextured && s >= 0 && t >= 0 && s <= run.max_s && t <= run.max_t && s_end >= 0 &&
                       s_end <= run.max_s && t_end >= 0 && t_end <= run.max_t;
-  for (int i = 0; i < n; ++i, s += run.s_dx, t += run.t_dx) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Untinted texels four at a time: their loads do not wait on each other's branches.
+  if constexpr (kTextured && kPlainWhite)
+    if (inside)
+      for (; i + 4 <= n; i += 4) {
+        uint32_t texel[4];
+        for (uint32_t& p : texel) {
+          p = Texel(run, s, t);
+          s += run.s_dx, t += run.t_dx;
+        }
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texel));
+        const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(src, 24), _mm_setzero_si128());
+        if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+        auto* d = reinterpret_cast<__m128i*>(out + i);
+        const __m128i under = _mm_loadu_si128(d);
+        _mm_storeu_si128(d, OverFour(src, under, under, clear));
+      }
+#endif
+  for (; i < n; ++i, s += run.s_dx, t += run.t_dx) {
     uint32_t src = 0;
     if constexpr (kTextured) {
       src = inside ? Texel(run, s, t)
@@ -311,30 +350,6 @@ void MeshLayer::DrawTriangle(const SDL_Vertex& va, const SDL_Vertex& vb, const S
 
 namespace {
 
-#if defined(__SSE2__)
-// Four layer pixels over four frame pixels, as the scalar loop gives them: Over in 16-bit lanes is
-// the same arithmetic (no lane exceeds 16 bits), an opaque pixel keeps nothing of the frame through
-// the sum alone, and a transparent one leaves the frame's pixel as it was, top byte and all.
-inline __m128i OverFour(__m128i s, __m128i d) {
-  const __m128i zero = _mm_setzero_si128(), rounding = _mm_set1_epi16(0x80);
-  const __m128i opaque_under = _mm_or_si128(d, _mm_set1_epi32(int(0xFF000000u)));
-  // 255 - alpha in each 16-bit lane of its pixel.
-  __m128i keep = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
-  keep = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
-  const __m128i keep_lo = _mm_shuffle_epi32(keep, _MM_SHUFFLE(1, 1, 0, 0));
-  const __m128i keep_hi = _mm_shuffle_epi32(keep, _MM_SHUFFLE(3, 3, 2, 2));
-  auto scale = [&](__m128i channels, __m128i by) {
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, by), rounding);
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-  };
-  const __m128i lo = scale(_mm_unpacklo_epi8(opaque_under, zero), keep_lo);
-  const __m128i hi = scale(_mm_unpackhi_epi8(opaque_under, zero), keep_hi);
-  const __m128i over = _mm_add_epi32(s, _mm_packus_epi16(lo, hi));
-  const __m128i transparent = _mm_cmpeq_epi32(s, zero);
-  return _mm_or_si128(_mm_and_si128(transparent, d), _mm_andnot_si128(transparent, over));
-}
-#endif
-
 // One row of a premultiplied layer over opaque frame pixels.
 void BlendRow(const uint32_t* src, uint32_t* dst, int n) {
   int x = 0;
@@ -342,8 +357,11 @@ void BlendRow(const uint32_t* src, uint32_t* dst, int n) {
   for (; x + 4 <= n; x += 4) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) == 0xFFFF) continue;  // a gap in the layer
+    // The frame is opaque (or its top byte unused, and kept where nothing is drawn over it).
     auto* d = reinterpret_cast<__m128i*>(dst + x);
-    _mm_storeu_si128(d, OverFour(s, _mm_loadu_si128(d)));
+    const __m128i under = _mm_loadu_si128(d);
+    _mm_storeu_si128(d, OverFour(s, _mm_or_si128(under, _mm_set1_epi32(int(0xFF000000u))), under,
+                                 _mm_cmpeq_epi32(s, _mm_setzero_si128())));
   }
 #endif
   for (; x < n; ++x) {
