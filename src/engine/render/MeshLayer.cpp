@@ -427,10 +427,6 @@ MeshLayer& KeptMeshLayers::For(size_t slot, TextureRef texture, const SDL_Surfac
   return k.layer;
 }
 
-void KeptMeshLayers::Forget(size_t slot) {
-  if (slot < kept_.size()) kept_[slot].valid = false;
-}
-
 void KeptMeshLayers::Keep(size_t count) {
   if (kept_.size() > count) kept_.resize(count);
 }

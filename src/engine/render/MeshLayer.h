@@ -22,8 +22,8 @@ class MeshLayer {
   // Starts an empty (fully transparent) layer over `bounds`, in frame pixels.
   void Begin(const SDL_Rect& bounds);
   // Draws triangles over what the layer holds, in order: positions in frame pixels, colours
-  // multiplying the picture, texture coordinates 0..1 across `picture` (ARGB8888, sampled bilinearly
-  // with its edges clamped), or flat colour without one. Pixels whose centres lie inside a triangle
+  // multiplying the picture, texture coordinates 0..1 across `picture` (premultiplied ARGB8888; each
+  // pixel takes the texel its centre falls in, clamped to the edges), or flat colour without one. Pixels whose centres lie inside a triangle
   // are drawn (shared edges once, by the top-left rule); what falls outside the layer is cut off.
   void Draw(std::span<const SDL_Vertex> vertices, std::span<const int> indices, const SDL_Surface* picture);
   // The layer in straight alpha (ARGB8888, `bounds` wide and high), ready for a blended copy; valid
@@ -58,8 +58,6 @@ class KeptMeshLayers {
   // them yet: the caller draws them into it (Begin, Draw) and the layer is then known to hold them.
   MeshLayer& For(size_t slot, TextureRef texture, const SDL_Surface* picture, std::span<const DrawVertex> vertices,
                  std::span<const int> indices, const PixelBox& bounds, bool& fresh);
-  // Forgets what `slot`'s layer holds (it was changed in place, or not drawn in full).
-  void Forget(size_t slot);
   // Lets go of the layers past the first `count` (the frame's meshes).
   void Keep(size_t count);
 

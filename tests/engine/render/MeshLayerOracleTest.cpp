@@ -246,9 +246,6 @@ TEST(KeptMeshLayers, ALayerIsKeptOnlyForTheSameMeshInTheSamePlace) {
   KeptMeshLayers kept;
   bool fresh = false;
   kept.For(0, TextureRef{3}, picture.surface, mesh, triangle, bounds, fresh);
-  kept.Forget(0);
-  kept.For(0, TextureRef{3}, picture.surface, mesh, triangle, bounds, fresh);
-  EXPECT_TRUE(fresh) << "forgotten";
   kept.For(1, TextureRef{3}, picture.surface, mesh, triangle, bounds, fresh);
   kept.Keep(1);
   kept.For(1, TextureRef{3}, picture.surface, mesh, triangle, bounds, fresh);
