@@ -1,9 +1,28 @@
 // MixStage: the desktop program (`mixstage`) and the headless simulator (`mixstage sim`).
+#include <malloc.h>
+
 #include <CLI/CLI.hpp>
 
 #include "app/Commands.h"
 
+namespace {
+
+// The heap keeps what the program frees instead of handing it back to the system at once: a start
+// decodes pictures and reads files into large buffers that are freed a moment later, and each fresh
+// buffer mapped from the system costs a page fault a page (about a third of the start's CPU time
+// otherwise). What is freed is reused by the next buffer; only blocks of 32 MiB or more are mapped
+// on their own, and the heap gives back its free top once it passes 128 MiB.
+void KeepFreedMemoryForReuse() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  KeepFreedMemoryForReuse();
   CLI::App app{"MixStage: a music-mixing game"};
   app.require_subcommand(0, 1);
 
