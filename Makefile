@@ -27,16 +27,20 @@ bench: bootstrap
 	@cmake --build --preset release -j $(JOBS)
 	@bash bench/run.sh build/release
 
-# The sanitizer builds read the default build's generated content, so that build comes first.
+# The sanitizer builds read the default build's generated content, so that build comes first. They
+# leave out, by label (tests/CMakeLists.txt says why), what the default build has checked and they
+# would only repeat slowly.
+ASAN_SKIP = regenerate|looks-more-themes|browser
+TSAN_SKIP = regenerate|looks|content-rules|browser
 asan: build
 	@cmake --preset asan > /dev/null
 	@cmake --build --preset asan -j $(JOBS)
-	@cd build/asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600
+	@cd build/asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600 -LE '$(ASAN_SKIP)'
 
 tsan: build
 	@cmake --preset tsan > /dev/null
 	@cmake --build --preset tsan -j $(JOBS)
-	@cd build/tsan && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@cd build/tsan && ctest --output-on-failure -j $(JOBS) --timeout 600 -LE '$(TSAN_SKIP)'
 
 # libFuzzer targets of the save-record readers and the scene loader, built with clang; each runs
 # FUZZ_SECONDS.

@@ -19,8 +19,8 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Settings.h"
 #include "game/app/HomeScene.h"
-#include "game/ui/ScreenInGame.h"
-#include "game/ui/StageEvents.h"
+#include "game/stage/ScreenInGame.h"
+#include "game/stage/StageEvents.h"
 #include "game/ui/UIManager.h"
 
 // Holds the data folder's path before the engine that uses it is made.

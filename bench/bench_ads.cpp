@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -64,12 +65,14 @@ void BM_DispatcherDrainFromFourThreads(benchmark::State& state) {
   engine.StepSimFrame();
   int64_t ran = 0;  // frame loop only
   int64_t frames = 0;
+  // Handed to the producers on the frame loop, as the ad code hands it to the networks' threads.
+  std::shared_ptr<MainThreadDispatcher::Queue> queue = MainThreadDispatcher::CurrentQueue();
   for (auto _ : state) {
     const int64_t goal = ran + kProducers * kPerProducer;
     std::vector<std::thread> producers;
     for (int p = 0; p < kProducers; ++p)
-      producers.emplace_back([&ran] {
-        for (int i = 0; i < kPerProducer; ++i) MainThreadDispatcher::Enqueue([&ran] { ++ran; });
+      producers.emplace_back([&ran, queue] {
+        for (int i = 0; i < kPerProducer; ++i) queue->Enqueue([&ran] { ++ran; });
       });
     while (ran < goal) {
       engine.StepSimFrame();

@@ -12,7 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Settings.h"
-#include "game/ui/ScreenInGame.h"
+#include "game/stage/ScreenInGame.h"
 #include "game/ui/ThumbSelectScreen.h"
 #include "game/ui/UIManager.h"
 

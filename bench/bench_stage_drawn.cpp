@@ -10,7 +10,7 @@
 #include "game/data/CharacterConfigSO.h"
 #include "game/data/DataManager.h"
 #include "game/stage/MidiController.h"
-#include "game/ui/ScreenInGame.h"
+#include "game/stage/ScreenInGame.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "RealProgram.h"
 #include "game/data/DataManager.h"
 #include "game/data/ThumbConfigSO.h"
-#include "game/ui/ScreenInGame.h"
+#include "game/stage/ScreenInGame.h"
 
 namespace {
 

@@ -35,6 +35,14 @@ if [ "$status" -eq 77 ]; then
 elif [ "$status" -ne 0 ]; then
   failed+=("window.sh")
 fi
+echo "== dropouts.sh"
+status=0
+bash "$here/dropouts.sh" "$build" || status=$?
+if [ "$status" -eq 77 ]; then
+  echo "(skipped: no Xvfb, PulseAudio or stress-ng)"
+elif [ "$status" -ne 0 ]; then
+  failed+=("dropouts.sh")
+fi
 echo "== web.sh"
 status=0
 bash "$here/web.sh" "$build" || status=$?

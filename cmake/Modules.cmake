@@ -57,19 +57,33 @@ function(mixstage_test name dir)
   mixstage_precompile(${name} PrecompiledTest.h)
   mixstage_test_optimisation(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  # MIXSTAGE_TEST_FILTER_<name>, when set, is a gtest filter of the cases this build registers.
-  set(_filter)
-  if(DEFINED MIXSTAGE_TEST_FILTER_${name})
-    set(_filter TEST_FILTER "${MIXSTAGE_TEST_FILTER_${name}}")
-  endif()
   # MIXSTAGE_TEST_PREFIX_<name>, when set, goes in front of each case's name (a program that runs
   # another's cases again over other code).
   set(_prefix)
   if(DEFINED MIXSTAGE_TEST_PREFIX_${name})
     set(_prefix TEST_PREFIX "${MIXSTAGE_TEST_PREFIX_${name}}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${_filter} ${_prefix})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${_prefix})
   mixstage_test_environment(${name})
+endfunction()
+
+# mixstage_test_labels(NAME LABEL REGEX [LABEL REGEX ...]): LABEL on every test of the program NAME
+# whose name matches REGEX (a test may get several), so that a run chooses tests with ctest -L / -LE.
+# The tests are only known once discovered, so the labels are set by a file ctest reads afterwards.
+function(mixstage_test_labels name)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  set(_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  set(_script "foreach(_test IN LISTS ${name}_TESTS)\n  set(_labels)\n")
+  set(_rest ${ARGN})
+  while(_rest)
+    list(POP_FRONT _rest _label _regex)
+    string(APPEND _script "  if(_test MATCHES [=[${_regex}]=])\n    list(APPEND _labels ${_label})\n  endif()\n")
+  endwhile()
+  string(APPEND _script "  if(_labels)\n    set_tests_properties(\"\${_test}\" PROPERTIES LABELS \"\${_labels}\")\n  endif()\nendforeach()\n")
+  file(WRITE ${_file} "${_script}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_file})
 endfunction()
 
 # mixstage_test_optimisation(NAME): the test programs' own files do little at run time (the code

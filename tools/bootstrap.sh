@@ -10,8 +10,9 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libdbus-1-dev dbus-daemon dbus-bin
   xvfb xdotool x11-utils sox
-  # Bench only: the peers the mixer and the picture decoding are measured against.
-  libsdl2-mixer-dev libopenal-dev
+  # Bench only: the peers the mixer and the picture decoding are measured against, and the sound
+  # server, recorder and load of the dropout bench.
+  libsdl2-mixer-dev libopenal-dev pulseaudio pulseaudio-utils stress-ng
 )
 
 missing=()

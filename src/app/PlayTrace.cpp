@@ -6,7 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "game/ui/StageEvents.h"
+#include "game/stage/StageEvents.h"
 #include "services/ServiceHub.h"
 
 namespace mixstage {

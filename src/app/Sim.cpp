@@ -33,7 +33,7 @@
 #include "engine/platform/SystemActions.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/SaveSystemHooks.h"
-#include "game/ui/StageEvents.h"
+#include "game/stage/StageEvents.h"
 #include "services/ServiceHub.h"
 #include "services/notifications/NotificationService.h"
 
@@ -79,7 +79,7 @@ class TraceRecorder {
       trace_.Event("voice", fields);
     });
     // Channel plays, stops and cuts of the game's audio manager, by pool ("sound" or "music").
-    Framework::AudioManager::OnChannelEvent.Subscribe(this, [this](const Framework::AudioChannelEvent& e) {
+    Framework::AudioManager::OnChannelEvent.Of(engine_).Subscribe(this, [this](const Framework::AudioChannelEvent& e) {
       trace_.Event(e.music ? "music" : "sound",
                    {{"kind", std::string(Framework::AudioChannelEventKindName(e.kind))}, {"key", std::string(e.key)},
                     {"channel", e.channel}, {"volume", e.volume}, {"mute", e.mute}, {"loop", e.loop},
@@ -107,7 +107,7 @@ class TraceRecorder {
                  std::chrono::duration<double>(engine_.time().real_time));
     };
     // Reminders as the notification service schedules, cancels, delivers and dismisses them.
-    services::NotificationService::OnEvent.Subscribe(this, [this](const services::NotificationEvent& e) {
+    services::NotificationService::OnEvent.Of(engine_).Subscribe(this, [this](const services::NotificationEvent& e) {
       Json fields = {{"kind", services::NotificationEventKindName(e.kind)}, {"id", e.id}};
       if (const services::Notification* n = e.notification)
         fields.update({{"delivery", engine::FormatLocalTime(n->delivery)}, {"title", n->title}, {"body", n->body},
@@ -133,13 +133,13 @@ class TraceRecorder {
   }
   ~TraceRecorder() {
     audio_.mixer().on_voice_event.Unsubscribe(this);
-    Framework::AudioManager::OnChannelEvent.Unsubscribe(this);
+    Framework::AudioManager::OnChannelEvent.Of(engine_).Unsubscribe(this);
     engine::Log::RemoveSink(log_sink_);
     engine_.app().on_pause.Unsubscribe(this);
     engine_.app().on_quit.Unsubscribe(this);
     engine_.device().on_vibrate.Unsubscribe(this);
     engine_.prefs().on_write.Unsubscribe(this);
-    services::NotificationService::OnEvent.Unsubscribe(this);
+    services::NotificationService::OnEvent.Of(engine_).Unsubscribe(this);
     SaveSystemHooks::Of(engine_).on_file_write.Unsubscribe(this);
     SaveSystemHooks::Of(engine_).clock = nullptr;
     services::ServiceHub::Of(engine_).on_record.Unsubscribe(this);

@@ -5,7 +5,7 @@
 #include "game/app/HomeScene.h"
 #include "game/data/Enums.h"
 #include "game/stage/MidiController.h"
-#include "game/ui/ScreenInGame.h"
+#include "game/stage/ScreenInGame.h"
 #include "game/ui/UIManager.h"
 
 namespace mixstage {

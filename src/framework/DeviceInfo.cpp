@@ -55,14 +55,15 @@ std::vector<std::string> DeviceInfo::GetLocalIPAddress() {
 }
 
 std::string DeviceInfo::GetUDID() {
-  if (!_deviceUDID.empty()) return _deviceUDID;
+  std::string& udid = *_deviceUDID;
+  if (!udid.empty()) return udid;
   engine::Engine& engine = engine::Engine::Current();
-  _deviceUDID = engine.prefs().GetString(kUdidKey, "");
-  if (_deviceUDID.empty()) {
-    _deviceUDID = engine.device().unique_identifier();
-    engine.prefs().SetString(kUdidKey, _deviceUDID);
+  udid = engine.prefs().GetString(kUdidKey, "");
+  if (udid.empty()) {
+    udid = engine.device().unique_identifier();
+    engine.prefs().SetString(kUdidKey, udid);
   }
-  return _deviceUDID;
+  return udid;
 }
 
 void DeviceInfo::OpenDeviceWifiSetting() { engine::SystemActions::Of(engine::Engine::Current()).OpenSystemSettings(kWifiSettings); }

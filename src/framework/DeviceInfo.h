@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineLocal.h"
+
 namespace Framework {
 
 class DeviceInfo {
@@ -30,10 +32,11 @@ class DeviceInfo {
   static void OpenDeviceWifiSetting();
 
   // Forgets the cached identifier, as a fresh start of the program would.
-  static void ForgetCachedUDID() { _deviceUDID.clear(); }
+  static void ForgetCachedUDID() { _deviceUDID->clear(); }
 
  private:
-  static inline std::string _deviceUDID;
+  // The current engine's cached identifier.
+  static inline engine::EngineLocal<std::string> _deviceUDID;
 };
 
 }  // namespace Framework

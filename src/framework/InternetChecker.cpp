@@ -11,7 +11,7 @@ constexpr double kPollSeconds = 1.0;
 void InternetChecker::SetInternetStatus(bool status) {
   if (status == _internetStatus) return;
   _internetStatus = status;
-  OnStatusChanged.Raise(status);
+  OnStatusChanged->Raise(status);
 }
 
 void InternetChecker::Start() { StartTask(Poll()); }

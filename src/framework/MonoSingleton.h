@@ -1,12 +1,15 @@
 // The managers' singleton base: any code reaches the one instance of a manager through T::Instance()
 // without holding a reference. A manager registers itself when created, is found in the loaded scenes
-// when it was not registered yet, and as a last resort a bare temporary instance is made.
+// when it was not registered yet, and as a last resort a bare temporary instance is made. The
+// registration belongs to the current engine (EngineLocal.h): another engine in the same process has
+// its own managers. Frame-loop thread only.
 #pragma once
 
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EngineLocal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 
@@ -50,5 +53,6 @@ class MonoSingleton : public engine::Component {
   void OnQuit() override { m_Instance.reset(); }
 
  private:
-  static inline engine::Handle<T> m_Instance;
+  // The registered instance of each engine.
+  static inline engine::EngineHandle<T> m_Instance;
 };

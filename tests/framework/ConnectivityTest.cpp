@@ -20,8 +20,6 @@ using Framework::InternetChecker;
 
 class ConnectivityTest : public ::testing::Test {
  protected:
-  void SetUp() override { DeviceInfo::ForgetCachedUDID(); }
-  void TearDown() override { DeviceInfo::ForgetCachedUDID(); }
   testutil::TempDir data;
   engine::Engine engine{{data.path().string(), "platform-id-1"}};
   engine::Scene* scene = engine.scenes().CreateScene("Home");
@@ -30,7 +28,7 @@ class ConnectivityTest : public ::testing::Test {
 TEST_F(ConnectivityTest, StatusChangesRaiseOnceEachAndEqualReadingsNothing) {
   engine.device().set_reachability_override(Reachability::ReachableViaLocalAreaNetwork);
   std::vector<bool> raised;
-  InternetChecker::OnStatusChanged.Subscribe(this, [&](bool online) { raised.push_back(online); });
+  InternetChecker::OnStatusChanged->Subscribe(this, [&](bool online) { raised.push_back(online); });
   auto* checker = scene->CreateRoot("InternetChecker")->AddComponent<InternetChecker>();
   engine.StepSimFrame();
   EXPECT_EQ(raised, std::vector<bool>{true});  // the first check is on the first frame
@@ -47,7 +45,6 @@ TEST_F(ConnectivityTest, StatusChangesRaiseOnceEachAndEqualReadingsNothing) {
   engine.device().set_reachability_override(Reachability::NotReachable);
   engine.StepSimFrames(60);
   EXPECT_EQ(raised.back(), false);
-  InternetChecker::OnStatusChanged.Unsubscribe(this);
 }
 
 TEST_F(ConnectivityTest, ScreenShapes) {

@@ -30,11 +30,10 @@ class ScreenAdaptationTest : public engine::test::UiFixture {
   ScreenAdaptationTest() {
     Framework::RegisterFrameworkClasses(engine.classes());
     engine.classes().Add<Lens>().Action("SetSize", [](Lens& lens, const engine::Json& size) { lens.size = size.get<float>(); });
-    AdaptiveResolution::OnAdapt.Subscribe(this, [this](float ortho, float perspective) {
+    AdaptiveResolution::OnAdapt->Subscribe(this, [this](float ortho, float perspective) {
       adapted.push_back({ortho, perspective});
     });
   }
-  ~ScreenAdaptationTest() override { AdaptiveResolution::OnAdapt.Unsubscribe(this); }
 
   // A lens whose size the component sets through its designer event.
   AdaptiveResolution* Adapter(int width, int height) {

@@ -1,5 +1,5 @@
 // Plays skeleton animations on a node: one track (track 0), looping or not, with its own time scale on
-// top of the engine's scaled time. Posed in Update; hands its triangles to the renderer as a MeshProvider.
+// top of the engine's scaled time. Posed in Update; draws its triangles as a MeshProvider.
 #pragma once
 
 #include <memory>
@@ -15,7 +15,7 @@
 namespace engine {
 
 // The skeleton player component; see the file comment and src/engine/anim/README.md.
-class SkeletonAnimation : public Component, public MeshProvider {
+class SkeletonAnimation : public MeshProvider {
   MIXSTAGE_COMPONENT(SkeletonAnimation, "SkeletonAnimation")
 
  public:

@@ -1,5 +1,5 @@
-// What a posed skeleton hands the renderer: triangles in the owning node's local space (world units),
-// grouped by picture. An empty sprite means flat colour.
+// What a posed skeleton draws: triangles in the owning node's local space (world units), grouped by
+// picture. An empty sprite means flat colour.
 #pragma once
 
 #include <span>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/draw/Drawable.h"
 
 namespace engine {
 
@@ -26,13 +27,16 @@ struct MeshBatch {
 
 namespace engine {
 
-// Implemented by components that draw triangles (posed skeletons); the renderer asks each visible one.
-class MeshProvider {
+// Components that draw triangles (posed skeletons): each visible one's batches are drawn through its
+// node's transform, faded by the canvas groups above it.
+class MeshProvider : public Drawable {
  public:
-  virtual ~MeshProvider() = default;
   // This frame's triangles in the owning node's local space, read in place (nothing is copied each
   // frame); valid until the provider next changes.
   virtual std::span<const MeshBatch> Mesh() const = 0;
+  // Each batch as a mesh in frame pixels. A batch with a triangle index out of range is skipped with an
+  // error line; one whose picture is missing draws nothing, not a white shape.
+  void Draw(DrawContext& context) const override;
 };
 
 }  // namespace engine

@@ -54,7 +54,9 @@ void AudioSource::Play() { Launch(0); }
 
 void AudioSource::PlayDelayed(double seconds) { Launch(seconds); }
 
-void AudioSource::Launch(double delay_seconds) {
+void AudioSource::PlayDelayed(double seconds, double stop_after) { Launch(seconds, std::max(0.0, stop_after)); }
+
+void AudioSource::Launch(double delay_seconds, double stop_after) {
   const std::string path = node() ? node()->Path() : std::string("?");
   if (!IsActiveAndEnabled()) {
     Log::Warning("AudioSource on '" + path + "': cannot play a disabled audio source");
@@ -87,6 +89,7 @@ void AudioSource::Launch(double delay_seconds) {
   request.source = path;
   request.owner = voice_owner_;
   voice_ = mixer->Play(std::move(request));
+  if (stop_after >= 0) mixer->StopAfter(voice_, stop_after);
 }
 
 void AudioSource::Stop() {

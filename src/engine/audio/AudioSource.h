@@ -52,10 +52,13 @@ class AudioSource : public Component {
   void Play();
   // Like Play, starting exactly round(seconds x 48000) output frames after this frame's commit.
   void PlayDelayed(double seconds);
+  // Like PlayDelayed, and the voice's 5 ms stop fade begins exactly round(stop_after x 48000) output
+  // frames after the frame it begins on (Mixer::StopAfter), inside whichever mix block holds it.
+  void PlayDelayed(double seconds, double stop_after);
   // Fades the voice out over 5 ms from this frame's commit.
   void Stop();
   // True from Play on: while a delayed start is pending and while the clip plays (muted or looping
-  // too); false after Stop or once a non-looping clip has ended.
+  // too); false after Stop, once a scheduled stop has been reached or a non-looping clip has ended.
   bool IsPlaying() const;
   // The position in the clip in seconds at the mixer's play head.
   double time() const;
@@ -71,8 +74,9 @@ class AudioSource : public Component {
 
  private:
   Mixer* FindMixer() const;
-  // Queues a play after the delay (not the lifecycle Start hook).
-  void Launch(double delay_seconds);
+  // Queues a play after the delay, stopped `stop_after` seconds after it begins when that is not
+  // negative (not the lifecycle Start hook).
+  void Launch(double delay_seconds, double stop_after = -1);
 
   std::string clip_path_;
   std::shared_ptr<AudioClip> clip_;

@@ -1,5 +1,6 @@
 // Mixing: commands split a render call into runs at their exact frames, and each voice begins at
-// start_frame - run_start inside the run, so starts, stops and gain changes land on their sample.
+// start_frame - run_start inside the run, so starts, stops and gain changes land on their sample. A
+// scheduled stop is the voice's own: it splits only that voice's run, at stop_frame - run_start.
 #include "engine/audio/MixRenderer.h"
 
 #include <algorithm>
@@ -24,6 +25,10 @@ MixRenderer::MixRenderer() {
 
 void MixRenderer::Receive(std::vector<MixCommand>& batch) {
   for (MixCommand& c : batch) {
+    if (c.kind == MixCommand::Kind::StopAt) {
+      if (Voice* v = FindVoice(c.voice); v && !v->stopping) v->stop_frame = c.stop_frame;
+      continue;
+    }
     if (c.kind != MixCommand::Kind::Start) {
       waiting_.push_back(std::move(c));
       continue;
@@ -41,6 +46,7 @@ void MixRenderer::Receive(std::vector<MixCommand>& batch) {
     v.channels = c.clip->channels();
     v.clip = std::move(c.clip);
     v.start_frame = c.frame;
+    v.stop_frame = c.stop_frame;
     v.loop = c.loop;
     v.gain = v.target = c.gain;
     voices_.push_back(std::move(v));
@@ -60,18 +66,22 @@ void MixRenderer::GlideTo(Voice& v, float target, int frames) {
   v.ramp_left = frames;
 }
 
+void MixRenderer::BeginStop(Voice& v, int64_t frame) {
+  if (v.cursor < 0 && v.start_frame >= frame) {
+    v.done = true;  // a delayed start that never began: nothing to fade
+    return;
+  }
+  v.stopping = true;
+  GlideTo(v, 0, kStopRampFrames);
+}
+
 void MixRenderer::Apply(const MixCommand& c) {
   Voice* v = FindVoice(c.voice);
   if (!v) return;
   const bool begun = v->cursor >= 0;
   switch (c.kind) {
     case MixCommand::Kind::Stop:
-      if (!begun && v->start_frame >= c.frame) {
-        v->done = true;  // a delayed start that never began: nothing to fade
-        return;
-      }
-      v->stopping = true;
-      GlideTo(*v, 0, kStopRampFrames);
+      BeginStop(*v, c.frame);
       return;
     case MixCommand::Kind::SetGain:
       if (v->stopping) return;
@@ -86,8 +96,19 @@ void MixRenderer::Apply(const MixCommand& c) {
       v->loop = c.loop;
       return;
     case MixCommand::Kind::Start:
+    case MixCommand::Kind::StopAt:
       return;
   }
+}
+
+void MixRenderer::MixAcrossStop(Voice& v, float* out, int frames, int64_t at) {
+  // A stop stamped before this run (a late batch) fades from the run's first frame, as a late Stop does.
+  const int before = static_cast<int>(std::max<int64_t>(0, v.stop_frame - at));
+  if (before > 0) MixVoice(v, out, before, at);
+  if (v.done) return;
+  BeginStop(v, v.stop_frame);
+  if (v.done) return;
+  MixVoice(v, out + 2 * before, frames - before, at + before);
 }
 
 void MixRenderer::MixVoice(Voice& v, float* out, int frames, int64_t at) {
@@ -175,8 +196,13 @@ void MixRenderer::Render(float* out, int frames) {
     int end = frames;
     if (waiting_head_ < waiting_.size())
       end = static_cast<int>(std::min<int64_t>(frames, waiting_[waiting_head_].frame - clock_));
-    for (Voice& v : voices_)
-      if (!v.done) MixVoice(v, out + 2 * pos, end - pos, now);
+    for (Voice& v : voices_) {
+      if (v.done) continue;
+      if (!v.stopping && v.stop_frame < now + (end - pos))
+        MixAcrossStop(v, out + 2 * pos, end - pos, now);
+      else
+        MixVoice(v, out + 2 * pos, end - pos, now);
+    }
     pos = end;
   }
   // Moving the few waiting commands forward keeps the buffer's size bounded without allocating.

@@ -24,7 +24,8 @@ class MixRenderer {
   MixRenderer();
 
   // Takes a batch of commands, in the order they were committed. Starts become voices at once (they
-  // wait for their start frame); the other commands wait in order for their frame.
+  // wait for their start frame) and StopAt reaches its voice at once (its countdown runs in the mix);
+  // the other commands wait in order for their frame.
   void Receive(std::vector<MixCommand>& batch);
   // Mixes the next `frames` output frames as interleaved stereo into `out` and advances the clock.
   void Render(float* out, int frames);
@@ -47,6 +48,7 @@ class MixRenderer {
     int64_t frames = 0;
     int channels = 1;
     int64_t start_frame = 0;
+    int64_t stop_frame = INT64_MAX;  // a scheduled stop's fade begins on this output frame
     int64_t cursor = -1;  // next clip frame to read; -1 until the voice has begun
     bool loop = false;
     bool stopping = false;
@@ -60,8 +62,13 @@ class MixRenderer {
   void Apply(const MixCommand& command);
   Voice* FindVoice(uint64_t id);
   void GlideTo(Voice& v, float target, int frames);
+  // Starts a voice's stop fade on the frame the stop was stamped with; a start still waiting for a
+  // later (or the same) frame never sounds.
+  void BeginStop(Voice& v, int64_t frame);
   // Mixes one voice into out[0, frames) whose first frame is output frame `at`.
   void MixVoice(Voice& v, float* out, int frames, int64_t at);
+  // The same for a run that holds the voice's scheduled stop: mixed up to it, then faded from it.
+  void MixAcrossStop(Voice& v, float* out, int frames, int64_t at);
   // Mixes n frames from the voice's cursor (samples `src`, float or 16-bit) into `dst`, along its ramp.
   template <class Sample>
   static void MixFrames(Voice& v, const Sample* src, float* dst, int64_t n);

@@ -11,6 +11,15 @@ namespace engine {
 namespace {
 constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
 constexpr size_t kMailboxCapacity = 1024;
+
+// round(seconds x 48000) for a non-negative duration, saturating instead of overflowing: a duration
+// past some ten million years is taken as never.
+int64_t FramesIn(double seconds) {
+  const double frames = std::round(seconds * Mixer::kSampleRate);
+  return frames < 0x1p62 ? static_cast<int64_t>(frames) : kNever / 2;
+}
+
+int64_t SaturatingAdd(int64_t a, int64_t b) { return a > kNever - b ? kNever : a + b; }
 }  // namespace
 
 std::string_view VoiceEventKindName(VoiceEventKind kind) {
@@ -42,6 +51,7 @@ Mixer::Mixer() {
   incoming_.reserve(kMailboxCapacity);
   returned_.reserve(2 * MixRenderer::kCapacity);
   to_free_.reserve(2 * MixRenderer::kCapacity);
+  due_stops_.reserve(kMaxVoices);
 }
 
 Mixer::~Mixer() = default;
@@ -70,9 +80,7 @@ const Mixer::Slot* Mixer::Find(VoiceHandle voice) const { return const_cast<Mixe
 
 float Mixer::GainOf(const Slot& s) const { return s.request.mute ? 0.0f : s.request.volume * s.request.group->EffectiveGain(); }
 
-int Mixer::active_voices() const {
-  return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.in_use; }));
-}
+int Mixer::active_voices() const { return live_voices_; }
 
 VoiceHandle Mixer::Play(PlayRequest request) {
   if (!request.clip || request.clip->frames() == 0) {
@@ -95,8 +103,12 @@ VoiceHandle Mixer::Play(PlayRequest request) {
   Slot& s = slots_[index];
   if (++s.generation == 0) s.generation = 1;  // 0 names no voice
   s.in_use = true;
+  ++live_voices_;
   s.committed = false;
   s.start_reported = false;
+  s.stop_after = -1;
+  s.stop_changed = false;
+  s.stop_frame = kNever;
   request.volume = std::clamp(request.volume, 0.0f, 1.0f);
   request.delay_seconds = std::max(0.0, request.delay_seconds);
   if (!request.group) request.group = &master();
@@ -106,6 +118,7 @@ VoiceHandle Mixer::Play(PlayRequest request) {
 
 void Mixer::Release(Slot& s) {
   s.in_use = false;
+  --live_voices_;
   s.request = PlayRequest{};
   free_slots_.push_back(static_cast<uint32_t>(&s - slots_.data()));
 }
@@ -129,6 +142,15 @@ bool Mixer::Stop(VoiceHandle voice) {
 void Mixer::StopAll() {
   for (uint32_t i = 0; i < slots_.size(); ++i)
     if (slots_[i].in_use) Stop({i, slots_[i].generation});
+}
+
+bool Mixer::StopAfter(VoiceHandle voice, double seconds) {
+  Slot* s = Find(voice);
+  if (!s) return false;
+  s->stop_after = seconds > 0 ? seconds : 0;  // NaN fails the comparison too
+  s->stop_changed = s->committed;
+  s->stop_order = ++stops_scheduled_;
+  return true;
 }
 
 bool Mixer::SetVolume(VoiceHandle voice, float volume) {
@@ -155,13 +177,13 @@ bool Mixer::SetLoop(VoiceHandle voice, bool loop) {
 bool Mixer::IsPlaying(VoiceHandle voice) const {
   const Slot* s = Find(voice);
   if (!s) return false;
-  return !s->committed || play_head() < s->end_frame;
+  return !s->committed || play_head() < SilentFrom(*s);
 }
 
 double Mixer::Position(VoiceHandle voice) const {
   const Slot* s = Find(voice);
   if (!s || !s->committed) return 0;
-  const int64_t head = std::min(play_head(), s->end_frame);
+  const int64_t head = std::min(play_head(), SilentFrom(*s));
   if (head <= s->start_frame) return 0;
   const int64_t length = s->request.clip->frames();
   const int64_t elapsed = head - s->start_frame;
@@ -198,6 +220,8 @@ void Mixer::Commit(int64_t frame) {
     events_.push_back(std::move(stop.event));
   }
   stop_events_.clear();
+  // Scheduled stops this commit reaches come next, as stops called this frame would.
+  RetireScheduledStops(frame);
 
   for (uint32_t i = 0; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
@@ -206,8 +230,11 @@ void Mixer::Commit(int64_t frame) {
     const int64_t length = s.request.clip->frames();
     if (!s.committed) {
       s.committed = true;
-      s.start_frame = frame + std::llround(s.request.delay_seconds * kSampleRate);
-      s.end_frame = s.request.loop ? kNever : s.start_frame + length;
+      s.start_frame = SaturatingAdd(frame, FramesIn(s.request.delay_seconds));
+      s.end_frame = s.request.loop ? kNever : SaturatingAdd(s.start_frame, length);
+      s.stop_frame = s.stop_after < 0 ? kNever : SaturatingAdd(s.start_frame, FramesIn(s.stop_after));
+      s.stop_changed = false;
+      earliest_stop_ = std::min(earliest_stop_, s.stop_frame);
       MixCommand c;
       c.kind = MixCommand::Kind::Start;
       c.voice = VoiceId(i);
@@ -215,14 +242,28 @@ void Mixer::Commit(int64_t frame) {
       c.gain = gain;
       c.loop = s.request.loop;
       c.clip = s.request.clip;
+      c.stop_frame = s.stop_frame;
       outgoing_.push_back(std::move(c));
     } else {
+      if (s.stop_changed) {
+        // The render side may already be past the frame asked for: no earlier than this commit, as a Stop.
+        s.stop_changed = false;
+        s.stop_frame = std::max(frame, SaturatingAdd(s.start_frame, FramesIn(s.stop_after)));
+        earliest_stop_ = std::min(earliest_stop_, s.stop_frame);
+        MixCommand c;
+        c.kind = MixCommand::Kind::StopAt;
+        c.voice = VoiceId(i);
+        c.frame = frame;
+        c.stop_frame = s.stop_frame;
+        outgoing_.push_back(std::move(c));
+      }
       if (gain != s.sent_gain) outgoing_.push_back({MixCommand::Kind::SetGain, VoiceId(i), frame, gain, false, nullptr});
       if (s.request.loop != s.sent_loop) {
         outgoing_.push_back({MixCommand::Kind::SetLoop, VoiceId(i), frame, 0, s.request.loop, nullptr});
         // Turning looping off lets the lap in progress finish (a lap starting on this frame plays whole).
         const int64_t laps = frame <= s.start_frame ? 1 : (frame - s.start_frame) / length + 1;
         s.end_frame = s.request.loop ? kNever : s.start_frame + laps * length;
+        earliest_stop_ = std::min(earliest_stop_, s.stop_frame);  // a stop past the old end may count now
       }
       if (s.start_reported && (s.request.volume != s.sent_volume || s.request.mute != s.sent_mute))
         Raise(VoiceEventKind::Change, s, frame);
@@ -231,11 +272,13 @@ void Mixer::Commit(int64_t frame) {
     s.sent_loop = s.request.loop;
     s.sent_volume = s.request.volume;
     s.sent_mute = s.request.mute;
-    if (!s.start_reported && s.start_frame <= frame) {
+    if (!s.start_reported && s.start_frame <= frame && s.start_frame < s.stop_frame) {
       s.start_reported = true;
       Raise(VoiceEventKind::Start, s, s.start_frame);
     }
   }
+  // Stops that fall within this commit of voices that began in it.
+  RetireScheduledStops(frame);
 
   {
     std::lock_guard lock(mailbox_mutex_);
@@ -249,8 +292,36 @@ void Mixer::Commit(int64_t frame) {
   RaiseEvents();
 }
 
+void Mixer::RetireScheduledStops(int64_t frame) {
+  if (frame < earliest_stop_) return;
+  due_stops_.clear();
+  earliest_stop_ = kNever;
+  for (uint32_t i = 0; i < slots_.size(); ++i) {
+    const Slot& s = slots_[i];
+    if (!s.in_use || !s.committed) continue;
+    if (s.stop_frame <= frame && s.stop_frame < s.end_frame)
+      due_stops_.push_back(i);
+    else if (s.stop_frame < s.end_frame)
+      earliest_stop_ = std::min(earliest_stop_, s.stop_frame);
+  }
+  if (due_stops_.empty()) return;
+  std::sort(due_stops_.begin(), due_stops_.end(),
+            [this](uint32_t a, uint32_t b) { return slots_[a].stop_order < slots_[b].stop_order; });
+  for (uint32_t i : due_stops_) {
+    Slot& s = slots_[i];
+    // A stop on or before the start frame cut the voice before it sounded (the render side drops it).
+    if (s.start_reported || s.start_frame < s.stop_frame) {
+      if (!s.start_reported) Raise(VoiceEventKind::Start, s, s.start_frame);
+      Raise(VoiceEventKind::Stop, s, s.stop_frame);
+    }
+    Release(s);
+  }
+}
+
 void Mixer::Collect() {
   const int64_t head = play_head();
+  // The render side can run past the last commit (a stalled frame loop), past a scheduled stop too.
+  RetireScheduledStops(head);
   for (Slot& s : slots_) {
     if (!s.in_use || !s.committed || s.end_frame > head) continue;
     if (!s.start_reported) Raise(VoiceEventKind::Start, s, s.start_frame);

@@ -3,6 +3,9 @@
 // Every command issued during a frame (play, stop, volume, mute, loop) is queued and stamped with the
 // same output frame when the frame's audio commit runs (Commit), so sources started in one frame begin
 // on the same sample and a delayed start begins exactly round(delay * 48000) frames after that frame.
+// A scheduled stop (StopAfter) is counted from the voice's start frame in the same way and applied by
+// the render side inside the mix block that holds it, so a timed sound ends on its exact sample
+// whatever the frame rate.
 //
 // Threads: the frame-loop thread owns the voice table, groups, queued commands and events, and calls
 // everything except Render. The rendering thread (the SDL callback, or the frame loop itself for the
@@ -11,8 +14,10 @@
 // counters; Render only ever try-locks, so the callback never waits for the frame loop.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -97,12 +102,21 @@ class Mixer {
   bool Stop(VoiceHandle voice);
   // Stops every voice.
   void StopAll();
+  // Schedules the voice's stop `seconds` after the frame it begins on: the 5 ms fade starts exactly
+  // round(seconds x 48000) output frames after its start, inside whatever mix block holds that frame,
+  // so it does not depend on when frames commit. Works before and after the start is committed; a
+  // later call replaces the earlier one; a stop on or before the start frame means the voice never
+  // sounds; negative or NaN seconds count as 0. The voice raises its Stop event (stamped with that
+  // frame) at the first commit that reaches it, or after rendering past it, and its handle is dead
+  // from then on. False for a stale handle.
+  bool StopAfter(VoiceHandle voice, double seconds);
   // Queue changes of a playing voice, applied at this frame's commit; false for a stale handle.
   bool SetVolume(VoiceHandle voice, float volume);
   bool SetMute(VoiceHandle voice, bool mute);
   bool SetLoop(VoiceHandle voice, bool loop);
   // True while the handle names a live voice: from Play, through a pending delay, while the clip
-  // plays (looping or muted too) and until Stop or the end of a non-looping clip.
+  // plays (looping or muted too) and until Stop, a scheduled stop's frame or the end of a
+  // non-looping clip.
   bool IsPlaying(VoiceHandle voice) const;
   // The voice's position in its clip in seconds at the play head; 0 before it begins or when stale.
   double Position(VoiceHandle voice) const;
@@ -154,6 +168,10 @@ class Mixer {
     PlayRequest request;
     int64_t start_frame = 0;
     int64_t end_frame = 0;  // where a non-looping clip ends; INT64_MAX while looping
+    double stop_after = -1;     // seconds from the start to a scheduled stop; negative: none
+    bool stop_changed = false;  // scheduled after the start was committed: the render side must hear of it
+    int64_t stop_frame = 0;     // once committed: the scheduled stop's frame; INT64_MAX when none
+    uint64_t stop_order = 0;    // when the stop was scheduled, so stops due together report in that order
     float sent_gain = 0;
     bool sent_loop = false;
     bool sent_mute = false;
@@ -164,6 +182,11 @@ class Mixer {
   const Slot* Find(VoiceHandle voice) const;
   uint64_t VoiceId(uint32_t slot) const;
   float GainOf(const Slot& s) const;
+  // The frame the slot's sound ends on: its clip's end or its scheduled stop, whichever comes first.
+  int64_t SilentFrom(const Slot& s) const { return std::min(s.end_frame, s.stop_frame); }
+  // Retires every committed voice whose scheduled stop frame is at or before `frame` and before its
+  // clip's end, raising Stop events in the order the stops were scheduled.
+  void RetireScheduledStops(int64_t frame);
   void Raise(VoiceEventKind kind, const Slot& s, int64_t frame);
   void Release(Slot& s);
   void RaiseEvents();
@@ -176,6 +199,12 @@ class Mixer {
   std::vector<std::shared_ptr<const AudioClip>> to_free_;
   int64_t commit_frame_ = 0;
   int64_t dropped_reported_ = 0;
+  uint64_t stops_scheduled_ = 0;
+  int live_voices_ = 0;  // slots in use, so a play need not count them
+  // No committed voice has a scheduled stop before this frame (it may be earlier than the earliest
+  // there is, never later), so commits before it need not look for one.
+  int64_t earliest_stop_ = std::numeric_limits<int64_t>::max();
+  std::vector<uint32_t> due_stops_;  // scratch of RetireScheduledStops
   struct PendingStop {
     VoiceEvent event;
     int64_t start_frame;

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <string>
 
@@ -12,10 +14,23 @@
 
 namespace engine {
 
+void SdlAudioBackend::AskSoundServerToHold(int frames) {
+  // SDL's PulseAudio output asks the server to hold one buffer, and the server keeps even less of it
+  // queued (8 ms of a 512-frame buffer): a callback that a busy machine wakes a few milliseconds late
+  // finds the queue empty, and the server has played 128 frames of silence meanwhile. libpulse reads
+  // the target length from PULSE_LATENCY_MSEC when the stream connects (PipeWire's PulseAudio server
+  // too), so that is where the depth is asked for; a value the user set wins. Other drivers keep SDL's
+  // own double buffering. Rounded down, so the queue never holds more than `frames`.
+  const int milliseconds = frames * 1000 / Mixer::kSampleRate;
+  setenv("PULSE_LATENCY_MSEC", std::to_string(std::max(1, milliseconds)).c_str(), /*overwrite=*/0);
+}
+
 void SdlAudioBackend::Open(Mixer& mixer) {
   mixer_ = &mixer;
   opened_at_ = std::chrono::steady_clock::now();
   last_commit_ = mixer.play_head();
+  // Before SDL connects its stream, which is when libpulse reads it.
+  AskSoundServerToHold(2 * buffer_frames_);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Warning(std::string("Audio: no sound device (") + SDL_GetError() + "); playing silently");
     return;

@@ -1,6 +1,8 @@
 // The sound-card back-end: opens the default device at 48 kHz stereo float through SDL and mixes in
 // SDL's callback thread. Without a device it logs one line and plays silently, the mixer still
-// advancing in real time (rendered on the frame-loop thread and thrown away).
+// advancing in real time (rendered on the frame-loop thread and thrown away). The output holds at
+// most two device buffers (the sound server is asked for that depth too), which is also how far
+// ahead of the render head commands land.
 #pragma once
 
 #include <chrono>
@@ -31,6 +33,9 @@ class SdlAudioBackend final : public AudioBackend {
   bool has_device() const { return device_ != 0; }
   // Frames between the render clock and where commands land.
   int latency_frames() const { return latency_frames_; }
+  // Asks the PulseAudio server, through libpulse's PULSE_LATENCY_MSEC, to keep up to `frames` of our
+  // output queued (whole milliseconds, rounded down), unless the environment already asks for a depth.
+  static void AskSoundServerToHold(int frames);
 
  private:
   static void Callback(void* user, uint8_t* stream, int length);

@@ -1,6 +1,10 @@
 #include "engine/core/Engine.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/EngineLocal.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
@@ -13,7 +17,10 @@
 
 namespace engine {
 namespace {
-Engine* g_current = nullptr;
+// Every engine alive, oldest first: when the current one goes, the last made of the others is current.
+std::vector<Engine*> g_engines;
+
+bool Alive(const Engine* engine) { return std::find(g_engines.begin(), g_engines.end(), engine) != g_engines.end(); }
 
 // Every active-and-enabled component of the loaded scenes, in scene and tree order.
 std::vector<Handle<Component>> ActiveComponents(SceneManager& scenes) {
@@ -26,6 +33,7 @@ std::vector<Handle<Component>> ActiveComponents(SceneManager& scenes) {
 }  // namespace
 
 void Application::NotifyPause(bool paused) {
+  Engine::CurrentScope current(engine_);
   DispatchScope scope(engine_);
   for (auto& h : ActiveComponents(engine_.scenes()))
     if (Component* c = h.get()) c->OnPause(paused);
@@ -35,6 +43,7 @@ void Application::NotifyPause(bool paused) {
 void Application::NotifyQuit() {
   if (quitting_) return;
   quitting_ = true;
+  Engine::CurrentScope current(engine_);
   DispatchScope scope(engine_);
   for (auto& h : ActiveComponents(engine_.scenes()))
     if (Component* c = h.get()) c->OnQuit();
@@ -53,30 +62,56 @@ Engine::Engine(EngineConfig config)
       device_(std::make_unique<Device>(config_.device_id)),
       settings_(std::make_unique<Settings>()),
       clock_(std::make_unique<LocalClock>(time_)),
-      classes_(std::make_unique<ComponentRegistry>()) {
-  previous_ = g_current;
-  g_current = this;
+      classes_(std::make_unique<ComponentRegistry>()),
+      locals_(std::make_unique<EngineLocals>()) {
+  g_engines.push_back(this);
+  current_ = this;
 }
 
 Engine::~Engine() {
   {
-    DispatchScope scope(*this);
-    for (Scene* s : scenes_->LoadedScenes()) {
-      if (s == scenes_->keep_scene()) {
-        Lifecycle::DestroyChildren(s->holder());
-      } else {
-        scenes_->UnloadScene(s);
+    // The teardown's handlers reach this engine's managers, whichever engine was current.
+    CurrentScope current(*this);
+    {
+      DispatchScope scope(*this);
+      for (Scene* s : scenes_->LoadedScenes()) {
+        if (s == scenes_->keep_scene()) {
+          Lifecycle::DestroyChildren(s->holder());
+        } else {
+          scenes_->UnloadScene(s);
+        }
       }
     }
+    tasks_.StopAll();
+    freed_after_dispatch_.clear();
+    resources_.reset();
+    locals_->Clear();
   }
-  tasks_.StopAll();
-  graveyard_.clear();
-  resources_.reset();
-  g_current = previous_;
+  std::erase(g_engines, this);
+  if (current_ == this) current_ = g_engines.empty() ? nullptr : g_engines.back();
 }
 
-Engine& Engine::Current() { return *g_current; }
-Engine* Engine::TryCurrent() { return g_current; }
+void Engine::CurrentScope::Restore() {
+  // The engine that was current may have gone meanwhile.
+  if (!previous_ || Alive(previous_))
+    current_ = previous_;
+  else
+    current_ = g_engines.empty() ? nullptr : g_engines.back();
+}
+
+void EngineLocals::Clear() {
+  while (!slots_.empty()) {
+    std::shared_ptr<void> last = std::move(slots_.back());
+    slots_.pop_back();
+    last.reset();
+  }
+}
+
+size_t EngineLocals::NextId() {
+  static std::atomic<size_t> next{0};
+  return next.fetch_add(1);
+}
+
 
 Prefs& Engine::prefs() {
   if (!prefs_) prefs_ = std::make_unique<Prefs>(paths_->persistent_data() / "prefs.sqlite");
@@ -101,18 +136,18 @@ std::vector<Handle<Component>> Engine::TakeStartQueue() {
   return out;
 }
 
-void Engine::Bury(std::unique_ptr<Object> object) {
-  graveyard_.push_back(std::move(object));
+void Engine::FreeAfterDispatch(std::unique_ptr<Object> object) {
+  freed_after_dispatch_.push_back(std::move(object));
   MarkStructureChanged();
-  if (dispatch_depth_ == 0) graveyard_.clear();
+  if (dispatch_depth_ == 0) freed_after_dispatch_.clear();
 }
 
 void Engine::LeaveDispatch() {
-  if (--dispatch_depth_ == 0 && !graveyard_.empty()) {
-    // Destructors may bury more; clear until empty.
-    while (!graveyard_.empty()) {
-      auto batch = std::move(graveyard_);
-      graveyard_.clear();
+  if (--dispatch_depth_ == 0 && !freed_after_dispatch_.empty()) {
+    // Destructors may hand over more; free until none is left.
+    while (!freed_after_dispatch_.empty()) {
+      auto batch = std::move(freed_after_dispatch_);
+      freed_after_dispatch_.clear();
       batch.clear();
     }
   }

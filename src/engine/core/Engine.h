@@ -1,6 +1,8 @@
 // The engine context: clocks, tasks, tweens, scenes, resources, the frame loop, the application's
-// notifications and the platform services. One engine is current at a time (the program's, or a
-// test fixture's); scene objects reach it through Engine::Current(). Frame-loop thread only.
+// notifications, the platform services and the values reached by a static name (EngineLocal.h). One
+// engine is current at a time: the one whose frame is running, else the last one made (the program's,
+// or a test fixture's); scene objects reach it through Engine::Current(). Several engines may live in
+// one process (tests), each with its own everything. Frame-loop thread only.
 #pragma once
 
 #include <memory>
@@ -24,6 +26,7 @@ class Paths;
 class Settings;
 class LocalClock;
 class ComponentRegistry;
+class EngineLocals;
 
 struct EngineConfig {
   std::string data_dir;   // persistent data folder; empty: the platform default
@@ -74,8 +77,28 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  static Engine& Current();
-  static Engine* TryCurrent();
+  static Engine& Current() { return *current_; }
+  static Engine* TryCurrent() { return current_; }
+
+  // Makes an engine the current one while it lives (its frame, or a call into it between frames when
+  // another engine is current), then gives the current engine back.
+  class CurrentScope {
+   public:
+    explicit CurrentScope(Engine& engine) : previous_(current_), changed_(current_ != &engine) {
+      if (changed_) current_ = &engine;
+    }
+    // Nearly always a no-op: one engine, current already (a frame of the program's engine).
+    ~CurrentScope() {
+      if (changed_) Restore();
+    }
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+
+   private:
+    void Restore();
+    Engine* previous_;
+    bool changed_;
+  };
 
   const EngineConfig& config() const { return config_; }
   Time& time() { return time_; }
@@ -96,6 +119,8 @@ class Engine {
   LocalClock& clock() { return *clock_; }
   // The component classes scene files may name; the program registers them before loading scenes.
   ComponentRegistry& classes() { return *classes_; }
+  // The values of this engine that are reached by a static name; dropped after the scenes.
+  EngineLocals& locals() { return *locals_; }
 
   // Steps one simulated frame of exactly 1/60 s.
   void StepSimFrame() { loop_.Step(kSimFrameSeconds); }
@@ -106,10 +131,12 @@ class Engine {
   // --- used by the scene tree; not for game code ---
   void QueueDestroy(Object* object);
   void QueueStart(Component* component);
-  void Bury(std::unique_ptr<Object> object);
+  // Takes a destroyed object's memory: freed at once, or, while a phase walks the tree (which may
+  // still hold its address), when the outermost walk ends.
+  void FreeAfterDispatch(std::unique_ptr<Object> object);
   void MarkStructureChanged() { ++structure_version_; }
   uint64_t structure_version() const { return structure_version_; }
-  // While a phase walks the tree, buried objects are kept; freed when the outermost walk ends.
+  // Entered and left by every phase that walks the tree (DispatchScope).
   void EnterDispatch() { ++dispatch_depth_; }
   void LeaveDispatch();
   void RunDeferredDestroys();
@@ -131,15 +158,19 @@ class Engine {
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<LocalClock> clock_;
   std::unique_ptr<ComponentRegistry> classes_;
+  std::unique_ptr<EngineLocals> locals_;
   std::vector<Handle<Object>> destroy_queue_;
   std::vector<Handle<Component>> start_queue_;
-  std::vector<std::unique_ptr<Object>> graveyard_;
+  // Destroyed objects whose memory waits for the outermost walk of the tree to end.
+  std::vector<std::unique_ptr<Object>> freed_after_dispatch_;
   uint64_t structure_version_ = 0;
   int dispatch_depth_ = 0;
-  Engine* previous_ = nullptr;
+
+  // The current engine; frame-loop thread only, as the engines themselves.
+  static inline Engine* current_ = nullptr;
 };
 
-// Keeps buried objects alive while a phase walks the tree.
+// Keeps destroyed objects' memory while a phase walks the tree.
 class DispatchScope {
  public:
   explicit DispatchScope(Engine& e) : e_(e) { e_.EnterDispatch(); }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -23,7 +24,7 @@ class Component;
 class NodeActions;
 class FieldVisitor;
 
-// Type-erased access to one reference field (a Handle to a node or a component).
+// Type-erased access to one reference field (a Handle to a node or a component, or an InterfaceHandle).
 class RefField {
  public:
   virtual ~RefField() = default;
@@ -97,7 +98,26 @@ class FieldVisitor {
   void Resource(std::string_view name, std::string& path) {
     VisitResource(name, path, typeid(T));
   }
+  // Run-time state with no designer value of its own (a task handle, a borrowed channel, a shared
+  // record), listed as a field whose dump is whatever `read` gives; copies and bindings leave it be.
+  void ReadOnly(std::string_view name, std::function<Json()> read);
 };
+
+// The field FieldVisitor::ReadOnly lists: Get is `read`, Set does nothing.
+class ReadOnlyField final : public JsonField {
+ public:
+  explicit ReadOnlyField(std::function<Json()> read) : read_(std::move(read)) {}
+  Json Get() const override { return read_(); }
+  void Set(const Json&) override {}
+
+ private:
+  std::function<Json()> read_;
+};
+
+inline void FieldVisitor::ReadOnly(std::string_view name, std::function<Json()> read) {
+  ReadOnlyField field(std::move(read));
+  VisitJson(name, field);
+}
 
 namespace fields_detail {
 
@@ -124,6 +144,32 @@ std::string_view TargetNameOf() {
   else
     return "component of the field's type";
 }
+
+template <class T>
+struct IsInterfaceHandle : std::false_type {};
+template <class I>
+struct IsInterfaceHandle<InterfaceHandle<I>> : std::true_type {
+  using Interface = I;
+};
+
+// An object known by an interface: takes only objects that implement it.
+template <class I>
+class InterfaceRef final : public RefField {
+ public:
+  explicit InterfaceRef(InterfaceHandle<I>& h) : h_(h) {}
+  Object* Get() const override { return h_.object(); }
+  bool Set(Object* target) override {
+    if (!target) return h_.reset(), true;
+    auto* i = dynamic_cast<I*>(target);
+    if (!i) return false;
+    h_ = InterfaceHandle<I>(i);
+    return true;
+  }
+  std::string_view TargetName() const override { return TargetNameOf<I>(); }
+
+ private:
+  InterfaceHandle<I>& h_;
+};
 
 template <class T>
 class HandleRef final : public RefField {
@@ -219,6 +265,9 @@ void FieldVisitor::Field(std::string_view name, T& value) {
   } else if constexpr (IsHandleList<T>::value) {
     fields_detail::HandleListRef<typename IsHandleList<T>::Target> list(value);
     VisitRefList(name, list);
+  } else if constexpr (fields_detail::IsInterfaceHandle<T>::value) {
+    fields_detail::InterfaceRef<typename fields_detail::IsInterfaceHandle<T>::Interface> ref(value);
+    VisitRef(name, ref);
   } else if constexpr (std::is_same_v<T, NodeActions>) {
     VisitActions(name, value);
   } else if constexpr (fields_detail::IsRecordList<T>::value) {

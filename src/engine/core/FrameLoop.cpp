@@ -55,6 +55,8 @@ void FrameLoop::StepSuspended(double real_delta) {
 }
 
 void FrameLoop::Step(double real_delta) {
+  // Whatever the frame reaches by a static name is this engine's, whichever engine was current.
+  Engine::CurrentScope current(engine_);
   engine_.app().StartFrame();
   if (engine_.app().suspended()) return StepSuspended(real_delta);
   Time& t = engine_.time();

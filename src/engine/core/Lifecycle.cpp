@@ -131,7 +131,7 @@ void Lifecycle::DestroyChildren(Node* parent) {
         continue;
       }
       child->parent_ = nullptr;
-      e.Bury(std::move(child));
+      e.FreeAfterDispatch(std::move(child));
     }
     parent->children_ = std::move(kept);
     e.MarkStructureChanged();
@@ -145,7 +145,7 @@ void Lifecycle::DestroyNow(Object* object) {
   if (auto* n = dynamic_cast<Node*>(object)) {
     if (n->holder_) return;
     if (!TearDown(n)) return;
-    if (auto owned = Detach(n)) e.Bury(std::move(owned));
+    if (auto owned = Detach(n)) e.FreeAfterDispatch(std::move(owned));
     return;
   }
   auto* c = dynamic_cast<Component*>(object);
@@ -163,7 +163,7 @@ void Lifecycle::DestroyNow(Object* object) {
   if (it != n->components_.end()) {
     std::unique_ptr<Object> owned(it->release());
     n->components_.erase(it);
-    e.Bury(std::move(owned));
+    e.FreeAfterDispatch(std::move(owned));
   }
   e.MarkStructureChanged();
 }

@@ -57,4 +57,26 @@ class Handle {
   std::weak_ptr<char> life_;
 };
 
+// A weak reference to an object known only by an interface it implements (a class that is no Object
+// itself, such as what a part needs of its owner): reads as null once the object is destroyed.
+template <class I>
+class InterfaceHandle {
+ public:
+  InterfaceHandle() = default;
+  InterfaceHandle(std::nullptr_t) {}
+  // Null unless `target` is also an Object.
+  InterfaceHandle(I* target) : object_(dynamic_cast<Object*>(target)), target_(object_.get() ? target : nullptr) {}
+
+  I* get() const { return object_.get() ? target_ : nullptr; }
+  I* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  // The object itself, for reflection and identity.
+  Object* object() const { return object_.get(); }
+  void reset() { *this = InterfaceHandle(); }
+
+ private:
+  Handle<Object> object_;
+  I* target_ = nullptr;
+};
+
 }  // namespace engine

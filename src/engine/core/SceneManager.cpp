@@ -119,7 +119,7 @@ void SceneManager::UnloadScene(Scene* scene) {
   std::unique_ptr<Scene> owned = std::move(*it);
   loaded_.erase(it);
   if (active_ == scene) active_ = loaded_.empty() ? nullptr : loaded_.front().get();
-  e.Bury(std::move(owned->holder_));
+  e.FreeAfterDispatch(std::move(owned->holder_));
 }
 
 Scene* SceneManager::FindScene(std::string_view name) const {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
+#include "engine/render/SdlTextures.h"
 
 namespace engine {
 
@@ -43,7 +44,8 @@ std::string EncodeUtf8(char32_t cp) {
 
 }  // namespace
 
-FontCache::FontCache(SDL_Renderer* renderer, std::string font_path) : renderer_(renderer), path_(std::move(font_path)) {
+FontCache::FontCache(SDL_Renderer* renderer, SdlTextures& textures, std::string font_path)
+    : renderer_(renderer), textures_(textures), path_(std::move(font_path)) {
   if (TTF_Init() != 0) {
     Log::Error(std::string("Text is off: the font library did not start: ") + TTF_GetError());
     path_.clear();
@@ -63,8 +65,6 @@ FontCache::FontCache(SDL_Renderer* renderer, std::string font_path) : renderer_(
 }
 
 FontCache::~FontCache() {
-  for (auto& [key, g] : glyphs_)
-    if (g.texture) SDL_DestroyTexture(g.texture);
   for (auto& [size, font] : fonts_)
     if (font) TTF_CloseFont(font);
   TTF_Quit();
@@ -108,8 +108,9 @@ const FontCache::Glyph* FontCache::GetGlyph(int pixel_size, char32_t codepoint, 
   if (SDL_Surface* s = TTF_RenderGlyph32_Blended(font, Uint32(codepoint), SDL_Color{255, 255, 255, 255})) {
     g.width = s->w;
     g.height = s->h;
-    g.texture = SDL_CreateTextureFromSurface(renderer_, s);
-    if (g.texture) SDL_SetTextureBlendMode(g.texture, SDL_BLENDMODE_BLEND);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, s);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    g.texture = textures_.Adopt(texture);
     SDL_FreeSurface(s);
   }
   return &(glyphs_[key] = g);
@@ -156,35 +157,6 @@ std::u32string GlyphCoverage::Missing(std::string_view text) const {
     if (!TTF_GlyphIsProvided32(font_, Uint32(cp))) missing.push_back(cp);
   }
   return missing;
-}
-
-std::u32string DecodeUtf8(const std::string& text) {
-  std::u32string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    unsigned char c = text[i];
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + size_t(extra) >= text.size() + (extra == 0 ? 1 : 0)) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    bool bad = false;
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char cc = text[i + k];
-      if ((cc >> 6) != 2) bad = true;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (bad) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += extra + 1;
-  }
-  return out;
 }
 
 }  // namespace engine

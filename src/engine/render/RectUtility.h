@@ -8,9 +8,9 @@ namespace engine {
 class Camera;
 class RectTransform;
 
-// Whether a screen point falls inside the rect. With a camera, the point is turned into the world
+// Whether a screen point falls inside the rect, laid out first. With a camera, the point is turned into the world
 // point it shows; with none, the point is taken as a world point as it is. Either way it is then
 // carried along the depth axis onto the rect's plane and tested in the rect's local space.
-bool RectangleContainsScreenPoint(const RectTransform& rect, Vec2 screen_point, const Camera* camera);
+bool RectangleContainsScreenPoint(RectTransform& rect, Vec2 screen_point, const Camera* camera);
 
 }  // namespace engine

@@ -1,42 +1,31 @@
-// The SDL renderer: draws canvases (images with exact fills, raw images, texts), world sprites and
-// meshes of MeshProvider components through each node's world transform and the main camera, into
-// any SDL_Renderer (a window's, or a software renderer on an off-screen surface).
+// The SDL renderer: lays out and lists each frame (every Drawable of the loaded scenes, then the
+// overlays) into a draw list, keeps the textures the list names resident, and replays the list into
+// any SDL_Renderer (a window's, or a software renderer on an off-screen surface). On a software target
+// it keeps the frame it drew and draws again only what changed (Damage.h). See README.md.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <map>
-#include <optional>
-#include <memory>
-#include <set>
 #include <span>
 #include <string>
-#include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
-#include "engine/core/Math.h"
+#include "engine/draw/DrawList.h"
+#include "engine/draw/Drawable.h"
+#include "engine/draw/ScaledCopies.h"
 #include "engine/render/Camera.h"
-#include "engine/render/DrawList.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/MeshLayer.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/ScaledCopies.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Rect.h"
+#include "engine/render/SceneDraw.h"
+#include "engine/render/SdlTextures.h"
+#include "engine/ui/LayoutPass.h"
 
 namespace engine {
 
-class Component;
 class Engine;
-class Node;
-class Image;
-class RawImage;
-class Text;
-class SpriteRenderer;
 struct Sprite;
-class MeshProvider;
 class OffscreenTarget;
 
 class SdlRenderer final : public Renderer {
@@ -54,84 +43,38 @@ class SdlRenderer final : public Renderer {
   void DrawFrame() override;
   // Draws the frame again and writes it as PNG.
   bool SaveSnapshot(const std::string& path) override;
-  // Draws without presenting (what DrawFrame does before it shows the frame).
+  // Draws without presenting (what DrawFrame does before it shows the frame): lays out, lists, replays.
   void Draw();
-  // The texture of a picture file, loaded once; null (one error line) when it cannot be read. Textures
-  // sample with linear filtering, so pictures drawn at any scale keep their soft edges.
-  SDL_Texture* GetTexture(const std::string& path);
-  // The picture at detail level `level` (see TextureLevels.h): level 0 is GetTexture's, each further
-  // one half the size, made once on first use. Falls back to the largest level there is.
-  SDL_Texture* GetTextureLevel(const std::string& path, int level);
   // Shortcuts that leave every pixel as it was, on unless turned off: pictures drawn at a steady size
   // come from copies scaled to it (ScaledCopies.h), what is fully transparent is not drawn, and the
-  // frame is not cleared under an opaque picture that covers it. On a software target the frame is
-  // also listed before it is drawn, and only what changed since the last one is drawn again (see
-  // Damage.h), its still opening from a kept copy (see DrawKeptOpening). Tests turn them off to compare.
+  // frame is not cleared under an opaque picture that covers it. On a software target only what changed
+  // since the last frame is drawn again (see Damage.h), its still opening from a kept copy (see
+  // DrawKeptOpening). Tests turn them off to compare.
   void set_shortcuts(bool on) { shortcuts_ = on; }
 
  private:
-  friend class SdlOverlayPainter;
-  // Local (x, y) of one node to window pixels: the node's world transform followed by the camera.
-  struct Affine {
-    float ax, ay, bx, by, tx, ty;
-    SDL_FPoint Apply(Vec2 p) const { return {ax * p.x + bx * p.y + tx, ay * p.x + by * p.y + ty}; }
-    float scale() const;
+  // What the frame being listed draws with: pictures made resident in this renderer's textures, and
+  // its font. (An object of its own, not a second base: a call through a second base's thunk passed
+  // the spans wrongly in the browser build.)
+  class Resources final : public DrawResources {
+   public:
+    explicit Resources(SdlRenderer& renderer) : r_(renderer) {}
+    TextureRef Picture(const std::string& path) override;
+    TextureRef MeshPicture(const std::string& sprite, std::span<const DrawVertex> vertices,
+                           std::span<const int> indices) override;
+    Glyphs* glyphs() override { return &r_.fonts_; }
+
+   private:
+    SdlRenderer& r_;
   };
-  Affine NodeToScreen(const Node& node) const;
-  // What a component is to the renderer, known from its type.
-  enum class Role : uint8_t { Other, Image, RawImage, Text, Sprite, Mesh, Rect, Canvas, Group };
-  Role RoleOf(const Component& component);
-  // Draws a node and its subtree; `parent_layout` is what its rect is laid out in.
-  void DrawNode(const Node& node, GroupState groups, const std::optional<Rect>& parent_layout);
-  // Pictures and texts draw in their node's laid-out rect.
-  void DrawImage(const Image& image, Rect rect, float alpha);
-  void DrawRawImage(const RawImage& image, const Rect& rect, float alpha);
-  void DrawText(const Text& text, const Rect& rect, float alpha);
-  void DrawSprite(const SpriteRenderer& sprite, float alpha);
-  void DrawMesh(const Node& node, const MeshProvider& mesh, float alpha);
-  // The detail level a mesh batch's picture is sampled at, from how small its triangles are drawn.
-  static int MeshLevel(const Sprite& asset, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
-  // A software target's mesh batch: drawn into a layer on the CPU, then copied over.
-  void DrawMeshOnCpu(const SDL_Surface* picture, std::span<const SDL_Vertex> vertices, std::span<const int> indices);
-  // The frame pixels a mesh's layer covers, and those a fan may touch (a pixel of margin): possibly empty.
-  SDL_Rect MeshBounds(std::span<const SDL_Vertex> vertices) const;
-  SDL_Rect FanBounds(std::span<const SDL_FPoint> points) const;
-  // The frame's pixels from (x0, y0) - margin to (x1, y1), rounded out to whole pixels.
-  SDL_Rect PixelsCovered(float x0, float y0, float x1, float y1, int margin) const;
-  // Draws a mesh batch into the layer and its texture over `bounds`; false if it cannot.
-  bool RasteriseMesh(const SDL_Surface* picture, std::span<const SDL_Vertex> vertices, std::span<const int> indices,
-                     const SDL_Rect& bounds);
-  // Copies the layer over the frame at `bounds` (through the clip, if one is set).
-  void CopyLayer(const SDL_Rect& bounds);
-  // The frame's own pixels when meshes can be blended into them directly (a four-byte frame as large
-  // as the output), else null. Asked once a frame.
-  SDL_Surface* FramePixels();
-  // The picture at a detail level as premultiplied ARGB8888 for the layer, made once; null (one
-  // error line) when it cannot be read.
-  const SDL_Surface* MeshPicture(const std::string& path, int level);
-  // Whether every pixel of the picture is fully opaque.
-  static bool IsOpaque(SDL_Surface* surface);
-  // How an unrotated rectangle is drawn: skipped, filled, or copied from part of a texture.
-  struct QuadPlan {
-    enum class Kind : uint8_t { NotOne, Skip, Fill, Copy } kind = Kind::NotOne;
-    SDL_FRect dst{};
-    SDL_Texture* texture = nullptr;  // what is copied: the picture, or its copy at the drawn size
-    SDL_Rect src{};                  // the part copied (the whole of a scaled copy)
-    bool whole = false;              // the whole texture (a scaled copy), drawn without scaling
-    bool plain = false;              // opaque at full alpha: copied without blending
-  };
-  QuadPlan PlanQuad(SDL_Texture* texture, std::span<const SDL_FPoint> points, std::span<const SDL_FPoint> uvs,
-                    SDL_Color color);
-  // Draws an unrotated rectangle as a fill or a copy; false when the quad is not one.
-  bool DrawAxisAlignedQuad(SDL_Texture* texture, std::span<const SDL_FPoint> points, std::span<const SDL_FPoint> uvs,
-                           SDL_Color color);
-  // Whether a fan drawn through a clip gives exactly the pixels it gives unclipped: fills, triangles
-  // and copies without scaling do; SDL's scaled copies do not.
-  bool ExactWhenClipped(SDL_Texture* texture, std::span<const SDL_FPoint> points, std::span<const SDL_FPoint> uvs,
-                        SDL_Color color);
-  // A fan of points (the first is the hub) with texture coordinates: listed while the frame is, else drawn.
-  void DrawFan(SDL_Texture* texture, std::span<const SDL_FPoint> points, std::span<const SDL_FPoint> uvs, Color color);
-  void DrawFanNow(SDL_Texture* texture, std::span<const SDL_FPoint> points, std::span<const SDL_FPoint> uvs, SDL_Color c);
+
+  // The detail level a mesh's picture is sampled at, from how small its triangles are drawn.
+  static int MeshLevel(const Sprite& asset, std::span<const DrawVertex> vertices, std::span<const int> indices);
+
+  // Replays the whole list in order (a target that keeps no frame, or the shortcuts off).
+  void Replay();
+  // Marks the fans a clip may change (DrawList::Op::exact_when_clipped), for the damage.
+  void MarkInexactOps();
   // Draws the listed frame over the kept one: the rectangles that changed (the whole frame when the
   // last one is not kept), each op through the clip of every rectangle it reaches.
   void DrawListedFrame(int w, int h);
@@ -141,30 +84,57 @@ class SdlRenderer final : public Renderer {
   // is the frame itself drawn into a texture of the frame's format from the same clear, so every pixel
   // stays the same; it is drawn again when those fans change. False when the opening is drawn as it is.
   bool DrawKeptOpening(size_t n, int w, int h);
+
+  // How an unrotated rectangle is drawn: skipped, filled, or copied from part of a texture.
+  struct QuadPlan {
+    enum class Kind : uint8_t { NotOne, Skip, Fill, Copy } kind = Kind::NotOne;
+    SDL_FRect dst{};
+    SDL_Texture* texture = nullptr;  // what is copied: the picture, or its copy at the drawn size
+    SDL_Rect src{};                  // the part copied (the whole of a scaled copy)
+    bool whole = false;              // the whole texture (a scaled copy), drawn without scaling
+    bool plain = false;              // opaque at full alpha: copied without blending
+  };
+  QuadPlan PlanQuad(TextureRef texture, std::span<const Vec2> points, std::span<const Vec2> uvs, Rgba8 color);
+  // Draws an unrotated rectangle as a fill or a copy; false when the quad is not one.
+  bool DrawAxisAlignedQuad(TextureRef texture, std::span<const Vec2> points, std::span<const Vec2> uvs, Rgba8 color);
+  // Whether a fan drawn through a clip gives exactly the pixels it gives unclipped: fills, triangles
+  // and copies without scaling do; SDL's scaled copies do not.
+  bool ExactWhenClipped(TextureRef texture, std::span<const Vec2> points, std::span<const Vec2> uvs, Rgba8 color);
+  // A fan of points (the first is the hub) with texture coordinates, drawn now.
+  void DrawFan(TextureRef texture, std::span<const Vec2> points, std::span<const Vec2> uvs, Rgba8 color);
+  // A mesh through the GPU, or on the CPU into a layer copied over the frame (a software target).
+  void DrawMesh(const DrawList::Op& op, const DrawList& list);
+  // A software target's mesh: drawn into a layer on the CPU, then copied over.
+  void DrawMeshOnCpu(const SDL_Surface* picture, std::span<const DrawVertex> vertices, std::span<const int> indices,
+                     const PixelBox& bounds);
+  // Draws a mesh into the layer and its texture over `bounds`; false if it cannot.
+  bool RasteriseMesh(const SDL_Surface* picture, std::span<const DrawVertex> vertices, std::span<const int> indices,
+                     const PixelBox& bounds);
+  // Copies the layer over the frame at `bounds` (through the clip, if one is set).
+  void CopyLayer(const PixelBox& bounds);
+  // The frame's own pixels when meshes can be blended into them directly (a four-byte frame as large
+  // as the output), else null. Asked once a frame.
+  SDL_Surface* FramePixels();
   // Clears the frame (the clip, when one is set) before the first thing drawn over it, unless that
   // thing is `opaque` and covers all of `area` (window pixels), which leaves nothing of the clear to see.
   void ClearUnder(const SDL_FRect& area, bool opaque);
-  void SetClip(const SDL_Rect& rect);
-  void ClearClip();
   void ClearUnder() { ClearUnder({}, false); }
-  // The copy of part `src` of a picture's texture at w x h (see ScaledCopies), or null.
-  SDL_Texture* ScaledCopy(SDL_Texture* texture, const SDL_Rect& src, int w, int h);
+  void SetClip(const PixelBox& box);
+  void ClearClip();
+  // The SDL vertices of a mesh's, in `sdl_vertices_`.
+  const std::vector<SDL_Vertex>& SdlVertices(std::span<const DrawVertex> vertices);
 
   Engine& engine_;
   SDL_Renderer* target_;
-  CameraView view_;
+  // Every texture the lists name; the font's glyphs and the scaled copies are made into it.
+  SdlTextures textures_;
   FontCache fonts_;
-  std::map<std::string, SDL_Texture*> textures_;
-  // The file each picture's texture came from, for its scaled copies.
-  std::map<SDL_Texture*, std::string> texture_paths_;
   ScaledCopies scaled_;
-  // Halved copies by file and level (1, 2, ...); a failure is kept as null.
-  std::map<std::pair<std::string, int>, SDL_Texture*> levels_;
-  // Textures whose every pixel is fully opaque; drawn without blending at full alpha.
-  std::set<SDL_Texture*> opaque_textures_;
-  // By the address of a type's record: hashing a type_index hashes the type's name, every component
-  // of every frame. A type met under two records is only asked twice.
-  std::unordered_map<const std::type_info*, Role> roles_;
+  Resources resources_{*this};
+  // Each frame is laid out, then listed.
+  LayoutPass layout_;
+  SceneDraw scene_draw_;
+  CameraView view_;
   // Meshes on a software target are drawn on the CPU (MeshLayer.h), through one streaming texture.
   bool cpu_meshes_ = false;
   MeshLayer layer_;
@@ -175,18 +145,16 @@ class SdlRenderer final : public Renderer {
   SDL_Surface* frame_pixels_ = nullptr;
   SDL_Texture* layer_texture_ = nullptr;
   int layer_w_ = 0, layer_h_ = 0;
-  std::map<std::pair<std::string, int>, SDL_Surface*> mesh_pictures_;
   bool shortcuts_ = true;
   // This frame as listed, and the last one, which the target still shows while `kept_frame_` holds:
   // drawn in full at this size and clear colour.
-  bool listing_ = false;
   DrawList frame_, last_frame_;
   size_t last_opening_ = 0;
   bool kept_frame_ = false;
   int kept_frame_w_ = 0, kept_frame_h_ = 0;
   const void* kept_frame_pixels_ = nullptr;
   SDL_Color kept_frame_background_{};
-  std::vector<SDL_Rect> damage_;
+  std::vector<PixelBox> damage_;
   std::vector<char> clear_pending_in_;
   // The kept picture of the opening, and the fans it was drawn from.
   DrawList kept_;
@@ -197,10 +165,8 @@ class SdlRenderer final : public Renderer {
   SDL_Rect clip_{};
   SDL_Color background_{0, 0, 0, 255};
   // Scratch buffers, reused every draw so drawing allocates nothing once they have grown.
-  std::vector<SDL_Vertex> vertices_;
+  std::vector<SDL_Vertex> sdl_vertices_;
   std::vector<int> indices_;
-  std::vector<Vec2> shape_, local_;
-  std::vector<SDL_FPoint> points_, uvs_;
 };
 
 }  // namespace engine

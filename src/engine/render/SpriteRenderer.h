@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "engine/core/Component.h"
+#include "engine/draw/Drawable.h"
 
 namespace engine {
 
-class SpriteRenderer : public Component {
+class SpriteRenderer : public Drawable {
   MIXSTAGE_COMPONENT(SpriteRenderer, "SpriteRenderer")
 
  public:
@@ -17,6 +17,8 @@ class SpriteRenderer : public Component {
   bool flip_x = false;
   bool flip_y = false;
 
+  // The picture centred on the node, flipped as asked; nothing when the sprite is missing.
+  void Draw(DrawContext& context) const override;
   // Lists the designer fields for cloning, dumps and binding.
   void Fields(FieldVisitor& v) override;
 };

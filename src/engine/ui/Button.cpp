@@ -14,10 +14,13 @@ void Button::SetTint(Color tint) {
 }
 
 void Button::OnPointerDown(PointerEventData&) {
-  if (IsInteractable()) SetTint(pressed_color);
+  if (press_.Press(IsInteractable()) == PressBehavior::Change::Taken) SetTint(pressed_color);
 }
 
-void Button::OnPointerUp(PointerEventData&) { SetTint({1, 1, 1, 1}); }
+void Button::OnPointerUp(PointerEventData&) {
+  press_.Release();
+  SetTint({1, 1, 1, 1});
+}
 
 void Button::OnPointerClick(PointerEventData&) {
   if (!IsInteractable()) return;
@@ -25,7 +28,10 @@ void Button::OnPointerClick(PointerEventData&) {
   on_click.Invoke();
 }
 
-void Button::OnDisable() { SetTint({1, 1, 1, 1}); }
+void Button::OnDisable() {
+  press_.Cancel();
+  SetTint({1, 1, 1, 1});
+}
 
 void Button::Fields(FieldVisitor& v) {
   v.Field("interactable", interactable);

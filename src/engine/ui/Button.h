@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/NodeActions.h"
 #include "engine/ui/PointerEvents.h"
+#include "engine/ui/PressBehavior.h"
 
 namespace engine {
 
@@ -46,9 +47,9 @@ class Button : public Component,
   // Its own flag and the canvas groups above both allow it.
   bool IsInteractable() const;
 
-  // Tints the graphic while pressed.
+  // Tints the graphic when an interactable button is pressed.
   void OnPointerDown(PointerEventData& data) override;
-  // Clears the tint.
+  // Clears the tint, wherever the pointer let go.
   void OnPointerUp(PointerEventData& data) override;
   // Raises on_click when interactable.
   void OnPointerClick(PointerEventData& data) override;
@@ -60,6 +61,9 @@ class Button : public Component,
 
  private:
   void SetTint(Color tint);
+
+  // The tint shows from the press to its release (sliding off keeps it).
+  PressBehavior press_;
 };
 
 }  // namespace engine

@@ -18,12 +18,16 @@ Vec2 CanvasToScreen(Vec2 canvas, int screen_width, int screen_height) {
   return {canvas.x * k + screen_width * 0.5f, screen_height * 0.5f - canvas.y * k};
 }
 
-void Canvas::Awake() { rect(); }
+void Canvas::Awake() { LayOut(); }
 
 Rect Canvas::rect() const {
   Device& device = engine().device();
   int w = device.screen_width(), h = device.screen_height();
   float width = h > 0 ? kCanvasReferenceHeight * float(w) / float(h) : kCanvasReferenceWidth;
+  return {-width * 0.5f, -kCanvasReferenceHeight * 0.5f, width, kCanvasReferenceHeight};
+}
+
+Rect Canvas::LayOut() {
   if (Node* n = node()) {
     // The camera sits on the world origin, so camera space and world space share their centre.
     n->local_position = {0, 0, n->local_position.z};
@@ -31,7 +35,7 @@ Rect Canvas::rect() const {
     float s = kWorldScreenHeight / kCanvasReferenceHeight;
     n->local_scale = {s, s, s};
   }
-  return {-width * 0.5f, -kCanvasReferenceHeight * 0.5f, width, kCanvasReferenceHeight};
+  return rect();
 }
 
 Vec2 Canvas::ScreenToCanvasPoint(Vec2 screen) const {

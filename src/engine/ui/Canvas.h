@@ -25,8 +25,10 @@ class Canvas : public Component {
 
  public:
   // The canvas's own rect, centred on its node: 1920 tall, as wide as the window's aspect makes it.
-  // Also keeps the node at the camera centre with the canvas-unit-to-world scale.
   Rect rect() const;
+  // Puts the node at the camera centre with the canvas-unit-to-world scale, and returns rect(): what
+  // the rects below lay out in.
+  Rect LayOut();
   // Conversions for the engine's current screen size.
   Vec2 ScreenToCanvasPoint(Vec2 screen) const;
   // The inverse of ScreenToCanvasPoint.

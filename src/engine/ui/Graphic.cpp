@@ -17,7 +17,7 @@ bool Graphic::ContainsScreenPoint(Vec2 screen) const {
   auto* rt = n->GetComponent<RectTransform>();
   auto* canvas = n->GetComponentInParent<Canvas>();
   if (!rt || !canvas) return false;
-  Rect r = rt->rect();
+  Rect r = rt->LayOut();
   Vec2 c = canvas->ScreenToCanvasPoint(screen);
   Vec3 world = canvas->node()->LocalToWorld({c.x, c.y, 0});
   Vec3 local = n->WorldToLocal({world.x, world.y, n->position().z});

@@ -1,11 +1,12 @@
-// What every drawable UI element shares: a colour and whether it receives pointer hits.
+// What every drawable UI element shares: a colour and whether it receives pointer hits. Each draws
+// itself in its node's laid-out rect (Drawable.h).
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/draw/Drawable.h"
 
 namespace engine {
 
-class Graphic : public Component {
+class Graphic : public Drawable {
  public:
   // Tint of the picture (or the flat colour) and its opacity.
   Color color{1, 1, 1, 1};
@@ -16,8 +17,8 @@ class Graphic : public Component {
 
   // colour x state tint.
   Color TintedColor() const;
-  // Whether a window pixel falls inside this element's rect (its node needs a RectTransform under a
-  // Canvas); raycast_target and canvas groups are the event system's business.
+  // Whether a window pixel falls inside this element's rect, laid out first (its node needs a
+  // RectTransform under a Canvas); raycast_target and canvas groups are the event system's business.
   bool ContainsScreenPoint(Vec2 screen) const;
 
  protected:

@@ -39,6 +39,8 @@ class Image : public Graphic {
   std::shared_ptr<const Sprite> sprite_asset() const;
   // Sizes the rect to the sprite's pixel size (canvas units match the reference pixels).
   void SetNativeSize();
+  // The sprite (or flat colour) over the rect, or over the part of it the fill selects.
+  void Draw(DrawContext& context) const override;
 
   // Lists the designer fields for cloning, dumps and binding.
   void Fields(FieldVisitor& v) override;

@@ -15,6 +15,8 @@ class RawImage : public Graphic {
   std::string texture;  // resource path of the PNG; empty draws flat colour
   Rect uv_rect{0, 0, 1, 1};  // part of the texture, 0..1, y up from the bottom
 
+  // The uv rect's part of the texture (or flat colour) over the rect.
+  void Draw(DrawContext& context) const override;
   // Lists the designer fields for cloning, dumps and binding.
   void Fields(FieldVisitor& v) override;
 };

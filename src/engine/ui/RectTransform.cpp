@@ -6,21 +6,26 @@
 
 namespace engine {
 
-std::optional<Rect> ParentLayoutRect(const Node* node) {
+std::optional<Rect> LayOutForChildren(Node* node) {
   if (!node) return std::nullopt;
-  if (auto* canvas = node->GetComponent<Canvas>()) return canvas->rect();
-  if (auto* rt = node->GetComponent<RectTransform>()) return rt->rect();
+  if (auto* canvas = node->GetComponent<Canvas>()) return canvas->LayOut();
+  if (auto* rt = node->GetComponent<RectTransform>()) return rt->LayOut();
   return std::nullopt;
 }
 
-Rect RectTransform::rect() const {
+Rect RectTransform::LayOut() {
   Node* n = node();
-  return LayOut(ParentLayoutRect(n ? n->parent() : nullptr));
+  return LayOutIn(LayOutForChildren(n ? n->parent() : nullptr));
 }
 
-Rect RectTransform::LayOut(const std::optional<Rect>& laid_in) const {
+Rect RectTransform::LayOutIn(const std::optional<Rect>& laid_in) {
   Node* n = node();
-  if (!laid_in) return {-pivot.x * size_delta.x, -pivot.y * size_delta.y, size_delta.x, size_delta.y};
+  return Place(laid_in, laid_in && n && n->GetComponent<Canvas>());
+}
+
+Rect RectTransform::Place(const std::optional<Rect>& laid_in, bool placed_by_canvas) {
+  Node* n = node();
+  if (!laid_in) return rect_ = {-pivot.x * size_delta.x, -pivot.y * size_delta.y, size_delta.x, size_delta.y};
   Rect parent = *laid_in;
   Vec2 amin = parent.min() + Vec2{parent.width * anchor_min.x, parent.height * anchor_min.y};
   Vec2 amax = parent.min() + Vec2{parent.width * anchor_max.x, parent.height * anchor_max.y};
@@ -28,12 +33,12 @@ Rect RectTransform::LayOut(const std::optional<Rect>& laid_in) const {
   Vec2 reference = {Lerp(amin.x, amax.x, pivot.x), Lerp(amin.y, amax.y, pivot.y)};
   Vec2 at = reference + anchored_position;
   // A canvas node places itself; every other node is positioned by its rect.
-  if (n && !n->GetComponent<Canvas>()) n->local_position = {at.x, at.y, n->local_position.z};
-  return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+  if (n && !placed_by_canvas) n->local_position = {at.x, at.y, n->local_position.z};
+  return rect_ = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
-std::array<Vec3, 4> RectTransform::GetWorldCorners() const {
-  Rect r = rect();
+std::array<Vec3, 4> RectTransform::GetWorldCorners() {
+  Rect r = LayOut();
   Node* n = node();
   std::array<Vec3, 4> c{Vec3{r.x_min(), r.y_min()}, Vec3{r.x_min(), r.y_max()}, Vec3{r.x_max(), r.y_max()},
                         Vec3{r.x_max(), r.y_min()}};
@@ -42,9 +47,9 @@ std::array<Vec3, 4> RectTransform::GetWorldCorners() const {
   return c;
 }
 
-Vec2 RectTransform::ScreenCenter() const {
+Vec2 RectTransform::ScreenCenter() {
   Node* n = node();
-  Rect r = rect();
+  Rect r = LayOut();
   auto* canvas = n ? n->GetComponentInParent<Canvas>() : nullptr;
   if (!canvas) return {};
   Vec2 c = r.center();
@@ -53,7 +58,7 @@ Vec2 RectTransform::ScreenCenter() const {
 }
 
 void RectTransform::SetSize(Vec2 size) {
-  Rect parent = ParentLayoutRect(node() ? node()->parent() : nullptr).value_or(Rect{});
+  Rect parent = LayOutForChildren(node() ? node()->parent() : nullptr).value_or(Rect{});
   Vec2 spread = {parent.width * (anchor_max.x - anchor_min.x), parent.height * (anchor_max.y - anchor_min.y)};
   size_delta = size - spread;
 }
@@ -78,7 +83,7 @@ void RectTransform::Fields(FieldVisitor& v) {
   v.Field("size_delta", size_delta);
   v.Field("anchored_position", anchored_position);
   // The laid-out rect is shown in dumps; it is derived, so a value bound onto it is dropped.
-  Rect laid_out = rect();
+  Rect laid_out = LayOut();
   v.Field("rect", laid_out);
 }
 

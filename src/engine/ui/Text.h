@@ -22,6 +22,8 @@ class Text : public Graphic {
   int font_size = 40;  // canvas units
   TextAlignment alignment = TextAlignment::MiddleCenter;
 
+  // The lines in the UI font, each aligned in the rect; nothing without a font.
+  void Draw(DrawContext& context) const override;
   // Lists the designer fields for cloning, dumps and binding.
   void Fields(FieldVisitor& v) override;
 };

@@ -59,7 +59,7 @@ void AdaptiveResolution::Adapt() {
     _curOrthoSize = _baseOrthoSize * _aspectScale;
     _curPerspectiveSize = _basePerspectiveSize * _aspectScale;
   }
-  OnAdapt.Raise(_curOrthoSize, _curPerspectiveSize);
+  OnAdapt->Raise(_curOrthoSize, _curPerspectiveSize);
   OnAdaptOrthoSize.Invoke(_curOrthoSize);
   OnAdaptPerspectiveSize.Invoke(_curPerspectiveSize);
 }

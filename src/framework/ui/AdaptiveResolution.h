@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/NodeActions.h"
+#include "engine/core/EngineLocal.h"
 #include "engine/core/Event.h"
+#include "engine/core/NodeActions.h"
 
 namespace Framework {
 
@@ -26,8 +27,8 @@ class AdaptiveResolution : public engine::Component {
     float manualPerspectiveSize = 60;
   };
 
-  // Every adaptation of any instance: (orthographic size, perspective size).
-  static inline engine::Event<float, float> OnAdapt;
+  // Every adaptation of any instance of the current engine: (orthographic size, perspective size).
+  static inline engine::EngineLocal<engine::Event<float, float>> OnAdapt;
 
   float _baseAspect = 1.7777778f;  // 16 : 9, the aspect the base sizes were made for
   float _baseOrthoSize = 10;

@@ -20,25 +20,26 @@ void HoldToScaleButton::Awake() {
 
 void HoldToScaleButton::OnPointerDown(engine::PointerEventData&) {
   // Interactable as the button itself decides: its own flag and every canvas group above it.
-  _onHold = _button && _button->IsInteractable();
-  if (_onHold) node()->local_scale = _scaleValue;
+  if (_press.Press(_button && _button->IsInteractable()) == engine::PressBehavior::Change::Taken)
+    node()->local_scale = _scaleValue;
 }
 
 void HoldToScaleButton::OnPointerExit(engine::PointerEventData&) {
-  if (_onHold) node()->local_scale = _baseScale;
+  if (_press.Exit() == engine::PressBehavior::Change::Left) node()->local_scale = _baseScale;
 }
 
 void HoldToScaleButton::OnPointerEnter(engine::PointerEventData&) {
-  if (_onHold) node()->local_scale = _scaleValue;
+  if (_press.Enter() == engine::PressBehavior::Change::Returned) node()->local_scale = _scaleValue;
 }
 
+// Released or not, the node comes to rest.
 void HoldToScaleButton::OnPointerUp(engine::PointerEventData&) {
-  _onHold = false;
+  _press.Release();
   node()->local_scale = _baseScale;
 }
 
 void HoldToScaleButton::OnDisable() {
-  _onHold = false;
+  _press.Cancel();
   node()->local_scale = _baseScale;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/PointerEvents.h"
+#include "engine/ui/PressBehavior.h"
 
 namespace Framework {
 
@@ -37,6 +38,10 @@ class HoldToScaleButton : public engine::Component,
  protected:
   void Awake() override;
   void OnDisable() override;
+
+ private:
+  // The press, held in _onHold: the node is grown while it is held with the pointer over it.
+  engine::PressBehavior _press{_onHold};
 };
 
 }  // namespace Framework

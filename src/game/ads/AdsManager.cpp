@@ -13,10 +13,10 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
 #include "game/ads/AdReports.h"
+#include "game/ads/AdsInterval.h"
 #include "game/ads/AppOpenAdManager.h"
 #include "game/ads/RemoteConfigControl.h"
 #include "game/ads/SecondaryAdsManager.h"
-#include "game/stage/DumpFields.h"
 #include "services/ServiceHub.h"
 #include "services/ads/MediationNetwork.h"
 #include "services/analytics/Analytics.h"
@@ -63,10 +63,10 @@ void AdsManager::Fields(engine::FieldVisitor& visitor) {
   visitor.Field("bannerRetryAttempt", bannerRetryAttempt);
   visitor.Field("mrecsRetryAttempt", mrecsRetryAttempt);
   visitor.Field("tracking_timeLoadAds", tracking_timeLoadAds);
-  VisitReadOnly(visitor, "actionFullAds", [] { return engine::Json(bool(actionFullAds)); });
-  VisitReadOnly(visitor, "actionRewarded", [] { return engine::Json(bool(actionRewarded)); });
-  VisitReadOnly(visitor, "forceAdsPosition", [] { return engine::Json(forceAdsPosition); });
-  VisitReadOnly(visitor, "rewardAdsPosition", [] { return engine::Json(rewardAdsPosition); });
+  visitor.ReadOnly("actionFullAds", [] { return engine::Json(bool(*actionFullAds)); });
+  visitor.ReadOnly("actionRewarded", [] { return engine::Json(bool(*actionRewarded)); });
+  visitor.ReadOnly("forceAdsPosition", [] { return engine::Json(*forceAdsPosition); });
+  visitor.ReadOnly("rewardAdsPosition", [] { return engine::Json(*rewardAdsPosition); });
 }
 
 services::ServiceHub& AdsManager::hub() const { return services::ServiceHub::Of(engine()); }
@@ -104,8 +104,8 @@ void AdsManager::OnDestroy() {
   }
   // Callbacks of this run's callers go with the facade that holds them.
   instance.reset();
-  actionFullAds = nullptr;
-  actionRewarded = nullptr;
+  *actionFullAds = nullptr;
+  *actionRewarded = nullptr;
 }
 
 void AdsManager::LoadAd() {
@@ -161,7 +161,7 @@ void AdsManager::ShowAdUnit(Callback actionDone, const std::string& position, Ca
     Complete(actionDone);
     return;
   }
-  forceAdsPosition = position;
+  *forceAdsPosition = position;
   if (!IsDone()) {
     Complete(actionDone);
     return;
@@ -184,7 +184,7 @@ void AdsManager::ShowAdUnit(Callback actionDone, const std::string& position, Ca
     engine::Log::Info("ad ready, show ad");
     analytics().TrackEvent("af_inters_successfullyloaded");
     doneAdsInterval = false;
-    actionFullAds = std::move(actionDone);
+    *actionFullAds = std::move(actionDone);
     isAdsShowing = true;
     _interstitialUp = true;
     if (hasAd) hasAd();
@@ -204,14 +204,8 @@ bool AdsManager::CanShowInter() const {
 
 // --- the interval gate ---------------------------------------------------------------------------
 
-engine::Task AdsManager::WaitEndAdsInterval() {
-  co_await engine::WaitRealtime(RemoteConfigControl::Values().ads_interval_android);
-  doneAdsInterval = true;
-}
-
 void AdsManager::SetAdsInterval() {
-  doneAdsInterval = false;
-  StartTask(WaitEndAdsInterval());
+  AdsInterval::Close(*this, doneAdsInterval, RemoteConfigControl::Values().ads_interval_android);
 }
 
 void AdsManager::CheckResetAdsInterval() {
@@ -263,7 +257,7 @@ void AdsManager::InitializeInterstitialAds() {
     if (!ours(unit)) return;
     Guarded("interstitial clicked", [this] {
       LogAdEvent(analytics(), "inter_ad", "InterstitialAdClickEvent");
-      LogAdEvent(analytics(), "inter_ad", "InterstitialAdClickEvent_" + forceAdsPosition);
+      LogAdEvent(analytics(), "inter_ad", "InterstitialAdClickEvent_" + *forceAdsPosition);
     });
   });
   e.hidden.Unsubscribe(this);
@@ -272,7 +266,7 @@ void AdsManager::InitializeInterstitialAds() {
     Guarded("interstitial closed", [this] {
       OnInterstitialOver(true);
       LogAdEvent(analytics(), "inter_ad", "InterstitialAdClosedEvent");
-      LogAdEvent(analytics(), "inter_ad", "InterstitialAdClosedEvent_" + forceAdsPosition);
+      LogAdEvent(analytics(), "inter_ad", "InterstitialAdClosedEvent_" + *forceAdsPosition);
     });
   });
   e.revenue_paid.Unsubscribe(this);
@@ -300,10 +294,9 @@ void AdsManager::LoadInterstitial() {
 
 void AdsManager::OnInterstitialOver(bool closed) {
   _interstitialUp = false;
-  if (actionFullAds) {
-    Callback done = std::exchange(actionFullAds, nullptr);
-    doneAdsInterval = false;
-    StartTask(WaitEndAdsInterval());
+  if (*actionFullAds) {
+    Callback done = std::exchange(*actionFullAds, nullptr);
+    SetAdsInterval();
     Complete(done);
   }
   RunPendingRewarded();
@@ -311,7 +304,7 @@ void AdsManager::OnInterstitialOver(bool closed) {
   After(0.5, [this] { LoadInterstitial(); });
 }
 
-void AdsManager::RunPendingRewarded() { RunOnce(actionRewarded); }
+void AdsManager::RunPendingRewarded() { RunOnce(*actionRewarded); }
 
 // --- rewarded advertisements ---------------------------------------------------------------------
 
@@ -320,12 +313,12 @@ void AdsManager::ShowRewardVideo(Callback actionDone, const std::string& positio
     Complete(actionDone);
     return;
   }
-  rewardAdsPosition = position;
+  *rewardAdsPosition = position;
   analytics().TrackEvent("af_rewarded_logicgame");
   if (mediation().IsRewardedReady(RewardedAdUnitId())) {
     AppOpenAdManager::ResumeFromAds = true;
     analytics().TrackEvent("af_rewarded_successfullyloaded");
-    actionRewarded = std::move(actionDone);
+    *actionRewarded = std::move(actionDone);
     isAdsShowing = true;
     _rewardedUp = true;
     mediation().ShowRewarded(RewardedAdUnitId(), position);
@@ -400,11 +393,10 @@ void AdsManager::InitializeRewardedAds() {
     if (!ours(unit)) return;
     // The wait keeps the callback that earned the reward: a request made during the wait cannot
     // take its place, and a close during the wait cannot run it a second time.
-    if (actionRewarded) StartTask(WaitRewarded(std::exchange(actionRewarded, nullptr)));
-    doneAdsInterval = false;
-    StartTask(WaitEndAdsInterval());
+    if (*actionRewarded) StartTask(WaitRewarded(std::exchange(*actionRewarded, nullptr)));
+    SetAdsInterval();
     LogAdEvent(analytics(), "reward_ad", "RewardedVideoAdRewardedEvent");
-    LogAdEvent(analytics(), "reward_ad", "RewardedVideoAdRewardedEvent_" + rewardAdsPosition);
+    LogAdEvent(analytics(), "reward_ad", "RewardedVideoAdRewardedEvent_" + *rewardAdsPosition);
   });
   e.revenue_paid.Unsubscribe(this);
   e.revenue_paid.Subscribe(this, [this, ours](const std::string& unit, const services::AdInfo& info) {

@@ -6,8 +6,9 @@
 // impressions, clicks and revenue.
 //
 // A persistent singleton of its own kind: the first instance registers as `instance`, a later one
-// destroys its own node, and the registered one keeps its node across scene loads. Frame-loop thread
-// only (the mediation network raises its events there).
+// destroys its own node, and the registered one keeps its node across scene loads. The registration
+// and the static state below belong to the current engine (EngineLocal.h). Frame-loop thread only
+// (the mediation network raises its events there).
 //
 // Callers rely on:
 // - ShowAdUnit runs actionDone exactly once: at once when no interstitial is shown, else when the
@@ -24,6 +25,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/EngineLocal.h"
 #include "engine/core/Task.h"
 #include "services/ads/AdTypes.h"
 
@@ -38,18 +40,18 @@ class AdsManager : public engine::Component {
  public:
   using Callback = std::function<void()>;
 
-  static inline engine::Handle<AdsManager> instance;
+  static inline engine::EngineHandle<AdsManager> instance;
   // The interval since the last interstitial or reward has elapsed.
   bool doneAdsInterval = true;
   // Test mode: no network is started and every request completes at once.
   bool isDebug = false;
 
   // Pending completion of the interstitial being shown, and reward callback of the rewarded one.
-  static inline Callback actionFullAds;
-  static inline Callback actionRewarded;
+  static inline engine::EngineLocal<Callback> actionFullAds;
+  static inline engine::EngineLocal<Callback> actionRewarded;
   // Placements of the last ShowAdUnit and ShowRewardVideo that passed test mode.
-  static inline std::string forceAdsPosition;
-  static inline std::string rewardAdsPosition;
+  static inline engine::EngineLocal<std::string> forceAdsPosition;
+  static inline engine::EngineLocal<std::string> rewardAdsPosition;
 
   // The preference that opens the interstitial gate for good, and the one whose presence opens it.
   static constexpr const char* kDoneAdsKey = "done_ads";
@@ -120,7 +122,6 @@ class AdsManager : public engine::Component {
   // Interstitial closed or failed to display: callbacks, interval, reload.
   void OnInterstitialOver(bool closed);
   void RunPendingRewarded();
-  engine::Task WaitEndAdsInterval();
   engine::Task WaitRewarded(Callback rewarded);
   // Runs `fn` `seconds` of real time from now (the networks' retries do not stop with game time).
   void After(double seconds, std::function<void()> fn);

@@ -1,5 +1,5 @@
-// Handlers on the network's thread touch nothing of the controller: they hold a handle to it and the
-// error mailbox, and hand each event to the frame loop, where the controller's state lives.
+// Handlers on the network's thread touch nothing of the controller: they hold its SdkHandoff and hand
+// each event to the frame loop, where the controller's state lives.
 #include "game/ads/AppOpenAdManager.h"
 
 #include <exception>
@@ -11,7 +11,6 @@
 #include "game/ads/AdsManager.h"
 #include "game/ads/MainThreadDispatcher.h"
 #include "game/ads/RemoteConfigControl.h"
-#include "game/stage/DumpFields.h"
 #include "services/ServiceHub.h"
 
 namespace {
@@ -27,29 +26,16 @@ void Complete(const AppOpenAdManager::Callback& callback) {
   }
 }
 
-// Any thread: runs `fn` on the frame loop for the controller, if it is still there. Without a
-// dispatcher the event is lost; the mailbox brings the reason to the log.
-void Dispatch(engine::Handle<AppOpenAdManager> self, const std::shared_ptr<SdkThreadErrors>& errors,
-              std::function<void(AppOpenAdManager&)> fn) {
-  try {
-    MainThreadDispatcher::Instance().Enqueue(std::function<void()>([self, fn = std::move(fn)] {
-      if (AppOpenAdManager* manager = self.get()) fn(*manager);
-    }));
-  } catch (const std::exception& e) {
-    errors->Add(std::string("AppOpenAdManager: ") + e.what());
-  }
-}
-
 }  // namespace
 
 void AppOpenAdManager::Fields(engine::FieldVisitor& visitor) {
   visitor.Field("isShowingAd", isShowingAd);
   visitor.Field("tierIndex", tierIndex);
   visitor.Field("isStart", isStart);
-  VisitReadOnly(visitor, "ad", [this] { return engine::Json(ad != nullptr); });
-  VisitReadOnly(visitor, "actionFullAds", [] { return engine::Json(bool(actionFullAds)); });
-  VisitReadOnly(visitor, "ResumeFromAds", [] { return engine::Json(ResumeFromAds.load()); });
-  VisitReadOnly(visitor, "ConfigResumeApp", [] { return engine::Json(ConfigResumeApp.load()); });
+  visitor.ReadOnly("ad", [this] { return engine::Json(ad != nullptr); });
+  visitor.ReadOnly("actionFullAds", [] { return engine::Json(bool(*actionFullAds)); });
+  visitor.ReadOnly("ResumeFromAds", [] { return engine::Json(ResumeFromAds.load()); });
+  visitor.ReadOnly("ConfigResumeApp", [] { return engine::Json(ConfigResumeApp.load()); });
 }
 
 std::string AppOpenAdManager::ID_TIER_1() const {
@@ -80,7 +66,7 @@ void AppOpenAdManager::OnDestroy() {
   if (instance.address() != this) return;
   Forget();
   instance.reset();
-  actionFullAds = nullptr;
+  *actionFullAds = nullptr;
   ResumeFromAds = false;
   ConfigResumeApp = true;
 }
@@ -89,11 +75,10 @@ void AppOpenAdManager::LoadAd() {
   if (ad || _loading) return;
   engine::Log::Info("------------------------App open ad is loading...");
   _loading = true;
-  engine::Handle<AppOpenAdManager> self(this);
-  std::shared_ptr<SdkThreadErrors> errors = _sdkErrors;
+  SdkHandoff<AppOpenAdManager> handoff(*this, _sdkErrors, "AppOpenAdManager");
   services::ServiceHub::Of(engine()).admanager().LoadAppOpen(
-      TierId(), services::AdRequest{}, [self, errors](std::shared_ptr<Ad> loaded, std::optional<services::AdError> error) {
-        Dispatch(self, errors, [loaded, error](AppOpenAdManager& m) { m.OnLoaded(loaded, error); });
+      TierId(), services::AdRequest{}, [handoff](std::shared_ptr<Ad> loaded, std::optional<services::AdError> error) {
+        handoff([loaded, error](AppOpenAdManager& m) { m.OnLoaded(loaded, error); });
       });
 }
 
@@ -132,28 +117,27 @@ void AppOpenAdManager::ShowAdIfAvailable(Callback actionDone) {
   }
   _shownAd = ad;
   Subscribe(_shownAd);
-  actionFullAds = std::move(actionDone);
+  *actionFullAds = std::move(actionDone);
   _shownAd->Show();
 }
 
 void AppOpenAdManager::Subscribe(const std::shared_ptr<Ad>& shown) {
-  engine::Handle<AppOpenAdManager> self(this);
-  std::shared_ptr<SdkThreadErrors> errors = _sdkErrors;
+  SdkHandoff<AppOpenAdManager> handoff(*this, _sdkErrors, "AppOpenAdManager");
   const Ad* which = shown.get();  // identity only: the handlers must not keep their own ad alive
-  shown->on_opened.Subscribe(this, [self, errors, which] {
-    Dispatch(self, errors, [which](AppOpenAdManager& m) { m.OnOpened(which); });
+  shown->on_opened.Subscribe(this, [handoff, which] {
+    handoff([which](AppOpenAdManager& m) { m.OnOpened(which); });
   });
-  shown->on_closed.Subscribe(this, [self, errors, which] {
-    Dispatch(self, errors, [which](AppOpenAdManager& m) { m.OnClosed(which); });
+  shown->on_closed.Subscribe(this, [handoff, which] {
+    handoff([which](AppOpenAdManager& m) { m.OnClosed(which); });
   });
-  shown->on_failed_to_show.Subscribe(this, [self, errors, which](const services::AdError& error) {
-    Dispatch(self, errors, [which, error](AppOpenAdManager& m) { m.OnFailedToShow(which, error); });
+  shown->on_failed_to_show.Subscribe(this, [handoff, which](const services::AdError& error) {
+    handoff([which, error](AppOpenAdManager& m) { m.OnFailedToShow(which, error); });
   });
-  shown->on_paid.Subscribe(this, [self, errors, which](const services::AdRevenue& revenue) {
-    Dispatch(self, errors, [which, revenue](AppOpenAdManager& m) { m.OnPaid(which, revenue); });
+  shown->on_paid.Subscribe(this, [handoff, which](const services::AdRevenue& revenue) {
+    handoff([which, revenue](AppOpenAdManager& m) { m.OnPaid(which, revenue); });
   });
-  shown->on_impression.Subscribe(this, [self, errors, which] {
-    Dispatch(self, errors, [which](AppOpenAdManager& m) { m.OnImpression(which); });
+  shown->on_impression.Subscribe(this, [handoff, which] {
+    handoff([which](AppOpenAdManager& m) { m.OnImpression(which); });
   });
 }
 
@@ -184,7 +168,7 @@ void AppOpenAdManager::OnClosed(const Ad* which) {
   ad.reset();
   isShowingAd = false;
   Forget();
-  Complete(std::exchange(actionFullAds, nullptr));
+  Complete(std::exchange(*actionFullAds, nullptr));
   LoadAd();
 }
 
@@ -194,13 +178,13 @@ void AppOpenAdManager::OnFailedToShow(const Ad* which, const services::AdError& 
   ad.reset();
   isShowingAd = false;
   Forget();
-  Complete(std::exchange(actionFullAds, nullptr));
+  Complete(std::exchange(*actionFullAds, nullptr));
   LoadAd();
 }
 
 void AppOpenAdManager::OnPaid(const Ad* which, const services::AdRevenue& revenue) {
   if (!IsShown(which, "paid")) return;
-  Complete(std::exchange(actionFullAds, nullptr));
+  Complete(std::exchange(*actionFullAds, nullptr));
   engine::Log::Info("Received paid event. (currency: " + revenue.currency + ", value: " + std::to_string(revenue.value_micros));
 }
 

@@ -5,7 +5,8 @@
 //
 // The ad manager raises this format's answers and events on its own thread; each is handed to the
 // frame loop through MainThreadDispatcher and handled there. A persistent singleton of its own kind,
-// like the facade. Frame-loop thread only, except the two static flags (any thread).
+// like the facade; its registration and static state belong to the current engine (EngineLocal.h).
+// Frame-loop thread only, except the two static flags (any thread, once handed over).
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/EngineLocal.h"
 #include "game/ads/SdkThreadErrors.h"
 #include "services/ads/AdManagerNetwork.h"
 
@@ -23,14 +25,15 @@ class AppOpenAdManager : public engine::Component {
  public:
   using Callback = std::function<void()>;
 
-  static inline engine::Handle<AppOpenAdManager> instance;
+  static inline engine::EngineHandle<AppOpenAdManager> instance;
   // Pending completion of ShowAdIfAvailable.
-  static inline Callback actionFullAds;
+  static inline engine::EngineLocal<Callback> actionFullAds;
   // App-open advertisements on return to the foreground are enabled.
-  static inline std::atomic<bool> ConfigResumeApp{true};
+  static inline engine::EngineFlag<true> ConfigResumeApp;
   // The application is leaving, or has left, the foreground because of an advertisement the game
-  // opened: the return shows no app-open advertisement. Written from any thread.
-  static inline std::atomic<bool> ResumeFromAds{false};
+  // opened: the return shows no app-open advertisement. An ad network's thread writes it through
+  // the flag the frame loop handed it (ResumeFromAds.shared()).
+  static inline engine::EngineFlag<false> ResumeFromAds;
 
   // The loaded advertisement, not yet shown.
   std::shared_ptr<services::AppOpenAd> ad;

@@ -4,15 +4,14 @@
 #include "engine/core/Node.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/RemoteConfigControl.h"
-#include "game/stage/DumpFields.h"
 
 namespace GamePortrait {
 
 void MRECCollapManager::Fields(engine::FieldVisitor& visitor) {
   visitor.Field("_mrecView", _mrecView);
   visitor.Field("_btnClose", _btnClose);
-  VisitReadOnly(visitor, "_showCollapTask", [this] { return engine::Json(_showCollapTask.IsRunning()); });
-  VisitReadOnly(visitor, "_reloadCollapTask", [this] { return engine::Json(_reloadCollapTask.IsRunning()); });
+  visitor.ReadOnly("_showCollapTask", [this] { return engine::Json(_showCollapTask.IsRunning()); });
+  visitor.ReadOnly("_reloadCollapTask", [this] { return engine::Json(_reloadCollapTask.IsRunning()); });
 }
 
 void MRECCollapManager::Start() {

@@ -8,7 +8,7 @@
 
 #include "engine/core/Task.h"
 #include "engine/ui/Button.h"
-#include "game/app/MonoSingleton.h"
+#include "framework/MonoSingleton.h"
 
 namespace GamePortrait {
 

@@ -14,24 +14,29 @@ NoDispatcherError::NoDispatcherError()
           "component) to the scene so that work from other threads can run on the frame loop.") {}
 
 MainThreadDispatcher& MainThreadDispatcher::Instance() {
-  MainThreadDispatcher* dispatcher = _instance.load();
+  MainThreadDispatcher* dispatcher = _queue->_instance.load();
   if (!dispatcher) throw NoDispatcherError();
   return *dispatcher;
 }
 
-void MainThreadDispatcher::Push(std::function<void(MainThreadDispatcher&)> run) {
+void MainThreadDispatcher::Queue::Push(std::function<void(MainThreadDispatcher&)> run) {
   std::lock_guard lock(_lock);
   _executionQueue.push_back({_registration.load(), std::move(run)});
 }
 
-void MainThreadDispatcher::Enqueue(engine::Task task) {
+void MainThreadDispatcher::Queue::Enqueue(engine::Task task) {
   // A std::function must be copyable; the task is not, so it travels in a shared holder.
   auto holder = std::make_shared<engine::Task>(std::move(task));
   Push([holder](MainThreadDispatcher& dispatcher) { dispatcher.StartTask(std::move(*holder)); });
 }
 
-void MainThreadDispatcher::Enqueue(std::function<void()> action) {
+void MainThreadDispatcher::Queue::Enqueue(std::function<void()> action) {
   Push([action = std::move(action)](MainThreadDispatcher&) { action(); });
+}
+
+size_t MainThreadDispatcher::Queue::QueuedCount() const {
+  std::lock_guard lock(_lock);
+  return _executionQueue.size();
 }
 
 engine::Task MainThreadDispatcher::ActionWrapper(std::function<void()> action) {
@@ -52,35 +57,33 @@ engine::Task MainThreadDispatcher::EnqueueAsync(std::function<void()> action) {
   co_await engine::WaitUntil([done] { return done->load(); });
 }
 
-size_t MainThreadDispatcher::QueuedCount() {
-  std::lock_guard lock(_lock);
-  return _executionQueue.size();
-}
-
 void MainThreadDispatcher::Awake() {
+  _ownQueue = &_queue.get();
+  Queue& queue = *_ownQueue;
   {
     // Under the queue's lock, so nothing is stamped for this registration before it exists.
-    std::lock_guard lock(_lock);
-    if (!_instance.load()) {
-      ++_registration;
-      _instance.store(this);
+    std::lock_guard lock(queue._lock);
+    if (!queue._instance.load()) {
+      ++queue._registration;
+      queue._instance.store(this);
       engine().scenes().KeepAcrossLoads(node());
       return;
     }
   }
-  if (_instance.load() != this) engine::Destroy(node());
+  if (queue._instance.load() != this) engine::Destroy(node());
 }
 
 void MainThreadDispatcher::Update() {
-  if (_instance.load() == this) Drain();
+  if (_ownQueue->_instance.load() == this) Drain();
 }
 
 void MainThreadDispatcher::Drain() {
-  std::lock_guard lock(_lock);
-  const uint64_t current = _registration.load();
-  while (!_executionQueue.empty()) {
-    Entry entry = std::move(_executionQueue.front());
-    _executionQueue.pop_front();
+  Queue& queue = *_ownQueue;
+  std::lock_guard lock(queue._lock);
+  const uint64_t current = queue._registration.load();
+  while (!queue._executionQueue.empty()) {
+    Queue::Entry entry = std::move(queue._executionQueue.front());
+    queue._executionQueue.pop_front();
     if (entry.registration != current) continue;
     try {
       entry.run(*this);
@@ -91,10 +94,12 @@ void MainThreadDispatcher::Drain() {
 }
 
 void MainThreadDispatcher::OnDestroy() {
-  std::lock_guard lock(_lock);
-  if (_instance.load() != this) return;
-  _instance.store(nullptr);
+  if (!_ownQueue) return;
+  Queue& queue = *_ownQueue;
+  std::lock_guard lock(queue._lock);
+  if (queue._instance.load() != this) return;
+  queue._instance.store(nullptr);
   // Whatever was queued for this frame loop goes with it.
-  ++_registration;
-  _executionQueue.clear();
+  ++queue._registration;
+  queue._executionQueue.clear();
 }

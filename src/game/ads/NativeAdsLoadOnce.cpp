@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "game/ads/AppOpenAdManager.h"
 #include "game/ads/MainThreadDispatcher.h"
-#include "game/stage/DumpFields.h"
 #include "services/ServiceHub.h"
 
 namespace {
@@ -18,24 +18,12 @@ namespace {
 // The longest back-off is 2^3 seconds.
 constexpr float kLongestBackOffExponent = 3;
 
-// Any thread: runs `fn` on the frame loop for the slot, if it is still there.
-void Dispatch(engine::Handle<NativeAdsLoadOnce> self, const std::shared_ptr<SdkThreadErrors>& errors,
-              std::function<void(NativeAdsLoadOnce&)> fn) {
-  try {
-    MainThreadDispatcher::Instance().Enqueue(std::function<void()>([self, fn = std::move(fn)] {
-      if (NativeAdsLoadOnce* slot = self.get()) fn(*slot);
-    }));
-  } catch (const std::exception& e) {
-    errors->Add(std::string("NativeAdsLoadOnce: ") + e.what());
-  }
-}
-
 }  // namespace
 
 void NativeAdsLoadOnce::Fields(engine::FieldVisitor& visitor) {
   visitor.Field("itemNativeAds", itemNativeAds);
   visitor.Field("canvasGroup", canvasGroup);
-  VisitReadOnly(visitor, "adNative", [this] { return engine::Json(adNative ? adNative->headline() : ""); });
+  visitor.ReadOnly("adNative", [this] { return engine::Json(adNative ? adNative->headline() : ""); });
   visitor.Field("nativeLoaded", nativeLoaded);
   visitor.Field("idNative", idNative);
   visitor.Field("temp", temp);
@@ -61,21 +49,20 @@ void NativeAdsLoadOnce::RequestNativeAd() {
 
 void NativeAdsLoadOnce::BuildLoaderAndLoad() {
   _loader = services::ServiceHub::Of(engine()).admanager().CreateNativeLoader(idNative);
-  engine::Handle<NativeAdsLoadOnce> self(this);
+  SdkHandoff<NativeAdsLoadOnce> handoff(*this, _sdkErrors, "NativeAdsLoadOnce");
   std::shared_ptr<Inbox> inbox = _inbox;
-  std::shared_ptr<SdkThreadErrors> errors = _sdkErrors;
   _loader->on_loaded.Subscribe(this, [inbox](std::shared_ptr<services::NativeAd> ad) {
     std::lock_guard lock(inbox->mutex);
     inbox->ad = std::move(ad);
     inbox->loaded = true;
   });
-  _loader->on_failed.Subscribe(this, [self, errors](const services::AdError&) {
-    Dispatch(self, errors, [](NativeAdsLoadOnce& slot) { slot.OnFailed(); });
+  _loader->on_failed.Subscribe(this, [handoff](const services::AdError&) {
+    handoff([](NativeAdsLoadOnce& slot) { slot.OnFailed(); });
   });
   // The player leaves for the advertiser: no app-open advertisement when they come back.
-  _loader->on_clicked.Subscribe(this, [] { AppOpenAdManager::ResumeFromAds = true; });
-  _loader->on_closed.Subscribe(this, [self, errors] {
-    Dispatch(self, errors, [](NativeAdsLoadOnce&) { AppOpenAdManager::ResumeFromAds = false; });
+  _loader->on_clicked.Subscribe(this, [resumeFromAds = AppOpenAdManager::ResumeFromAds.shared()] { resumeFromAds->store(true); });
+  _loader->on_closed.Subscribe(this, [handoff] {
+    handoff([](NativeAdsLoadOnce&) { AppOpenAdManager::ResumeFromAds = false; });
   });
   _loader->LoadAd(services::AdRequest{});
 }

@@ -6,8 +6,8 @@
 //
 // Threads: the loader's answers and events come on the ad manager's thread. The loaded answer only
 // drops the advertisement into a locked inbox that the next frame picks up; failures and closes go
-// through MainThreadDispatcher; a click only sets the atomic AppOpenAdManager::ResumeFromAds.
-// Everything else is frame loop.
+// through MainThreadDispatcher; a click only sets the AppOpenAdManager::ResumeFromAds flag that the
+// frame loop handed the handler. Everything else is frame loop.
 #pragma once
 
 #include <memory>

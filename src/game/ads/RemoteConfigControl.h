@@ -19,13 +19,14 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/EngineLocal.h"
 #include "services/remoteconfig/RemoteConfigService.h"
 
 class RemoteConfigControl : public engine::Component {
   MIXSTAGE_COMPONENT(RemoteConfigControl, "RemoteConfigControl")
  public:
   // The component created last (no duplicate check).
-  static inline engine::Handle<RemoteConfigControl> instance;
+  static inline engine::EngineHandle<RemoteConfigControl> instance;
   // The instance's values, or the creation values when there is no instance (a scene without one).
   static const RemoteConfigControl& Values();
 

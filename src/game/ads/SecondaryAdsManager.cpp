@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "game/ads/AdReports.h"
+#include "game/ads/AdsInterval.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/AppOpenAdManager.h"
 #include "game/ads/RemoteConfigControl.h"
@@ -61,7 +62,7 @@ void SecondaryAdsManager::OnDestroy() {
   }
   UnsubscribeBanner();
   instance.reset();
-  actionFullAds = nullptr;
+  *actionFullAds = nullptr;
 }
 
 void SecondaryAdsManager::After(double seconds, std::function<void()> fn) { StartTask(AfterTask(seconds, std::move(fn))); }
@@ -114,7 +115,7 @@ void SecondaryAdsManager::ForgetInterstitial() {
   // An advertisement taken down while it is up still owes its caller the completion.
   if (_shown == interstitialAd.get()) {
     _shown = nullptr;
-    Complete(std::exchange(actionFullAds, nullptr));
+    Complete(std::exchange(*actionFullAds, nullptr));
   }
   interstitialAd->Destroy();
   interstitialAd.reset();
@@ -143,7 +144,7 @@ void SecondaryAdsManager::Show(Callback action) {
   }
   AppOpenAdManager::ResumeFromAds = true;
   doneAdsInterval = false;
-  actionFullAds = std::move(action);
+  *actionFullAds = std::move(action);
   _shown = interstitialAd.get();
   interstitialAd->Show();
 }
@@ -151,36 +152,23 @@ void SecondaryAdsManager::Show(Callback action) {
 void SecondaryAdsManager::OnInterstitialOver(const services::AdManagerInterstitial* which) {
   if (which != interstitialAd.get()) return;
   if (_shown == which) _shown = nullptr;
-  if (actionFullAds) {
-    Callback done = std::exchange(actionFullAds, nullptr);
-    doneAdsInterval = false;
-    StartTask(WaitEndAdsInterval());
+  if (*actionFullAds) {
+    Callback done = std::exchange(*actionFullAds, nullptr);
+    SetAdsInterval();
     Complete(done);
   }
   AppOpenAdManager::ResumeFromAds = false;
   After(0.5, [this] { LoadInterstitialAd(); });
 }
 
-engine::Task SecondaryAdsManager::WaitEndAdsInterval() {
-  co_await engine::WaitRealtime(RemoteConfigControl::Values().ads_interval_android);
-  doneAdsInterval = true;
-}
-
 void SecondaryAdsManager::SetAdsInterval() {
-  doneAdsInterval = false;
-  StartTask(WaitEndAdsInterval());
+  AdsInterval::Close(*this, doneAdsInterval, RemoteConfigControl::Values().ads_interval_android);
 }
 
 // --- collapsible banner --------------------------------------------------------------------------
 
-engine::Task SecondaryAdsManager::WaitEndCollapInterval() {
-  co_await engine::WaitRealtime(RemoteConfigControl::Values().collap_capping);
-  doneCollapInterval = true;
-}
-
 void SecondaryAdsManager::SetCollapInterval() {
-  doneCollapInterval = false;
-  StartTask(WaitEndCollapInterval());
+  AdsInterval::Close(*this, doneCollapInterval, RemoteConfigControl::Values().collap_capping);
 }
 
 void SecondaryAdsManager::CreateBannerView() {

@@ -3,14 +3,16 @@
 // its own gate for reloading after the player opened it ("collap_capping") and its remote switch
 // ("collap_on_off"). Failed loads retry with back-off.
 //
-// A persistent singleton of its own kind, like the facade. It asks the ad manager to raise these
-// formats' events on the frame loop, so it lives on the frame-loop thread only.
+// A persistent singleton of its own kind, like the facade; its registration and static state belong to
+// the current engine (EngineLocal.h). It asks the ad manager to raise these formats' events on the
+// frame loop, so it lives on the frame-loop thread only.
 #pragma once
 
 #include <functional>
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "engine/core/EngineLocal.h"
 #include "engine/core/Task.h"
 #include "services/ServicesSettings.h"
 #include "services/ads/AdManagerNetwork.h"
@@ -20,9 +22,9 @@ class SecondaryAdsManager : public engine::Component {
  public:
   using Callback = std::function<void()>;
 
-  static inline engine::Handle<SecondaryAdsManager> instance;
+  static inline engine::EngineHandle<SecondaryAdsManager> instance;
   // Pending completion of the shown interstitial.
-  static inline Callback actionFullAds;
+  static inline engine::EngineLocal<Callback> actionFullAds;
 
   // The targeting keyword of every interstitial request.
   static constexpr const char* kRequestKeyword = "music game";
@@ -77,8 +79,6 @@ class SecondaryAdsManager : public engine::Component {
   void UnsubscribeBanner();
   // The bottom strip is free again: the facade's banner comes back if it is meant to show.
   void FreeBottomStrip();
-  engine::Task WaitEndAdsInterval();
-  engine::Task WaitEndCollapInterval();
   void After(double seconds, std::function<void()> fn);
   engine::Task AfterTask(double seconds, std::function<void()> fn);
   const services::AdManagerSettings& Units() const;

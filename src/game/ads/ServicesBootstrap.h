@@ -5,13 +5,14 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/EngineLocal.h"
 #include "services/remoteconfig/RemoteConfigService.h"
 
 class ServicesBootstrap : public engine::Component {
   MIXSTAGE_COMPONENT(ServicesBootstrap, "ServicesBootstrap")
  public:
   // The registered bootstrap; a later duplicate destroys its own node.
-  static inline engine::Handle<ServicesBootstrap> instance;
+  static inline engine::EngineHandle<ServicesBootstrap> instance;
 
   float callRate = 1.0f;  // seconds between checks
   float maxTime = 60.0f;  // checks allowed

@@ -20,6 +20,7 @@
 #include "engine/platform/Settings.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/NodePlacement.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "game/data/CatalogueCheck.h"
@@ -27,9 +28,8 @@
 #include "game/data/ClipCheck.h"
 #include "game/data/ContentCheck.h"
 #include "game/data/DataManager.h"
-#include "game/stage/NodePlacement.h"
-#include "game/ui/ScreenInGame.h"
-#include "game/ui/SoundUIItem.h"
+#include "game/stage/ScreenInGame.h"
+#include "game/stage/SoundUIItem.h"
 
 #ifndef MIXSTAGE_DEFAULT_CONTENT
 #define MIXSTAGE_DEFAULT_CONTENT "content"
@@ -339,7 +339,7 @@ struct Box {
 // The hit box of a slot made from `slot` (a template) and put at local zero under `anchor`.
 Box PlacedHitBox(const MidiController& slot, engine::Node& anchor) {
   engine::Node* root = slot.node();
-  LaidOutPosition(&anchor);
+  engine::LaidOutPosition(&anchor);
   Box box{{1e30f, 1e30f}, {-1e30f, -1e30f}};
   for (const engine::Vec3& world : slot.Hitbox->GetWorldCorners()) {
     const engine::Vec3 in_slot = root->WorldToLocal(world);

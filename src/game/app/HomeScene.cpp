@@ -10,7 +10,7 @@
 #include "game/ads/AppOpenAdManager.h"
 #include "game/data/DataManager.h"
 #include "game/data/ThumbConfigSO.h"
-#include "game/ui/ScreenInGame.h"
+#include "game/stage/ScreenInGame.h"
 #include "game/ui/ThumbSelectScreen.h"
 #include "game/ui/UIManager.h"
 

@@ -1,7 +1,7 @@
 // Managers with no members of their own; they exist so scenes and code can name them.
 #pragma once
 
-#include "game/app/MonoSingleton.h"
+#include "framework/MonoSingleton.h"
 
 class GameController : public MonoSingleton<GameController> {
   MIXSTAGE_COMPONENT(GameController, "GameController")

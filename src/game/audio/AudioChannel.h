@@ -1,5 +1,7 @@
 // One pooled audio channel: an audio source lent to a caller for one playback at a time, with the
-// play key that names that playback and the real-time timer that ends it. Frame-loop thread only.
+// play key that names that playback and the real-time timer that ends it. A timed playback's sound is
+// cut by the mixer on its exact output sample; the timer only marks the cut for the channel's
+// observers, on the frame it comes due. Frame-loop thread only.
 #pragma once
 
 #include <algorithm>
@@ -110,10 +112,12 @@ class AudioChannel {
       source->set_volume(volume);
       source->set_voice_owner({index_, PlayKey});
       // Without a clip there is nothing to start; what played before must still end.
-      if (has_clip)
-        source->PlayDelayed(start_delay);
-      else
+      if (!has_clip)
         source->Stop();
+      else if (isSetTimeStop)
+        source->PlayDelayed(start_delay, limit);
+      else
+        source->PlayDelayed(start_delay);
     }
     Report(AudioChannelEventKind::Play, isLoop, start_delay);
     if (isSetTimeStop) {
@@ -134,11 +138,9 @@ class AudioChannel {
   }
 
  private:
-  // A timed play's limit: silence the source, keep the channel with its holder.
-  void Cut() {
-    if (engine::AudioSource* source = Source.get()) source->Stop();
-    Report(AudioChannelEventKind::Cut, false, 0);
-  }
+  // A timed play's limit: the mixer silences the voice on the limit's own sample (stopping it here
+  // would land on a frame boundary, early or late); the channel stays with its holder.
+  void Cut() { Report(AudioChannelEventKind::Cut, false, 0); }
 
   // A one-shot real-time timer owned by the source, so it dies with it.
   engine::TweenHandle Timer(double seconds, std::function<void()> callback) {

@@ -221,7 +221,7 @@ engine::AudioSource* AudioManager::AddSource(const std::string& group) {
 AudioChannel<EMusic>* AudioManager::CreateNewMusicChannel() {
   const int index = static_cast<int>(_musicChannels.size());
   _musicChannels.push_back(
-      std::make_unique<AudioChannel<EMusic>>(AddSource(_musicAudioMixerGroup), index, &OnChannelEvent));
+      std::make_unique<AudioChannel<EMusic>>(AddSource(_musicAudioMixerGroup), index, &OnChannelEvent.get()));
   if (static_cast<int>(_musicChannels.size()) > _maxMusicChannel)
     engine::Log::Error("Maximum music channels reached. Please decrease the number of music channels.");
   return _musicChannels.back().get();
@@ -230,7 +230,7 @@ AudioChannel<EMusic>* AudioManager::CreateNewMusicChannel() {
 AudioChannel<ESound>* AudioManager::CreateNewSoundChannel() {
   const int index = static_cast<int>(_soundChannels.size());
   _soundChannels.push_back(
-      std::make_unique<AudioChannel<ESound>>(AddSource(_soundAudioMixerGroup), index, &OnChannelEvent));
+      std::make_unique<AudioChannel<ESound>>(AddSource(_soundAudioMixerGroup), index, &OnChannelEvent.get()));
   if (static_cast<int>(_soundChannels.size()) > _maxSoundChannel)
     engine::Log::Error("Maximum sound channels reached. Please decrease the number of sound channels.");
   return _soundChannels.back().get();

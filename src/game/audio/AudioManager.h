@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "game/app/MonoSingleton.h"
+#include "engine/core/EngineLocal.h"
+#include "framework/MonoSingleton.h"
 #include "game/audio/AudioChannel.h"
 #include "game/data/Enums.h"
 
@@ -17,8 +18,9 @@ namespace Framework {
 class AudioManager : public MonoSingleton<AudioManager> {
   MIXSTAGE_COMPONENT(AudioManager, "Framework.AudioManager")
  public:
-  // Every channel's plays, stops and cuts, from every manager; the simulator traces them.
-  static inline AudioChannelEvents OnChannelEvent;
+  // Every channel's plays, stops and cuts, from every manager of the current engine; the simulator
+  // traces them.
+  static inline engine::EngineLocal<AudioChannelEvents> OnChannelEvent;
 
   // Designer fields. The clip lists are given as resource paths ("audio/click"), loaded through the
   // engine's resources when bound; each clip's name (see ClipKeyName) must be a member name.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "game/app/MonoSingleton.h"
+#include "framework/MonoSingleton.h"
 
 namespace Framework {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/MonoSingleton.h"
+#include "framework/MonoSingleton.h"
 #include "game/data/GameConfig.h"
 #include "game/data/GameData.h"
 #include "game/data/SaveForms.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/EngineLocal.h"
 #include "engine/platform/LocalClock.h"
 #include "game/notifications/NotificationConfig.h"
 #include "services/notifications/NotificationService.h"
@@ -38,7 +39,7 @@ class NotificationManager : public engine::Component {
   engine::LocalTime dateValue{};
 
   // The registered manager; a second one destroys its own node.
-  static inline engine::Handle<NotificationManager> instance;
+  static inline engine::EngineHandle<NotificationManager> instance;
 
   void Fields(engine::FieldVisitor& visitor) override;
 

@@ -8,7 +8,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/audio/AudioManager.h"
-#include "game/stage/DumpFields.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ void CharacterSoundController::Fields(engine::FieldVisitor& visitor) {
   visitor.Field("_hasSound", _hasSound);
   visitor.Field("_cachedVolume", _cachedVolume);
   // The held channel shows as the play key of its current or last playback.
-  VisitReadOnly(visitor, "_cachedChannel", [this] {
+  visitor.ReadOnly("_cachedChannel", [this] {
     Framework::AudioChannel<ESound>* channel = CachedChannel();
     return channel ? engine::Json(channel->PlayKey) : engine::Json();
   });

@@ -8,8 +8,6 @@
 #include "engine/tween/TweenManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/VibrationManager.h"
-#include "game/stage/DumpFields.h"
-#include "game/ui/ScreenInGame.h"
 
 namespace {
 
@@ -37,10 +35,10 @@ void MidiController::Fields(engine::FieldVisitor& visitor) {
   visitor.Field("_characterController", _characterController);
   visitor.Field("_levelController", _levelController);
   // The shared record shows as its sound's index.
-  VisitReadOnly(visitor, "_cachedData", [this] { return _cachedData ? engine::Json(_cachedData->Index) : engine::Json(); });
+  visitor.ReadOnly("_cachedData", [this] { return _cachedData ? engine::Json(_cachedData->Index) : engine::Json(); });
   visitor.Field("_randomHeight", _randomHeight);
   visitor.Field("_lowHeight", _lowHeight);
-  VisitReadOnly(visitor, "_idleTask", [this] { return engine::Json(_idleTask.IsRunning()); });
+  visitor.ReadOnly("_idleTask", [this] { return engine::Json(_idleTask.IsRunning()); });
   visitor.Field("_isRelease", _isRelease);
   visitor.Field("idleAnim", idleAnim);
 }
@@ -81,7 +79,7 @@ void MidiController::MoveTo(float height, double duration, double delay, std::fu
   if (done) tween.OnComplete(std::move(done));
 }
 
-void MidiController::Init(ScreenInGame* levelController) {
+void MidiController::Init(SlotOwner* levelController) {
   _levelController = levelController;
   _randomHeight = engine::Random::Shared().Range(_lowHeight, 0.0f);
   MoveTo(_randomHeight, 0, 0, nullptr);
@@ -134,7 +132,7 @@ void MidiController::AddCharacter(const CharacterSoundData* data) {
   if (_idleSkeleton) _idleSkeleton->node()->SetActive(false);
   StopAnimateIdle();
   SetNodeActive(_goButtons, true);
-  if (_levelController && _levelController->SoloIndex >= 0)
+  if (SlotOwner* stage = _levelController.get(); stage && stage->SoloSound() >= 0)
     HandleMute();
   else
     HandleUnMute();
@@ -156,10 +154,10 @@ void MidiController::HandleUnMute() {
 }
 
 void MidiController::ChangeSoloStateNoNone() {
-  ScreenInGame* stage = _levelController.get();
-  if (!stage || GetIndex() == stage->SoloIndex) return;
+  SlotOwner* stage = _levelController.get();
+  if (!stage || GetIndex() == stage->SoloSound()) return;
   if (MidiController* solo = stage->GetSoloMidi()) solo->HandleUnMute();
-  stage->SoloIndex = -1;
+  stage->SetSoloSound(-1);
 }
 
 void MidiController::PlayClickFeedback() {
@@ -178,18 +176,18 @@ void MidiController::ClickMute() {
 
 void MidiController::ClickSolo() {
   PlayClickFeedback();
-  ScreenInGame* stage = _levelController.get();
+  SlotOwner* stage = _levelController.get();
   if (!stage) return;
-  if (GetIndex() != stage->SoloIndex) {
+  if (GetIndex() != stage->SoloSound()) {
     stage->MuteAllMidi();
-    stage->SoloIndex = GetIndex();
+    stage->SetSoloSound(GetIndex());
     HandleUnMute();
     SetNodeActive(_goMuteActive, false);
     SetNodeActive(_goSoloActive, true);
     return;
   }
   stage->UnMuteAllMidi();
-  stage->SoloIndex = -1;
+  stage->SetSoloSound(-1);
 }
 
 void MidiController::ClickRemove() {
@@ -224,10 +222,7 @@ void MidiController::OnDropped() {
 
 void MidiController::OnReturned() {
   _isRelease = false;
-  ScreenInGame* stage = _levelController.get();
-  if (!stage) return;
-  stage->ReActiveSoundItem(_characterController ? _characterController->Index() : 0);
-  stage->UpdateListCharacter();
+  if (SlotOwner* stage = _levelController.get()) stage->OnSlotReleased(_characterController ? _characterController->Index() : 0);
 }
 
 void MidiController::PlayVerse1() {

@@ -1,5 +1,6 @@
 // One of the stage's seven slots: an idle creature while empty, a highlight while a drag hovers it,
 // a performer with mute, solo and remove controls once filled, and the animated release that empties it.
+// It reaches the stage that holds it through SlotOwner only.
 #pragma once
 
 #include <string>
@@ -13,8 +14,7 @@
 #include "game/data/CharacterSoundData.h"
 #include "game/data/Enums.h"
 #include "game/stage/CharacterController.h"
-
-class ScreenInGame;
+#include "game/stage/SlotOwner.h"
 
 class MidiController : public engine::Component {
   MIXSTAGE_COMPONENT(MidiController, "MidiController")
@@ -39,7 +39,8 @@ class MidiController : public engine::Component {
   engine::Handle<engine::Button> _btnRemove;
   engine::Handle<engine::Button> _btnRemoveBig;
   engine::Handle<CharacterController> _characterController;
-  engine::Handle<ScreenInGame> _levelController;
+  // The stage that holds the slot, set by Init.
+  engine::InterfaceHandle<SlotOwner> _levelController;
   // The last sound placed here; never cleared, so a released slot still knows it. Shared catalogue data.
   const CharacterSoundData* _cachedData = nullptr;
   float _randomHeight = 0;
@@ -52,7 +53,7 @@ class MidiController : public engine::Component {
   void Fields(engine::FieldVisitor& visitor) override;
 
   // Remembers the stage and snaps to a fresh random height in [_lowHeight, 0].
-  void Init(ScreenInGame* levelController);
+  void Init(SlotOwner* levelController);
   // Puts the performer of `data` here; it joins muted while a solo is active.
   void AddCharacter(const CharacterSoundData* data);
   // Hover feedback during a drag; ignored while a performer is in place.

@@ -2,9 +2,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/tween/TweenManager.h"
+#include "game/stage/ScreenInGame.h"
 #include "game/ui/AdCalls.h"
 #include "game/ui/FrameWorkUtility.h"
-#include "game/ui/ScreenInGame.h"
 #include "game/ui/UIManager.h"
 
 std::string BreakAdsLabel(int seconds) { return "Show ads after " + std::to_string(seconds) + "s"; }

@@ -37,8 +37,8 @@ void MoveToAnchor(engine::RectTransform* panel, const engine::Node* portrait, co
   if (!panel || !anchor) return;
   engine::Node* node = panel->node();
   // Laid out first, so both positions are current.
-  panel->rect();
-  if (auto* anchor_rect = anchor->GetComponent<engine::RectTransform>()) anchor_rect->rect();
+  panel->LayOut();
+  if (auto* anchor_rect = anchor->GetComponent<engine::RectTransform>()) anchor_rect->LayOut();
   engine::Vec3 target = anchor->position();
   if (node->parent()) target = node->parent()->WorldToLocal(target);
   panel->anchored_position = panel->anchored_position + engine::Vec2{target.x - node->local_position.x, target.y - node->local_position.y};

@@ -6,9 +6,9 @@
 #include "game/audio/VibrationManager.h"
 #include "game/data/DataManager.h"
 #include "game/data/UserData.h"
+#include "game/stage/ScreenInGame.h"
 #include "game/ui/AdCalls.h"
 #include "game/ui/PopupMotion.h"
-#include "game/ui/ScreenInGame.h"
 #include "game/ui/ThumbSelectScreen.h"
 #include "game/ui/UIManager.h"
 

@@ -7,8 +7,8 @@
 #include "game/audio/AudioManager.h"
 #include "game/data/DataManager.h"
 #include "game/data/ThumbConfigSO.h"
+#include "game/stage/ScreenInGame.h"
 #include "game/ui/AdCalls.h"
-#include "game/ui/ScreenInGame.h"
 #include "game/ui/SettingsPopup.h"
 #include "game/ui/UIManager.h"
 

@@ -1,9 +1,9 @@
 #include "game/ui/TutorialPopup.h"
 
 #include "game/audio/AudioManager.h"
+#include "game/stage/ScreenInGame.h"
 #include "game/ui/AdCalls.h"
 #include "game/ui/PopupMotion.h"
-#include "game/ui/ScreenInGame.h"
 #include "game/ui/UIManager.h"
 
 void TutorialPopup::Fields(engine::FieldVisitor& visitor) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/ui/RectTransform.h"
-#include "game/app/MonoSingleton.h"
+#include "framework/MonoSingleton.h"
 #include "game/ui/UIBase.h"
 
 class UIManager : public MonoSingleton<UIManager> {

@@ -136,7 +136,7 @@ void NotificationService::Deliver(const ScheduledNotification& item) {
 }
 
 void NotificationService::Raise(NotificationEventKind kind, int id, const Notification* n, std::string_view via) {
-  OnEvent.Raise({kind, id, n, via});
+  OnEvent->Raise({kind, id, n, via});
 }
 
 void NotificationService::Flush() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/EngineLocal.h"
 #include "engine/core/Event.h"
 #include "services/notifications/DesktopNotifications.h"
 #include "services/notifications/Notification.h"
@@ -49,8 +50,9 @@ class NotificationService : public engine::Component {
   // The notification whose activation opened the program (its identifier; 0: opened normally).
   int openedFrom = 0;
 
-  // Every schedule, cancellation, delivery and dismissal of any service, as it happens.
-  static inline engine::Event<const NotificationEvent&> OnEvent;
+  // Every schedule, cancellation, delivery and dismissal of any service of the current engine, as it
+  // happens.
+  static inline engine::EngineLocal<engine::Event<const NotificationEvent&>> OnEvent;
 
   void Fields(engine::FieldVisitor& visitor) override;
 

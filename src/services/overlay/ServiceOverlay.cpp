@@ -24,7 +24,7 @@ std::optional<engine::PixelRect> ScreenRectOf(const engine::Node& node) {
   auto* rt = node.GetComponent<engine::RectTransform>();
   auto* canvas = node.GetComponentInParent<engine::Canvas>();
   if (!rt || !canvas) return std::nullopt;
-  const engine::Rect r = rt->rect();
+  const engine::Rect r = rt->LayOut();
   auto to_screen = [&](engine::Vec2 p) {
     engine::Vec3 in_canvas = canvas->node()->WorldToLocal(node.LocalToWorld({p.x, p.y, 0}));
     return canvas->CanvasToScreenPoint(in_canvas.xy());

@@ -99,6 +99,161 @@ TEST_F(MixerTest, LateStartStaysLockedToTheClock) {
   EXPECT_EQ(block[0], clip->Sample(100, 0));
 }
 
+// A scheduled stop against the same voice stopped by a commit on that very frame: the same output bit
+// for bit, however commits and render blocks fall around it, with the render side running level with
+// the commits (the offline back-end) or ahead of it (a sound card's lead), scheduled before the start
+// commits or after.
+struct ScheduledStopCase {
+  const char* name;
+  int commit_every;  // frames rendered between commits
+  int block;         // frames a render call
+  int lead;          // how far commits land ahead of the play head
+  double delay;
+  double stop_after;
+  bool scheduled_after_start;
+};
+
+class ScheduledStop : public ::testing::TestWithParam<ScheduledStopCase> {
+ protected:
+  ScheduledStop() { Log::SetPrintToStderr(false); }
+};
+
+TEST_P(ScheduledStop, EndsOnItsFrameAsAStopCommittedOnThatFrameDoes) {
+  const ScheduledStopCase& c = GetParam();
+  constexpr int64_t kLength = 24000;
+  auto clip = RampClip("ramp", 48000);
+  const int64_t first_commit = c.lead;
+  const int64_t stop_frame = first_commit + std::llround(c.delay * 48000) + std::llround(c.stop_after * 48000);
+
+  auto render = [](Mixer& m, std::vector<float>& out, int64_t until, int block) {
+    while (m.play_head() < until) {
+      const int n = static_cast<int>(std::min<int64_t>(block, until - m.play_head()));
+      std::vector<float> b(2 * n);
+      m.Render(b.data(), n);
+      out.insert(out.end(), b.begin(), b.end());
+    }
+  };
+  Mixer reference;
+  std::vector<float> expected;
+  const VoiceHandle ref_voice = reference.Play({.clip = clip, .delay_seconds = c.delay});
+  reference.Commit(first_commit);
+  render(reference, expected, stop_frame, 256);
+  reference.Stop(ref_voice);
+  reference.Commit(stop_frame);
+  render(reference, expected, kLength, 256);
+
+  Mixer mixer;
+  std::vector<float> out;
+  const VoiceHandle voice = mixer.Play({.clip = clip, .delay_seconds = c.delay});
+  if (!c.scheduled_after_start) ASSERT_TRUE(mixer.StopAfter(voice, c.stop_after));
+  mixer.Commit(first_commit);
+  bool scheduled = !c.scheduled_after_start;
+  int64_t next_commit = c.commit_every;
+  while (mixer.play_head() < kLength) {
+    if (mixer.play_head() >= next_commit) {
+      if (!scheduled) scheduled = mixer.StopAfter(voice, c.stop_after);
+      // Live until the play head or a commit reaches its stop (a voice stopped on that commit's frame
+      // is dead from then on too).
+      const bool live = std::max(mixer.commit_frame(), mixer.play_head()) < stop_frame;
+      EXPECT_EQ(mixer.IsPlaying(voice), live) << "at " << mixer.play_head();
+      mixer.Commit(mixer.play_head() + c.lead);
+      mixer.Collect();
+      next_commit += c.commit_every;
+    }
+    render(mixer, out, std::min<int64_t>(kLength, mixer.play_head() + c.block), c.block);
+  }
+  ASSERT_TRUE(scheduled);
+  ASSERT_EQ(out.size(), expected.size());
+  for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], expected[i]) << "sample " << i;
+  EXPECT_NE(out[2 * (stop_frame - 1)], 0.0f);
+  EXPECT_EQ(out[2 * (stop_frame + Mixer::kStopRampFrames)], 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScheduledStop,
+    ::testing::Values(ScheduledStopCase{"OnACommitFrame", 800, 800, 0, 0, 0.25, false},
+                      ScheduledStopCase{"BetweenCommits", 800, 256, 0, 0.01, 0.1234, false},
+                      ScheduledStopCase{"SoundCardLead", 800, 512, 1024, 0, 0.3333, false},
+                      ScheduledStopCase{"ScheduledAfterTheStart", 737, 500, 0, 0.002, 0.2, true},
+                      ScheduledStopCase{"ScheduledAfterTheStartWithALead", 800, 512, 1024, 0.003, 0.2, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MixerTest, ScheduledStopsRaiseTheirEventsOnTheirFrames) {
+  std::vector<VoiceEvent> events;
+  mixer.on_voice_event.Subscribe(this, [&](const VoiceEvent& e) { events.push_back(e); });
+  auto play = [&](const char* name, int64_t frames, bool loop = false) {
+    PlayRequest r = Request(ConstantClip(name, 0.1f, frames));
+    r.source = name;
+    r.loop = loop;
+    return mixer.Play(r);
+  };
+  const VoiceHandle cut = play("cut", 48000);
+  const VoiceHandle ends_first = play("ends first", 2400);
+  const VoiceHandle never = play("never", 48000);
+  const VoiceHandle stopped = play("stopped", 48000);
+  for (VoiceHandle v : {cut, ends_first, stopped}) ASSERT_TRUE(mixer.StopAfter(v, 0.1));
+  ASSERT_TRUE(mixer.StopAfter(never, -1)) << "a negative limit counts as 0: the voice is cut as it begins";
+  CommitAndRender(800);
+  EXPECT_FALSE(mixer.IsPlaying(never));
+  EXPECT_TRUE(mixer.IsPlaying(cut));
+  mixer.Stop(stopped);  // a stop before the limit is the voice's one stop
+  CommitAndRender(1600);
+  CommitAndRender(4000);
+  EXPECT_FALSE(mixer.IsPlaying(ends_first));
+
+  // The frame loop stalls while the sound card plays on past the limit: the render side stops the
+  // voice on its frame, and the frame-loop side sees it after that rendering.
+  std::vector<float> block(2 * 2600);
+  mixer.Render(block.data(), 2600);
+  EXPECT_EQ(block[2 * (5600 - 1 - 4000)], 0.1f) << "only the cut voice is left";
+  EXPECT_EQ(block[2 * (5600 + Mixer::kStopRampFrames - 4000)], 0.0f);
+  EXPECT_FALSE(mixer.IsPlaying(cut));
+  mixer.Collect();
+  EXPECT_FALSE(mixer.StopAfter(cut, 1)) << "the handle is dead once its stop is reached";
+
+  // Scheduled once the voice has played past the limit asked for: the stop lands on the next commit.
+  const VoiceHandle late = play("late", 48000, true);
+  mixer.Commit(7000);
+  ASSERT_TRUE(mixer.StopAfter(late, 0));
+  mixer.Commit(8000);
+  EXPECT_FALSE(mixer.IsPlaying(late));
+
+  auto is = [](VoiceEventKind kind, const char* source, int64_t frame) {
+    return ::testing::AllOf(::testing::Field(&VoiceEvent::kind, kind), ::testing::Field(&VoiceEvent::source, source),
+                            ::testing::Field(&VoiceEvent::frame, frame));
+  };
+  EXPECT_THAT(events, ::testing::ElementsAre(
+                          is(VoiceEventKind::Start, "cut", 800), is(VoiceEventKind::Start, "ends first", 800),
+                          is(VoiceEventKind::Start, "stopped", 800), is(VoiceEventKind::Stop, "stopped", 1600),
+                          is(VoiceEventKind::End, "ends first", 3200), is(VoiceEventKind::Stop, "cut", 5600),
+                          is(VoiceEventKind::Start, "late", 7000), is(VoiceEventKind::Stop, "late", 8000)));
+  mixer.on_voice_event.Unsubscribe(this);
+}
+
+TEST_F(MixerTest, AScheduledStopPastTheClipsEndCountsOnceTheVoiceLoops) {
+  std::vector<VoiceEvent> events;
+  mixer.on_voice_event.Subscribe(this, [&](const VoiceEvent& e) { events.push_back(e); });
+  PlayRequest r = Request(ConstantClip("short", 0.25f, 3000));
+  r.source = "looped later";
+  const VoiceHandle voice = mixer.Play(r);
+  ASSERT_TRUE(mixer.StopAfter(voice, 0.1));  // frame 800 + 4800, after the clip's end at 3800
+  PlayRequest other = Request(ConstantClip("other", 0.0f, 48000));
+  ASSERT_TRUE(mixer.StopAfter(mixer.Play(other), 0.01));  // a stop due first, at 1280
+  CommitAndRender(800);
+  CommitAndRender(1600);
+  ASSERT_TRUE(mixer.SetLoop(voice, true));
+  for (int64_t frame = 2400; frame <= 8000; frame += 800) CommitAndRender(frame);
+  EXPECT_FALSE(mixer.IsPlaying(voice));
+  EXPECT_EQ(mixer.active_voices(), 0);
+  EXPECT_EQ(out[2 * (5600 - 1)], 0.25f);
+  EXPECT_EQ(out[2 * (5600 + Mixer::kStopRampFrames)], 0.0f);
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[3].kind, VoiceEventKind::Stop);
+  EXPECT_EQ(events[3].source, "looped later");
+  EXPECT_EQ(events[3].frame, 5600);
+  mixer.on_voice_event.Unsubscribe(this);
+}
+
 }  // namespace
 }  // namespace engine::testing_audio
 

@@ -73,5 +73,27 @@ TEST(SdlAudioBackend, DummyDriverPullsTheMixFromTheCallback) {
   EXPECT_GT(audio.mixer().play_head(), 480);
 }
 
+// The sound server keeps two device buffers queued (SDL alone asks PulseAudio for less than one, which
+// a late callback on a busy machine drains), never more, and a depth the user asked for stands.
+TEST(SdlAudioBackend, AsksTheSoundServerToHoldTwoBuffers) {
+  struct Case {
+    const char* user;  // PULSE_LATENCY_MSEC before Open; null: unset
+    int buffer_frames;
+    const char* asked;
+  };
+  for (const Case& c : {Case{nullptr, 512, "21"}, Case{nullptr, 256, "10"}, Case{"60", 512, "60"}}) {
+    SCOPED_TRACE(std::to_string(c.buffer_frames) + " frames, user " + (c.user ? c.user : "none"));
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    ScopedEnv depth("PULSE_LATENCY_MSEC", c.user ? c.user : "");
+    if (!c.user) unsetenv("PULSE_LATENCY_MSEC");
+    Log::SetPrintToStderr(false);
+    Engine engine;
+    Audio audio(engine, std::make_unique<SdlAudioBackend>(c.buffer_frames));
+    const char* asked = std::getenv("PULSE_LATENCY_MSEC");
+    ASSERT_NE(asked, nullptr);
+    EXPECT_STREQ(asked, c.asked);
+  }
+}
+
 }  // namespace
 }  // namespace engine::testing_audio

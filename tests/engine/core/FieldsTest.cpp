@@ -111,6 +111,62 @@ TEST_F(FieldsTest, BindSetsKnownMembersAndReportsBadOnes) {
   EXPECT_NE(errors[2].find("Nowhere"), std::string::npos);
 }
 
+// What a part needs of its holder, known only by this interface.
+class Holder {
+ public:
+  virtual int Count() const = 0;
+
+ protected:
+  ~Holder() = default;
+};
+
+struct Box : Component, Holder {
+  MIXSTAGE_COMPONENT(Box, "Game.Box")
+ public:
+  int Count() const override { return 3; }
+};
+
+// A part with a reference to its holder by the interface, and run-time state shown read-only.
+struct Part : Component {
+  MIXSTAGE_COMPONENT(Part, "Game.Part")
+ public:
+  InterfaceHandle<Holder> holder;
+  int ticks = 0;  // no designer value: shown, never copied or bound
+  void Fields(FieldVisitor& v) override {
+    v.Field("holder", holder);
+    v.ReadOnly("ticks", [this] { return Json(ticks); });
+  }
+};
+
+TEST_F(FieldsTest, InterfaceReferencesAndReadOnlyStateDumpCloneAndBindAsTheirKindSays) {
+  Node* root = scene->CreateRoot("Root");
+  root->AddComponent<Slot>();  // first on the node, and no Holder
+  Box* box = root->AddComponent<Box>();
+  Node* inner = root->AddChild("Inner");
+  Part* part = inner->AddComponent<Part>();
+  auto resolve = [this](std::string_view path, const Json&) -> Object* { return scene->Find(path); };
+  EXPECT_TRUE(BindFields(*part, Json::parse(R"({"holder": "Root", "ticks": 9})"), resolve).empty());
+  ASSERT_EQ(part->holder.get(), box) << "the node's first component that is a Holder";
+  EXPECT_EQ(part->holder->Count(), 3);
+  EXPECT_EQ(part->ticks, 0) << "read-only state is not bound";
+  part->ticks = 7;
+
+  const Json d = DumpFields(*part);
+  EXPECT_EQ(d["holder"], (Json{{"node", "Root"}, {"type", "Game.Box"}}));
+  EXPECT_EQ(d["ticks"], 7);
+
+  Node* copy = Instantiate(*root);
+  Part* copied = copy->Find("Inner")->GetComponent<Part>();
+  EXPECT_EQ(copied->holder.get(), copy->GetComponent<Box>()) << "remapped to the copy's holder";
+  EXPECT_EQ(copied->ticks, 0) << "read-only state is not copied";
+
+  EXPECT_FALSE(BindFields(*part, Json::parse(R"({"holder": "Root/Inner"})"), resolve).empty())
+      << "a node without a Holder is refused";
+  EXPECT_EQ(part->holder.get(), box);
+  DestroyImmediate(box);
+  EXPECT_EQ(part->holder.get(), nullptr) << "reads as gone with its object";
+}
+
 // A list of records whose fields hold a value, a node reference, a resource and a designer event.
 struct Look {
   int theme = 0;

@@ -61,7 +61,7 @@ TEST_F(CameraTest, CanvasPointsLandOnTheSameScreenPixelsAsWorldPoints) {
   auto* canvas = canvas_node->AddComponent<Canvas>();
   for (auto [w, h] : {std::pair{540, 960}, std::pair{800, 600}}) {
     engine.device().set_screen_size(w, h);
-    canvas->rect();
+    canvas->LayOut();
     for (Vec2 p : {Vec2{0, 0}, Vec2{-540, 960}, Vec2{300, -450}}) {
       Vec2 via_world = camera->WorldToScreen(canvas_node->LocalToWorld({p.x, p.y, 0}));
       Vec2 direct = canvas->CanvasToScreenPoint(p);

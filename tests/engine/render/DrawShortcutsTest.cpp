@@ -37,7 +37,7 @@ std::string WriteGradient(const std::filesystem::path& file, int w, int h, bool 
 }
 
 // A textured quad, fully transparent unless given an alpha.
-class InvisibleQuad : public Component, public MeshProvider {
+class InvisibleQuad : public MeshProvider {
   MIXSTAGE_COMPONENT(InvisibleQuad, "Test.InvisibleQuad")
 
  public:

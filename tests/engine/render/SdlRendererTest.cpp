@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/TempDir.h"
 #include "engine/platform/Resources.h"
+#include "engine/render/SdlTextures.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/Overlay.h"
 #include "engine/render/SpriteRenderer.h"
@@ -323,7 +324,8 @@ TEST(UiFont, AFontThatIsNoPlainFileTurnsTextOffAtOnce) {
   const std::string fifo = (dir / "font.ttf").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   LogCapture log;
-  FontCache fonts(nullptr, fifo);
+  SdlTextures textures(nullptr);
+  FontCache fonts(nullptr, textures, fifo);
   EXPECT_FALSE(fonts.ok());
   EXPECT_TRUE(log.Has(LogLevel::Error, "Text is off: cannot use the font " + fifo + ": is a FIFO, not a regular file"));
   EXPECT_EQ(fonts.GetGlyph(24, U'a'), nullptr);
@@ -341,7 +343,7 @@ TEST_F(SdlRendererTest, WorldSpriteIsSizedByPixelsPerUnit) {
 }
 
 // One triangle in local space: (0, 0), (2, 0), (0, 2) world units.
-class TriangleMesh : public Component, public MeshProvider {
+class TriangleMesh : public MeshProvider {
   MIXSTAGE_COMPONENT(TriangleMesh, "Test.TriangleMesh")
 
  public:
@@ -412,6 +414,34 @@ TEST_F(SdlRendererTest, FramesArePixelIdenticalAndSnapshotsArePng) {
   EXPECT_EQ(loaded->h, 960);
   SDL_FreeSurface(loaded);
   std::filesystem::remove(path);
+}
+
+// A widget of the game's own (the renderer knows nothing of it) draws through the same list: a flat
+// square over its rect, faded by the group above it.
+class Swatch : public Drawable {
+  MIXSTAGE_COMPONENT(Swatch, "Test.Swatch")
+
+ public:
+  void Draw(DrawContext& context) const override {
+    if (!context.rect) return;
+    const Rect& r = *context.rect;
+    const Vec2 points[] = {context.to_screen.Apply(r.min()), context.to_screen.Apply({r.x_max(), r.y_min()}),
+                           context.to_screen.Apply(r.max()), context.to_screen.Apply({r.x_min(), r.y_max()})};
+    const Vec2 uvs[4] = {};
+    context.AddFan(TextureRef{}, points, uvs, Color{0, 0, 1, context.alpha});
+  }
+};
+
+TEST_F(SdlRendererTest, AWidgetTheRendererDoesNotKnowDrawsItself) {
+  Node* n = canvas->AddChild("Swatch");
+  n->AddComponent<RectTransform>()->SetFixed({0.5f, 0.5f}, {200, 200});
+  n->AddComponent<Swatch>();
+  renderer.Draw();
+  EXPECT_EQ(At(kCx, kCy), (Rgb{0, 0, 255}));
+  EXPECT_EQ(At(kCx + 60, kCy), kBlack);
+  n->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  renderer.Draw();
+  EXPECT_EQ(At(kCx, kCy), (Rgb{0, 0, 128}));
 }
 
 TEST_F(SdlRendererTest, RenderHookDrawsEveryFrame) {

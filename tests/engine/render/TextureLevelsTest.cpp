@@ -42,7 +42,7 @@ TEST(TextureLevels, HalvingAveragesFourPixelsWeightedByAlpha) {
 }
 
 // A textured quad, `size` world units square at the node.
-class PictureQuad : public Component, public MeshProvider {
+class PictureQuad : public MeshProvider {
   MIXSTAGE_COMPONENT(PictureQuad, "Test.PictureQuad")
 
  public:

@@ -3,6 +3,7 @@
 
 #include "UiFixture.h"
 #include "engine/core/Fields.h"
+#include "engine/ui/LayoutPass.h"
 
 namespace engine::test {
 namespace {
@@ -45,6 +46,7 @@ TEST_P(RectLayoutTest, RectAndPositionFollowAnchorsPivotAndSize) {
   rt->size_delta = c.size_delta;
   rt->anchored_position = c.anchored_position;
 
+  EXPECT_EQ(rt->LayOut(), c.expected_rect);
   EXPECT_EQ(rt->rect(), c.expected_rect);
   EXPECT_FLOAT_EQ(child->local_position.x, c.expected_position.x);
   EXPECT_FLOAT_EQ(child->local_position.y, c.expected_position.y);
@@ -66,6 +68,8 @@ TEST_F(RectTransformTest, CanvasSpansTheScreenHeightAndFollowsTheAspect) {
   engine.device().set_screen_size(800, 600);
   EXPECT_FLOAT_EQ(c->rect().width, 1920.0f * 800 / 600);
   EXPECT_FLOAT_EQ(c->rect().height, 1920);
+  canvas->local_scale = {1, 1, 1};
+  EXPECT_EQ(c->LayOut(), c->rect());
   EXPECT_FLOAT_EQ(canvas->local_scale.x, 20.0f / 1920);
 }
 
@@ -80,15 +84,61 @@ TEST_F(RectTransformTest, WorldCornersOfAFullScreenRectAreTheCameraEdges) {
   EXPECT_NEAR(corners[2].y, 10, 1e-5);
 }
 
-TEST_F(RectTransformTest, ReadingTheRectLaysOutChangedAncestors) {
+TEST_F(RectTransformTest, LayingOutARectLaysOutChangedAncestors) {
   Node* parent = AddElement(canvas, "Parent", {0, 0}, {200, 200});
   Node* child = AddElement(parent, "Child", {0, 0}, {50, 50});
-  child->GetComponent<RectTransform>()->rect();
+  child->GetComponent<RectTransform>()->LayOut();
   parent->GetComponent<RectTransform>()->anchored_position = {300, 100};
-  // Only the child is read; its world position must already include the parent's move.
-  child->GetComponent<RectTransform>()->rect();
+  // Only the child is laid out; its world position must already include the parent's move.
+  child->GetComponent<RectTransform>()->LayOut();
   EXPECT_NEAR(child->position().x, 300 * 20.0f / 1920, 1e-5);
   EXPECT_NEAR(child->position().y, 100 * 20.0f / 1920, 1e-5);
+}
+
+// Reading a rect is a read: the node stays where the last layout put it, with the rect it had then,
+// until a layout places it again.
+TEST_F(RectTransformTest, ReadingTheRectMovesNothing) {
+  Node* box = AddElement(canvas, "Box", {10, 20}, {100, 60});
+  auto* rt = box->GetComponent<RectTransform>();
+  rt->LayOut();
+  rt->anchored_position = {300, 100};
+  rt->size_delta = {40, 40};
+  EXPECT_EQ(rt->rect(), (Rect{-50, -30, 100, 60}));
+  EXPECT_EQ(box->local_position, (Vec3{10, 20, 0}));
+  rt->LayOut();
+  EXPECT_EQ(rt->rect(), (Rect{-20, -20, 40, 40}));
+  EXPECT_EQ(box->local_position, (Vec3{300, 100, 0}));
+}
+
+// The frame's layout pass places every active rect, parents first, in one walk: a child whose parent
+// moved lands in the parent's new rect, a canvas is put back at the camera, a plain node under a rect
+// keeps its position, and an inactive subtree is left as it was.
+TEST_F(RectTransformTest, LayoutPassPlacesEveryActiveRectParentsFirst) {
+  Node* parent = AddElement(canvas, "Parent", {0, 0}, {200, 200});
+  Node* child = parent->AddChild("Child");
+  auto* child_rt = child->AddComponent<RectTransform>();
+  child_rt->anchor_min = {1, 1};
+  child_rt->anchor_max = {1, 1};
+  child_rt->size_delta = {20, 20};
+  Node* plain = parent->AddChild("Plain");
+  plain->local_position = {7, 8, 0};
+  Node* under_plain = plain->AddChild("UnderPlain");
+  under_plain->AddComponent<RectTransform>()->anchored_position = {5, 5};
+  under_plain->local_position = {1, 2, 0};
+  Node* hidden = AddElement(canvas, "Hidden", {50, 50}, {10, 10});
+  hidden->SetActive(false);
+  hidden->local_position = {-1, -1, 0};
+  parent->GetComponent<RectTransform>()->anchored_position = {300, 100};
+  canvas->local_position = {3, 3, 0};
+
+  LayoutPass().Run(engine);
+  EXPECT_EQ(canvas->local_position, (Vec3{0, 0, 0}));
+  EXPECT_EQ(parent->local_position, (Vec3{300, 100, 0}));
+  EXPECT_EQ(child->local_position, (Vec3{100, 100, 0}));  // the parent's top-right corner
+  EXPECT_EQ(child_rt->rect(), (Rect{-10, -10, 20, 20}));
+  EXPECT_EQ(plain->local_position, (Vec3{7, 8, 0}));
+  EXPECT_EQ(under_plain->local_position, (Vec3{1, 2, 0}));
+  EXPECT_EQ(hidden->local_position, (Vec3{-1, -1, 0}));
 }
 
 TEST_F(RectTransformTest, DumpShowsTheLaidOutRect) {

@@ -222,11 +222,13 @@ TEST_F(RacyHandlerChild, ShowsAnAppOpenAdvertisementWithAnExtraOpenedHandler) {
   ASSERT_TRUE(Until([&] { return appOpen->ad != nullptr; }));
   AppOpenAdManager* controller = appOpen;
   auto ran = std::make_shared<std::atomic<bool>>(false);
-  appOpen->ad->on_opened.Subscribe(this, [controller, racy, ran] {
+  // The network's thread enqueues on the queue the frame loop hands it.
+  std::shared_ptr<MainThreadDispatcher::Queue> queue = MainThreadDispatcher::CurrentQueue();
+  appOpen->ad->on_opened.Subscribe(this, [controller, racy, ran, queue] {
     if (racy)
       RacyOpenedHandler(controller);
     else
-      MainThreadDispatcher::Enqueue(std::function<void()>([controller] { controller->isShowingAd = true; }));
+      queue->Enqueue(std::function<void()>([controller] { controller->isShowingAd = true; }));
     ran->store(true, std::memory_order_relaxed);
   });
   appOpen->ShowAdIfAvailable([] {});

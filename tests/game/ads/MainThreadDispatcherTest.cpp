@@ -25,12 +25,14 @@ TEST_F(DispatcherTest, WorkFromOtherThreadsRunsOnTheFrameLoopInArrivalOrderDurin
   const std::thread::id main = std::this_thread::get_id();
   std::vector<int> ran;  // frame loop only
   std::atomic<bool> off_main{false};
+  // Another thread is handed the engine's queue on the frame loop.
+  std::shared_ptr<MainThreadDispatcher::Queue> queue = MainThreadDispatcher::CurrentQueue();
   std::vector<std::thread> producers;
   for (int t = 0; t < 4; ++t)
     producers.emplace_back([&, t] {
       for (int i = 0; i < 100; ++i) {
         const int value = t * 100 + i;
-        MainThreadDispatcher::Instance().Enqueue(std::function<void()>([&, value] {
+        queue->Enqueue(std::function<void()>([&, value] {
           if (std::this_thread::get_id() != main) off_main = true;
           ran.push_back(value);
         }));

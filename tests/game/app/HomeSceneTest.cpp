@@ -30,12 +30,12 @@
 #include "game/audio/AudioManager.h"
 #include "game/data/CharacterConfigSO.h"
 #include "game/data/ThumbConfigSO.h"
-#include "game/stage/MidiController.h"
-#include "game/ui/ScreenInGame.h"
-#include "game/ui/SoundUIItem.h"
 #include "engine/ui/Button.h"
 #include "framework/ui/HoldToScaleButton.h"
 #include "game/notifications/NotificationManager.h"
+#include "game/stage/MidiController.h"
+#include "game/stage/ScreenInGame.h"
+#include "game/stage/SoundUIItem.h"
 #include "support/ContentCopy.h"
 
 namespace {

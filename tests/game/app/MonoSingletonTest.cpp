@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "framework/MonoSingleton.h"
 #include "game/app/Managers.h"
-#include "game/app/MonoSingleton.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;

@@ -31,8 +31,8 @@
 #include "game/stage/CharacterAnimController.h"
 #include "game/stage/CharacterController.h"
 #include "game/stage/MidiController.h"
-#include "game/ui/ScreenInGame.h"
-#include "game/ui/SoundUIItem.h"
+#include "game/stage/ScreenInGame.h"
+#include "game/stage/SoundUIItem.h"
 
 namespace {
 

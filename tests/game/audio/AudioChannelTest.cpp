@@ -51,6 +51,42 @@ TEST_F(AudioManagerTest, TimedPlayIsCutOnTheExactSampleAndKeepsItsChannel) {
   EXPECT_EQ(manager->GetFreeSoundChannel(), verse);
 }
 
+// Limits and delays that fall between two frames: the sound is cut on the limit's own sample, not at
+// the commit of the frame whose timer comes due, and the cut is still reported on that frame.
+struct CutCase {
+  const char* name;
+  float delay;
+  float limit;
+};
+
+class TimedPlayCut : public AudioManagerTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(TimedPlayCut, LandsOnTheLimitsSampleBetweenFrames) {
+  const CutCase& c = GetParam();
+  AudioChannel<ESound>* verse = Play(ESound::Brown, 1, c.delay, false, true, c.limit);
+  const int64_t start = CommitOf(1) + std::llround(double(c.delay) * kRate);
+  const int64_t cut = start + std::llround(double(c.limit) * kRate);
+  const double due = double(c.delay) + double(c.limit);
+  Step(std::max(0, Frames(due) - 1));
+  EXPECT_TRUE(events.back().kind != AudioChannelEventKind::Cut) << "not reported before its frame";
+  Step(2 + Frames(0.1));
+
+  EXPECT_FLOAT_EQ(Out(start - 1), 0.0f);
+  EXPECT_FLOAT_EQ(Out(start), 0.25f);
+  EXPECT_FLOAT_EQ(Out(cut - 1), 0.25f);
+  EXPECT_LT(Out(cut), 0.25f) << "the fade begins on the limit's sample";
+  EXPECT_FLOAT_EQ(Out(cut + engine::Mixer::kStopRampFrames - 1), 0.0f);
+  EXPECT_EQ(events.back().kind, AudioChannelEventKind::Cut);
+  EXPECT_TRUE(verse->IsPlay) << "the holder keeps the channel";
+  EXPECT_FALSE(verse->Source->IsPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TimedPlayCut,
+                         ::testing::Values(CutCase{"LimitOfSevenAndAHundredth", 0, 7.01f},
+                                           CutCase{"DelayAndLimitOffTheFrameGrid", 0.0123f, 0.5f},
+                                           CutCase{"LimitShorterThanAFrame", 0, 0.004f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AudioManagerTest, TimedPlayStoppedByItsHolderBeforeTheLimitIsNotCutLater) {
   // A 4.8 s cycle: the performer stops its verse and starts the next on the same pass.
   AudioChannel<ESound>* verse = Play(ESound::Brown, 1, 0, false, true, 7);

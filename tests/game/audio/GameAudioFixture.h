@@ -67,11 +67,10 @@ class AudioManagerTest : public engine::testing_audio::AudioTest {
     actions = scene->CreateRoot("Actions")->AddComponent<FrameActions>();
     manager->SetMusicClips({Tone("bgm", 2.0)});
     manager->SetSoundClips({Tone("click", 0.1), Tone("blue1", 3.0), Tone("Brown", 7.5), RampClip("Green", 4 * kRate)});
-    AudioManager::OnChannelEvent.Subscribe(this, [this](const Framework::AudioChannelEvent& e) {
+    AudioManager::OnChannelEvent->Subscribe(this, [this](const Framework::AudioChannelEvent& e) {
       events.push_back({e.kind, e.music, std::string(e.key), e.channel, e.mute, std::string(e.play_key)});
     });
   }
-  ~AudioManagerTest() override { AudioManager::OnChannelEvent.Unsubscribe(this); }
 
   // Runs `action` inside the next frame (its Update), as a button handler would; the frame's commands
   // reach the output at that frame's commit.

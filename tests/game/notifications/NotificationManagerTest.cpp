@@ -63,22 +63,17 @@ class NotificationManagerTest : public ::testing::Test {
   NotificationManager* manager = nullptr;
   std::vector<std::string> events;  // "kind id" for every event of the last run
 
-  void SetUp() override {
-    engine::Log::SetPrintToStderr(false);
-    NotificationService::OnEvent.Subscribe(this, [this](const services::NotificationEvent& e) {
-      events.push_back(std::string(services::NotificationEventKindName(e.kind)) + " " + std::to_string(e.id));
-    });
-  }
-  void TearDown() override {
-    Stop();
-    NotificationService::OnEvent.Unsubscribe(this);
-  }
+  void SetUp() override { engine::Log::SetPrintToStderr(false); }
+  void TearDown() override { Stop(); }
 
   void Start(const RunOptions& options) {
     Stop();
     events.clear();
     log = std::make_unique<engine::LogCapture>();
     engine = std::make_unique<engine::Engine>(engine::EngineConfig{data.path().string(), "device"});
+    NotificationService::OnEvent.Of(*engine).Subscribe(this, [this](const services::NotificationEvent& e) {
+      events.push_back(std::string(services::NotificationEventKindName(e.kind)) + " " + std::to_string(e.id));
+    });
     engine->clock().Fix(At(options.now));
     engine::Node* node = engine->scenes().CreateScene("Home")->CreateRoot("NotificationManager");
     if (options.with_service) {

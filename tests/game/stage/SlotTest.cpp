@@ -137,6 +137,47 @@ TEST_F(StageTest, ReleaseWhileReleasingIsIgnored) {
   EXPECT_EQ(Height(0), slot->_randomHeight);
 }
 
+// Any owner will do: the slot asks its owner for the solo and the fan-out, and tells it of the end of
+// a release, and asks nothing of the stage screen it was first placed by.
+class RecordingOwner : public engine::Component, public SlotOwner {
+  MIXSTAGE_COMPONENT(RecordingOwner, "Test.RecordingOwner")
+ public:
+  std::vector<std::string> calls;
+  int solo = -1;
+  int SoloSound() const override { return solo; }
+  void SetSoloSound(int index) override {
+    solo = index;
+    calls.push_back("solo " + std::to_string(index));
+  }
+  MidiController* GetSoloMidi() override { return nullptr; }
+  void MuteAllMidi() override { calls.push_back("mute all"); }
+  void UnMuteAllMidi() override { calls.push_back("unmute all"); }
+  void OnSlotReleased(int index) override { calls.push_back("released " + std::to_string(index)); }
+};
+
+TEST_F(StageTest, ASlotTalksToItsOwnerThroughTheSlotInterfaceAlone) {
+  world.DropOn(0, 0);
+  MidiController* slot = world.Slot(0);
+  auto* owner = world.screen->node()->AddChild("owner")->AddComponent<RecordingOwner>();
+  slot->Init(owner);
+  const int sound = slot->GetIndex();
+  slot->ClickSolo();
+  slot->ClickSolo();
+  EXPECT_THAT(owner->calls, ElementsAre("mute all", "solo " + std::to_string(sound), "unmute all", "solo -1"));
+  owner->calls.clear();
+  slot->ClickRemove();
+  world.Step(int(2 * MidiController::kReleaseMoveTime * 60) + 1);
+  EXPECT_THAT(owner->calls, ElementsAre("released " + std::to_string(sound)));
+  EXPECT_TRUE(world.cells[0]->IsUsing()) << "the stage screen was not told";
+  EXPECT_EQ(world.screen->SoloIndex, -1);
+  // An owner that goes leaves the slot on its own, never pointing at what is gone.
+  engine::DestroyImmediate(owner->node());
+  EXPECT_EQ(slot->_levelController.get(), nullptr);
+  world.DropOn(1, 0);
+  slot->ClickSolo();
+  EXPECT_EQ(world.screen->SoloIndex, -1);
+}
+
 TEST_F(StageTest, ResetWaveReleasesSlotIOneTenthOfASecondAfterSlotZeroAndSilencesEveryoneAtOnce) {
   for (int i = 0; i < 7; ++i) world.DropOn(i, i);
   world.Step(70);

@@ -26,11 +26,10 @@ class StageTest : public ::testing::Test {
       if (e.kind == engine::VoiceEventKind::Start)
         starts.push_back({e.clip, e.frame, world.engine.time().frame_count});
     });
-    Framework::AudioManager::OnChannelEvent.Subscribe(this, [this](const Framework::AudioChannelEvent& e) {
+    Framework::AudioManager::OnChannelEvent->Subscribe(this, [this](const Framework::AudioChannelEvent& e) {
       if (e.kind == Framework::AudioChannelEventKind::Play && e.key == "click") ++clicks;
     });
   }
-  ~StageTest() override { Framework::AudioManager::OnChannelEvent.Unsubscribe(this); }
 
   void SetUp() override {
     world.Open();
@@ -60,9 +59,10 @@ class StageTest : public ::testing::Test {
   }
   float Height(int i) { return world.Slot(i)->_rtAnimation->anchored_position.y; }
 
-  StageWorld world;
+  // Before the world: its engine's events, which write them, go with the world.
   std::vector<VoiceStart> starts;
   int clicks = 0;
+  StageWorld world;
 };
 
 }  // namespace stage_testing

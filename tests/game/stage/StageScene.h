@@ -35,6 +35,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/NodePlacement.h"
 #include "engine/ui/RectTransform.h"
 #include "game/app/Content.h"
 #include "game/app/GameClasses.h"
@@ -45,11 +46,10 @@
 #include "game/data/DataManager.h"
 #include "game/data/ThumbConfigSO.h"
 #include "game/data/UserData.h"
-#include "game/stage/NodePlacement.h"
-#include "game/ui/DragItemOnTop.h"
-#include "game/ui/ScreenInGame.h"
-#include "game/ui/SoundUIItem.h"
-#include "game/ui/SoundUIItemDraggable.h"
+#include "game/stage/DragItemOnTop.h"
+#include "game/stage/ScreenInGame.h"
+#include "game/stage/SoundUIItem.h"
+#include "game/stage/SoundUIItemDraggable.h"
 
 #ifndef MIXSTAGE_SOURCE_CONTENT
 #error "MIXSTAGE_SOURCE_CONTENT must name the source content folder"

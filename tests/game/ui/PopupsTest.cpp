@@ -210,7 +210,7 @@ TEST_F(PopupsTest, PanelsGoToTheLandscapeAnchorInLandscape) {
   world.engine.device().set_orientation_override(engine::Orientation::Landscape);
   auto* settings = Popup<SettingsPopup>();
   settings->OnShow();
-  settings->_panel->rect();
+  settings->_panel->LayOut();
   const engine::Vec3 at = settings->_panel->node()->position(), anchor = settings->_tfLandscapePos->position();
   EXPECT_NEAR(at.x, anchor.x, 1e-4);
   EXPECT_NEAR(at.y, anchor.y, 1e-4);
