@@ -6,14 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <thread>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/platform/Resources.h"
 #include "engine/platform/Settings.h"
+#include "engine/platform/TempDir.h"
+#include "engine/scene/SceneLoader.h"
 #include "game/app/Content.h"
+#include "game/app/GameClasses.h"
+#include "game/app/HomeScene.h"
+#include "game/app/StartScenes.h"
+#include "game/data/Enums.h"
 #include "support/ContentCopy.h"
 
 namespace {
@@ -169,6 +181,32 @@ TEST_F(OpeningContentTest, ABrokenFileTheFirstScreenNeedsStopsItWithTheWholeChec
     std::vector<std::string> errors;
     EXPECT_FALSE(mixstage::LoadOpeningContent(folder, c.stage, mixstage::MakeStartChecker(folder), errors));
     EXPECT_EQ(errors, expected);
+  }
+}
+
+// The home screen plays the menu music on its first frame: once its load has begun behind the loading
+// scene, the music is decoded by a worker, not left for that frame. No frame is stepped while waiting,
+// so nothing on the frame loop decodes it.
+TEST(StartScenesTest, TheMenuMusicIsDecodedWhileTheHomeScreenLoads) {
+  engine::Log::SetPrintToStderr(false);
+  testutil::TempDir data;
+  engine::Engine engine{engine::EngineConfig{data.path().string(), "opening-test-device"}};
+  const fs::path folder = mixstage::FindContentFolder(engine.settings());
+  if (!fs::exists(folder / "catalogue.json")) GTEST_SKIP() << "the content is not built in " << folder;
+  mixstage::RegisterGameClasses(engine.classes());
+  mixstage::RegisterStartScenes(engine, mixstage::InstallSceneLoader(engine, folder), folder, std::nullopt);
+  std::shared_ptr<engine::SceneOperation> load = engine.scenes().LoadSceneAsync(mixstage::kHomeSceneName);
+  ASSERT_TRUE(load);
+  load->activation_allowed = false;
+  for (size_t i = 1; i < MusicNames().size(); ++i) {
+    const std::string path = "audio/" + std::string(MusicNames()[i]);
+    SCOPED_TRACE(path);
+    std::shared_ptr<engine::AudioClip> clip = engine.resources().Load<engine::AudioClip>(path);
+    ASSERT_TRUE(clip);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!clip->loaded() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(clip->loaded());
   }
 }
 
