@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -116,8 +118,41 @@ std::optional<std::vector<fs::path>> PartsBeyond(const fs::path& path, const fs:
 // Why `path` leads outside `folder` ("" when it does not), and where it leads in `resolved`. A path
 // written inside the folder is walked on from the folder's own resolution, which is what the walk of
 // the whole path reaches there: each part of the folder is looked at once, not twice.
+// ResolveLinks of a folder that every read from it names (the content folder, a few hundred times a
+// start). A walk costs a look at each of its parts; the answer is kept and used again while the
+// folder's name still reaches the very folder the kept path does (a look at each), and walked afresh
+// once it reaches another.
+fs::path ResolvedFolder(const fs::path& folder) {
+  std::error_code ec;
+  const fs::path absolute = folder.is_absolute() ? folder : fs::current_path(ec) / folder;
+  struct stat named {};
+  if (::stat(absolute.c_str(), &named) != 0 || !S_ISDIR(named.st_mode)) return ResolveLinks(absolute);
+  struct Kept {
+    fs::path resolved;
+    dev_t device;
+    ino_t inode;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Kept> kept;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = kept.find(absolute.native()); it != kept.end()) {
+      struct stat there {};
+      if (it->second.device == named.st_dev && it->second.inode == named.st_ino &&
+          ::lstat(it->second.resolved.c_str(), &there) == 0 && there.st_dev == named.st_dev && there.st_ino == named.st_ino)
+        return it->second.resolved;
+    }
+  }
+  fs::path resolved = ResolveLinks(absolute);
+  if (resolved.empty()) return resolved;
+  std::lock_guard lock(mutex);
+  if (kept.size() >= 64) kept.clear();  // folders named once each (a test's own) do not pile up
+  kept[absolute.native()] = Kept{resolved, named.st_dev, named.st_ino};
+  return resolved;
+}
+
 std::string Outside(const fs::path& path, const fs::path& folder, fs::path& resolved) {
-  const fs::path base = ResolveLinks(folder);
+  const fs::path base = ResolvedFolder(folder);
   if (base.empty()) return "its links lead round in a loop";
   std::optional<std::vector<fs::path>> beyond = PartsBeyond(path, folder);
   resolved = beyond ? ResolveFrom(base, std::move(*beyond)) : ResolveLinks(path);
