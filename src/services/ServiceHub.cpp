@@ -150,9 +150,15 @@ void ServiceHub::ReportDelivery(const nlohmann::json& fields) {
 
 ServiceOverlay& ServiceHub::overlay() { return *Ready().overlay_; }
 
-MediationNetwork& ServiceHub::mediation() { return *Ready().mediation_; }
+MediationNetwork& ServiceHub::simulated_mediation() { return *Ready().mediation_; }
 
-AdManagerNetwork& ServiceHub::admanager() { return *Ready().admanager_; }
+AdManagerNetwork& ServiceHub::simulated_admanager() { return *Ready().admanager_; }
+
+MediationSdk& ServiceHub::mediation() { return simulated_mediation(); }
+
+AdManagerSdk& ServiceHub::admanager() { return simulated_admanager(); }
+
+Toasts& ServiceHub::toasts() { return overlay(); }
 
 Analytics& ServiceHub::analytics() { return *Ready().analytics_; }
 

@@ -33,6 +33,9 @@ class RemoteConfigService;
 class ServiceOverlay;
 class MediationNetwork;
 class AdManagerNetwork;
+class MediationSdk;
+class AdManagerSdk;
+class Toasts;
 class Analytics;
 class ReviewService;
 
@@ -54,14 +57,21 @@ class ServiceHub {
   // The settings as read (configuring without a file first when needed).
   const ServicesSettingsRead& settings();
 
+  // What the game reaches: each outside service through the interface it sees.
   HttpClient& http();
   RemoteConfigService& remote_config();
-  // What the services show over the game (advertisements, toasts, the review sheet).
-  ServiceOverlay& overlay();
-  MediationNetwork& mediation();
-  AdManagerNetwork& admanager();
+  MediationSdk& mediation();
+  AdManagerSdk& admanager();
+  Toasts& toasts();
   Analytics& analytics();
   ReviewService& review();
+
+  // The stand-ins behind those interfaces, for the program's composition (the simulator's steps) and
+  // the services' own tests: what the services show over the game (advertisement views, toasts, the
+  // review sheet), and the two simulated networks with their simulation-only controls.
+  ServiceOverlay& overlay();
+  MediationNetwork& simulated_mediation();
+  AdManagerNetwork& simulated_admanager();
 
   // Changes the simulated networks' behaviour: {"networks": "plain" | "shipped", "mediation": {...},
   // "admanager": {...}, "resume_seconds": s} ("plain" or "shipped", the settings file's, first; each

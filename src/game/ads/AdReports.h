@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/ads/AdManagerNetwork.h"
+#include "services/ads/AdManagerSdk.h"
 #include "services/ads/AdTypes.h"
 
 namespace services {

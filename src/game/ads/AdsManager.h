@@ -31,7 +31,7 @@
 
 namespace services {
 class ServiceHub;
-class MediationNetwork;
+class MediationSdk;
 class Analytics;
 }  // namespace services
 
@@ -128,7 +128,7 @@ class AdsManager : public engine::Component {
   engine::Task AfterTask(double seconds, std::function<void()> fn);
 
   services::ServiceHub& hub() const;
-  services::MediationNetwork& mediation() const;
+  services::MediationSdk& mediation() const;
   services::Analytics& analytics() const;
   const std::string& InterstitialAdUnitId() const;
   const std::string& RewardedAdUnitId() const;
