@@ -160,9 +160,11 @@ AdManagerSdk& ServiceHub::admanager() { return simulated_admanager(); }
 
 Toasts& ServiceHub::toasts() { return overlay(); }
 
-Analytics& ServiceHub::analytics() { return *Ready().analytics_; }
+Analytics& ServiceHub::analytics_file() { return *Ready().analytics_; }
 
-ReviewService& ServiceHub::review() { return *Ready().review_; }
+AnalyticsSink& ServiceHub::analytics() { return analytics_file(); }
+
+InAppReview& ServiceHub::review() { return *Ready().review_; }
 
 ServiceHub& ServiceHub::Ready() {
   if (!configured_) Configure({});
@@ -207,7 +209,9 @@ const ServicesSettingsRead& ServiceHub::settings() { return Ready().settings_; }
 
 HttpClient& ServiceHub::http() { return *Ready().http_; }
 
-RemoteConfigService& ServiceHub::remote_config() { return *Ready().remote_config_; }
+RemoteConfigService& ServiceHub::remote_config_service() { return *Ready().remote_config_; }
+
+RemoteConfig& ServiceHub::remote_config() { return remote_config_service(); }
 
 void ServiceHub::Pump() {
   if (!configured_ || shut_down_) return;

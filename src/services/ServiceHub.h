@@ -30,6 +30,7 @@ namespace services {
 
 class HttpClient;
 class RemoteConfigService;
+class RemoteConfig;
 class ServiceOverlay;
 class MediationNetwork;
 class AdManagerNetwork;
@@ -37,7 +38,9 @@ class MediationSdk;
 class AdManagerSdk;
 class Toasts;
 class Analytics;
+class AnalyticsSink;
 class ReviewService;
+class InAppReview;
 
 class ServiceHub {
  public:
@@ -59,17 +62,21 @@ class ServiceHub {
 
   // What the game reaches: each outside service through the interface it sees.
   HttpClient& http();
-  RemoteConfigService& remote_config();
+  RemoteConfig& remote_config();
   MediationSdk& mediation();
   AdManagerSdk& admanager();
   Toasts& toasts();
-  Analytics& analytics();
-  ReviewService& review();
+  AnalyticsSink& analytics();
+  InAppReview& review();
 
   // The stand-ins behind those interfaces, for the program's composition (the simulator's steps) and
   // the services' own tests: what the services show over the game (advertisement views, toasts, the
   // review sheet), and the two simulated networks with their simulation-only controls.
   ServiceOverlay& overlay();
+  // The remote configuration over HTTP, with the simulator's control of its readiness check.
+  RemoteConfigService& remote_config_service();
+  // The analytics file, which also takes the networks' own delivery reports.
+  Analytics& analytics_file();
   MediationNetwork& simulated_mediation();
   AdManagerNetwork& simulated_admanager();
 

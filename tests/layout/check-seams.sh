@@ -16,6 +16,10 @@ stand_ins=(
   'services/ads/AdBehaviour\.h'
   'services/ads/Creatives\.h'
   'services/overlay/'
+  'services/analytics/Analytics\.h'
+  'services/review/ReviewService\.h'
+  'services/remoteconfig/RemoteConfigService\.h'
+  'services/notifications/DesktopNotifications\.h'
 )
 
 check() {  # ROOT

@@ -19,7 +19,7 @@
 #include "game/ads/SecondaryAdsManager.h"
 #include "services/ServiceHub.h"
 #include "services/ads/MediationSdk.h"
-#include "services/analytics/Analytics.h"
+#include "services/analytics/AnalyticsSink.h"
 #include "services/toasts/Toasts.h"
 
 namespace {
@@ -71,7 +71,7 @@ void AdsManager::Fields(engine::FieldVisitor& visitor) {
 
 services::ServiceHub& AdsManager::hub() const { return services::ServiceHub::Of(engine()); }
 services::MediationSdk& AdsManager::mediation() const { return hub().mediation(); }
-services::Analytics& AdsManager::analytics() const { return hub().analytics(); }
+services::AnalyticsSink& AdsManager::analytics() const { return hub().analytics(); }
 const std::string& AdsManager::InterstitialAdUnitId() const { return hub().settings().settings.mediation.interstitial_unit; }
 const std::string& AdsManager::RewardedAdUnitId() const { return hub().settings().settings.mediation.rewarded_unit; }
 const std::string& AdsManager::BannerAdUnitId() const { return hub().settings().settings.mediation.banner_unit; }

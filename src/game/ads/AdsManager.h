@@ -32,7 +32,7 @@
 namespace services {
 class ServiceHub;
 class MediationSdk;
-class Analytics;
+class AnalyticsSink;
 }  // namespace services
 
 class AdsManager : public engine::Component {
@@ -129,7 +129,7 @@ class AdsManager : public engine::Component {
 
   services::ServiceHub& hub() const;
   services::MediationSdk& mediation() const;
-  services::Analytics& analytics() const;
+  services::AnalyticsSink& analytics() const;
   const std::string& InterstitialAdUnitId() const;
   const std::string& RewardedAdUnitId() const;
   const std::string& BannerAdUnitId() const;

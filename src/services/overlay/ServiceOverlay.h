@@ -25,6 +25,7 @@
 #include "engine/render/Overlay.h"
 #include "services/ads/AdTypes.h"
 #include "services/ads/Creatives.h"
+#include "services/review/InAppReview.h"
 #include "services/toasts/Toasts.h"
 
 namespace engine {
@@ -57,12 +58,6 @@ struct AdView {
   double reward_seconds = 0;    // rewarded: countdown to the reward
   bool rewarded = false;        // the reward was granted
   std::function<void()> on_click, on_close, on_expand, on_collapse;
-};
-
-// The review sheet's answer.
-struct ReviewSheetResult {
-  bool submitted = false;  // "Submit" (false: "Not now")
-  int stars = 0;           // 1 to 5 when submitted
 };
 
 class ServiceOverlay final : public Toasts {
