@@ -7,6 +7,9 @@
 // The networks also report what they deliver (loads and their answers, shows, impressions with
 // their value, clicks, closes) to the analytics file, as a network's own reporting would, beside the
 // game's events: lines of the "ad_network" service, which `mixstage ads-report` reads.
+//
+// It is also where the implementations are chosen (Configure builds the stand-ins): the game asks
+// for the interfaces only; the stand-ins' own accessors serve the simulator and the tests (README.md).
 #pragma once
 
 #include <nlohmann/json.hpp>
