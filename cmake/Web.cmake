@@ -68,6 +68,7 @@ add_link_options(-fexceptions -mtail-call)
 set(MIXSTAGE_DESKTOP_ONLY_SOURCES
   src/engine/core/BackgroundJob.cpp
   src/engine/core/ThreadsDesktop.cpp
+  src/engine/core/WorkerPool.cpp
   src/engine/platform/PrefsWriter.cpp
   src/engine/platform/DeviceFacts.cpp
   src/engine/render/FontFind.cpp

@@ -1,5 +1,7 @@
 #include "app/ProgramSettings.h"
 
+#include <algorithm>
+
 #include "app/Program.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/JsonRead.h"
@@ -36,6 +38,12 @@ std::string IsRenderDriver(std::string_view value) {
   return "\"" + engine::ClipForMessage(value) + "\" is not auto, accelerated or software";
 }
 
+std::string IsThreadCount(std::string_view value) {
+  const bool digits = !value.empty() && value.size() <= 3 &&
+                      std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return digits ? "" : "\"" + engine::ClipForMessage(value) + "\" is not a count of threads (0 for none)";
+}
+
 }  // namespace
 
 std::vector<std::string> CheckProgramSettings(const engine::Settings& settings) {
@@ -45,6 +53,7 @@ std::vector<std::string> CheckProgramSettings(const engine::Settings& settings) 
       {kClockSetting, IsLocalTime},
       {"Render.font", NotEmpty},
       {"Render.driver", IsRenderDriver},
+      {"Render.meshWorkers", IsThreadCount},
       {Framework::GoogleSheetHelper::kHostSetting, NotEmpty},
   };
   // The services' overrides name a field of their own file, not a class; the rest are checked as usual.

@@ -427,6 +427,10 @@ MeshLayer& KeptMeshLayers::For(size_t slot, TextureRef texture, const SDL_Surfac
   return k.layer;
 }
 
+void KeptMeshLayers::Reserve(size_t count) {
+  if (kept_.size() < count) kept_.resize(count);
+}
+
 void KeptMeshLayers::Keep(size_t count) {
   if (kept_.size() > count) kept_.resize(count);
 }

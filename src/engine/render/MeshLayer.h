@@ -58,6 +58,9 @@ class KeptMeshLayers {
   // them yet: the caller draws them into it (Begin, Draw) and the layer is then known to hold them.
   MeshLayer& For(size_t slot, TextureRef texture, const SDL_Surface* picture, std::span<const DrawVertex> vertices,
                  std::span<const int> indices, const PixelBox& bounds, bool& fresh);
+  // Makes room for `count` meshes at once, so the layers For gives for slots below it stay where they
+  // are while later slots are asked for (layers handed to other threads are drawn in place).
+  void Reserve(size_t count);
   // Lets go of the layers past the first `count` (the frame's meshes).
   void Keep(size_t count);
 

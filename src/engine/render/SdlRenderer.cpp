@@ -28,6 +28,24 @@ SDL_Color ToSdl(Rgba8 c) { return {c.r, c.g, c.b, c.a}; }
 SDL_Rect ToSdl(const PixelBox& b) { return {b.x, b.y, b.w, b.h}; }
 PixelBox FromSdl(const SDL_Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
+void ToSdlVertices(std::span<const DrawVertex> vertices, std::vector<SDL_Vertex>& out) {
+  out.clear();
+  for (const DrawVertex& v : vertices)
+    out.push_back({{v.position.x, v.position.y}, ToSdl(v.color), {v.tex_coord.x, v.tex_coord.y}});
+}
+
+int MeshWorkers(Engine& engine) {
+  const std::string value = engine.settings().Get("Render.meshWorkers");
+  if (value.empty()) return WorkerPool::DefaultWorkers();
+  char* end = nullptr;
+  const long n = std::strtol(value.c_str(), &end, 10);
+  if (*end != '\0' || n < 0) {
+    Log::Warning("Render.meshWorkers '" + value + "' is not a count of threads; choosing from the cores");
+    return WorkerPool::DefaultWorkers();
+  }
+  return int(std::min<long>(n, WorkerPool::kMostWorkers));
+}
+
 std::string FontOverride(Engine& engine) {
   if (const char* env = std::getenv("MIXSTAGE_FONT"); env && *env) return env;
   return engine.settings().Get("Render.font");
@@ -40,7 +58,8 @@ SdlRenderer::SdlRenderer(Engine& engine, SDL_Renderer* target, bool hook_render)
       target_(target),
       textures_(target),
       fonts_(target, textures_, FindUiFont(FontOverride(engine))),
-      scaled_(textures_) {
+      scaled_(textures_),
+      mesh_workers_(MeshWorkers(engine)) {
   SDL_RendererInfo info{};
   cpu_meshes_ = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   if (hook_render) engine_.loop().AddHook(FramePhase::Render, this, [this] { DrawFrame(); }, /*while_suspended=*/true);
@@ -180,6 +199,7 @@ void SdlRenderer::DrawListedFrame(int w, int h) {
   }
   size_t meshes = 0;  // the meshes before op i, which is the slot a mesh keeps its layer in
   for (size_t i = 0; i < (from_kept ? same : 0); ++i) meshes += frame_[i].kind == DrawList::Kind::Mesh;
+  DrawMeshLayersAhead(from_kept ? same : 0, meshes);
   for (size_t i = from_kept ? same : 0; i < frame_.size(); ++i) {
     const DrawList::Op& op = frame_[i];
     const size_t slot = op.kind == DrawList::Kind::Mesh ? meshes++ : kNoSlot;
@@ -205,6 +225,7 @@ void SdlRenderer::DrawListedFrame(int w, int h) {
     }
   }
   kept_layers_.Keep(meshes);
+  ahead_.clear();
   for (size_t r = 0; r < damage_.size(); ++r) {
     if (!clear_pending_in_[r]) continue;
     SetClip(damage_[r]);
@@ -393,10 +414,43 @@ void SdlRenderer::DrawFan(TextureRef texture, std::span<const Vec2> points, std:
 }
 
 const std::vector<SDL_Vertex>& SdlRenderer::SdlVertices(std::span<const DrawVertex> vertices) {
-  sdl_vertices_.clear();
-  for (const DrawVertex& v : vertices)
-    sdl_vertices_.push_back({{v.position.x, v.position.y}, ToSdl(v.color), {v.tex_coord.x, v.tex_coord.y}});
+  ToSdlVertices(vertices, sdl_vertices_);
   return sdl_vertices_;
+}
+
+void SdlRenderer::DrawMeshLayersAhead(size_t first, size_t slot) {
+  ahead_.clear();
+  layer_jobs_.clear();
+  if (!frame_pixels_ || !shortcuts_) return;  // only layers blended straight into the frame are kept
+  size_t meshes = 0;
+  for (size_t i = 0; i < frame_.size(); ++i) meshes += frame_[i].kind == DrawList::Kind::Mesh;
+  ahead_.assign(meshes, nullptr);
+  // No layer moves while later slots are looked up, nor while the workers draw into them.
+  kept_layers_.Reserve(meshes);
+  for (size_t i = first; i < frame_.size(); ++i) {
+    const DrawList::Op& op = frame_[i];
+    if (op.kind != DrawList::Kind::Mesh) continue;
+    const size_t s = slot++;
+    if (op.bounds.w <= 0 || op.bounds.h <= 0) continue;
+    if (std::none_of(damage_.begin(), damage_.end(), [&](const PixelBox& d) { return Overlap(op.bounds, d); }))
+      continue;
+    bool fresh = false;
+    // The picture was made resident when the frame was listed: the workers only read its pixels.
+    const SDL_Surface* picture = textures_.pixels(op.texture);
+    ahead_[s] = &kept_layers_.For(s, op.texture, picture, frame_.vertices(op), frame_.indices(op), op.bounds, fresh);
+    if (fresh) layer_jobs_.push_back({ahead_[s], &op, picture});
+  }
+  // The largest first, so no thread is left with a large one at the end.
+  std::stable_sort(layer_jobs_.begin(), layer_jobs_.end(), [](const LayerJob& a, const LayerJob& b) {
+    return int64_t(a.op->bounds.w) * a.op->bounds.h > int64_t(b.op->bounds.w) * b.op->bounds.h;
+  });
+  if (job_vertices_.size() < layer_jobs_.size()) job_vertices_.resize(layer_jobs_.size());
+  mesh_workers_.Run(layer_jobs_.size(), [this](size_t j) {
+    const LayerJob& job = layer_jobs_[j];
+    ToSdlVertices(frame_.vertices(*job.op), job_vertices_[j]);
+    job.layer->Begin(ToSdl(job.op->bounds));
+    job.layer->Draw(job_vertices_[j], frame_.indices(*job.op), job.picture);
+  });
 }
 
 void SdlRenderer::DrawMesh(const DrawList::Op& op, const DrawList& list) {
@@ -425,6 +479,10 @@ bool SdlRenderer::RasteriseMesh(const SDL_Surface* picture, std::span<const Draw
   if (bounds.w <= 0 || bounds.h <= 0) return false;
   // A layer blended straight into the frame stays as drawn, so it can be kept for the next frame.
   if (slot != kNoSlot && frame_pixels_ && shortcuts_) {
+    if (slot < ahead_.size() && ahead_[slot]) {
+      drawn_layer_ = ahead_[slot];
+      return true;
+    }
     bool fresh = false;
     drawn_layer_ = &kept_layers_.For(slot, texture, picture, vertices, indices, bounds, fresh);
     if (fresh) {

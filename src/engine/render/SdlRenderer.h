@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/WorkerPool.h"
 #include "engine/draw/DrawList.h"
 #include "engine/draw/Drawable.h"
 #include "engine/draw/ScaledCopies.h"
@@ -31,7 +32,8 @@ class OffscreenTarget;
 class SdlRenderer final : public Renderer {
  public:
   // Draws into `target` (not owned; it must outlive the renderer). With `hook_render` the frame
-  // loop's Render phase draws every frame.
+  // loop's Render phase draws every frame. The setting "Render.meshWorkers" is how many threads draw a
+  // frame's mesh layers beside the frame loop (0: none; by default from the machine's cores).
   SdlRenderer(Engine& engine, SDL_Renderer* target, bool hook_render = true);
   // Draws into an off-screen frame, whose pixels meshes are blended into directly.
   SdlRenderer(Engine& engine, OffscreenTarget& target, bool hook_render = true);
@@ -112,6 +114,11 @@ class SdlRenderer final : public Renderer {
   static constexpr size_t kNoSlot = size_t(-1);
   bool RasteriseMesh(const SDL_Surface* picture, std::span<const DrawVertex> vertices, std::span<const int> indices,
                      const PixelBox& bounds, size_t slot = kNoSlot, TextureRef texture = {});
+  // Draws ahead, on the mesh workers, the layers of the meshes from op `first` on (the first being the
+  // frame's `slot`-th mesh) that the damage reaches and that are not kept: each layer by one thread,
+  // from the frame's vertices and resident pictures, which nothing changes meanwhile. The frame loop
+  // then blends them in the list's order, so the pixels are those of drawing them one by one.
+  void DrawMeshLayersAhead(size_t first, size_t slot);
   // Copies the layer over the frame at `bounds` (through the clip, if one is set).
   void CopyLayer(const PixelBox& bounds);
   // The frame's own pixels when meshes can be blended into them directly (a four-byte frame as large
@@ -143,6 +150,17 @@ class SdlRenderer final : public Renderer {
   // Meshes blended straight into the frame keep their layers while they do not change.
   KeptMeshLayers kept_layers_;
   MeshLayer* drawn_layer_ = &layer_;  // the layer RasteriseMesh last drew or found
+  // The threads that draw kept layers ahead, and this frame's layers by slot once drawn or found
+  // ahead (null: not), with what each worker's task draws from.
+  WorkerPool mesh_workers_;
+  std::vector<MeshLayer*> ahead_;
+  struct LayerJob {
+    MeshLayer* layer;
+    const DrawList::Op* op;
+    const SDL_Surface* picture;
+  };
+  std::vector<LayerJob> layer_jobs_;
+  std::vector<std::vector<SDL_Vertex>> job_vertices_;
   // An off-screen frame's pixels (a window's are asked for each time: SDL remakes them on a resize).
   SDL_Surface* offscreen_pixels_ = nullptr;
   // This frame's size and pixels (FramePixels), as Draw found them.

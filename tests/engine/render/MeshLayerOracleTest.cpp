@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "MeshLayerOracle.h"
+#include "engine/core/WorkerPool.h"
 #include "engine/render/MeshLayer.h"
 
 namespace engine {
@@ -129,6 +130,44 @@ TEST(MeshLayerOracle, EveryAwkwardTriangleGivesTheRulesPixelsInEveryFill) {
       const std::vector<uint32_t> got(layer.premultiplied().begin(), layer.premultiplied().end());
       ASSERT_EQ(got, want) << c.name << ", fill " << int(fill) << ": " << Where(got, want, c.bounds);
     }
+}
+
+// As the renderer's mesh workers draw them: every case in every fill, each in a layer of its own, all
+// in one batch side by side (layers reused from batch to batch) from one shared picture.
+TEST(MeshLayerOracle, LayersDrawnSideBySideOnWorkersGiveTheRulesPixels) {
+  Picture picture;
+  struct Job {
+    std::string name;
+    SDL_Rect bounds;
+    std::vector<SDL_Vertex> vertices;
+    const std::vector<int>* indices;
+    const SDL_Surface* picture;
+  };
+  const std::vector<Case> cases = AwkwardCases();
+  std::vector<Job> jobs;
+  for (const Case& c : cases)
+    for (Fill fill : {Fill::Flat, Fill::FlatBlended, Fill::Picture, Fill::PictureTinted, Fill::PictureBlended})
+      jobs.push_back({c.name + ", fill " + std::to_string(int(fill)), c.bounds, Colour(c.vertices, fill), &c.indices,
+                      Textured(fill) ? picture.surface : nullptr});
+  WorkerPool pool(3);
+  std::vector<MeshLayer> layers(jobs.size());
+  for (int batch = 0; batch < 3; ++batch) {
+    // Each batch shifts which layer a job is drawn into, so layers are drawn again at other sizes.
+    const size_t shift = size_t(batch) * 7;
+    pool.Run(jobs.size(), [&](size_t j) {
+      MeshLayer& layer = layers[(j + shift) % layers.size()];
+      layer.Begin(jobs[j].bounds);
+      layer.Draw(jobs[j].vertices, *jobs[j].indices, jobs[j].picture);
+    });
+    for (size_t j = 0; j < jobs.size(); ++j) {
+      const Job& job = jobs[j];
+      std::vector<uint32_t> want(size_t(std::max(0, job.bounds.w)) * size_t(std::max(0, job.bounds.h)), 0);
+      oracle::OracleDraw(want, job.bounds, job.vertices, *job.indices, job.picture);
+      const MeshLayer& layer = layers[(j + shift) % layers.size()];
+      const std::vector<uint32_t> got(layer.premultiplied().begin(), layer.premultiplied().end());
+      ASSERT_EQ(got, want) << job.name << ", batch " << batch << ": " << Where(got, want, job.bounds);
+    }
+  }
 }
 
 TEST(MeshLayerOracle, ALayerDrawnAgainAtAnotherSizeHoldsNothingOfTheLast) {

@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Settings.h"
 #include "engine/platform/TempDir.h"  // the tests' own helper
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
@@ -67,6 +68,8 @@ class RenderFixture : public ::testing::Test {
   // The pictures a test writes; removed with the fixture.
   testutil::TempDir scratch;
   Engine engine;
+  // Renderers made from here on draw their mesh layers on workers, whatever the machine's cores.
+  bool with_workers = (engine.settings().Set("Render.meshWorkers", "3"), true);
   OffscreenTarget target;
   SdlRenderer renderer;
   Scene* scene = nullptr;

@@ -65,6 +65,8 @@ class StageLookTest : public ::testing::TestWithParam<ThemeEnum> {
     // The stage's own controls: the ad controllers in test mode, so no MREC overlay covers the palette.
     engine.settings().Set("AdsManager.isDebug", "true");
     engine.settings().Set("SecondaryAdsManager.isDebug", "true");
+    // Mesh layers drawn on workers, as on a desktop with cores to spare, whatever this machine has.
+    engine.settings().Set("Render.meshWorkers", "3");
     folder = mixstage::FindContentFolder(engine.settings());
     if (!std::filesystem::exists(folder / "catalogue.json")) GTEST_SKIP() << "the content is not built in " << folder;
     std::vector<std::string> errors;
@@ -488,6 +490,45 @@ TEST_P(StageLookTest, ShortcutsKeepEveryPixelOfTheStage) {
     engine.StepSimFrames(2);
     expect_same("after a mute and a solo, frame " + std::to_string(2 * frame));
   }
+}
+
+// The performers' layers drawn side by side on worker threads leave every pixel as drawing them one
+// by one on the frame loop: the same frames at the phone's 1080 x 1920 from a renderer without
+// workers and one with three (both with the shortcuts on, so kept layers and damage are in play),
+// while seven performers join and play, one is muted, one plays solo and one leaves.
+TEST_P(StageLookTest, MeshWorkersKeepEveryPixelOfTheStage) {
+  constexpr int kW = 1080, kH = 1920;
+  engine::OffscreenTarget alone_target{engine, kW, kH}, shared_target{engine, kW, kH};
+  engine.settings().Set("Render.meshWorkers", "0");
+  engine::SdlRenderer alone{engine, alone_target, false};
+  engine.settings().Set("Render.meshWorkers", "3");
+  engine::SdlRenderer shared{engine, shared_target, false};
+  auto expect_same = [&](const std::string& when) {
+    alone.Draw();
+    shared.Draw();
+    int differing = 0, first_x = -1, first_y = -1;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        if (alone_target.PixelAt(x, y) != shared_target.PixelAt(x, y) && differing++ == 0) first_x = x, first_y = y;
+    EXPECT_EQ(differing, 0) << when << ": first at (" << first_x << ", " << first_y << ")";
+  };
+  expect_same("the empty stage");
+  for (size_t i = 0; i < std::min<size_t>(sounds.size(), 7); ++i) Slot(i)->AddCharacter(sounds[i]);
+  for (int frame = 0; frame < 8; ++frame) {
+    engine.StepSimFrames(3);
+    expect_same("performers joining, frame " + std::to_string(3 * frame));
+  }
+  Slot(0)->ClickMute();
+  Slot(2)->ClickSolo();
+  for (int frame = 0; frame < 4; ++frame) {
+    engine.StepSimFrame();
+    expect_same("after a mute and a solo, frame " + std::to_string(frame));
+  }
+  Slot(4)->ClickRemove();
+  engine.StepSimFrames(2);
+  expect_same("one performer gone");
+  engine.StepSimFrames(60);
+  expect_same("a second later");
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, StageLookTest,
