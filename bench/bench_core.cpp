@@ -1,8 +1,14 @@
-// Frame-loop costs: a frame of many active components, and many tasks waiting on timers.
+// Frame-loop costs: a frame of many active components, many tasks waiting on timers, and what the
+// worker pool the renderer draws mesh layers on costs to start, stop and wake.
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "engine/core/WorkerPool.h"
 
 namespace {
 
@@ -45,5 +51,30 @@ void BM_FrameTenThousandWaitingTasks(benchmark::State& state) {
   state.SetLabel("goal: under 200 us a frame");
 }
 BENCHMARK(BM_FrameTenThousandWaitingTasks)->Unit(benchmark::kMicrosecond);
+
+// Starting a pool of `range(0)` workers and stopping it again: paid once per renderer.
+void BM_WorkerPoolStartStop(benchmark::State& state) {
+  for (auto _ : state) {
+    engine::WorkerPool pool(int(state.range(0)));
+    benchmark::DoNotOptimize(pool.workers());
+  }
+}
+BENCHMARK(BM_WorkerPoolStartStop)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// A batch of seven empty tasks (a stage of seven performers) on `range(0)` workers, after the
+// workers went to sleep as they do between frames: the cost of waking them and waiting for all,
+// beside 0 (everything on the caller).
+void BM_WorkerPoolWakeForSevenTasks(benchmark::State& state) {
+  engine::WorkerPool pool(int(state.range(0)));
+  std::atomic<int> ran{0};
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));  // the workers are asleep again
+    state.ResumeTiming();
+    pool.Run(7, [&](size_t) { ran.fetch_add(1, std::memory_order_relaxed); });
+  }
+  benchmark::DoNotOptimize(ran.load());
+}
+BENCHMARK(BM_WorkerPoolWakeForSevenTasks)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

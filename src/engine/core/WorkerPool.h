@@ -33,26 +33,30 @@ class WorkerPool {
 
   int workers() const { return int(threads_.size()); }
   // Calls task(i) once for each i in [0, count), on the workers and the calling thread, in no fixed
-  // order, and returns when all have returned. With no workers, or one task, every call is made here
-  // in order of i (no thread is woken). The first error a task lets escape is raised here, after all
-  // the others have returned. Only the owner's thread calls Run.
+  // order, and returns when all have returned: a worker slow to wake does not hold it up once the
+  // others have run every task. With no workers, or one task, every call is made here in order of i
+  // (no thread is woken). The first error a task lets escape is raised here, after every other task
+  // has run. Only the owner's thread calls Run.
   void Run(size_t count, const std::function<void(size_t)>& task);
 
  private:
   void Work();
-  void Drain();
+  // Runs tasks of batch `batch` while any is left, keeping the first error in error_.
+  void Drain(uint64_t batch, const std::function<void(size_t)>& task, size_t count);
 
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  // The batch, guarded by mutex_; a worker reads them after it wakes for batch `batch_`.
+  // The batch, guarded by mutex_: a worker copies them when it wakes.
   uint64_t batch_ = 0;
   const std::function<void(size_t)>* task_ = nullptr;
   size_t count_ = 0;
-  int busy_ = 0;  // workers not yet done with the batch
   bool stop_ = false;
   std::exception_ptr error_;
-  std::atomic<size_t> next_{0};  // the next task to take
+  // The next task to take, below the batch's number (its low 32 bits): a worker that wakes after its
+  // batch ended takes nothing from the next one through a stale copy of it.
+  std::atomic<uint64_t> next_{0};
+  std::atomic<size_t> finished_{0};  // tasks of the batch that have returned
 };
 
 }  // namespace engine

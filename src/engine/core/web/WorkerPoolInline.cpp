@@ -14,7 +14,7 @@ void WorkerPool::Run(size_t count, const std::function<void(size_t)>& task) {
   for (size_t i = 0; i < count; ++i) task(i);
 }
 
-void WorkerPool::Drain() {}
+void WorkerPool::Drain(uint64_t, const std::function<void(size_t)>&, size_t) {}
 
 void WorkerPool::Work() {}
 
