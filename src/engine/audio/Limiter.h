@@ -2,6 +2,8 @@
 // smooth release, so a pile of loud voices never leaves [-1, 1] while quiet material passes bit-exact.
 #pragma once
 
+#include <cstdint>
+
 namespace engine {
 
 class Limiter {
@@ -10,6 +12,8 @@ class Limiter {
   static constexpr float kCeiling = 0.8912509f;
   // How long the gain takes to recover after a peak (time constant, seconds).
   static constexpr double kReleaseSeconds = 0.1;
+  // The gain is worked out over windows of this many frames, counted from the first frame processed.
+  static constexpr int kWindow = 512;
 
   Limiter();
   // Limits interleaved stereo frames in place.
@@ -18,8 +22,13 @@ class Limiter {
   float gain() const { return gain_; }
 
  private:
+  void ProcessInWindow(float* stereo, int frames);
+
   float gain_ = 1;
-  float release_ = 0;
+  // Where the next frame falls in its window.
+  int at_ = 0;
+  // The deepest reduction so far in this window, scaled back to the window's start (see Limiter.cpp).
+  float deepest_ = 0;
 };
 
 }  // namespace engine
