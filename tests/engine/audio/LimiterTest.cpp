@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <random>
@@ -77,7 +78,26 @@ void Tone(std::vector<float>& s, float level, float step) {
   }
 }
 
+// A deep spike, then late in its release (at a reduction of about 0.006, where the frame-by-frame
+// limiter is still not far off) a peak `apart` from the gain the frame-by-frame limiter has recovered
+// to by then: just above it sets that gain, just under it does not, and the release that follows
+// shows the difference when it gets back to 1.
+void CloseCall(std::vector<float>& s, double apart) {
+  Tone(s, 0.5f, 0.05f);
+  s[2 * 1000] = 1.5f;
+  constexpr int kAt = 21250;
+  std::vector<float> before(s.begin(), s.begin() + 2 * kAt);
+  testing::SerialLimiter serial;
+  serial.Process(before.data(), kAt);
+  const double release = static_cast<float>(1.0 - std::exp(-1.0 / (Limiter::kReleaseSeconds * kAudioSampleRate)));
+  const double recovered = serial.gain() + (1 - serial.gain()) * release;
+  s[2 * kAt] = static_cast<float>(Limiter::kCeiling / (recovered - apart));
+}
+
 const Awkward kAwkward[] = {
+    {"a peak 8e-6 above the recovered gain, late in a release", [](auto& s) { CloseCall(s, 8e-6); }},
+    {"a peak 2e-7 above the recovered gain, late in a release", [](auto& s) { CloseCall(s, 2e-7); }},
+    {"a peak 2e-7 under the recovered gain, late in a release", [](auto& s) { CloseCall(s, -2e-7); }},
     {"a lone spike in quiet material", [](auto& s) { Tone(s, 0.3f, 0.05f); s[2 * 1000] = 1.5f; }},
     {"a spike on a block's first frame", [](auto& s) { Tone(s, 0.5f, 0.05f); s[2 * 1024 + 1] = -1.25f; }},
     {"a spike on a block's last frame", [](auto& s) { Tone(s, 0.5f, 0.05f); s[2 * 1023] = 1.25f; }},
@@ -112,6 +132,18 @@ const Awkward kAwkward[] = {
        std::uniform_real_distribution<float> jitter(0, 1e-4f);
        for (int f = 2000; f < 12000; ++f) s[2 * f + f % 2] = (f % 2 ? -1 : 1) * (0.9f + 1e-4f * float(f - 2000) + jitter(random));
      }},
+    {"a constant level just above the ceiling: every peak a close call",
+     [](auto& s) {
+       for (int f = 0; f < kOracleFrames; ++f) s[2 * f] = s[2 * f + 1] = f % 3 ? 0.9f : 0.9f + 1e-6f * float(f % 7);
+     }},
+    {"peaks during a release's last frames, shallow and deep",
+     [](auto& s) {
+       Tone(s, 0.5f, 0.05f);
+       s[2 * 1000] = 1.5f;
+       s[2 * 20000] = 0.8915f;
+       s[2 * 21000 + 1] = -1.3f;
+       s[2 * 33000] = 0.8913f;
+     }},
     {"noise around the ceiling",
      [](auto& s) {
        std::mt19937 random(5);
@@ -143,14 +175,6 @@ struct Compared {
   }
 };
 
-// Within 1 - 2^-12 of unity the frame-by-frame release moves by whole float steps (one a frame for
-// the last 7200) and snaps to 1 when the step rounds away; the block-wise release is exponential
-// there, so the two reach 1 a few hundred frames apart. Below that both agree to the last bit or so.
-constexpr float kReleaseTail = 1 - 1.0f / 4096;
-// How far the two gains may be apart there: the frame-by-frame one snaps to 1 from 1 - 2400 float
-// steps, by when the exponential one is at most 4800 / sqrt(e) steps (about 1.74e-4) below 1.
-constexpr float kSnapStep = 1.8e-4f;
-
 TEST(Limiter, AgreesWithTheFrameByFrameLimiterOnAwkwardMaterial) {
   for (const Awkward& c : kAwkward) {
     SCOPED_TRACE(c.name);
@@ -166,14 +190,15 @@ TEST(Limiter, AgreesWithTheFrameByFrameLimiterOnAwkwardMaterial) {
         ASSERT_EQ(ours, oracle) << "sample " << i;
         continue;
       }
-      if (r.oracle_gain[f] == 1 && r.our_gain[f] == 1) ASSERT_EQ(ours, r.in[i]) << "untouched at a gain of 1, sample " << i;
+      // Wherever the frame-by-frame gain is exactly 1, so is ours: also through a release's last
+      // frames, where the two are worked out differently.
+      if (r.oracle_gain[f] == 1) ASSERT_EQ(ours, r.in[i]) << "untouched at a gain of 1, sample " << i;
       largest = std::max(largest, std::fabs(double(ours) - double(oracle)));
-      if (r.oracle_gain[f] < kReleaseTail && r.our_gain[f] < kReleaseTail)
-        ASSERT_LE(std::labs(To16(ours) - To16(oracle)), 1) << "sample " << i << ": " << ours << " vs " << oracle;
-      else
-        ASSERT_LE(std::fabs(ours - oracle), kSnapStep * std::fabs(r.in[i]) + 1e-6f) << "release tail, sample " << i;
+      ASSERT_LE(std::labs(To16(ours) - To16(oracle)), 1) << "sample " << i << ": " << ours << " vs " << oracle;
     }
-    ::testing::Test::RecordProperty(std::string("largest difference: ") + c.name, std::to_string(largest));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", largest);
+    ::testing::Test::RecordProperty(std::string("largest difference: ") + c.name, text);
   }
 }
 
