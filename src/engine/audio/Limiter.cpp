@@ -40,17 +40,33 @@ constexpr float kNearOne = 1.0f / 256;
 // replayed if it matters.
 constexpr float kCloseCall = 1e-5f;
 
-// The largest absolute sample, in a loop the compiler vectorises (no early exit, no NaN ordering:
-// a NaN sample compares false and is passed over, as the gain computation passes it over too).
-float Loudest(const float* samples, int count) {
-  float peak = 0;
-  for (int i = 0; i < count; ++i) {
-    const float a = std::fabs(samples[i]);
-    peak = a > peak ? a : peak;
-  }
-  return peak;
+// Whether any sample is beyond the ceiling, in a loop the compiler vectorises (no early exit, an
+// integer reduction: a NaN sample compares false and is passed over, as the gain computation passes
+// it over too).
+bool AnyAbove(const float* samples, int count, float ceiling) {
+  int above = 0;
+  for (int i = 0; i < count; ++i) above |= std::fabs(samples[i]) > ceiling;
+  return above != 0;
 }
 
+// deepest[i + 1] = max(before, scaled[0..i]). A running maximum is one chain of dependent maximums;
+// in groups of 16 the groups' chains run side by side and only the carry between them is a chain.
+void RunningMaximum(const float* scaled, int count, float before, float* deepest) {
+  constexpr int kGroup = 16;
+  float within[Limiter::kWindow];
+  for (int start = 0; start < count; start += kGroup) {
+    const int stop = std::min(count, start + kGroup);
+    float m = scaled[start];
+    for (int i = start; i < stop; ++i) within[i] = m = std::max(m, scaled[i]);
+  }
+  float run = before;
+  for (int start = 0; start < count; start += kGroup) {
+    const int stop = std::min(count, start + kGroup);
+    for (int i = start; i < stop; ++i) deepest[i + 1] = std::max(run, within[i]);
+    run = deepest[stop];
+  }
+  deepest[0] = before;
+}
 float Release() {
   return static_cast<float>(1.0 - std::exp(-1.0 / (Limiter::kReleaseSeconds * kAudioSampleRate)));
 }
@@ -91,7 +107,7 @@ Limiter::Limiter() : release_(Release()) { ReleasePowers(); }
 
 void Limiter::Process(float* stereo, int frames) {
   // Most blocks are quiet: at a gain of 1 with nothing above the ceiling no sample changes.
-  if (!windowed_ && gain_ == 1 && !(Loudest(stereo, 2 * frames) > kCeiling)) {
+  if (!windowed_ && gain_ == 1 && !AnyAbove(stereo, 2 * frames, kCeiling)) {
     at_ = (at_ + frames) % kWindow;
     return;
   }
@@ -156,28 +172,26 @@ int Limiter::ProcessInWindow(float* stereo, int frames) {
     scaled[i] = n * grow[i];
   }
   // deepest[i + 1] is the running maximum up to frame i, deepest[0] the one before the call.
-  float run = deepest_;
-  deepest[0] = run;
-  for (int i = 0; i < frames; ++i) {
-    run = std::max(run, scaled[i]);
-    deepest[i + 1] = run;
-  }
+  RunningMaximum(scaled, frames, deepest_, deepest);
   // The first frame near 1, where the loop takes over, and the last frame before it whose peak
   // surely set the gain.
   int near_one = frames;
-  for (int i = 0; i < frames; ++i) near_one = shrink[i] * deepest[i + 1] < kNearOne ? std::min(near_one, i) : near_one;
+  for (int i = 0; i < frames; ++i) near_one = std::min(near_one, shrink[i] * deepest[i + 1] < kNearOne ? i : frames);
   const int end = near_one;  // frames [0, end) are the windows'
   int sure = -1;
-  for (int i = 0; i < end; ++i) sure = reduction[i] > shrink[i] * deepest[i] + kCloseCall ? i : sure;
-  float g = gain_;
+  for (int i = 0; i < end; ++i) sure = std::max(sure, reduction[i] > shrink[i] * deepest[i] + kCloseCall ? i : -1);
+  // Rounding in the powers and in 1 - d must not carry a frame's peak past the ceiling; where it
+  // would, the gain is ceiling / peak as the frame-by-frame limiter set it.
+  float gains[kWindow];
   for (int i = 0; i < end; ++i) {
-    g = 1 - shrink[i] * deepest[i + 1];
-    // Rounding in the powers and in 1 - d must not carry a frame's peak past the ceiling; where it
-    // would, the gain is ceiling / peak as the frame-by-frame limiter set it.
-    if (peak[i] * g > kCeiling) g = to_ceiling[i];
-    stereo[2 * i] *= g;
-    stereo[2 * i + 1] *= g;
+    const float g = 1 - shrink[i] * deepest[i + 1], q = to_ceiling[i];
+    gains[i] = peak[i] * g > kCeiling ? q : g;
   }
+  for (int i = 0; i < end; ++i) {
+    stereo[2 * i] *= gains[i];
+    stereo[2 * i + 1] *= gains[i];
+  }
+  float g = end > 0 ? gains[end - 1] : gain_;
   // offset + i: how many frames frame i comes after the anchor.
   int64_t offset = since_anchor_ + 1;
   if (sure >= 0) {
@@ -187,9 +201,11 @@ int Limiter::ProcessInWindow(float* stereo, int frames) {
   }
   // The close calls after the anchor, kept for a replay; when there are too many, the loop's gain is
   // worked out at the oldest and that frame becomes the anchor.
-  for (int i = sure + 1; i < end; ++i) {
-    const float n = reduction[i];
-    if (!(n > 0 && n >= shrink[i] * deepest[i] - kCloseCall)) continue;
+  auto close_call = [&](int i) { return reduction[i] > 0 && reduction[i] >= shrink[i] * deepest[i] - kCloseCall; };
+  int any_close = 0;
+  for (int i = sure + 1; i < end; ++i) any_close |= close_call(i);
+  for (int i = sure + 1; any_close && i < end; ++i) {
+    if (!close_call(i)) continue;
     if (close_calls_ == kCloseCalls) {
       const int64_t moved = close_at_[0];
       anchor_gain_ = Replay(moved, close_peak_[0]);
@@ -215,7 +231,7 @@ int Limiter::ProcessInWindow(float* stereo, int frames) {
     at_ = (at_ + end + 1) % kWindow;
     return end + 1;
   }
-  deepest_ = run;
+  deepest_ = deepest[frames];
   at_ += frames;
   if (at_ == kWindow) {
     at_ = 0;
