@@ -184,7 +184,9 @@ int Limiter::ProcessInWindow(float* stereo, int frames) {
   // would, the gain is ceiling / peak as the frame-by-frame limiter set it.
   float gains[kWindow];
   for (int i = 0; i < end; ++i) {
-    const float g = 1 - shrink[i] * deepest[i + 1], q = to_ceiling[i];
+    // Not below 0 where rounding takes the reduction past 1 (an infinite peak): that is 0 * inf, a
+    // NaN, as frame by frame, not an infinity of the other sign.
+    const float g = std::max(1 - shrink[i] * deepest[i + 1], 0.0f), q = to_ceiling[i];
     gains[i] = peak[i] * g > kCeiling ? q : g;
   }
   for (int i = 0; i < end; ++i) {
