@@ -3,8 +3,10 @@
 # the CPU time of start-up to the first frame (every thread; the program quits after one frame), both
 # to the loading scene (the usual start: the content is read behind it) and to the first stage frame
 # (a direct start, which reads and checks all the content and draws the stage before its first frame),
-# and the peak resident memory with all the content loaded, idle on the stage and with seven performers
-# playing.
+# and the peak resident memory with all the content loaded, idle on the stage, with seven performers
+# playing, and over a session that goes through all six themes (seven performers placed, played,
+# drawn and sent away in each) beside the same session kept on one theme: pictures a screen no longer
+# shows are given back, so the first should stay within a few megabytes of the second.
 #
 # Every run must end with status 0 and its trace must show the state its figure is named after (the
 # scene or screen it reached, the performers placed and playing, nothing over the stage); otherwise the
@@ -74,6 +76,21 @@ check_seven_performers() {
   check_stage_alone
 }
 
+# A theme session (bench/process/theme_session.sh): every theme opened, seven placed in each, every
+# shot written, nothing over the stage at the end.
+check_theme_session() {
+  local placed shots themes
+  placed=$(traced_count '"type":"drag","kind":"end".*"placed":true')
+  [ "$placed" -eq 42 ] || echo "$placed performers were placed, not 42"
+  shots=$(traced_count '"type":"shot"')
+  [ "$shots" -eq 12 ] || echo "$shots shots were written, not 12"
+  themes=$(traced_count '"type":"step","index":[0-9]*,"step":"theme"')
+  [ "$themes" -eq 5 ] || echo "$themes themes were opened after the first, not 5"
+  ! traced '"type":"loop","kind":"pause"' || echo "an ad break paused the stage"
+  check_stage_alone
+  tail -n 1 "$trace" | grep -q '"type":"quit"' || echo "the trace does not end with the quit"
+}
+
 # Runs the program `runs` times; each run must succeed and pass `check`. Prints the median of one field
 # of measure_run's line.
 median_of() {
@@ -97,8 +114,21 @@ idle=$(median_of peak_rss_mb 3 check_idle_stage --headless --seconds 3 --set Sta
 band=$(median_of peak_rss_mb 3 check_seven_performers sim --script "$here/process/seven_performers.json" --trace "$trace" \
   --set Stage.Theme=Theme1)
 
+"$here/process/theme_session.sh" Theme1 Theme2 Theme3 Theme4 Theme5 Theme6 >"$work/six_themes.json"
+"$here/process/theme_session.sh" Theme1 Theme1 Theme1 Theme1 Theme1 Theme1 >"$work/one_theme.json"
+# Both ad controllers in test mode, so no banner covers the palette the drags start from.
+session=(--set Stage.Theme=Theme1 --set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true)
+mkdir -p "$work/shots"
+six_themes=$(median_of peak_rss_mb 3 check_theme_session sim --script "$work/six_themes.json" --trace "$trace" \
+  --shots "$work/shots" "${session[@]}")
+one_theme=$(median_of peak_rss_mb 3 check_theme_session sim --script "$work/one_theme.json" --trace "$trace" \
+  --shots "$work/shots" "${session[@]}")
+
 echo "Whole program off-screen (medians):"
 printf "  %-52s %6.3f s    (goal: <= 0.2 s)\n" "start-up to the first frame (loading scene), CPU" "$startup"
 printf "  %-52s %6.3f s    (goal: <= 0.2 s)\n" "start-up to the first stage frame (direct), CPU" "$stage_startup"
 printf "  %-52s %6.1f MB   (goal: <= 100 MB)\n" "peak resident memory, idle on the stage for 3 s" "$idle"
 printf "  %-52s %6.1f MB   (goal: <= 100 MB)\n" "peak resident memory, seven performers (simulator)" "$band"
+printf "  %-52s %6.1f MB   (goal: <= 80 MB)\n" "peak resident memory, a session on one theme" "$one_theme"
+printf "  %-52s %6.1f MB   (goal: <= 80 MB, <= %.1f: one theme + 5)\n" "peak resident memory, a session through six themes" \
+  "$six_themes" "$(awk -v o="$one_theme" 'BEGIN { print o + 5 }')"

@@ -37,7 +37,7 @@ std::string FontOverride(Engine& engine) {
 // The bytes of pictures kept resident: a stage's pictures in every form they are drawn in, with room
 // to spare, so that only pictures no screen shows any more are let go.
 size_t TextureBudget(Engine& engine) {
-  constexpr size_t kDefaultMb = 48;
+  constexpr size_t kDefaultMb = 24;
   const std::string set = engine.settings().Get("Render.texture_budget_mb");
   size_t mb = kDefaultMb;
   if (!set.empty()) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/core/HeapTrim.h"
 #include "engine/core/Log.h"
 #include "engine/render/PictureLoad.h"
 #include "engine/render/TextureLevels.h"
@@ -27,6 +28,13 @@ SdlTextures::~SdlTextures() {
 TextureRef SdlTextures::Add(Entry entry) {
   entries_.push_back(std::move(entry));
   return TextureRef{uint32_t(entries_.size())};
+}
+
+void SdlTextures::BeginFrame() {
+  ++frame_;
+  if (freed_ == 0) return;
+  NoteFreedMemory(freed_);
+  freed_ = 0;
 }
 
 TextureRef SdlTextures::AddHeld(Entry entry) {
@@ -71,6 +79,7 @@ void SdlTextures::Evict(size_t index) {
   if (e.texture) SDL_DestroyTexture(e.texture);
   if (e.pixels) SDL_FreeSurface(e.pixels);
   resident_ -= e.bytes;
+  freed_ += e.bytes;
   e = Entry{};
 }
 
@@ -86,9 +95,14 @@ bool SdlTextures::resident(const std::string& path, int level) const {
   return false;
 }
 
-SDL_Surface* SdlTextures::Decode(const std::string& path, std::string& error) {
+SDL_Surface* SdlTextures::Decode(const std::string& path, int level, std::string& error) {
   // The header first: a picture claiming absurd dimensions is refused before SDL_image allocates them.
-  if (!ReadPngSize(path, error)) return nullptr;
+  const std::optional<PictureSize> size = ReadPngSize(path, error);
+  if (!size) return nullptr;
+  // Room is made before the decode, so what goes is freed before the new pixels are allocated.
+  int w = size->width, h = size->height;
+  for (int i = 0; i < level; ++i) w = (w + 1) / 2, h = (h + 1) / 2;
+  MakeRoom(size_t(w) * size_t(h) * 4);
   SDL_Surface* surface = LoadPicture(path);
   if (!surface) error = IMG_GetError();
   return surface;
@@ -121,7 +135,7 @@ TextureRef SdlTextures::Picture(const std::string& path) {
   // A failure is remembered too, so it is reported once; a picture let go and failing when it is
   // decoded again is reported as at its first use.
   std::string error;
-  SDL_Surface* surface = Decode(path, error);
+  SDL_Surface* surface = Decode(path, 0, error);
   if (!surface) {
     Log::Error("Cannot load the picture " + path + ": " + error);
     return pictures_[path] = {};
@@ -162,7 +176,7 @@ TextureRef SdlTextures::PictureLevel(const std::string& path, int level) {
   }
   // Decoded for the level alone: the full picture is made only if the level cannot be.
   std::string error;
-  SDL_Surface* surface = Decode(path, error);
+  SDL_Surface* surface = Decode(path, level, error);
   for (int i = 0; i < level && surface; ++i) {
     SDL_Surface* half = HalveSurface(surface);
     SDL_FreeSurface(surface);
@@ -191,7 +205,7 @@ TextureRef SdlTextures::PremultipliedPixels(const std::string& path, int level) 
     return it->second;
   }
   std::string error;
-  SDL_Surface* surface = Decode(path, error);
+  SDL_Surface* surface = Decode(path, level, error);
   if (!surface) Log::Error("Cannot load the picture " + path + ": " + error);
   for (int i = 0; i < level && surface; ++i) {
     SDL_Surface* half = HalveSurface(surface);

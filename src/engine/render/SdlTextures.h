@@ -42,7 +42,8 @@ class SdlTextures final : public ScaledCopies::Maker {
   TextureRef Adopt(SDL_Texture* texture);
 
   // Starts a frame: the pictures asked for from now on are this frame's, which no eviction lets go.
-  void BeginFrame() { ++frame_; }
+  // What the last frame let go is handed back to the system.
+  void BeginFrame();
   // The bytes of pictures held before older ones are let go (a frame that draws more holds more).
   void set_budget(size_t bytes) { budget_ = bytes; }
   size_t budget() const { return budget_; }
@@ -95,9 +96,9 @@ class SdlTextures final : public ScaledCopies::Maker {
   // Lets the least recently drawn pictures no part of this frame drew go until `bytes` more fit.
   void MakeRoom(size_t bytes);
   void Evict(size_t index);
-  // A picture file's pixels as LoadPicture gives them, after its header is checked; null with `error`
-  // set (and nothing said) when it cannot be read.
-  static SDL_Surface* Decode(const std::string& path, std::string& error);
+  // A picture file's pixels as LoadPicture gives them, after its header is checked and room is made
+  // for it at detail `level`; null with `error` set (and nothing said) when it cannot be read.
+  SDL_Surface* Decode(const std::string& path, int level, std::string& error);
   // Its pixels in a texture of its own format, for the streaming access a software target reads back
   // from; null when that renderer does not take the format.
   SDL_Texture* ReadableTexture(SDL_Surface* surface);
@@ -107,6 +108,7 @@ class SdlTextures final : public ScaledCopies::Maker {
   bool software_ = false;
   size_t budget_ = 64u << 20;
   size_t resident_ = 0;
+  size_t freed_ = 0;  // let go since the frame began
   uint64_t frame_ = 1, order_ = 0;
   std::function<void(TextureRef)> on_evict_;
   // By ref id - 1. Ids are never given twice, so a ref kept in last frame's list never names another
