@@ -63,7 +63,7 @@ void Audio::GiveBackIdleClips() {
     }
     auto [it, fresh] = last_held_.try_emplace(clip.get(), now);
     if (mixer_.Holds(*clip)) it->second = now;
-    else if (!fresh && now - it->second >= clip_idle_seconds_ && clip->Unload()) {
+    else if ((clip->let_go() || (!fresh && now - it->second >= clip_idle_seconds_)) && clip->Unload()) {
       last_held_.erase(it);
       freed += size_t(clip->frames()) * size_t(clip->channels()) * sizeof(int16_t);
     }

@@ -44,7 +44,8 @@ class Audio {
   void CommitFrame();
 
   // Clips of the engine's resources opened from files give their samples back once no voice has held
-  // them for this long (real seconds); the next play or prefetch reads them again. 0 keeps them all.
+  // them for this long (real seconds), or at once when let go (AudioClip::LetGo); the next play or
+  // prefetch reads them again. 0 keeps them all.
   void set_clip_idle_seconds(double seconds) { clip_idle_seconds_ = seconds; }
 
  private:

@@ -289,17 +289,20 @@ bool AudioClip::Unload() const {
   if (!read_error_.empty()) return false;
   std::vector<int16_t>().swap(pcm16_);
   loaded_flag_.store(false, std::memory_order_release);
+  let_go_.store(false, std::memory_order_relaxed);
   return true;
 }
 
 void AudioClip::Load() const {
   if (source_ == Source::Memory) return;
+  if (let_go_.load(std::memory_order_relaxed)) let_go_.store(false, std::memory_order_relaxed);
   EnsureRead();
   if (!read_error_.empty() && !error_reported_.exchange(true))
     Log::Error("Audio clip '" + name_ + "': " + file_.string() + " " + read_error_ + "; the clip is silent");
 }
 
 void AudioClip::Prefetch() const {
+  let_go_.store(false, std::memory_order_relaxed);
   if (source_ != Source::OggFile || loaded()) return;
   // Without threads (the browser build) the decode is left to the first play.
   if (!ThreadsAvailable()) return;

@@ -99,6 +99,11 @@ class AudioClip {
   // a Prefetch still decoding. False, doing nothing, for a clip made in memory, one not loaded, or one
   // left silent. Frame-loop thread, and only for a clip no voice holds (Mixer::Holds).
   bool Unload() const;
+  // Tells the audio system the clip is not wanted soon (a performer left the stage): it gives its
+  // samples back as soon as no voice holds it, without waiting for it to be idle. A later Prefetch or
+  // Load takes this back. Any thread.
+  void LetGo() const { let_go_.store(true, std::memory_order_relaxed); }
+  bool let_go() const { return let_go_.load(std::memory_order_relaxed); }
 
   // The clip's name (its resource path when loaded through the resources).
   const std::string& name() const { return name_; }
@@ -145,6 +150,7 @@ class AudioClip {
   mutable std::atomic<bool> error_reported_{false};
   mutable std::atomic<bool> loaded_flag_{false};
   mutable std::mutex load_mutex_;  // held while the samples are read, decoded or given back
+  mutable std::atomic<bool> let_go_{false};
   mutable std::once_flag measured_;
   mutable ClipStats stats_;
   mutable std::mutex prefetch_mutex_;
