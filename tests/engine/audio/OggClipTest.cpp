@@ -319,6 +319,24 @@ TEST_F(OggClip, AClipNoVoiceHoldsGivesItsSamplesBackAndDecodesThemAgain) {
   for (int64_t f = 0; f < 60000; f += 7) ASSERT_EQ(audio.offline()->Sample(start + f, 1), whole->Sample(f, 1)) << f;
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
 
+  // Let go (its performer left), it goes once its voice is over, without waiting to be idle; a
+  // prefetch takes that back.
+  source->set_loop(true);
+  source->Play();
+  engine.StepSimFrames(2);
+  clip->LetGo();
+  engine.StepSimFrames(40);
+  EXPECT_TRUE(clip->loaded()) << "its voice still plays";
+  source->Stop();
+  engine.StepSimFrames(40);
+  EXPECT_FALSE(clip->loaded());
+  clip->LetGo();
+  clip->Prefetch();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!clip->loaded() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  engine.StepSimFrames(40);
+  EXPECT_TRUE(clip->loaded()) << "wanted again";
+
   engine.StepSimFrames(120);
   ASSERT_FALSE(clip->loaded());
   std::filesystem::remove(path);
