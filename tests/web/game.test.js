@@ -239,7 +239,9 @@ test('a phone fills its screen; a desktop browser shows the portrait frame centr
       assert.ok(corner[0] + corner[1] + corner[2] > 30, c.name + ': the frame does not reach the far corner: ' + corner);
       await web.waitStatus(page, s => s.views && s.views.ThumbSelectScreen, 60, c.name + ' home screen');
       await new Promise(r => setTimeout(r, 1500));
-      await page.screenshot({path: path.join(os.tmpdir(), `mixstage-web-${c.name}.png`)});
+      // A picture of each viewport to look at, only where one is asked for: a test run leaves nothing behind.
+      if (process.env.MIXSTAGE_WEB_SHOTS)
+        await page.screenshot({path: path.join(process.env.MIXSTAGE_WEB_SHOTS, `mixstage-web-${c.name}.png`)});
     });
   }
 });

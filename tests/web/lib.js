@@ -1,22 +1,50 @@
 // Helpers of the browser tests: Debian's Chromium, headless, driven over the DevTools protocol by
 // puppeteer-core (which downloads no browser), opening the page that tests/web/run.sh serves.
 'use strict';
+const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-// The page's address, as the runner (tests/web/run.sh, bench/web.sh) serves it.
+// The page's address, as the runner (tests/web/run.sh, bench/web.sh) serves it, and the site it serves.
 const url = () => process.env.MIXSTAGE_WEB_URL || 'http://127.0.0.1:8080/';
+const siteDir = () => process.env.MIXSTAGE_WEB_DIR || path.join(__dirname, '..', '..', 'build', 'web');
+const repoDir = path.join(__dirname, '..', '..');
+
+// Serves `root` with the project's own server (tools/web/serve.py) on a free port: {url, stop()}.
+async function serve(root) {
+  const server = childProcess.spawn('python3', [path.join(repoDir, 'tools', 'web', 'serve.py'), '--port', '0', '--root', root],
+                                    {env: {...process.env, MIXSTAGE_SERVE_QUIET: '1'}, stdio: ['ignore', 'pipe', 'pipe']});
+  let said = '';
+  const address = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('the server did not say where it serves: ' + said)), 10000);
+    const hear = (chunk) => {
+      said += chunk;
+      const m = /^MixStage: serving .* at (http:\S+)$/m.exec(said);
+      if (m) { clearTimeout(timer); resolve(m[1]); }
+    };
+    server.stdout.on('data', hear);
+    server.stderr.on('data', hear);
+    server.on('exit', (code) => { clearTimeout(timer); reject(new Error('the server ended (' + code + '): ' + said)); });
+  });
+  const stop = () => new Promise((resolve) => {
+    if (server.exitCode !== null) return resolve();
+    server.on('exit', resolve);
+    server.kill();
+  });
+  return {url: address, stop};
+}
 const chromium = process.env.MIXSTAGE_CHROMIUM || '/usr/bin/chromium';
 // Generous bounds: two cores, a 70 MB page, and the game's own loading sequence.
 const kStartSeconds = 120;
 
 // Chromium with a new empty profile; `profile` keeps one across launches (a reload after a close).
-async function launch(profile) {
+// `extra` are more command-line switches.
+async function launch(profile, extra = []) {
   const dir = profile || fs.mkdtempSync(path.join(os.tmpdir(), 'mixstage-chromium-'));
   const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', '--use-fake-ui-for-media-stream', '--mute-audio'];
+                '--disable-component-update', '--disable-sync', '--use-fake-ui-for-media-stream', '--mute-audio', ...extra];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({executablePath: chromium, headless: true, args, userDataDir: dir,
                                           protocolTimeout: 240000});
@@ -32,12 +60,17 @@ async function close(browser) {
 
 // A page of the game at a phone's portrait viewport (or `viewport`), with `sets` as ?set= overrides.
 // Its console is collected in page.lines; the audio graph's output is tapped (page.audioLevel()).
-async function openGame(browser, {sets = [], viewport = {width: 540, height: 960}, touch = true, density = 1} = {}) {
+// The page's responses are collected in page.responses ({file, status, fromCache, cacheControl}).
+// `base` is another server's address.
+async function openGame(browser, {sets = [], viewport = {width: 540, height: 960}, touch = true, density = 1, base = url()} = {}) {
   const page = await browser.newPage();
   page.lines = [];
   page.errors = [];
+  page.responses = [];
   page.on('console', m => page.lines.push(m.type() + ': ' + m.text()));
   page.on('pageerror', e => page.errors.push(String(e && e.stack || e)));
+  page.on('response', r => page.responses.push({file: path.basename(new URL(r.url()).pathname) || 'index.html', status: r.status(),
+                                                fromCache: r.fromCache(), cacheControl: r.headers()['cache-control'] || ''}));
   await page.setViewport({...viewport, hasTouch: touch, isMobile: touch, deviceScaleFactor: density});
   // Every node that sends sound to the speakers goes through an analyser first: the page's output.
   await page.evaluateOnNewDocument(() => {
@@ -55,7 +88,7 @@ async function openGame(browser, {sets = [], viewport = {width: 540, height: 960
     };
   });
   const query = sets.map(s => 'set=' + encodeURIComponent(s)).join('&');
-  await page.goto(url() + (query ? '?' + query : ''), {waitUntil: 'load', timeout: kStartSeconds * 1000});
+  await page.goto(base + (query ? '?' + query : ''), {waitUntil: 'load', timeout: kStartSeconds * 1000});
   return page;
 }
 
@@ -173,6 +206,20 @@ async function audioLevel(page, seconds) {
   }, seconds);
 }
 
+// Evaluates `expression` in the page as the page itself would, without a user gesture: puppeteer's
+// evaluate runs as one, which lets the page start its sound as a touch does.
+async function quietly(page, expression) {
+  if (!page.quietSession) page.quietSession = await page.createCDPSession();
+  const answer = await page.quietSession.send('Runtime.evaluate', {expression, returnByValue: true, awaitPromise: true, userGesture: false});
+  if (answer.exceptionDetails) throw new Error('the page could not evaluate ' + expression + ': ' + JSON.stringify(answer.exceptionDetails));
+  return answer.result.value;
+}
+
+// The text an active node shows, or null.
+async function nodeText(page, nodePath) {
+  return JSON.parse(await page.evaluate((p) => UTF8ToString(Module.ccall('mixstage_node_text', 'number', ['string'], [p])), nodePath));
+}
+
 async function pref(page, key) {
   return JSON.parse(await page.evaluate((k) => UTF8ToString(Module.ccall('mixstage_pref', 'number', ['string'], [k])), key));
 }
@@ -182,5 +229,6 @@ async function waitStored(page) {
   await page.waitForFunction(() => !Module.mixstageStorageBusy(), {timeout: 30000, polling: 50});
 }
 
-module.exports = {url, launch, close, openGame, waitRunning, status, waitStatus, nodePoint, waitNode, touchDrag,
-                  touchTap, screenshot, meanColour, colourDistance, audioLevel, pref, waitStored, frame};
+module.exports = {url, siteDir, repoDir, serve, launch, close, openGame, waitRunning, status, waitStatus, nodePoint, waitNode,
+                  nodeText, touchDrag, touchTap, screenshot, meanColour, colourDistance, audioLevel, quietly, pref, waitStored,
+                  frame};

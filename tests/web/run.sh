@@ -14,7 +14,7 @@ skip() {
   echo "SKIP: $1"
   exit 77
 }
-[ -f "$web_dir/index.html" ] && [ -f "$web_dir/mixstage.wasm" ] || skip "no web build in $web_dir (make web builds it)"
+[ -f "$web_dir/index.html" ] && [ -f "$web_dir/files.json" ] || skip "no web build in $web_dir (make web builds it)"
 command -v chromium > /dev/null || skip "Debian's chromium is not installed (tools/bootstrap-web.sh installs it)"
 [ -d "$here/node_modules/puppeteer-core" ] || skip "puppeteer-core is not installed in tests/web (tools/bootstrap-web.sh installs it)"
 
@@ -35,6 +35,6 @@ cd "$here"
 # and two cores hold one well.
 status=0
 for file in ${MIXSTAGE_WEB_TESTS:-*.test.js}; do
-  MIXSTAGE_WEB_URL="$url" MIXSTAGE_CHROMIUM="$(command -v chromium)" node --test "$file" || status=1
+  MIXSTAGE_WEB_URL="$url" MIXSTAGE_WEB_DIR="$web_dir" MIXSTAGE_CHROMIUM="$(command -v chromium)" node --test "$file" || status=1
 done
 exit $status

@@ -2,16 +2,21 @@
 """Serves the browser build (build/web) to browsers: on 127.0.0.1 unless told another address.
 
 Files that have a gzip copy beside them (NAME.gz, made by the build) go out compressed to browsers
-that accept it, which is what a phone downloads. Nothing is cached, so a rebuilt page is seen on the
-next reload. The page needs no cross-origin isolation (it starts no threads), so none is asked for.
+that accept it, which is what a phone downloads. The build names the program and the content by a
+hash of their bytes (tools/web/publish.py): those a browser may keep for good. Everything else, the
+page above all (it names the current build's files), is asked for again on every visit and always
+sent whole, so a rebuilt page is seen on the next reload. The page needs no cross-origin isolation (it
+starts no threads), so none is asked for.
 
   serve.py [--host 127.0.0.1] [--port 8080] [--root build/web]
 """
 import argparse
 import http.server
 import os
+import re
 import socket
 import sys
+import urllib.parse
 
 TYPES = {
     ".html": "text/html; charset=utf-8",
@@ -21,13 +26,37 @@ TYPES = {
     ".json": "application/json",
     ".png": "image/png",
 }
+# A name the build made from the file's bytes (name.<16 hex digits>.ext): its bytes never change.
+HASHED = re.compile(r"^[^/]+\.[0-9a-f]{16}\.[a-z0-9]+$")
+
+
+def is_hashed(url_path):
+    return bool(HASHED.match(os.path.basename(urllib.parse.urlsplit(url_path).path)))
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
+    status = None
+
+    def send_response(self, code, message=None):
+        self.status = code
+        super().send_response(code, message)
+
     def end_headers(self):
-        self.send_header("Cache-Control", "no-cache")
+        if self.status not in (200, 304):
+            self.send_header("Cache-Control", "no-store")  # a missing file may come with the next build
+        elif is_hashed(self.path):
+            self.send_header("Cache-Control", "public, max-age=31536000, immutable")
+        else:
+            self.send_header("Cache-Control", "no-cache")
         self.send_header("X-Content-Type-Options", "nosniff")
         super().end_headers()
+
+    def send_head(self):
+        # The file's time says too little: a page rebuilt within the second it was last sent would be
+        # answered "not modified". What is not named by its bytes goes out whole.
+        if not is_hashed(self.path):
+            del self.headers["If-Modified-Since"]
+        return super().send_head()
 
     def guess_type(self, path):
         return TYPES.get(os.path.splitext(path)[1], "application/octet-stream")
@@ -35,8 +64,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
         path = self.translate_path(self.path)
         accepts = "gzip" in self.headers.get("Accept-Encoding", "")
+        # A hashed name's copy is of the same bytes; another's must not be older than its file.
         if accepts and os.path.isfile(path) and os.path.isfile(path + ".gz") and \
-                os.path.getmtime(path + ".gz") >= os.path.getmtime(path):
+                (is_hashed(self.path) or os.path.getmtime(path + ".gz") >= os.path.getmtime(path)):
             with open(path + ".gz", "rb") as f:
                 body = f.read()
             self.send_response(200)

@@ -1,5 +1,5 @@
 // The browser program: the same game as the desktop program, in the page's canvas, driven by the
-// browser's animation frames. The page (shell.html) sizes the canvas, mounts the data folder on the
+// browser's animation frames. The page (index.html) sizes the canvas, mounts the data folder on the
 // browser's storage and copies it back after every write (storage.js), starts the audio on the first
 // touch, and passes ?set=Class.field=value overrides as the desktop's --set. There are no threads: each
 // worker of the desktop program has a single-threaded form in the browser build (see README.md).
@@ -31,6 +31,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/ui/UIBase.h"
 #include "game/ui/UIManager.h"
 
@@ -48,6 +49,13 @@ EM_JS(void, SetPageState, (const char* state, const char* detail), {
   if (Module.onMixstageState) Module.onMixstageState(Module.mixstageState, UTF8ToString(detail));
 });
 EM_JS(int, StorageReady, (), { return Module.mixstageStorageReady ? 1 : 0; });
+// The browser's audio context that SDL plays through: 0 none, 1 held (suspended: browsers hold sound
+// until the page is touched), 2 running, 3 closed.
+EM_JS(int, AudioContextState, (), {
+  var audio = Module.SDL2 && Module.SDL2.audioContext;
+  if (!audio) return 0;
+  return audio.state === 'running' ? 2 : audio.state === 'closed' ? 3 : 1;
+});
 // When the program's first frame was drawn, in the page's clock (milliseconds since it was opened).
 EM_JS(void, MarkFirstFrame, (), {
   Module.mixstageFirstFrameAt = performance.now();
@@ -123,6 +131,9 @@ struct Game {
   bool started = false;
   bool failed = false;
   bool paused = false;
+  // Whether the page's audio is known to run (or never will), and whether it was held at first.
+  bool audio_settled = false;
+  bool audio_held = false;
   uint64_t frames = 0;
   double busy_seconds = 0;  // time spent inside frames, for the page's own figures
 };
@@ -197,6 +208,22 @@ void Start() {
   game.last = std::chrono::steady_clock::now();
 }
 
+// Says once whether the browser let the sound start with the page or held it for the first touch, and
+// when that touch resumed it: the mixer renders nothing while the context is held.
+void WatchAudio(Game& game) {
+  if (game.audio_settled) return;
+  const int state = AudioContextState();
+  if (state == 0 || state == 3) {
+    game.audio_settled = true;  // no device: the back-end has said so
+  } else if (state == 2) {
+    game.audio_settled = true;
+    engine::Log::Info(game.audio_held ? "Audio: resumed on the first touch" : "Audio: the browser plays sound from the start");
+  } else if (!game.audio_held) {
+    game.audio_held = true;
+    engine::Log::Info("Audio: held by the browser until the first touch");
+  }
+}
+
 void Frame() {
   Game& game = TheGame();
   if (game.failed) return;
@@ -205,6 +232,7 @@ void Frame() {
     Start();
     return;
   }
+  WatchAudio(game);
   const auto now = std::chrono::steady_clock::now();
   const double delta = std::chrono::duration<double>(now - game.last).count();
   // The browser calls at its screen's rate; a faster screen (90, 120 Hz) is stepped at the game's
@@ -222,6 +250,17 @@ void Frame() {
   }
   if (++game.frames == 1) MarkFirstFrame();
   game.busy_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
+}
+
+// The first loaded scene's active node at a path (names from the scene root joined by "/"), or null.
+engine::Node* ActiveNode(const char* path) {
+  Game& game = TheGame();
+  if (!game.engine || !path) return nullptr;
+  for (engine::Scene* scene : game.engine->scenes().LoadedScenes()) {
+    engine::Node* node = scene->Find(path);
+    if (node && node->active_in_hierarchy()) return node;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -265,17 +304,20 @@ EMSCRIPTEN_KEEPALIVE const char* mixstage_status() {
 EMSCRIPTEN_KEEPALIVE const char* mixstage_node_center(const char* path) {
   static std::string out;
   out = "null";
-  Game& game = TheGame();
-  if (!game.engine || !path) return out.c_str();
-  for (engine::Scene* scene : game.engine->scenes().LoadedScenes()) {
-    engine::Node* node = scene->Find(path);
-    if (!node || !node->active_in_hierarchy()) continue;
-    if (auto* rect = node->GetComponent<engine::RectTransform>()) {
-      const engine::Vec2 at = rect->ScreenCenter();
-      out = engine::Json::array({at.x, at.y}).dump();
-    }
-    break;
+  engine::Node* node = ActiveNode(path);
+  if (auto* rect = node ? node->GetComponent<engine::RectTransform>() : nullptr) {
+    const engine::Vec2 at = rect->ScreenCenter();
+    out = engine::Json::array({at.x, at.y}).dump();
   }
+  return out.c_str();
+}
+
+// The text an active node shows (a JSON string), or "null" when it has none.
+EMSCRIPTEN_KEEPALIVE const char* mixstage_node_text(const char* path) {
+  static std::string out;
+  out = "null";
+  engine::Node* node = ActiveNode(path);
+  if (auto* text = node ? node->GetComponent<engine::Text>() : nullptr) out = engine::Json(text->text).dump();
   return out.c_str();
 }
 
