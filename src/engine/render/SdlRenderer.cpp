@@ -34,10 +34,11 @@ std::string FontOverride(Engine& engine) {
   return engine.settings().Get("Render.font");
 }
 
-// The bytes of pictures kept resident: a stage's pictures in every form they are drawn in, with room
-// to spare, so that only pictures no screen shows any more are let go.
+// The bytes of pictures kept resident. What a frame draws is kept whatever this says (a stage's art is
+// about 21 MB), so this is how much of what screens no longer show may stay: a little, so a session
+// through every theme holds about what one theme does.
 size_t TextureBudget(Engine& engine) {
-  constexpr size_t kDefaultMb = 24;
+  constexpr size_t kDefaultMb = 16;
   const std::string set = engine.settings().Get("Render.texture_budget_mb");
   size_t mb = kDefaultMb;
   if (!set.empty()) {
