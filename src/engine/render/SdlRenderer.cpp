@@ -126,7 +126,7 @@ void SdlRenderer::Draw() {
   Color bg{0, 0, 0, 1};
   if (camera) bg = camera->background;
   background_ = ToSdl(ToRgba8(bg));
-  textures_.BeginFrame();
+  textures_.BeginFrame(engine_.time().real_time);
   scaled_.BeginFrame();
   clear_pending_ = true;
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);

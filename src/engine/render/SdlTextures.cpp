@@ -33,8 +33,9 @@ TextureRef SdlTextures::Add(Entry entry) {
   return TextureRef{uint32_t(entries_.size())};
 }
 
-void SdlTextures::BeginFrame() {
+void SdlTextures::BeginFrame(double now) {
   ++frame_;
+  now_ = now;
   if (freed_ == 0) return;
   NoteFreedMemory(freed_);
   freed_ = 0;
@@ -45,6 +46,7 @@ TextureRef SdlTextures::AddHeld(Entry entry) {
   resident_ += entry.bytes;
   entry.drawn_frame = frame_;
   entry.drawn_order = ++order_;
+  entry.drawn_time = now_;
   return Add(std::move(entry));
 }
 
@@ -53,6 +55,7 @@ void SdlTextures::Touch(TextureRef ref) {
   Entry& e = entries_[ref.id - 1];
   e.drawn_frame = frame_;
   e.drawn_order = ++order_;
+  e.drawn_time = now_;
 }
 
 void SdlTextures::MakeRoom(size_t bytes) {
@@ -60,10 +63,10 @@ void SdlTextures::MakeRoom(size_t bytes) {
     size_t oldest = entries_.size();
     for (size_t i = 0; i < entries_.size(); ++i) {
       const Entry& e = entries_[i];
-      if (e.form == Form::None || e.drawn_frame >= frame_) continue;
+      if (e.form == Form::None || e.drawn_frame >= frame_ || now_ - e.drawn_time < kRecentSeconds) continue;
       if (oldest == entries_.size() || e.drawn_order < entries_[oldest].drawn_order) oldest = i;
     }
-    // What this frame draws stays, over the budget if it must.
+    // What this frame and the last moments drew stays, over the budget if it must.
     if (oldest == entries_.size()) return;
     Evict(oldest);
   }

@@ -41,9 +41,12 @@ class SdlTextures final : public ScaledCopies::Maker {
   // Takes in a texture made elsewhere (a glyph's); it is destroyed with the residency.
   TextureRef Adopt(SDL_Texture* texture);
 
-  // Starts a frame: the pictures asked for from now on are this frame's, which no eviction lets go.
+  // Starts a frame drawn at `now` (seconds of real time): the pictures asked for from now on are this
+  // frame's. No eviction lets go of what was drawn in the last kRecentSeconds, so pictures that take
+  // turns from frame to frame (a mesh's detail levels as it breathes) are not decoded again each time.
   // What the last frame let go is handed back to the system.
-  void BeginFrame();
+  void BeginFrame(double now);
+  static constexpr double kRecentSeconds = 0.25;
   // The bytes of pictures held before older ones are let go (a frame that draws more holds more).
   void set_budget(size_t bytes) { budget_ = bytes; }
   size_t budget() const { return budget_; }
@@ -87,13 +90,15 @@ class SdlTextures final : public ScaledCopies::Maker {
     std::string file;  // the picture file of a level or premultiplied pixels (a picture's is `path`)
     size_t bytes = 0;
     uint64_t drawn_frame = 0, drawn_order = 0;
+    double drawn_time = 0;
   };
   TextureRef Add(Entry entry);
   // Adds a picture in one of its forms, after letting older ones go to make room for it.
   TextureRef AddHeld(Entry entry);
   // Marks a held picture as drawn now.
   void Touch(TextureRef ref);
-  // Lets the least recently drawn pictures no part of this frame drew go until `bytes` more fit.
+  // Lets the least recently drawn pictures go, none drawn in the last kRecentSeconds, until `bytes`
+  // more fit.
   void MakeRoom(size_t bytes);
   void Evict(size_t index);
   // A picture file's pixels as LoadPicture gives them, after its header is checked and room is made
@@ -110,6 +115,7 @@ class SdlTextures final : public ScaledCopies::Maker {
   size_t resident_ = 0;
   size_t freed_ = 0;  // let go since the frame began
   uint64_t frame_ = 1, order_ = 0;
+  double now_ = 0;
   std::function<void(TextureRef)> on_evict_;
   // By ref id - 1. Ids are never given twice, so a ref kept in last frame's list never names another
   // texture.

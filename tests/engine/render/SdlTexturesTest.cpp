@@ -1,5 +1,5 @@
-// Which pictures the renderer's textures keep within their budget: nothing this frame drew is let go,
-// the least recently drawn goes first, a picture decoded again gives the same pixels in every form,
+// Which pictures the renderer's textures keep within their budget: nothing this frame or the last
+// moments drew is let go, the least recently drawn goes first, a picture decoded again gives the same pixels in every form,
 // one that has become unreadable meanwhile is reported as at its first use, and copies at a drawn
 // size come from the resident texels.
 #include <gtest/gtest.h>
@@ -44,9 +44,12 @@ class SdlTexturesTest : public ::testing::Test {
     return path;
   }
 
+  // Starts a frame a second after the last one.
+  void NextFrame(double seconds = 1) { textures.BeginFrame(clock += seconds); }
+
   // Starts a frame that asks for `paths`, in that order.
   void Frame(std::initializer_list<const std::string*> paths) {
-    textures.BeginFrame();
+    NextFrame();
     for (const std::string* p : paths) textures.Picture(*p);
   }
 
@@ -77,6 +80,7 @@ class SdlTexturesTest : public ::testing::Test {
     return pixels;
   }
 
+  double clock = 0;
   testutil::TempDir scratch;
   Engine engine;
   OffscreenTarget target;
@@ -97,7 +101,7 @@ TEST_F(SdlTexturesTest, OverTheBudgetTheLeastRecentlyDrawnGoesButNothingThisFram
     const std::string* let_go;
   };
   // All in one frame: each new picture takes the place of the least recently drawn one before it.
-  textures.BeginFrame();
+  NextFrame();
   for (const Step& step : {Step{&d, &b}, Step{&e, &c}, Step{&f, &a}}) {
     SCOPED_TRACE(*step.asked);
     EXPECT_TRUE(textures.Picture(*step.asked));
@@ -114,6 +118,32 @@ TEST_F(SdlTexturesTest, OverTheBudgetTheLeastRecentlyDrawnGoesButNothingThisFram
   EXPECT_EQ(textures.resident_bytes(), 3 * kPictureBytes);
   EXPECT_TRUE(textures.resident(a));
   EXPECT_TRUE(textures.resident(g));
+}
+
+TEST_F(SdlTexturesTest, PicturesTakingTurnsFromFrameToFrameAreNotDecodedAgainEachTime) {
+  const std::string a = WritePicture("a", 1), b = WritePicture("b", 2), c = WritePicture("c", 3),
+                    d = WritePicture("d", 4);
+  textures.set_budget(2 * kPictureBytes);
+  // At 60 frames a second, a and b take turns beside c: all three stay, over the budget.
+  NextFrame();
+  textures.Picture(c);
+  const TextureRef first_a = textures.Picture(a);
+  const TextureRef first_b = [&] {
+    textures.BeginFrame(clock += 1.0 / 60);
+    textures.Picture(c);
+    return textures.Picture(b);
+  }();
+  for (int f = 0; f < 30; ++f) {
+    textures.BeginFrame(clock += 1.0 / 60);
+    textures.Picture(c);
+    EXPECT_EQ(textures.Picture(f % 2 ? b : a), f % 2 ? first_b : first_a) << "frame " << f;
+  }
+  EXPECT_EQ(textures.resident_bytes(), 3 * kPictureBytes);
+  // Once one of them has not been drawn for a moment, the next picture that needs room takes its place.
+  Frame({&c, &a, &d});
+  EXPECT_FALSE(textures.resident(b));
+  EXPECT_TRUE(textures.resident(d));
+  EXPECT_EQ(textures.resident_bytes(), 3 * kPictureBytes);
 }
 
 TEST_F(SdlTexturesTest, APictureLetGoIsDecodedAgainToTheSamePixelsInEveryForm) {
@@ -134,20 +164,20 @@ TEST_F(SdlTexturesTest, APictureLetGoIsDecodedAgainToTheSamePixelsInEveryForm) {
     auto pixels = [&](TextureRef ref) {
       return form.premultiplied ? PixelsOf(textures.pixels(ref)) : TexelsOf(textures.texture(ref));
     };
-    textures.BeginFrame();
+    NextFrame();
     const TextureRef first = ask(picture);
     ASSERT_TRUE(first);
     const std::vector<uint32_t> before = pixels(first);
     // Another picture at full size fills the budget.
-    textures.BeginFrame();
+    NextFrame();
     textures.Picture(other);
     ASSERT_FALSE(textures.resident(picture, form.level));
-    textures.BeginFrame();
+    NextFrame();
     const TextureRef again = ask(picture);
     ASSERT_TRUE(again);
     EXPECT_NE(again, first) << "a ref is never given twice";
     EXPECT_EQ(pixels(again), before);
-    textures.BeginFrame();
+    NextFrame();
     textures.Picture(other);
   }
 }
@@ -162,9 +192,9 @@ TEST_F(SdlTexturesTest, APictureUnreadableWhenDecodedAgainIsReportedAsAtItsFirst
   std::ofstream(picture, std::ios::binary | std::ios::trunc) << "not a picture at all";
 
   LogCapture log;
-  textures.BeginFrame();
+  NextFrame();
   EXPECT_FALSE(textures.Picture(picture));
-  textures.BeginFrame();
+  NextFrame();
   EXPECT_FALSE(textures.Picture(picture));
   ASSERT_EQ(log.Count(LogLevel::Error), 1) << "reported once";
 
@@ -179,7 +209,7 @@ TEST_F(SdlTexturesTest, APictureUnreadableWhenDecodedAgainIsReportedAsAtItsFirst
 
 TEST_F(SdlTexturesTest, ACopyAtADrawnSizeComesFromTheHeldTexelsNotTheFile) {
   const std::string picture = WritePicture("picture", 3);
-  textures.BeginFrame();
+  NextFrame();
   const TextureRef ref = textures.Picture(picture);
   ASSERT_TRUE(ref);
   std::vector<uint32_t> texels = TexelsOf(textures.texture(ref));
