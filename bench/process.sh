@@ -2,11 +2,18 @@
 # Whole runs of the real program off-screen, measured by the kernel (getrusage through measure_run):
 # the CPU time of start-up to the first frame (every thread; the program quits after one frame), both
 # to the loading scene (the usual start: the content is read behind it) and to the first stage frame
-# (a direct start, which reads and checks all the content and draws the stage before its first frame),
-# and the peak resident memory with all the content loaded, idle on the stage, with seven performers
-# playing, and over a session that goes through all six themes (seven performers placed, played,
-# drawn and sent away in each) beside the same session kept on one theme: pictures a screen no longer
-# shows are given back, so the first should stay within a few megabytes of the second.
+# (a direct start, which reads what the stage needs and draws it before its first frame; the rest of the
+# folder is checked after); the CPU time to the home screen's first frame with the loading scene's
+# designed waits aside (its durations set to 0, the run stopped by SIGINT as that frame is traced: CPU
+# of every thread up to then and of the quit); `mixstage --help` (the cost of loading the program and
+# its libraries, and how many it loads); the page faults of the direct start; and the peak resident
+# memory with all the content loaded, idle on the stage, with seven performers playing, and over a
+# session that goes through all six themes (seven performers placed, played, drawn and sent away in
+# each) beside the same session kept on one theme: pictures and clips a screen no longer uses are
+# given back, so the first should stay within a few megabytes of the second.
+#
+# With MIXSTAGE_BASE_BIN set to another build's program (main's, say), each start-up figure is also
+# measured for it in the same run, and the ratio ours / its printed beside the figure.
 #
 # Every run must end with status 0 and its trace must show the state its figure is named after (the
 # scene or screen it reached, the performers placed and playing, nothing over the stage); otherwise the
@@ -38,6 +45,13 @@ traced_count() { grep -c -E -- "$1" "$trace" || true; }
 check_loading_first_frame() {
   traced '"frame":1,.*"type":"scene","name":"Loading"' || echo "the first frame was not the loading scene's"
   tail -n 1 "$trace" | grep -q '"frame":1,.*"type":"quit"' || echo "the run did not quit after its first frame"
+}
+check_home_first_frame() {
+  traced '"type":"view","name":"ThumbSelectScreen","showing":true' || echo "the home screen never showed"
+  grep -q 'stopped=1' "$work/usage" || echo "the run was not stopped at the home screen's first frame"
+}
+check_help() {
+  grep -q -- '--headless' "$work/out" || echo "the help text was not printed"
 }
 check_stage_first_frame() {
   traced '"frame":1,.*"type":"view","name":"ScreenInGame","showing":true' || echo "the first frame did not show the stage"
@@ -92,14 +106,17 @@ check_theme_session() {
 }
 
 # Runs the program `runs` times; each run must succeed and pass `check`. Prints the median of one field
-# of measure_run's line.
+# of measure_run's line. measure_run's own options come from the array `measuring`, the data folder
+# from `data_args`.
+measuring=()
+data_args=(--data-dir "$work/data")
 median_of() {
   local field=$1 runs=$2 check=$3 problems
   shift 3
   : >"$work/values"
   for _ in $(seq "$runs"); do
     rm -rf "$work/data" "$trace"
-    "$measure" "$work/usage" "$program" "$@" --data-dir "$work/data" >"$work/out" 2>&1 ||
+    "$measure" "$work/usage" "${measuring[@]}" "$program" "$@" "${data_args[@]}" >"$work/out" 2>&1 ||
       failed "the run failed ($(cat "$work/usage" 2>/dev/null)): $program $*"
     problems=$($check)
     [ -z "$problems" ] || failed "the run did not reach its state: $problems: $program $*"
@@ -108,8 +125,45 @@ median_of() {
   sort -n "$work/values" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
-startup=$(median_of cpu_s 7 check_loading_first_frame --headless --seconds 0.001 --trace "$trace")
-stage_startup=$(median_of cpu_s 7 check_stage_first_frame --headless --seconds 0.001 --set Stage.Theme=Theme1 --trace "$trace")
+# One figure as a "NAME=VALUE" line: the median_of its runs (the arguments after NAME).
+figure() {
+  local name=$1 value
+  shift
+  value=$(median_of "$@") || exit 1
+  echo "$name=$value"
+}
+# The start-up figures of the program named by $program, as "NAME=VALUE" lines.
+startup_figures() {
+  figure startup cpu_s 7 check_loading_first_frame --headless --seconds 0.001 --trace "$trace"
+  figure stage_startup cpu_s 7 check_stage_first_frame --headless --seconds 0.001 --set Stage.Theme=Theme1 --trace "$trace"
+  figure stage_faults minflt 7 check_stage_first_frame --headless --seconds 0.001 --set Stage.Theme=Theme1 --trace "$trace"
+  measuring=(--stop-at "$trace" '"type":"view","name":"ThumbSelectScreen","showing":true')
+  figure home_startup cpu_s 7 check_home_first_frame --headless --seconds 30 --trace "$trace" \
+    --set LoadingControl._loadingDuration=0
+  measuring=()
+  data_args=()
+  figure help cpu_s 7 check_help --help
+  data_args=(--data-dir "$work/data")
+  LD_DEBUG=files "$program" --help 2>"$work/libs" >/dev/null || failed "mixstage --help failed"
+  echo "libraries=$(grep -c 'calling init:' "$work/libs")"
+}
+ours=$(startup_figures) || exit 1
+eval "$ours"
+base_figures=""
+if [ -n "${MIXSTAGE_BASE_BIN:-}" ]; then
+  mine=$program
+  program=$MIXSTAGE_BASE_BIN
+  base_figures=$(startup_figures | sed 's/^/base_/') || exit 1
+  program=$mine
+fi
+eval "$base_figures"
+# " (x.xx x of the base)" when the base was measured.
+ratio() {
+  local base_value
+  base_value=$(eval echo "\${base_$1:-}")
+  [ -n "$base_value" ] && awk -v a="$2" -v b="$base_value" 'BEGIN { if (b > 0) printf "  (%.2f x the base: %s)", a / b, b }'
+  return 0
+}
 idle=$(median_of peak_rss_mb 3 check_idle_stage --headless --seconds 3 --set Stage.Theme=Theme1 --trace "$trace")
 band=$(median_of peak_rss_mb 3 check_seven_performers sim --script "$here/process/seven_performers.json" --trace "$trace" \
   --set Stage.Theme=Theme1)
@@ -119,16 +173,35 @@ band=$(median_of peak_rss_mb 3 check_seven_performers sim --script "$here/proces
 # Both ad controllers in test mode, so no banner covers the palette the drags start from.
 session=(--set Stage.Theme=Theme1 --set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true)
 mkdir -p "$work/shots"
-six_themes=$(median_of peak_rss_mb 3 check_theme_session sim --script "$work/six_themes.json" --trace "$trace" \
-  --shots "$work/shots" "${session[@]}")
-one_theme=$(median_of peak_rss_mb 3 check_theme_session sim --script "$work/one_theme.json" --trace "$trace" \
-  --shots "$work/shots" "${session[@]}")
+theme_figures() {
+  figure six_themes peak_rss_mb 3 check_theme_session sim --script "$work/six_themes.json" --trace "$trace" \
+    --shots "$work/shots" "${session[@]}"
+  figure one_theme peak_rss_mb 3 check_theme_session sim --script "$work/one_theme.json" --trace "$trace" \
+    --shots "$work/shots" "${session[@]}"
+}
+ours=$(theme_figures) || exit 1
+eval "$ours"
+if [ -n "${MIXSTAGE_BASE_BIN:-}" ]; then
+  mine=$program
+  program=$MIXSTAGE_BASE_BIN
+  base_figures=$(theme_figures | sed 's/^/base_/') || exit 1
+  program=$mine
+  eval "$base_figures"
+fi
 
 echo "Whole program off-screen (medians):"
-printf "  %-52s %6.3f s    (goal: <= 0.2 s)\n" "start-up to the first frame (loading scene), CPU" "$startup"
-printf "  %-52s %6.3f s    (goal: <= 0.2 s)\n" "start-up to the first stage frame (direct), CPU" "$stage_startup"
+printf "  %-52s %6.3f s    (goal: <= 0.2 s)%s\n" "start-up to the first frame (loading scene), CPU" "$startup" "$(ratio startup "$startup")"
+printf "  %-52s %6.3f s    (goal: <= 0.06 s)%s\n" "start-up to the first stage frame (direct), CPU" "$stage_startup" \
+  "$(ratio stage_startup "$stage_startup")"
+printf "  %-52s %6.3f s    (goal: <= 0.09 s)%s\n" "start-up to the home screen, waits at 0, CPU" "$home_startup" \
+  "$(ratio home_startup "$home_startup")"
+printf "  %-52s %6d      %s\n" "page faults, start-up to the first stage frame" "$stage_faults" "$(ratio stage_faults "$stage_faults")"
+printf "  %-52s %6.3f s   %s\n" "mixstage --help, CPU" "$help" "$(ratio help "$help")"
+printf "  %-52s %6d      %s\n" "shared libraries loaded by mixstage --help" "$libraries" "$(ratio libraries "$libraries")"
 printf "  %-52s %6.1f MB   (goal: <= 100 MB)\n" "peak resident memory, idle on the stage for 3 s" "$idle"
 printf "  %-52s %6.1f MB   (goal: <= 100 MB)\n" "peak resident memory, seven performers (simulator)" "$band"
-printf "  %-52s %6.1f MB   (goal: <= 80 MB)\n" "peak resident memory, a session on one theme" "$one_theme"
-printf "  %-52s %6.1f MB   (goal: <= 80 MB, <= %.1f: one theme + 5)\n" "peak resident memory, a session through six themes" \
-  "$six_themes" "$(awk -v o="$one_theme" 'BEGIN { print o + 5 }')"
+printf "  %-52s %6.1f MB   (goal: <= 80 MB)%s\n" "peak resident memory, a session on one theme" "$one_theme" \
+  "$(ratio one_theme "$one_theme")"
+printf "  %-52s %6.1f MB   (goal: <= 80 MB, <= %.1f: one theme + 5)%s\n" \
+  "peak resident memory, a session through six themes" "$six_themes" "$(awk -v o="$one_theme" 'BEGIN { print o + 5 }')" \
+  "$(ratio six_themes "$six_themes")"

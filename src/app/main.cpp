@@ -1,9 +1,32 @@
 // MixStage: the desktop program (`mixstage`) and the headless simulator (`mixstage sim`).
+#include <malloc.h>
+
 #include <CLI/CLI.hpp>
 
 #include "app/Commands.h"
 
+namespace {
+
+// The heap keeps what the program frees instead of handing it back to the system at once: a start
+// decodes pictures and reads files into large buffers that are freed a moment later, and each fresh
+// buffer mapped from the system costs a page fault a page (a third of the start's page faults, and
+// about a sixth of its CPU time, otherwise). What is freed is reused by the next buffer; only blocks
+// of 32 MiB or more are mapped on their own, and the heap gives back its free top once it passes
+// 128 MiB. The threads share at most four heaps: each heap of its own keeps its own freed blocks,
+// and with one a thread (the default on a large machine) the memory kept would outgrow what the
+// mapped blocks cost at their peak.
+void KeepFreedMemoryForReuse() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  mallopt(M_ARENA_MAX, 4);
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  KeepFreedMemoryForReuse();
   CLI::App app{"MixStage: a music-mixing game"};
   app.require_subcommand(0, 1);
 

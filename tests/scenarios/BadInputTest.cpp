@@ -307,6 +307,53 @@ TEST_F(BadInputTest, ContentThatIsNoPlainFileOfItsFolderStopsTheStartAtOnce) {
   }
 }
 
+// The problem lines of a run stopped by its content: what follows "the content cannot be used:".
+std::string ContentProblems(const std::string& errors) {
+  const std::string head = "the content cannot be used:\n";
+  const size_t at = errors.find(head);
+  return at == std::string::npos ? "" : errors.substr(at + head.size());
+}
+
+// A file of a theme the first screen does not show is checked once that screen is up, while the game
+// goes on; when it is broken the run stops as a broken start does (exit 1, the same lines as the
+// simulator's start, which checks everything before its first frame).
+TEST_F(BadInputTest, ABrokenFileOfAThemeNotOpenedStopsTheRunAfterTheFirstScreen) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string bytes;
+  };
+  // (The clips, and every theme's stage pictures, slot and speaker, are named by the scene files
+  // themselves: those are read as the first screen is built.)
+  const Case cases[] = {
+      {"a sound skeleton nested a million deep", "skeletons/Theme3/pink.json", R"({"bones": )" + Nested(1000000) + "}"},
+      {"a sound's picture that is no PNG", "art/Theme5/blue_icon.png", "GIF89a and the rest"},
+  };
+  struct Way {
+    const char* name;
+    std::string set;
+    const char* first_screen;
+  };
+  const Way ways[] = {{"the stage at once", "--set Stage.Theme=Theme1 ", "ScreenInGame"},
+                      {"the whole start", "--set LoadingControl._loadingDuration=0 ", "ThumbSelectScreen"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = "--set Content.Folder=" + Quote(ContentWith(c.file, c.bytes));
+    const std::string expected = ContentProblems(Run(Sim(Script(R"([{"wait": 0.1}])"), Data(), folder)).errors);
+    ASSERT_NE(expected.find(c.file), std::string::npos) << expected;
+    for (const Way& way : ways) {
+      SCOPED_TRACE(way.name);
+      Outcome r = Run("--headless --seconds 30 --trace " + Quote(Trace()) + " --data-dir " + Quote(Data()) + " " + way.set + folder,
+                      Trace(), "timeout 60 ");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(ContentProblems(r.errors), expected) << r.errors.substr(0, 600);
+      bool shown = false;
+      for (const Json& view : r.OfType("view")) shown |= view.value("name", "") == way.first_screen && view.value("showing", false);
+      EXPECT_TRUE(shown) << "the first screen waited for the whole check";
+    }
+  }
+}
+
 TEST_F(BadInputTest, AScriptThatIsNoPlainFileIsRefusedAtOnce) {
   const fs::path fifo = work_ / "script.fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);

@@ -90,8 +90,9 @@ test('a due reminder is a browser notification where allowed, else a log line', 
         Recording.requestPermission = Real.requestPermission.bind(Real);
         window.Notification = Recording;
       });
-      // Two seconds before the day's noon reminder.
-      await page.goto(web.url() + '?set=' + encodeURIComponent('Clock.Now=2026-01-07 11:59:58'), {waitUntil: 'load', timeout: 120000});
+      // Fifteen seconds before the day's noon reminder: a page slow to start on a busy machine is still
+      // running before the reminder is due.
+      await page.goto(web.url() + '?set=' + encodeURIComponent('Clock.Now=2026-01-07 11:59:45'), {waitUntil: 'load', timeout: 120000});
       await web.waitRunning(page);
       const reminderLine = (l) => l.startsWith('log: [info] Notification: MixStage: ');
       if (c.via === 'notification') {

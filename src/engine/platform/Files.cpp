@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -61,18 +64,17 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-fs::path ResolveLinks(const fs::path& path) {
-  std::error_code ec;
-  const fs::path absolute = path.is_absolute() ? path : fs::current_path(ec) / path;
-  // The parts still to walk, the next one last; a link's own parts replace it.
-  std::vector<fs::path> todo;
+namespace {
+
+// Walks `parts` (the next one last) on from `done`, a path whose links are all followed already,
+// following each link met on the way; "" when a link loops. One lstat a part.
+fs::path ResolveFrom(fs::path done, std::vector<fs::path> todo) {
   auto push_parts = [&todo](const fs::path& p) {
     const fs::path relative = p.relative_path();
     std::vector<fs::path> parts(relative.begin(), relative.end());
     todo.insert(todo.end(), parts.rbegin(), parts.rend());
   };
-  push_parts(absolute);
-  fs::path done = absolute.root_path();
+  std::error_code ec;
   int links = 0;
   while (!todo.empty()) {
     const fs::path part = std::move(todo.back());
@@ -97,14 +99,85 @@ fs::path ResolveLinks(const fs::path& path) {
   return done;
 }
 
-std::string WhyOutside(const fs::path& path, const fs::path& folder) {
-  const fs::path resolved = ResolveLinks(path), base = ResolveLinks(folder);
-  if (resolved.empty() || base.empty()) return "its links lead round in a loop";
+// The parts of `path` that follow those of `folder` (the next one last), when `path` is written as
+// `folder` followed by more; nothing otherwise. Written, not resolved: no file is looked at.
+std::optional<std::vector<fs::path>> PartsBeyond(const fs::path& path, const fs::path& folder) {
+  if (path.is_absolute() != folder.is_absolute()) return std::nullopt;
+  auto p = path.begin();
+  for (const fs::path& part : folder) {
+    if (part.empty()) continue;  // a trailing separator
+    while (p != path.end() && p->empty()) ++p;
+    if (p == path.end() || *p != part) return std::nullopt;
+    ++p;
+  }
+  std::vector<fs::path> rest(p, path.end());
+  std::reverse(rest.begin(), rest.end());
+  return rest;
+}
+
+// Why `path` leads outside `folder` ("" when it does not), and where it leads in `resolved`. A path
+// written inside the folder is walked on from the folder's own resolution, which is what the walk of
+// the whole path reaches there: each part of the folder is looked at once, not twice.
+// ResolveLinks of a folder that every read from it names (the content folder, a few hundred times a
+// start). A walk costs a look at each of its parts; the answer is kept and used again while the
+// folder's name still reaches the very folder the kept path does (a look at each), and walked afresh
+// once it reaches another.
+fs::path ResolvedFolder(const fs::path& folder) {
+  std::error_code ec;
+  const fs::path absolute = folder.is_absolute() ? folder : fs::current_path(ec) / folder;
+  struct stat named {};
+  if (::stat(absolute.c_str(), &named) != 0 || !S_ISDIR(named.st_mode)) return ResolveLinks(absolute);
+  struct Kept {
+    fs::path resolved;
+    dev_t device;
+    ino_t inode;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Kept> kept;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = kept.find(absolute.native()); it != kept.end()) {
+      struct stat there {};
+      if (it->second.device == named.st_dev && it->second.inode == named.st_ino &&
+          ::lstat(it->second.resolved.c_str(), &there) == 0 && there.st_dev == named.st_dev && there.st_ino == named.st_ino)
+        return it->second.resolved;
+    }
+  }
+  fs::path resolved = ResolveLinks(absolute);
+  if (resolved.empty()) return resolved;
+  std::lock_guard lock(mutex);
+  if (kept.size() >= 64) kept.clear();  // folders named once each (a test's own) do not pile up
+  kept[absolute.native()] = Kept{resolved, named.st_dev, named.st_ino};
+  return resolved;
+}
+
+std::string Outside(const fs::path& path, const fs::path& folder, fs::path& resolved) {
+  const fs::path base = ResolvedFolder(folder);
+  if (base.empty()) return "its links lead round in a loop";
+  std::optional<std::vector<fs::path>> beyond = PartsBeyond(path, folder);
+  resolved = beyond ? ResolveFrom(base, std::move(*beyond)) : ResolveLinks(path);
+  if (resolved.empty()) return "its links lead round in a loop";
   const fs::path relative = resolved.lexically_relative(base);
   if (!relative.empty() && *relative.begin() != "..") return "";
   std::string why = "leads outside " + folder.string();
   if (resolved != path) why += " (to " + resolved.string() + ")";
   return why;
+}
+
+}  // namespace
+
+fs::path ResolveLinks(const fs::path& path) {
+  std::error_code ec;
+  const fs::path absolute = path.is_absolute() ? path : fs::current_path(ec) / path;
+  const fs::path relative = absolute.relative_path();
+  std::vector<fs::path> parts(relative.begin(), relative.end());
+  std::reverse(parts.begin(), parts.end());
+  return ResolveFrom(absolute.root_path(), std::move(parts));
+}
+
+std::string WhyOutside(const fs::path& path, const fs::path& folder) {
+  fs::path resolved;
+  return Outside(path, folder, resolved);
 }
 
 std::string LeavesFolder(const fs::path& path, const fs::path& folder) {
@@ -138,9 +211,8 @@ RegularFile RegularFile::Open(const fs::path& path, size_t max_bytes, std::strin
   fs::path open_path = path;
   int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (!within.empty()) {
-    if (std::string outside = WhyOutside(path, within); !outside.empty()) return fail(ReadStatus::Refused, outside);
     // The place checked is the place opened: a link put there since is refused, not followed.
-    open_path = ResolveLinks(path);
+    if (std::string outside = Outside(path, within, open_path); !outside.empty()) return fail(ReadStatus::Refused, outside);
     flags |= O_NOFOLLOW;
   }
   // Non-blocking, so a FIFO without a writer cannot hold the open; what it is is checked next.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "engine/anim/SkeletonData.h"
@@ -21,6 +23,7 @@
 #include "engine/ui/NodePlacement.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
+#include "game/data/CatalogueCheck.h"
 #include "game/data/CatalogueLoader.h"
 #include "game/data/ClipCheck.h"
 #include "game/data/ContentCheck.h"
@@ -55,25 +58,21 @@ void NeededFiles(const Catalogue& catalogue, std::vector<std::string>& pictures,
   }
 }
 
-// The folder's real checker, run ahead over `pictures` and `skeletons` on a few threads (reading a
-// few hundred files one after the other is most of the start-up otherwise), then answered from
-// those results; a path not run ahead goes to the real checker. It may run off the frame loop's thread
-// (the loading scene reads the content in the background): it touches no engine state.
-ContentFileChecker CheckedAhead(const ContentFileChecker& real, const std::vector<std::string>& pictures,
-                                const std::vector<std::string>& skeletons, const std::function<void(float)>& progress) {
-  using Names = std::optional<std::vector<std::string>>;
-  auto picture_problems = std::make_shared<std::map<std::string, std::string>>();
-  auto animations = std::make_shared<std::map<std::string, Names>>();
-  std::vector<std::string> picture_results(pictures.size());
-  std::vector<Names> skeleton_results(skeletons.size());
+// Runs the checker over `pictures` and `skeletons` ahead, on a few threads (reading a few hundred files
+// one after the other is most of the check otherwise); the checker keeps its answers, so the checks
+// that follow read nothing again. It may run off the frame loop's thread: it touches no engine state.
+// Once `stop` is set, no further file is started.
+void CheckAhead(const ContentFileChecker& files, const std::vector<std::string>& pictures,
+                const std::vector<std::string>& skeletons, const std::function<void(float)>& progress,
+                const std::atomic<bool>* stop) {
   std::atomic<size_t> next{0}, checked{0};
   const size_t total = pictures.size() + skeletons.size();
   auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < total;) {
+    for (size_t i; !(stop && stop->load()) && (i = next.fetch_add(1)) < total;) {
       if (i < pictures.size())
-        picture_results[i] = real.PictureProblem(pictures[i]);
+        files.PictureProblem(pictures[i]);
       else
-        skeleton_results[i - pictures.size()] = real.SkeletonAnimations(skeletons[i - pictures.size()]);
+        files.SkeletonAnimations(skeletons[i - pictures.size()]);
       if (progress) progress(float(checked.fetch_add(1) + 1) / float(total));
     }
   };
@@ -84,21 +83,28 @@ ContentFileChecker CheckedAhead(const ContentFileChecker& real, const std::vecto
   for (unsigned w = 1; w < workers; ++w) threads.emplace_back(work);
   work();
   for (auto& t : threads) t.join();
-  for (size_t i = 0; i < pictures.size(); ++i) (*picture_problems)[pictures[i]] = std::move(picture_results[i]);
-  for (size_t i = 0; i < skeletons.size(); ++i) (*animations)[skeletons[i]] = skeleton_results[i];
+}
 
-  ContentFileChecker ahead;
-  ahead.PictureProblem = [real, picture_problems](const std::string& path) {
-    auto it = picture_problems->find(path);
-    return it != picture_problems->end() ? it->second : real.PictureProblem(path);
-  };
-  ahead.SkeletonAnimations = [real, animations](const std::string& path) {
-    auto it = animations->find(path);
-    return it != animations->end() ? it->second : real.SkeletonAnimations(path);
-  };
-  ahead.SkeletonPictures = real.SkeletonPictures;  // the real checker keeps what it read ahead
-  ahead.SkeletonLoaded = real.SkeletonLoaded;
-  return ahead;
+// The catalogue's part that the stage of `theme` uses: its cards and its sounds (records shared).
+Catalogue PartFor(const Catalogue& catalogue, ThemeEnum theme) {
+  Catalogue part;
+  for (const auto& card : catalogue.Thumbs->Thumbs)
+    if (card && card->Theme == theme) part.Thumbs->Thumbs.push_back(card);
+  for (const auto& sound : catalogue.Characters->Characters)
+    if (sound && sound->Theme == theme) part.Characters->Characters.push_back(sound);
+  return part;
+}
+
+// The clips the screens play themselves (the click, the menu music), and the verses of `part`'s sounds.
+std::vector<std::string> ClipsOpenedWith(const Catalogue& part) {
+  std::vector<std::string> names;
+  for (size_t i = 1; i < SoundNames().size(); ++i)
+    if (RoleOfClip(static_cast<ESound>(i)).empty()) names.emplace_back(SoundNames()[i]);
+  for (size_t i = 1; i < MusicNames().size(); ++i) names.emplace_back(MusicNames()[i]);
+  for (const auto& sound : part.Characters->Characters)
+    for (const std::string& verse : {sound->verse1Sound, sound->verse2Sound})
+      if (!verse.empty() && std::find(names.begin(), names.end(), verse) == names.end()) names.push_back(verse);
+  return names;
 }
 
 }  // namespace
@@ -176,8 +182,34 @@ std::shared_ptr<engine::SceneLoader> InstallSceneLoader(engine::Engine& engine, 
   return loader;
 }
 
+ContentFileChecker MakeStartChecker(const fs::path& folder) {
+  ContentFileChecker files = MakeContentFileChecker(folder, PictureCheck::Header);
+  // The skeletons' facts are kept by the folder's checker itself; the pictures' answers are kept here.
+  struct Kept {
+    std::mutex mutex;
+    std::map<std::string, std::string, std::less<>> problems;
+  };
+  auto kept = std::make_shared<Kept>();
+  files.PictureProblem = [read = files.PictureProblem, kept](const std::string& path) {
+    {
+      std::lock_guard lock(kept->mutex);
+      if (auto it = kept->problems.find(path); it != kept->problems.end()) return it->second;
+    }
+    std::string problem = read(path);
+    std::lock_guard lock(kept->mutex);
+    return kept->problems.try_emplace(path, std::move(problem)).first->second;
+  };
+  return files;
+}
+
 std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::string>& errors,
                                    const std::function<void(float)>& progress) {
+  return CheckAllContent(folder, MakeStartChecker(folder), errors, progress);
+}
+
+std::optional<Content> CheckAllContent(const fs::path& folder, const ContentFileChecker& files,
+                                       std::vector<std::string>& errors, const std::function<void(float)>& progress,
+                                       const std::atomic<bool>* stop) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     errors.push_back("the content folder " + folder.string() + " does not exist (build the content, or set " +
@@ -188,7 +220,8 @@ std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::stri
     if (!fs::is_directory(folder / part, ec))
       errors.push_back("the content folder " + folder.string() + " has no " + part + "/ folder (is the content built?)");
   if (!errors.empty()) return std::nullopt;
-  if (!CheckContentEntries(folder, errors)) return std::nullopt;
+  auto stopped = [stop] { return stop && stop->load(); };
+  if (stopped() || !CheckContentEntries(folder, errors) || stopped()) return std::nullopt;
 
   Content content;
   content.folder = folder;
@@ -199,8 +232,8 @@ std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::stri
     // Pictures by their headers only: each is decoded when first drawn.
     std::vector<std::string> pictures, skeletons;
     NeededFiles(*catalogue, pictures, skeletons);
-    const ContentFileChecker files =
-        CheckedAhead(MakeContentFileChecker(folder, PictureCheck::Header), pictures, skeletons, progress);
+    CheckAhead(files, pictures, skeletons, progress, stop);
+    if (stopped()) return std::nullopt;
     catalogue = LoadCatalogue(catalogue_file, &errors, &files);
     std::vector<std::string> stage_problems;
     if (catalogue && !CheckGeneratedContent(*catalogue, files, stage_problems)) {
@@ -216,6 +249,48 @@ std::optional<Content> LoadContent(const fs::path& folder, std::vector<std::stri
 
   if (!catalogue) return std::nullopt;
   content.catalogue = std::move(*catalogue);
+  return content;
+}
+
+std::optional<Content> LoadOpeningContent(const fs::path& folder, std::optional<ThemeEnum> stage,
+                                          const ContentFileChecker& files, std::vector<std::string>& errors,
+                                          const std::function<void(float)>& progress) {
+  // Any problem, and the whole check runs at once: its lines, in its order, are what the start says.
+  auto whole = [&] { return CheckAllContent(folder, files, errors, progress); };
+  std::error_code ec;
+  for (const fs::path& part : {folder, folder / "audio", folder / "art", folder / "skeletons"})
+    if (!fs::is_directory(part, ec)) return whole();
+  std::optional<Catalogue> catalogue;
+  {
+    std::vector<engine::LogLine> unsaid;  // the whole check's read says them
+    engine::LogDiversion diversion(unsaid);
+    std::vector<std::string> problems;
+    catalogue = LoadCatalogue(folder / "catalogue.json", &problems);
+  }
+  if (!catalogue) return whole();
+  if (progress) progress(0.25f);
+
+  const Catalogue part = stage ? PartFor(*catalogue, *stage) : Catalogue{};
+  std::vector<std::string> problems;
+  // The stage's own files, and every card's picture for the theme selection screen.
+  CheckGeneratedContent(part, files, problems);
+  for (const auto& card : catalogue->Thumbs->Thumbs)
+    if (card && !card->Icon.empty() && !files.PictureProblem(card->Icon.Path).empty())
+      problems.push_back(card->Icon.Path);
+  if (progress) progress(0.75f);
+  CheckClipsDecode(ClipsOpenedWith(part), folder, problems);
+  if (!problems.empty()) return whole();
+
+  Content content;
+  content.folder = folder;
+  if (files.SkeletonLoaded) {
+    std::vector<std::string> pictures, skeletons;
+    NeededFiles(part, pictures, skeletons);
+    for (const std::string& path : skeletons)
+      if (auto data = files.SkeletonLoaded(path)) content.skeletons.try_emplace(path, std::move(data));
+  }
+  content.catalogue = std::move(*catalogue);
+  if (progress) progress(1);
   return content;
 }
 

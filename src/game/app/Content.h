@@ -2,6 +2,7 @@
 // files) and everything read from it at start-up: the loaders, the catalogue, the scene files.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "game/data/Catalogue.h"
+#include "game/data/Enums.h"
 
 namespace engine {
 class Engine;
@@ -78,5 +80,28 @@ bool CheckContentEntries(const std::filesystem::path& folder, std::vector<std::s
 // share of the files checked so far (0 to 1), from the checking threads.
 std::optional<Content> LoadContent(const std::filesystem::path& folder, std::vector<std::string>& errors,
                                    const std::function<void(float)>& progress = nullptr);
+
+// A checker of the folder's files as the start checks them (pictures by their headers, skeletons
+// loaded) that keeps its answers: a file checked once, on any thread, is not read again. Copies share
+// what is kept; safe from several threads at once.
+ContentFileChecker MakeStartChecker(const std::filesystem::path& folder);
+
+// LoadContent through `files` (a MakeStartChecker of the folder): what was checked with it before is
+// not read again. Once `stop` is set, the check ends early and gives nothing, with nothing added to
+// errors (the caller knows it stopped it).
+std::optional<Content> CheckAllContent(const std::filesystem::path& folder, const ContentFileChecker& files,
+                                       std::vector<std::string>& errors,
+                                       const std::function<void(float)>& progress = nullptr,
+                                       const std::atomic<bool>* stop = nullptr);
+
+// What the first screen needs, read and checked through `files` as CheckAllContent checks it: the
+// catalogue, every card's picture, the clips the screens play themselves (the click, the menu music)
+// and, with `stage`, everything that theme's stage uses (its card's pictures, its sounds' skeletons,
+// pictures and verses, its stage pictures, slot and speaker skeletons); the content's skeletons are
+// that theme's. The rest waits for CheckAllContent. When anything is wrong, CheckAllContent runs at
+// once instead, so a broken folder gives the lines, and the verdict, of the whole check.
+std::optional<Content> LoadOpeningContent(const std::filesystem::path& folder, std::optional<ThemeEnum> stage,
+                                          const ContentFileChecker& files, std::vector<std::string>& errors,
+                                          const std::function<void(float)>& progress = nullptr);
 
 }  // namespace mixstage

@@ -265,9 +265,14 @@ StageMix LoudestSevenMix(const Catalogue& catalogue, ThemeEnum theme, int verse,
 }
 
 bool CheckClipsDecode(const Catalogue& catalogue, const std::filesystem::path& content_folder, std::vector<std::string>& problems) {
+  return CheckClipsDecode(ClipsPlayed(catalogue), content_folder, problems);
+}
+
+bool CheckClipsDecode(const std::vector<std::string>& names, const std::filesystem::path& content_folder,
+                      std::vector<std::string>& problems) {
   const size_t before = problems.size();
   // From each file's headers, length and end: the samples are decoded when the clip is first played.
-  for (const std::string& name : ClipsPlayed(catalogue))
+  for (const std::string& name : names)
     if (std::string problem = ClipFileProblem(ClipFileOf(content_folder, name), content_folder); !problem.empty())
       problems.push_back(problem);
   return problems.size() == before;

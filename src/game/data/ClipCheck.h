@@ -17,6 +17,9 @@
 // file; true when all are.
 bool CheckClipsDecode(const Catalogue& catalogue, const std::filesystem::path& content_folder,
                       std::vector<std::string>& problems);
+// The same for the clips of these names (audio/<name>.ogg, or a .wav in its place), in this order.
+bool CheckClipsDecode(const std::vector<std::string>& names, const std::filesystem::path& content_folder,
+                      std::vector<std::string>& problems);
 
 // Appends one line per problem; true when there was none. `content_folder` holds audio/<name>.ogg
 // (or .wav) and the skeletons the catalogue names. Every clip is decoded whole, as the game plays it.

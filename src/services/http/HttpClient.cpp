@@ -1,12 +1,20 @@
 // The worker drives every transfer through one curl multi handle and sleeps in curl_multi_poll, which
 // Send, Cancel and shutdown interrupt with curl_multi_wakeup. Callbacks never run on the worker.
+// libcurl is reached through dlopen, not linked: the library and its dependencies cost every start
+// (even `mixstage --help`) a few milliseconds of loading and relocation, and most runs make no request.
 #include "services/http/HttpClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
+
+#ifndef MIXSTAGE_CURL_LIBRARY
+#define MIXSTAGE_CURL_LIBRARY "libcurl.so.4"
+#endif
 
 namespace services {
 namespace {
@@ -14,9 +22,78 @@ namespace {
 // Longest a worker sleeps without a wake-up; curl wakes it earlier for its own timers.
 constexpr int kIdlePollMilliseconds = 1000;
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The libcurl calls the client makes, from the loaded library.
+struct CurlApi {
+  decltype(&::curl_global_init) global_init;
+  decltype(&::curl_multi_init) multi_init;
+  decltype(&::curl_multi_cleanup) multi_cleanup;
+  decltype(&::curl_multi_wakeup) multi_wakeup;
+  decltype(&::curl_multi_perform) multi_perform;
+  decltype(&::curl_multi_poll) multi_poll;
+  decltype(&::curl_multi_add_handle) multi_add_handle;
+  decltype(&::curl_multi_remove_handle) multi_remove_handle;
+  decltype(&::curl_multi_info_read) multi_info_read;
+  decltype(&::curl_easy_init) easy_init;
+  decltype(&::curl_easy_cleanup) easy_cleanup;
+  decltype(&::curl_easy_setopt) easy_setopt;
+  decltype(&::curl_easy_getinfo) easy_getinfo;
+  decltype(&::curl_easy_strerror) easy_strerror;
+  decltype(&::curl_slist_append) slist_append;
+  decltype(&::curl_slist_free_all) slist_free_all;
+};
+
+template <class Function>
+bool Bind(void* library, const char* name, Function& function, std::string& error) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  if (!function) error = std::string("it has no ") + name;
+  return function != nullptr;
+}
+
+// The library by its name, loaded and initialised once per process (curl_global_init is not to be
+// repeated, nor undone while another client may still run); null, with the reason, when it cannot be
+// used. Any thread.
+const CurlApi* LoadCurl(const std::string& name, std::string& error) {
+  struct Loaded {
+    std::unique_ptr<CurlApi> api;
+    std::string error;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Loaded> loaded;
+  std::lock_guard lock(mutex);
+  auto [it, fresh] = loaded.try_emplace(name);
+  if (fresh) {
+    // Kept open for the rest of the run: curl's global state lives in it.
+    void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto api = std::make_unique<CurlApi>();
+    std::string why;
+    if (!library) {
+      const char* text = dlerror();
+      why = text ? text : "it cannot be opened";
+    } else if (Bind(library, "curl_global_init", api->global_init, why) &&
+               Bind(library, "curl_multi_init", api->multi_init, why) &&
+               Bind(library, "curl_multi_cleanup", api->multi_cleanup, why) &&
+               Bind(library, "curl_multi_wakeup", api->multi_wakeup, why) &&
+               Bind(library, "curl_multi_perform", api->multi_perform, why) &&
+               Bind(library, "curl_multi_poll", api->multi_poll, why) &&
+               Bind(library, "curl_multi_add_handle", api->multi_add_handle, why) &&
+               Bind(library, "curl_multi_remove_handle", api->multi_remove_handle, why) &&
+               Bind(library, "curl_multi_info_read", api->multi_info_read, why) &&
+               Bind(library, "curl_easy_init", api->easy_init, why) &&
+               Bind(library, "curl_easy_cleanup", api->easy_cleanup, why) &&
+               Bind(library, "curl_easy_setopt", api->easy_setopt, why) &&
+               Bind(library, "curl_easy_getinfo", api->easy_getinfo, why) &&
+               Bind(library, "curl_easy_strerror", api->easy_strerror, why) &&
+               Bind(library, "curl_slist_append", api->slist_append, why) &&
+               Bind(library, "curl_slist_free_all", api->slist_free_all, why)) {
+      if (CURLcode code = api->global_init(CURL_GLOBAL_DEFAULT); code == CURLE_OK)
+        it->second.api = std::move(api);
+      else
+        why = std::string("it does not start: ") + api->easy_strerror(code);
+    }
+    if (!it->second.api) it->second.error = "HTTP is not available: the library " + name + " cannot be used (" + why + ")";
+  }
+  error = it->second.error;
+  return it->second.api.get();
 }
 
 long Milliseconds(double seconds) {
@@ -52,10 +129,19 @@ HttpFailure FailureOf(CURLcode code, bool too_large) {
   }
 }
 
+// The answer to a request made while the library cannot be used.
+HttpResponse Unavailable(const std::string& why) {
+  HttpResponse out;
+  out.failure = HttpFailure::Other;
+  out.error = why;
+  return out;
+}
+
 }  // namespace
 
 // One transfer and the curl state it owns.
 struct HttpClient::Transfer {
+  const CurlApi* curl = nullptr;  // set by the worker before Prepare
   RequestId id = 0;
   HttpRequest request;
   CURL* easy = nullptr;
@@ -65,8 +151,8 @@ struct HttpClient::Transfer {
   char error[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
-    if (header_list) curl_slist_free_all(header_list);
+    if (easy) curl->easy_cleanup(easy);
+    if (header_list) curl->slist_free_all(header_list);
   }
 
   static size_t OnBody(char* data, size_t size, size_t count, void* self) {
@@ -99,31 +185,31 @@ struct HttpClient::Transfer {
       response.error = "unsupported method " + request.method;
       return false;
     }
-    easy = curl_easy_init();
+    easy = curl->easy_init();
     if (!easy) {
       response.failure = HttpFailure::Other;
       response.error = "cannot create a transfer";
       return false;
     }
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(request.timeout_seconds));
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(request.connect_timeout_seconds));
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.max_response_bytes));
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "MixStage");
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
-    for (const std::string& h : request.headers) header_list = curl_slist_append(header_list, h.c_str());
-    if (header_list) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, header_list);
+    curl->easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(request.timeout_seconds));
+    curl->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(request.connect_timeout_seconds));
+    curl->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.max_response_bytes));
+    curl->easy_setopt(easy, CURLOPT_USERAGENT, "MixStage");
+    curl->easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
+    curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl->easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl->easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl->easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl->easy_setopt(easy, CURLOPT_PRIVATE, this);
+    for (const std::string& h : request.headers) header_list = curl->slist_append(header_list, h.c_str());
+    if (header_list) curl->easy_setopt(easy, CURLOPT_HTTPHEADER, header_list);
     if (request.method == "POST") {
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-      curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+      curl->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+      curl->easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
     }
     return true;
   }
@@ -134,7 +220,7 @@ struct HttpClient::Transfer {
     out.failure = FailureOf(code, too_large);
     if (out.failure == HttpFailure::None) {
       long status = 0;
-      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+      curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
       out.status = int(status);
       return out;
     }
@@ -143,25 +229,54 @@ struct HttpClient::Transfer {
     if (out.failure == HttpFailure::TooLarge)
       out.error = "the answer is larger than " + std::to_string(request.max_response_bytes) + " bytes";
     else
-      out.error = error[0] ? Trimmed(error) : curl_easy_strerror(code);
+      out.error = error[0] ? Trimmed(error) : curl->easy_strerror(code);
     return out;
   }
 };
 
-HttpClient::HttpClient() {
-  InitCurlOnce();
-  multi_ = curl_multi_init();
-  worker_ = std::thread([this] { Run(); });
-}
+HttpClient::HttpClient() : HttpClient(MIXSTAGE_CURL_LIBRARY) {}
+
+HttpClient::HttpClient(std::string library) : library_(std::move(library)) {}
 
 HttpClient::~HttpClient() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
-  if (worker_.joinable()) worker_.join();
-  if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (!worker_.joinable()) return;  // never started: nothing was loaded
+  const auto* curl = static_cast<const CurlApi*>(curl_);
+  curl->multi_wakeup(static_cast<CURLM*>(multi_));
+  worker_.join();
+  curl->multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+bool HttpClient::Started() {
+  if (worker_.joinable()) return true;
+  if (!unavailable_.empty()) return false;
+  std::string why;
+  const CurlApi* curl = LoadCurl(library_, why);
+  CURLM* multi = curl ? curl->multi_init() : nullptr;
+  if (!multi) {
+    unavailable_ = curl ? "HTTP is not available: the library " + library_ + " cannot make a transfer handle" : why;
+    return false;
+  }
+  curl_ = curl;
+  multi_ = multi;
+  worker_ = std::thread([this] { Run(); });
+  return true;
+}
+
+// Wakes the worker, when there is one, to look at the queue again. Any thread, without mutex_ held
+// (curl_multi_wakeup is safe from any thread, the worker's lock is not needed for it).
+void HttpClient::Wake() {
+  const CurlApi* curl;
+  void* multi;
+  {
+    std::lock_guard lock(mutex_);
+    curl = static_cast<const CurlApi*>(curl_);
+    multi = multi_;
+  }
+  if (curl) curl->multi_wakeup(static_cast<CURLM*>(multi));
 }
 
 HttpClient::RequestId HttpClient::Send(HttpRequest request, Callback done) {
@@ -169,13 +284,18 @@ HttpClient::RequestId HttpClient::Send(HttpRequest request, Callback done) {
   {
     std::lock_guard lock(mutex_);
     id = next_id_++;
+    callbacks_.emplace_back(id, std::move(done));
+    if (!Started()) {
+      // Answered in the next Poll, as every failure is.
+      finished_.push_back({id, Unavailable(unavailable_)});
+      return id;
+    }
     auto t = std::make_unique<Transfer>();
     t->id = id;
     t->request = std::move(request);
     queued_.push_back(std::move(t));
-    callbacks_.emplace_back(id, std::move(done));
   }
-  curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  Wake();
   return id;
 }
 
@@ -188,7 +308,7 @@ void HttpClient::Cancel(RequestId id) {
     std::erase_if(finished_, [id](const Finished& f) { return f.id == id; });
     cancelled_.insert(id);  // the worker drops the transfer if it still runs
   }
-  curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  Wake();
 }
 
 int HttpClient::Poll() {
@@ -223,13 +343,16 @@ HttpResponse HttpClient::SendAndWait(HttpRequest request) {
     gone.error = "the client shut down";
     return gone;
   }
+  if (!Started()) return Unavailable(unavailable_);
   const RequestId id = next_id_++;
   auto t = std::make_unique<Transfer>();
   t->id = id;
   t->request = std::move(request);
   queued_.push_back(std::move(t));
   waiters_.emplace_back(id, slot);
-  curl_multi_wakeup(static_cast<CURLM*>(multi_));
+  lock.unlock();
+  Wake();
+  lock.lock();
   waiter_cv_.wait(lock, [&] { return slot->has_value(); });
   std::erase_if(waiters_, [id](auto& w) { return w.first == id; });
   return std::move(**slot);
@@ -246,6 +369,7 @@ bool HttpClient::AllAnswered() const {
 }
 
 void HttpClient::Run() {
+  const auto* curl = static_cast<const CurlApi*>(curl_);
   auto* multi = static_cast<CURLM*>(multi_);
   while (true) {
     {
@@ -254,9 +378,9 @@ void HttpClient::Run() {
     }
     StartQueued();
     int still_running = 0;
-    curl_multi_perform(multi, &still_running);
+    curl->multi_perform(multi, &still_running);
     CollectDone();
-    curl_multi_poll(multi, nullptr, 0, kIdlePollMilliseconds, nullptr);
+    curl->multi_poll(multi, nullptr, 0, kIdlePollMilliseconds, nullptr);
   }
   // Shutting down: nothing in flight is answered, except callers blocked in SendAndWait.
   std::vector<std::unique_ptr<Transfer>> left;
@@ -266,7 +390,7 @@ void HttpClient::Run() {
     queued_.clear();
   }
   for (auto& t : running_) {
-    curl_multi_remove_handle(multi, t->easy);
+    curl->multi_remove_handle(multi, t->easy);
     left.push_back(std::move(t));
   }
   running_.clear();
@@ -279,6 +403,7 @@ void HttpClient::Run() {
 }
 
 void HttpClient::StartQueued() {
+  const auto* curl = static_cast<const CurlApi*>(curl_);
   auto* multi = static_cast<CURLM*>(multi_);
   std::deque<std::unique_ptr<Transfer>> fresh;
   std::set<RequestId> cancelled;
@@ -290,24 +415,26 @@ void HttpClient::StartQueued() {
   // Cancelled transfers that already run are dropped here; queued ones never start.
   std::erase_if(running_, [&](std::unique_ptr<Transfer>& t) {
     if (!cancelled.contains(t->id)) return false;
-    curl_multi_remove_handle(multi, t->easy);
+    curl->multi_remove_handle(multi, t->easy);
     return true;
   });
   for (auto& t : fresh) {
     if (cancelled.contains(t->id)) continue;
+    t->curl = curl;
     if (!t->Prepare()) {
       Finish(*t, std::move(t->response));
       continue;
     }
-    curl_multi_add_handle(multi, t->easy);
+    curl->multi_add_handle(multi, t->easy);
     running_.push_back(std::move(t));
   }
 }
 
 void HttpClient::CollectDone() {
+  const auto* curl = static_cast<const CurlApi*>(curl_);
   auto* multi = static_cast<CURLM*>(multi_);
   int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+  while (CURLMsg* msg = curl->multi_info_read(multi, &left)) {
     if (msg->msg != CURLMSG_DONE) continue;
     CURL* easy = msg->easy_handle;
     const CURLcode code = msg->data.result;
@@ -315,7 +442,7 @@ void HttpClient::CollectDone() {
     if (it == running_.end()) continue;
     std::unique_ptr<Transfer> t = std::move(*it);
     running_.erase(it);
-    curl_multi_remove_handle(multi, easy);
+    curl->multi_remove_handle(multi, easy);
     Finish(*t, t->Result(code));
   }
 }

@@ -2,6 +2,8 @@
 // multi handle); their results wait until the owner calls Poll, which runs the callbacks on the
 // owner's thread (the frame loop), so a slow or hanging server never holds up a frame. Redirects are
 // not followed, only http and https are spoken, and every answer is capped in time and size.
+// On the desktop, libcurl (and the TLS, Kerberos and LDAP libraries it pulls in) is loaded, and the
+// worker started, by the first request: a run that makes none never loads them.
 #pragma once
 
 #include <condition_variable>
@@ -62,8 +64,11 @@ class HttpClient {
   using Callback = std::function<void(const HttpResponse&)>;
   using RequestId = uint64_t;
 
-  // Starts the worker thread.
+  // Starts nothing: the first request loads the HTTP library and starts the worker thread.
   HttpClient();
+  // Desktop: loads `library` (a file name or path for dlopen) instead of the libcurl found when the
+  // program was built. A library that cannot be loaded fails every request, saying why.
+  explicit HttpClient(std::string library);
   // Aborts every transfer in flight (their callbacks never run) and joins the worker.
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
@@ -90,16 +95,24 @@ class HttpClient {
     RequestId id;
     HttpResponse response;
   };
+  // Loads the library and starts the worker on the first request; false (with the reason in
+  // unavailable_) when the library cannot be used. Called with mutex_ held.
+  bool Started();
+  void Wake();
   void Run();
   void StartQueued();
   void CollectDone();
   void Finish(Transfer& transfer, HttpResponse response);
 
-  void* multi_ = nullptr;  // CURLM*, touched by the worker (and curl_multi_wakeup from any thread)
+  // Desktop: set once, under mutex_, by the first request (Started), before the worker starts.
+  const void* curl_ = nullptr;  // the loaded library's calls
+  void* multi_ = nullptr;       // CURLM*, touched by the worker (and curl_multi_wakeup from any thread)
   std::thread worker_;
+  std::string library_;  // what dlopen loads
 
-  mutable std::mutex mutex_;  // guards everything below
+  mutable std::mutex mutex_;  // guards everything below (and the start of multi_ and worker_)
   bool stopping_ = false;
+  std::string unavailable_;  // why the library cannot be used, once a request found out
   RequestId next_id_ = 1;
   std::deque<std::unique_ptr<Transfer>> queued_;  // sent, not yet picked up by the worker
   std::set<RequestId> cancelled_;

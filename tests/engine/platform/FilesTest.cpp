@@ -95,6 +95,13 @@ TEST_F(FilesTest, LinksAreFollowedWhereverTheyLeadBeforeTheFolderIsJudged) {
   // A folder reached through a link is judged where it really is.
   fs::create_directory_symlink(inside, dir / "alias");
   EXPECT_EQ(engine::LeavesFolder(inside / "plain.json", dir / "alias"), "");
+  // Where the folder is, is asked again each time: the link led elsewhere since.
+  fs::create_directory(dir / "other");
+  fs::remove(dir / "alias");
+  fs::create_directory_symlink(dir / "other", dir / "alias");
+  EXPECT_EQ(engine::LeavesFolder(inside / "plain.json", dir / "alias"),
+            (inside / "plain.json").string() + ": leads outside " + (dir / "alias").string());
+  EXPECT_EQ(engine::LeavesFolder(dir / "alias" / "new-file", dir / "alias"), "");
 }
 
 TEST_F(FilesTest, AReplacementThatCannotBeWrittenLeavesTheOldFileAndNoTemporary) {

@@ -228,4 +228,30 @@ TEST_F(HttpClientTest, SendAndWaitBlocksForItsOwnAnswer) {
   EXPECT_TRUE(PollUntil(client, [&] { return polled; }));
 }
 
+// On the desktop the library is loaded by the first request (the program's own test runs it without
+// one and sees it unloaded); one that cannot be loaded answers every request with the reason.
+TEST_F(HttpClientTest, ALibraryThatCannotBeUsedFailsEveryRequestSayingWhy) {
+  struct Case {
+    std::string library;
+    std::string why;
+  };
+  for (const Case& c : {Case{"libmixstage-no-such-http.so.9", "libmixstage-no-such-http.so.9"},
+                        Case{"libm.so.6", "it has no curl_global_init"}}) {
+    SCOPED_TRACE(c.library);
+    HttpClient client(c.library);
+    std::vector<HttpResponse> answers;
+    for (int i = 0; i < 2; ++i) client.Send(Get("/hello"), [&](const HttpResponse& r) { answers.push_back(r); });
+    answers.push_back(client.SendAndWait(Get("/hello")));
+    ASSERT_TRUE(PollUntil(client, [&] { return answers.size() == 3; }));
+    for (const HttpResponse& r : answers) {
+      EXPECT_EQ(r.failure, HttpFailure::Other);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_NE(r.error.find("HTTP is not available: the library " + c.library + " cannot be used"), std::string::npos)
+          << r.error;
+      EXPECT_NE(r.error.find(c.why), std::string::npos) << r.error;
+    }
+    EXPECT_EQ(client.pending(), 0u);
+  }
+}
+
 }  // namespace
