@@ -118,13 +118,7 @@ SDL_Surface* DecodePlainPng(std::string_view file) {
 
   const size_t row_bytes = size_t(width) * kBytesPerPixel, stride = row_bytes + 1;
   const size_t expected = stride * height;
-  // Through SDL's allocator, which maps a buffer this large on its own (SdlTexturesHeap.h): freed, it
-  // leaves no hole of a picture's size in the heap.
-  struct SdlFree {
-    void operator()(uint8_t* p) const { SDL_free(p); }
-  };
-  std::unique_ptr<uint8_t[], SdlFree> rows(static_cast<uint8_t*>(SDL_malloc(expected)));
-  if (!rows) return nullptr;
+  auto rows = std::make_unique_for_overwrite<uint8_t[]>(expected);
   std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(libdeflate_alloc_decompressor());
   if (!inflater) return nullptr;
   size_t used = 0, made = 0;

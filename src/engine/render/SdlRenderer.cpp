@@ -38,7 +38,7 @@ std::string FontOverride(Engine& engine) {
 // about 21 MB), so this is how much of what screens no longer show may stay: a little, so a session
 // through every theme holds about what one theme does.
 size_t TextureBudget(Engine& engine) {
-  constexpr size_t kDefaultMb = 16;
+  constexpr size_t kDefaultMb = 8;
   const std::string set = engine.settings().Get("Render.texture_budget_mb");
   size_t mb = kDefaultMb;
   if (!set.empty()) {

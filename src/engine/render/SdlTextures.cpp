@@ -8,15 +8,12 @@
 #include "engine/core/HeapTrim.h"
 #include "engine/core/Log.h"
 #include "engine/render/PictureLoad.h"
-#include "engine/render/SdlTexturesHeap.h"
 #include "engine/render/TextureLevels.h"
 #include "engine/ui/Sprite.h"
 
 namespace engine {
 
 SdlTextures::SdlTextures(SDL_Renderer* target) : target_(target) {
-  // What the budget lets go must leave the process, not a hole in its heap.
-  MapLargeSdlBuffers();
   SDL_RendererInfo info{};
   software_ = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
