@@ -20,8 +20,8 @@
 #include "engine/ui/RectTransform.h"
 #include "game/ads/RemoteConfigControl.h"
 #include "services/ServiceHub.h"
-#include "services/ads/AdManagerNetwork.h"
-#include "services/ads/MediationNetwork.h"
+#include "services/ads/AdManagerSdk.h"
+#include "services/ads/MediationSdk.h"
 #include "services/overlay/ServiceOverlay.h"
 #include "services/remoteconfig/RemoteConfigService.h"
 #include "support/ContentCopy.h"
@@ -79,7 +79,7 @@ class BenchFolder {
 // Every kind of ad view on screen at once (the full-screen ones cover the rest, so they are apart).
 void ShowEveryView(engine::Engine& engine, services::ServiceHub& hub, std::shared_ptr<services::AdManagerBannerView>& banner,
                    std::shared_ptr<services::NativeAdLoader>& loader) {
-  services::MediationNetwork& m = hub.mediation();
+  services::MediationSdk& m = hub.mediation();
   m.Initialize(kKey);
   engine.StepSimFrames(30);
   m.CreateBanner("2123456789abcdef", services::AdPosition::BottomCenter);
@@ -91,7 +91,7 @@ void ShowEveryView(engine::Engine& engine, services::ServiceHub& hub, std::share
   banner->Show();
   loader = hub.admanager().CreateNativeLoader("b/native");
   loader->LoadAd({});
-  hub.overlay().ShowToast("Ads not ready yet!");
+  hub.toasts().ShowToast("Ads not ready yet!");
   engine.StepSimFrames(30);
 }
 

@@ -252,7 +252,7 @@ void RunServices(SimRun& run, const Json& a) {
     return;
   }
   const std::string status = a["dependency"].get<std::string>();
-  hub.remote_config().ForceDependencyStatus(status == "real" ? std::nullopt : services::DependencyStatusFromName(status));
+  hub.remote_config_service().ForceDependencyStatus(status == "real" ? std::nullopt : services::DependencyStatusFromName(status));
 }
 
 }  // namespace mixstage

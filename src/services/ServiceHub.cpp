@@ -150,13 +150,21 @@ void ServiceHub::ReportDelivery(const nlohmann::json& fields) {
 
 ServiceOverlay& ServiceHub::overlay() { return *Ready().overlay_; }
 
-MediationNetwork& ServiceHub::mediation() { return *Ready().mediation_; }
+MediationNetwork& ServiceHub::simulated_mediation() { return *Ready().mediation_; }
 
-AdManagerNetwork& ServiceHub::admanager() { return *Ready().admanager_; }
+AdManagerNetwork& ServiceHub::simulated_admanager() { return *Ready().admanager_; }
 
-Analytics& ServiceHub::analytics() { return *Ready().analytics_; }
+MediationSdk& ServiceHub::mediation() { return simulated_mediation(); }
 
-ReviewService& ServiceHub::review() { return *Ready().review_; }
+AdManagerSdk& ServiceHub::admanager() { return simulated_admanager(); }
+
+Toasts& ServiceHub::toasts() { return overlay(); }
+
+Analytics& ServiceHub::analytics_file() { return *Ready().analytics_; }
+
+AnalyticsSink& ServiceHub::analytics() { return analytics_file(); }
+
+InAppReview& ServiceHub::review() { return *Ready().review_; }
 
 ServiceHub& ServiceHub::Ready() {
   if (!configured_) Configure({});
@@ -201,7 +209,9 @@ const ServicesSettingsRead& ServiceHub::settings() { return Ready().settings_; }
 
 HttpClient& ServiceHub::http() { return *Ready().http_; }
 
-RemoteConfigService& ServiceHub::remote_config() { return *Ready().remote_config_; }
+RemoteConfigService& ServiceHub::remote_config_service() { return *Ready().remote_config_; }
+
+RemoteConfig& ServiceHub::remote_config() { return remote_config_service(); }
 
 void ServiceHub::Pump() {
   if (!configured_ || shut_down_) return;

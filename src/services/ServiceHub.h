@@ -7,6 +7,9 @@
 // The networks also report what they deliver (loads and their answers, shows, impressions with
 // their value, clicks, closes) to the analytics file, as a network's own reporting would, beside the
 // game's events: lines of the "ad_network" service, which `mixstage ads-report` reads.
+//
+// It is also where the implementations are chosen (Configure builds the stand-ins): the game asks
+// for the interfaces only; the stand-ins' own accessors serve the simulator and the tests (README.md).
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -30,11 +33,17 @@ namespace services {
 
 class HttpClient;
 class RemoteConfigService;
+class RemoteConfig;
 class ServiceOverlay;
 class MediationNetwork;
 class AdManagerNetwork;
+class MediationSdk;
+class AdManagerSdk;
+class Toasts;
 class Analytics;
+class AnalyticsSink;
 class ReviewService;
+class InAppReview;
 
 class ServiceHub {
  public:
@@ -54,14 +63,25 @@ class ServiceHub {
   // The settings as read (configuring without a file first when needed).
   const ServicesSettingsRead& settings();
 
+  // What the game reaches: each outside service through the interface it sees.
   HttpClient& http();
-  RemoteConfigService& remote_config();
-  // What the services show over the game (advertisements, toasts, the review sheet).
+  RemoteConfig& remote_config();
+  MediationSdk& mediation();
+  AdManagerSdk& admanager();
+  Toasts& toasts();
+  AnalyticsSink& analytics();
+  InAppReview& review();
+
+  // The stand-ins behind those interfaces, for the program's composition (the simulator's steps) and
+  // the services' own tests: what the services show over the game (advertisement views, toasts, the
+  // review sheet), and the two simulated networks with their simulation-only controls.
   ServiceOverlay& overlay();
-  MediationNetwork& mediation();
-  AdManagerNetwork& admanager();
-  Analytics& analytics();
-  ReviewService& review();
+  // The remote configuration over HTTP, with the simulator's control of its readiness check.
+  RemoteConfigService& remote_config_service();
+  // The analytics file, which also takes the networks' own delivery reports.
+  Analytics& analytics_file();
+  MediationNetwork& simulated_mediation();
+  AdManagerNetwork& simulated_admanager();
 
   // Changes the simulated networks' behaviour: {"networks": "plain" | "shipped", "mediation": {...},
   // "admanager": {...}, "resume_seconds": s} ("plain" or "shipped", the settings file's, first; each

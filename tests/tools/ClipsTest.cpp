@@ -18,7 +18,6 @@
 #include "musicgen/Generate.h"
 #include "musicgen/Levels.h"
 #include "musicgen/Ogg.h"
-#include "musicgen/Wav.h"
 
 namespace musicgen {
 namespace {
@@ -87,8 +86,8 @@ std::vector<double> HighPass300(std::vector<double> samples) {
 // Reads each generated clip once for the whole suite.
 class ClipsTest : public ::testing::Test {
  protected:
-  static const WavData& Clip(const std::string& name) {
-    static std::map<std::string, WavData> cache;
+  static const ClipSamples& Clip(const std::string& name) {
+    static std::map<std::string, ClipSamples> cache;
     auto it = cache.find(name);
     if (it == cache.end()) it = cache.emplace(name, ReadClip(Path(name + ".ogg"))).first;
     return it->second;
@@ -99,7 +98,7 @@ class ClipsTest : public ::testing::Test {
   }
   static std::string Path(const std::string& file) { return (fs::path(MUSICGEN_AUDIO) / file).string(); }
   // RMS of one channel over [from, to) frames.
-  static double Rms(const WavData& wav, int64_t from, int64_t to) {
+  static double Rms(const ClipSamples& wav, int64_t from, int64_t to) {
     from = std::max<int64_t>(0, from);
     to = std::min(to, wav.Frames());
     double sum = 0.0;
@@ -127,7 +126,7 @@ TEST_F(ClipsTest, LengthsAndFormatMatchTheFamilies) {
   for (const std::string& name : Verses(false)) cases.emplace_back(name, 230400 + kTail);
   for (const std::string& name : Verses(true)) cases.emplace_back(name, 256000 + kTail);
   for (const auto& [name, frames] : cases) {
-    const WavData& wav = Clip(name);
+    const ClipSamples& wav = Clip(name);
     EXPECT_EQ(wav.sample_rate, 48000) << name;
     EXPECT_EQ(wav.channels, 2) << name;
     EXPECT_EQ(wav.Frames(), frames) << name;
@@ -137,7 +136,7 @@ TEST_F(ClipsTest, LengthsAndFormatMatchTheFamilies) {
 TEST_F(ClipsTest, VersesStartOnTheDownbeatAndEndInSilence) {
   for (bool night : {false, true}) {
     for (const std::string& name : Verses(night)) {
-      const WavData& wav = Clip(name);
+      const ClipSamples& wav = Clip(name);
       const size_t n = wav.samples.size();
       EXPECT_TRUE(Quiet(wav.samples[n - 1])) << name << " ends on " << wav.samples[n - 1];
       EXPECT_TRUE(Quiet(wav.samples[n - 2])) << name << " ends on " << wav.samples[n - 2];
@@ -156,7 +155,7 @@ TEST_F(ClipsTest, TailsCarryTheLastNotesPastTheCycle) {
   for (bool night : {false, true}) {
     const int64_t cycle = night ? 256000 : 230400;
     for (const std::string& name : Verses(night)) {
-      const WavData& wav = Clip(name);
+      const ClipSamples& wav = Clip(name);
       const nlohmann::json events = Events(name);
       EXPECT_EQ(events["frames"], cycle) << name;
       EXPECT_EQ(events["tail_frames"], kTail) << name;
@@ -179,7 +178,7 @@ TEST_F(ClipsTest, BassAndBeatsCarryOnAPhoneSpeaker) {
     for (const std::string& name : Verses(night)) {
       const std::string role = Events(name)["role"];
       if (role != "bass" && role != "beats") continue;
-      const WavData& wav = Clip(name);
+      const ClipSamples& wav = Clip(name);
       std::vector<double> mono(static_cast<size_t>(wav.Frames()));
       for (size_t i = 0; i < mono.size(); ++i) mono[i] = (wav.samples[2 * i] + wav.samples[2 * i + 1]) / 65536.0;
       const double whole = Energy(mono);
@@ -216,7 +215,7 @@ TEST_F(ClipsTest, EventsLieOnTheSixteenthGridOfTheFamily) {
 TEST_F(ClipsTest, DrumEnergyRisesExactlyWhereThePatternHits) {
   const std::vector<std::string> drums = {"Brown", "Grey1", "Grey2", "Hat1", "Hat2", "Red", "Pin", "H_Brown", "H_Grey1", "H_Grey2", "H_Hat1", "H_Pin"};
   for (const std::string& name : drums) {
-    const WavData& wav = Clip(name);
+    const ClipSamples& wav = Clip(name);
     const nlohmann::json events = Events(name);
     const bool night = name.rfind("H_", 0) == 0;
     const double step_frames = night ? 8000.0 : 7200.0;
@@ -242,7 +241,7 @@ TEST_F(ClipsTest, DrumEnergyRisesExactlyWhereThePatternHits) {
 // the clip's energy clearly above where the previous hit has decayed to.
 TEST_F(ClipsTest, HatsKeepAClearOnsetOnEverySixteenth) {
   for (const std::string& name : {"Grey1", "Grey2", "H_Grey1", "H_Grey2"}) {
-    const WavData& wav = Clip(name);
+    const ClipSamples& wav = Clip(name);
     const double step_frames = name.rfind("H_", 0) == 0 ? 8000.0 : 7200.0;
     const nlohmann::json events = Events(name);
     std::vector<bool> hit(32, false);
@@ -318,7 +317,7 @@ TEST_F(ClipsTest, LoudestSevenPerformersOfAFamilySumWithinTheLimitersReach) {
 
 TEST_F(ClipsTest, NoClipCarriesAnOffset) {
   for (const std::string& name : GameSounds()) {
-    const WavData& wav = Clip(name);
+    const ClipSamples& wav = Clip(name);
     double sum = 0.0;
     for (int16_t s : wav.samples) sum += s;
     EXPECT_LT(std::fabs(sum / wav.samples.size() / 32768.0), 1e-3) << name;

@@ -19,7 +19,6 @@
 #include "musicgen/Dsp.h"
 #include "musicgen/Ogg.h"
 #include "musicgen/Render.h"
-#include "musicgen/Wav.h"
 
 namespace musicgen {
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "engine/audio/OggVorbis.h"
+#include "engine/audio/Wav.h"
 
 namespace musicgen {
 
@@ -103,9 +104,9 @@ uint32_t SerialOf(const std::string& name) {
   return hash;
 }
 
-WavData DecodeOgg(const std::vector<uint8_t>& image, const std::string& what) {
+ClipSamples DecodeOgg(const std::vector<uint8_t>& image, const std::string& what) {
   engine::OggVorbisInfo info;
-  WavData wav;
+  ClipSamples wav;
   std::string error;
   if (!engine::DecodeOggVorbis(image, info, wav.samples, error)) throw std::runtime_error(what + ": " + error);
   wav.sample_rate = info.sample_rate;
@@ -113,12 +114,17 @@ WavData DecodeOgg(const std::vector<uint8_t>& image, const std::string& what) {
   return wav;
 }
 
-WavData ReadClip(const std::string& path) {
+ClipSamples ReadClip(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(path + ": cannot be read");
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!engine::LooksLikeOgg(bytes)) return ReadWav(path);
-  return DecodeOgg(bytes, path);
+  if (engine::LooksLikeOgg(bytes)) return DecodeOgg(bytes, path);
+  engine::WavData wav;
+  std::string error;
+  if (!engine::ParseWav(bytes, wav, error, engine::WavSamples::Pcm16AsIs)) throw std::runtime_error(path + ": " + error);
+  // The clips are 16-bit; a float image is not one the generator made.
+  if (wav.pcm16.empty() && !wav.samples.empty()) throw std::runtime_error(path + ": only 16-bit PCM is supported");
+  return {wav.sample_rate, wav.channels, std::move(wav.pcm16)};
 }
 
 }  // namespace musicgen

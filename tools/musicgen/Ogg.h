@@ -1,14 +1,21 @@
 // Encoding the game's clips as Ogg Vorbis (what the content ships) and reading a clip file of either
-// kind back as 16-bit samples.
+// kind back as 16-bit samples, through the engine's own decoders (engine/audio: OggVorbis, Wav), so
+// the tool and the game read a clip alike.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "musicgen/Wav.h"
-
 namespace musicgen {
+
+// A clip's samples: interleaved, 16-bit.
+struct ClipSamples {
+  int sample_rate = 0;
+  int channels = 0;
+  std::vector<int16_t> samples;
+  int64_t Frames() const { return channels > 0 ? static_cast<int64_t>(samples.size()) / channels : 0; }
+};
 
 // The Vorbis quality the clips are encoded at (-0.1 ... 1.0; 0.4 is about 128 kbit/s in stereo).
 constexpr float kClipQuality = 0.4f;
@@ -24,9 +31,10 @@ uint32_t SerialOf(const std::string& name);
 
 // Decodes an Ogg Vorbis image through the game's own decoder; throws std::runtime_error naming
 // `what` and the fault.
-WavData DecodeOgg(const std::vector<uint8_t>& image, const std::string& what);
+ClipSamples DecodeOgg(const std::vector<uint8_t>& image, const std::string& what);
 
-// Reads a clip file, Ogg Vorbis or 16-bit WAV (by its first bytes); throws naming the path and the fault.
-WavData ReadClip(const std::string& path);
+// Reads a clip file, Ogg Vorbis or 16-bit PCM WAV (by its first bytes); throws std::runtime_error naming
+// the path and the fault (a WAV image as the game would refuse it, or one of floats).
+ClipSamples ReadClip(const std::string& path);
 
 }  // namespace musicgen

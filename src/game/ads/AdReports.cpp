@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "engine/core/Log.h"
-#include "services/analytics/Analytics.h"
+#include "services/analytics/AnalyticsSink.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ struct Impression {
   std::string attribution_platform;
 };
 
-void Report(services::Analytics& analytics, const Impression& i) {
+void Report(services::AnalyticsSink& analytics, const Impression& i) {
   const services::AnalyticsParams params = {{"ad_platform", i.platform}, {"ad_source", i.source},
                                             {"ad_unit_name", i.unit},    {"ad_format", i.format},
                                             {"value", i.value},          {"currency", kUsd}};
@@ -38,7 +38,7 @@ void Report(services::Analytics& analytics, const Impression& i) {
   analytics.TrackAdRevenue(revenue);
 }
 
-void Guarded(const char* what, services::Analytics& analytics, const Impression& impression) {
+void Guarded(const char* what, services::AnalyticsSink& analytics, const Impression& impression) {
   try {
     Report(analytics, impression);
   } catch (const std::exception& e) {
@@ -48,12 +48,12 @@ void Guarded(const char* what, services::Analytics& analytics, const Impression&
 
 }  // namespace
 
-void LogAdEvent(services::Analytics& analytics, std::string_view evName, const std::string& placement,
+void LogAdEvent(services::AnalyticsSink& analytics, std::string_view evName, const std::string& placement,
                 const std::string& error) {
   analytics.LogEvent(evName, {{"placement", placement}, {"error", error}});
 }
 
-void ReportMediationRevenue(services::Analytics& analytics, const services::AdInfo& info) {
+void ReportMediationRevenue(services::AnalyticsSink& analytics, const services::AdInfo& info) {
   Impression i;
   i.platform = kMediationPlatformName;
   i.attribution_platform = LowerCamel(kMediationPlatformName);
@@ -66,7 +66,7 @@ void ReportMediationRevenue(services::Analytics& analytics, const services::AdIn
   Guarded("Ad", analytics, i);
 }
 
-void ReportAdManagerBannerRevenue(services::Analytics& analytics, const services::AdResponseInfo& response,
+void ReportAdManagerBannerRevenue(services::AnalyticsSink& analytics, const services::AdResponseInfo& response,
                                   const std::string& unit, int64_t value_micros) {
   Impression i;
   i.platform = i.attribution_platform = response.mediation_adapter_class_name;

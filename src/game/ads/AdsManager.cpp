@@ -18,9 +18,9 @@
 #include "game/ads/RemoteConfigControl.h"
 #include "game/ads/SecondaryAdsManager.h"
 #include "services/ServiceHub.h"
-#include "services/ads/MediationNetwork.h"
-#include "services/analytics/Analytics.h"
-#include "services/overlay/ServiceOverlay.h"
+#include "services/ads/MediationSdk.h"
+#include "services/analytics/AnalyticsSink.h"
+#include "services/toasts/Toasts.h"
 
 namespace {
 
@@ -70,8 +70,8 @@ void AdsManager::Fields(engine::FieldVisitor& visitor) {
 }
 
 services::ServiceHub& AdsManager::hub() const { return services::ServiceHub::Of(engine()); }
-services::MediationNetwork& AdsManager::mediation() const { return hub().mediation(); }
-services::Analytics& AdsManager::analytics() const { return hub().analytics(); }
+services::MediationSdk& AdsManager::mediation() const { return hub().mediation(); }
+services::AnalyticsSink& AdsManager::analytics() const { return hub().analytics(); }
 const std::string& AdsManager::InterstitialAdUnitId() const { return hub().settings().settings.mediation.interstitial_unit; }
 const std::string& AdsManager::RewardedAdUnitId() const { return hub().settings().settings.mediation.rewarded_unit; }
 const std::string& AdsManager::BannerAdUnitId() const { return hub().settings().settings.mediation.banner_unit; }
@@ -90,7 +90,7 @@ void AdsManager::Awake() {
 
 void AdsManager::OnDestroy() {
   if (instance.get() != this && instance.address() != this) return;
-  services::MediationNetwork& m = mediation();
+  services::MediationSdk& m = mediation();
   m.on_initialized.Unsubscribe(this);
   for (auto* events : {&m.interstitial, &m.rewarded, &m.banner, &m.mrec}) {
     events->loaded.Unsubscribe(this);
@@ -109,7 +109,7 @@ void AdsManager::OnDestroy() {
 }
 
 void AdsManager::LoadAd() {
-  services::MediationNetwork& m = mediation();
+  services::MediationSdk& m = mediation();
   m.on_initialized.Unsubscribe(this);
   m.on_initialized.Subscribe(this, [this] {
     Guarded("initialised", [this] {
@@ -218,7 +218,7 @@ void AdsManager::CheckResetAdsInterval() {
 // --- interstitials -------------------------------------------------------------------------------
 
 void AdsManager::InitializeInterstitialAds() {
-  services::MediationNetwork::Events& e = mediation().interstitial;
+  services::MediationSdk::Events& e = mediation().interstitial;
   auto ours = [this](const std::string& unit) { return unit == InterstitialAdUnitId(); };
   e.loaded.Unsubscribe(this);
   e.loaded.Subscribe(this, [this, ours](const std::string& unit, const services::AdInfo&) {
@@ -278,7 +278,7 @@ void AdsManager::InitializeInterstitialAds() {
 
 void AdsManager::LoadInterstitial() {
   engine::Log::Info("Load Full Ads");
-  services::MediationNetwork& m = mediation();
+  services::MediationSdk& m = mediation();
   if (!m.IsInitialized()) {
     ++interstitialRetryAttempt;
     After(RetryDelaySeconds(interstitialRetryAttempt), [this] { LoadInterstitial(); });
@@ -324,18 +324,18 @@ void AdsManager::ShowRewardVideo(Callback actionDone, const std::string& positio
     mediation().ShowRewarded(RewardedAdUnitId(), position);
     return;
   }
-  services::ServiceOverlay& overlay = hub().overlay();
-  overlay.ShowToast("Ads not ready yet!");
+  services::Toasts& toasts = hub().toasts();
+  toasts.ShowToast("Ads not ready yet!");
   if (engine().device().reachability() != engine::Reachability::NotReachable) {
     LogAdEvent(analytics(), "reward_ad", "RewardedVideoAdNotReady_InternetReady");
     return;
   }
-  overlay.ShowToast("No internet connection!");
+  toasts.ShowToast("No internet connection!");
   LogAdEvent(analytics(), "reward_ad", "RewardedVideoAdNotReady_InternetNotReady");
 }
 
 void AdsManager::LoadRewardedAd() {
-  services::MediationNetwork& m = mediation();
+  services::MediationSdk& m = mediation();
   if (m.IsInitialized() && !m.IsRewardedReady(RewardedAdUnitId())) m.LoadRewarded(RewardedAdUnitId());
 }
 
@@ -345,7 +345,7 @@ engine::Task AdsManager::WaitRewarded(Callback rewarded) {
 }
 
 void AdsManager::InitializeRewardedAds() {
-  services::MediationNetwork::Events& e = mediation().rewarded;
+  services::MediationSdk::Events& e = mediation().rewarded;
   auto ours = [this](const std::string& unit) { return unit == RewardedAdUnitId(); };
   auto reload = [this] { After(0.5, [this] { LoadRewardedAd(); }); };
   e.loaded.Unsubscribe(this);

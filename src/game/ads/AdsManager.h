@@ -31,8 +31,8 @@
 
 namespace services {
 class ServiceHub;
-class MediationNetwork;
-class Analytics;
+class MediationSdk;
+class AnalyticsSink;
 }  // namespace services
 
 class AdsManager : public engine::Component {
@@ -128,8 +128,8 @@ class AdsManager : public engine::Component {
   engine::Task AfterTask(double seconds, std::function<void()> fn);
 
   services::ServiceHub& hub() const;
-  services::MediationNetwork& mediation() const;
-  services::Analytics& analytics() const;
+  services::MediationSdk& mediation() const;
+  services::AnalyticsSink& analytics() const;
   const std::string& InterstitialAdUnitId() const;
   const std::string& RewardedAdUnitId() const;
   const std::string& BannerAdUnitId() const;

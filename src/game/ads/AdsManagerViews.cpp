@@ -9,7 +9,7 @@
 #include "game/ads/AppOpenAdManager.h"
 #include "game/ads/RemoteConfigControl.h"
 #include "game/ads/SecondaryAdsManager.h"
-#include "services/ads/MediationNetwork.h"
+#include "services/ads/MediationSdk.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr double kMrecResumeSeconds = 2.0;
 // --- banner --------------------------------------------------------------------------------------
 
 void AdsManager::UnsubscribeBanner() {
-  services::MediationNetwork::Events& e = mediation().banner;
+  services::MediationSdk::Events& e = mediation().banner;
   e.loaded.Unsubscribe(this);
   e.load_failed.Unsubscribe(this);
   e.revenue_paid.Unsubscribe(this);
@@ -32,7 +32,7 @@ void AdsManager::UnsubscribeBanner() {
 void AdsManager::InitializeBannerAds() {
   if (isDebug) return;
   UnsubscribeBanner();
-  services::MediationNetwork::Events& e = mediation().banner;
+  services::MediationSdk::Events& e = mediation().banner;
   auto ours = [this](const std::string& unit) { return unit == BannerAdUnitId(); };
   e.loaded.Subscribe(this, [this, ours](const std::string& unit, const services::AdInfo&) {
     if (!ours(unit)) return;
@@ -53,7 +53,7 @@ void AdsManager::InitializeBannerAds() {
 }
 
 void AdsManager::DelayInitBanner() {
-  services::MediationNetwork& m = mediation();
+  services::MediationSdk& m = mediation();
   const std::string& unit = BannerAdUnitId();
   m.CreateBanner(unit, services::AdPosition::BottomCenter);
   m.SetBannerExtraParameter(unit, "adaptive_banner", "false");
@@ -111,7 +111,7 @@ void AdsManager::CheckBanner() {
 // --- MREC ----------------------------------------------------------------------------------------
 
 void AdsManager::UnsubscribeMrec() {
-  services::MediationNetwork::Events& e = mediation().mrec;
+  services::MediationSdk::Events& e = mediation().mrec;
   e.loaded.Unsubscribe(this);
   e.load_failed.Unsubscribe(this);
   e.clicked.Unsubscribe(this);
@@ -121,7 +121,7 @@ void AdsManager::UnsubscribeMrec() {
 void AdsManager::InitializeMRecAds() {
   if (isDebug) return;
   UnsubscribeMrec();
-  services::MediationNetwork::Events& e = mediation().mrec;
+  services::MediationSdk::Events& e = mediation().mrec;
   auto ours = [this](const std::string& unit) { return unit == MrecAdUnitId(); };
   e.loaded.Subscribe(this, [this, ours](const std::string& unit, const services::AdInfo&) {
     if (ours(unit)) mrecsRetryAttempt = 0;
@@ -139,7 +139,7 @@ void AdsManager::InitializeMRecAds() {
 }
 
 void AdsManager::DelayInitMrecs() {
-  services::MediationNetwork& m = mediation();
+  services::MediationSdk& m = mediation();
   m.CreateMrec(MrecAdUnitId(), services::AdPosition::BottomCenter);
   _mrecCreated = true;
   if (_mrecShown) {

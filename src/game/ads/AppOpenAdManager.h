@@ -18,7 +18,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/EngineLocal.h"
 #include "game/ads/SdkThreadErrors.h"
-#include "services/ads/AdManagerNetwork.h"
+#include "services/ads/AdManagerSdk.h"
 
 class AppOpenAdManager : public engine::Component {
   MIXSTAGE_COMPONENT(AppOpenAdManager, "AppOpenAdManager")

@@ -18,7 +18,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "game/ads/ItemNativeAds.h"
 #include "game/ads/SdkThreadErrors.h"
-#include "services/ads/AdManagerNetwork.h"
+#include "services/ads/AdManagerSdk.h"
 
 class NativeAdsLoadOnce : public engine::Component {
   MIXSTAGE_COMPONENT(NativeAdsLoadOnce, "NativeAdsLoadOnce")

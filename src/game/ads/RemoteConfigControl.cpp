@@ -197,7 +197,7 @@ void RemoteConfigControl::FetchComplete(services::FetchOutcome outcome) {
     case services::FetchOutcome::Faulted: engine::Log::Info("Fetch encountered an error."); break;
     case services::FetchOutcome::Completed: engine::Log::Info("Fetch completed successfully!"); break;
   }
-  services::RemoteConfigService& service = services::ServiceHub::Of(engine()).remote_config();
+  services::RemoteConfig& service = services::ServiceHub::Of(engine()).remote_config();
   const services::LastFetchInfo info = service.last_fetch_info();
   switch (info.status) {
     case services::LastFetchStatus::Pending: engine::Log::Info("Latest Fetch call still pending."); break;
@@ -218,7 +218,7 @@ void RemoteConfigControl::FetchComplete(services::FetchOutcome outcome) {
 }
 
 void RemoteConfigControl::RefrectProperties() {
-  services::RemoteConfigService& service = services::ServiceHub::Of(engine()).remote_config();
+  services::RemoteConfig& service = services::ServiceHub::Of(engine()).remote_config();
   for (size_t i = 0; i < kKeyCount; ++i) {
     const Key& k = kKeys[i];
     const services::ConfigValue served = service.GetValue(k.name);

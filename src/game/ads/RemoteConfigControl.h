@@ -20,7 +20,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/EngineLocal.h"
-#include "services/remoteconfig/RemoteConfigService.h"
+#include "services/remoteconfig/RemoteConfig.h"
 
 class RemoteConfigControl : public engine::Component {
   MIXSTAGE_COMPONENT(RemoteConfigControl, "RemoteConfigControl")

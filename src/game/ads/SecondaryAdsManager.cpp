@@ -25,7 +25,7 @@ void Complete(const SecondaryAdsManager::Callback& callback) {
   }
 }
 
-services::AdManagerNetwork& AdManager() { return services::ServiceHub::Of(engine::Engine::Current()).admanager(); }
+services::AdManagerSdk& AdManager() { return services::ServiceHub::Of(engine::Engine::Current()).admanager(); }
 
 }  // namespace
 
@@ -173,7 +173,7 @@ void SecondaryAdsManager::SetCollapInterval() {
 
 void SecondaryAdsManager::CreateBannerView() {
   if (bannerViewAd) DestroyBanner();
-  services::AdManagerNetwork& network = AdManager();
+  services::AdManagerSdk& network = AdManager();
   bannerViewAd = network.CreateBannerView(Units().banner_unit, network.FullWidthAnchoredSize());
   _bannerLoaded = false;
   // The new view starts hidden.

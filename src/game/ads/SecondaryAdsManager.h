@@ -15,7 +15,7 @@
 #include "engine/core/EngineLocal.h"
 #include "engine/core/Task.h"
 #include "services/ServicesSettings.h"
-#include "services/ads/AdManagerNetwork.h"
+#include "services/ads/AdManagerSdk.h"
 
 class SecondaryAdsManager : public engine::Component {
   MIXSTAGE_COMPONENT(SecondaryAdsManager, "SecondaryAdsManager")

@@ -6,7 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/EngineLocal.h"
-#include "services/remoteconfig/RemoteConfigService.h"
+#include "services/remoteconfig/RemoteConfig.h"
 
 class ServicesBootstrap : public engine::Component {
   MIXSTAGE_COMPONENT(ServicesBootstrap, "ServicesBootstrap")

@@ -7,7 +7,7 @@
 #include "game/ui/AdCalls.h"
 #include "game/ui/PopupMotion.h"
 #include "services/ServiceHub.h"
-#include "services/review/ReviewService.h"
+#include "services/review/InAppReview.h"
 
 namespace {
 

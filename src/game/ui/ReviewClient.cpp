@@ -28,7 +28,7 @@ void ReviewClient::StartRequestReview() { StartTask(RequestReview()); }
 
 engine::Task ReviewClient::RequestReview() {
   reviewManager = &services::ServiceHub::Of(engine()).review();
-  services::ReviewService* service = reviewManager;
+  services::InAppReview* service = reviewManager;
   auto request = std::make_shared<Answer>();
   service->RequestReviewFlow([request](services::ReviewError error, std::optional<services::ReviewTicket> ticket) {
     request->arrived = true;

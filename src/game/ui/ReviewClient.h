@@ -6,13 +6,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Task.h"
-#include "services/review/ReviewService.h"
+#include "services/review/InAppReview.h"
 
 class ReviewClient : public engine::Component {
   MIXSTAGE_COMPONENT(ReviewClient, "ReviewClient")
  public:
   // The review service of this run, taken on each request.
-  services::ReviewService* reviewManager = nullptr;
+  services::InAppReview* reviewManager = nullptr;
   // The ticket of the flow being launched; none between requests.
   std::optional<services::ReviewTicket> playReviewInfo;
 

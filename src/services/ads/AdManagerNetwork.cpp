@@ -22,10 +22,6 @@ AdResponseInfo HouseResponse() { return {AdManagerNetwork::kAdapterClass, AdMana
 
 }  // namespace
 
-AdSize AdSize::AnchoredAdaptive(int width_dp) {
-  return {width_dp, std::clamp(int(width_dp * 0.15f + 0.5f), 50, 90)};
-}
-
 AdManagerNetwork::AdManagerNetwork(ServiceOverlay& overlay, AdRecorder recorder, bool enabled)
     : AdNetworkBase(AdNetworkKind::AdManager, overlay, std::move(recorder), enabled) {}
 
@@ -84,28 +80,28 @@ void AdManagerNetwork::LoadFullScreen(AdFormat format, const std::string& unit, 
       }
       const double expire = ExpireSeconds(format);
       const double expires_at = expire > 0 ? Now() + expire : std::numeric_limits<double>::infinity();
-      std::shared_ptr<AdManagerFullScreenAd> ad(
-          new AdManagerFullScreenAd(*this, life, format, unit, answer.creative, expires_at, next_key_++));
+      std::shared_ptr<HouseFullScreenAd> ad(
+          new HouseFullScreenAd(*this, life, format, unit, answer.creative, expires_at, next_key_++));
       RecordEvent(format, "loaded", unit, {{"creative", CreativeAt(answer.creative).id}});
       if (done) done(ad, std::nullopt);
     });
   });
 }
 
-AdResponseInfo AdManagerFullScreenAd::response_info() const { return HouseResponse(); }
+AdResponseInfo HouseFullScreenAd::response_info() const { return HouseResponse(); }
 
-void AdManagerFullScreenAd::Show() {
+void HouseFullScreenAd::Show() {
   if (!life_.expired()) network_.ShowFullScreen(shared_from_this());
 }
 
-void AdManagerFullScreenAd::Destroy() {
+void HouseFullScreenAd::Destroy() {
   if (life_.expired()) return;
   if (state_ == State::Showing && view_) network_.overlay_.Remove(view_);
   state_ = State::Done;
 }
 
 // The pending events hold the advertisement, so it lives until they have been raised.
-void AdManagerNetwork::ShowFullScreen(std::shared_ptr<AdManagerFullScreenAd> ad) {
+void AdManagerNetwork::ShowFullScreen(std::shared_ptr<HouseFullScreenAd> ad) {
   const AdFormat format = ad->format_;
   const std::string unit = ad->unit_;
   RecordEvent(format, "show", unit);
@@ -116,16 +112,16 @@ void AdManagerNetwork::ShowFullScreen(std::shared_ptr<AdManagerFullScreenAd> ad)
       ad->on_failed_to_show.Raise(error);
     });
   };
-  if (ad->state_ != AdManagerFullScreenAd::State::Loaded) return fail({kAdErrorNotReady, "The advertisement was shown already"});
+  if (ad->state_ != HouseFullScreenAd::State::Loaded) return fail({kAdErrorNotReady, "The advertisement was shown already"});
   if (Now() >= ad->expires_at_) {
-    ad->state_ = AdManagerFullScreenAd::State::Done;
+    ad->state_ = HouseFullScreenAd::State::Done;
     return fail({kAdErrorExpired, "The advertisement has expired"});
   }
   if (DisplayFails(format)) {
-    ad->state_ = AdManagerFullScreenAd::State::Done;
+    ad->state_ = HouseFullScreenAd::State::Done;
     return fail({kAdErrorDisplayFailed, "The advertisement failed to display"});
   }
-  ad->state_ = AdManagerFullScreenAd::State::Showing;
+  ad->state_ = HouseFullScreenAd::State::Showing;
   const double close_seconds = format == AdFormat::AppOpen ? kAppOpenCloseSeconds : kInterstitialCloseSeconds;
   AdView view;
   view.network = kind();
@@ -141,7 +137,7 @@ void AdManagerNetwork::ShowFullScreen(std::shared_ptr<AdManagerFullScreenAd> ad)
     });
   };
   view.on_close = [this, format, unit, ad, key] {
-    ad->state_ = AdManagerFullScreenAd::State::Done;
+    ad->state_ = HouseFullScreenAd::State::Done;
     RaiseLater(format, EventDelay(key), [this, format, unit, ad] {
       RecordEvent(format, "close", unit);
       ad->on_closed.Raise();
@@ -169,8 +165,8 @@ AdSize AdManagerNetwork::FullWidthAnchoredSize() const {
 }
 
 std::shared_ptr<AdManagerBannerView> AdManagerNetwork::CreateBannerView(const std::string& unit, AdSize size) {
-  std::shared_ptr<AdManagerBannerView> view(new AdManagerBannerView(*this, life_, unit, size));
-  std::weak_ptr<AdManagerBannerView> weak = view;
+  std::shared_ptr<HouseBannerView> view(new HouseBannerView(*this, life_, unit, size));
+  std::weak_ptr<HouseBannerView> weak = view;
   // Raises a banner event on the view, if it still exists, where banner events go.
   const uint64_t key = view->key_ = next_key_++;
   auto raise = [this, unit, weak, key](const char* event, auto member) {
@@ -186,16 +182,16 @@ std::shared_ptr<AdManagerBannerView> AdManagerNetwork::CreateBannerView(const st
   v.format = AdFormat::CollapsibleBanner;
   v.unit = unit;
   v.height_dp = float(size.height);
-  v.on_click = [raise] { raise("click", [](AdManagerBannerView& b) { b.on_clicked.Raise(); }); };
+  v.on_click = [raise] { raise("click", [](HouseBannerView& b) { b.on_clicked.Raise(); }); };
   v.on_expand = [raise, weak] {
     if (auto b = weak.lock()) b->opened_by_player_ = true;
-    raise("expand", [](AdManagerBannerView& b) { b.on_full_screen_opened.Raise(); });
+    raise("expand", [](HouseBannerView& b) { b.on_full_screen_opened.Raise(); });
   };
   v.on_collapse = [raise, weak] {
     auto b = weak.lock();
     const bool opened = b && b->opened_by_player_;
     if (b) b->opened_by_player_ = false;
-    raise("collapse", [opened](AdManagerBannerView& banner) {
+    raise("collapse", [opened](HouseBannerView& banner) {
       if (opened) banner.on_full_screen_closed.Raise();
     });
   };
@@ -205,13 +201,13 @@ std::shared_ptr<AdManagerBannerView> AdManagerNetwork::CreateBannerView(const st
   return view;
 }
 
-AdResponseInfo AdManagerBannerView::response_info() const { return HouseResponse(); }
+AdResponseInfo HouseBannerView::response_info() const { return HouseResponse(); }
 
-void AdManagerBannerView::LoadAd(const AdRequest& request) {
+void HouseBannerView::LoadAd(const AdRequest& request) {
   if (!life_.expired() && !destroyed_) network_.LoadBannerView(shared_from_this(), request.extras.count("collapsible") > 0, false);
 }
 
-void AdManagerNetwork::LoadBannerView(std::shared_ptr<AdManagerBannerView> view, bool collapsible, bool refresh) {
+void AdManagerNetwork::LoadBannerView(std::shared_ptr<HouseBannerView> view, bool collapsible, bool refresh) {
   const std::string unit = view->unit_;
   nlohmann::json extra = {{"collapsible", collapsible}};
   if (refresh) extra["reason"] = "refresh";
@@ -220,7 +216,7 @@ void AdManagerNetwork::LoadBannerView(std::shared_ptr<AdManagerBannerView> view,
   view->refreshing_ = refresh;
   if (!refresh) StopRefreshClock(*view);
   const uint64_t generation = ++view->generation_;
-  std::weak_ptr<AdManagerBannerView> weak = view;
+  std::weak_ptr<HouseBannerView> weak = view;
   OnThread(LoadSeconds(AdFormat::CollapsibleBanner), [this, unit, weak, generation, collapsible, refresh] {
     LoadAnswer answer = DecideLoad(AdFormat::CollapsibleBanner);
     // The view on screen changes on the frame loop; the event goes where banner events go.
@@ -254,7 +250,7 @@ void AdManagerNetwork::LoadBannerView(std::shared_ptr<AdManagerBannerView> view,
   });
 }
 
-void AdManagerBannerView::Show() {
+void HouseBannerView::Show() {
   if (life_.expired() || destroyed_) return;
   if (AdView* v = network_.overlay_.Find(view_)) v->visible = true;
   network_.RecordEvent(AdFormat::CollapsibleBanner, "show", unit_);
@@ -262,13 +258,13 @@ void AdManagerBannerView::Show() {
   network_.StartRefreshClock(shared_from_this());
 }
 
-void AdManagerNetwork::StartRefreshClock(const std::shared_ptr<AdManagerBannerView>& view) {
+void AdManagerNetwork::StartRefreshClock(const std::shared_ptr<HouseBannerView>& view) {
   AdView* v = overlay_.Find(view->view_);
   if (!v || !v->visible || !v->filled || view->destroyed_ || view->refreshing_ || view->visible_since_ >= 0) return;
   if (RefreshSeconds(AdFormat::CollapsibleBanner) <= 0) return;
   view->visible_since_ = Now();
   const uint64_t token = ++view->refresh_token_;
-  std::weak_ptr<AdManagerBannerView> weak = view;
+  std::weak_ptr<HouseBannerView> weak = view;
   Later(std::max(0.0, view->refresh_left_), [this, weak, token] {
     auto b = weak.lock();
     if (!b || b->destroyed_ || b->refresh_token_ != token) return;
@@ -277,7 +273,7 @@ void AdManagerNetwork::StartRefreshClock(const std::shared_ptr<AdManagerBannerVi
   });
 }
 
-void AdManagerNetwork::StopRefreshClock(AdManagerBannerView& view) {
+void AdManagerNetwork::StopRefreshClock(HouseBannerView& view) {
   if (view.visible_since_ < 0) return;
   view.refresh_left_ = std::max(0.0, view.refresh_left_ - (Now() - view.visible_since_));
   view.visible_since_ = -1;
@@ -285,12 +281,12 @@ void AdManagerNetwork::StopRefreshClock(AdManagerBannerView& view) {
 }
 
 // The first frame a filled view is visible is its impression.
-void AdManagerNetwork::ImpressionOf(const std::shared_ptr<AdManagerBannerView>& view) {
+void AdManagerNetwork::ImpressionOf(const std::shared_ptr<HouseBannerView>& view) {
   AdView* v = overlay_.Find(view->view_);
   if (!v || !v->visible || !v->filled || view->impression_done_) return;
   view->impression_done_ = true;
   const AdRevenue revenue = RevenueOf(AdFormat::CollapsibleBanner);
-  std::weak_ptr<AdManagerBannerView> weak = view;
+  std::weak_ptr<HouseBannerView> weak = view;
   const std::string unit = view->unit_;
   RaiseLater(AdFormat::CollapsibleBanner, EventDelay(view->key_), [this, weak, unit, revenue] {
     auto b = weak.lock();
@@ -302,14 +298,14 @@ void AdManagerNetwork::ImpressionOf(const std::shared_ptr<AdManagerBannerView>& 
   });
 }
 
-void AdManagerBannerView::Hide() {
+void HouseBannerView::Hide() {
   if (life_.expired() || destroyed_) return;
   if (AdView* v = network_.overlay_.Find(view_)) v->visible = false;
   network_.RecordEvent(AdFormat::CollapsibleBanner, "hide", unit_);
   network_.StopRefreshClock(*this);
 }
 
-void AdManagerBannerView::Destroy() {
+void HouseBannerView::Destroy() {
   if (life_.expired() || destroyed_) return;
   destroyed_ = true;
   network_.overlay_.Remove(view_);
@@ -317,17 +313,17 @@ void AdManagerBannerView::Destroy() {
 }
 
 std::shared_ptr<NativeAdLoader> AdManagerNetwork::CreateNativeLoader(const std::string& unit) {
-  return std::shared_ptr<NativeAdLoader>(new NativeAdLoader(*this, life_, unit));
+  return std::shared_ptr<HouseNativeAdLoader>(new HouseNativeAdLoader(*this, life_, unit));
 }
 
-void NativeAdLoader::LoadAd(const AdRequest&) {
+void HouseNativeAdLoader::LoadAd(const AdRequest&) {
   if (!life_.expired()) network_.LoadNative(shared_from_this());
 }
 
-void AdManagerNetwork::LoadNative(std::shared_ptr<NativeAdLoader> loader) {
+void AdManagerNetwork::LoadNative(std::shared_ptr<HouseNativeAdLoader> loader) {
   const std::string unit = loader->unit_;
   RecordEvent(AdFormat::Native, "load", unit);
-  std::weak_ptr<NativeAdLoader> weak = loader;
+  std::weak_ptr<HouseNativeAdLoader> weak = loader;
   std::weak_ptr<void> life = life_;
   const std::string ad_choices = overlay_.creatives().ad_choices;
   OnThread(LoadSeconds(AdFormat::Native), [this, unit, weak, life, ad_choices] {
@@ -339,13 +335,13 @@ void AdManagerNetwork::LoadNative(std::shared_ptr<NativeAdLoader> loader) {
       Emit(AdFormat::Native, l->on_failed, *answer.error);
       return;
     }
-    std::shared_ptr<NativeAd> ad(new NativeAd(*this, life, weak, unit, CreativeAt(answer.creative), ad_choices));
+    std::shared_ptr<HouseNativeAd> ad(new HouseNativeAd(*this, life, weak, unit, CreativeAt(answer.creative), ad_choices));
     RecordEvent(AdFormat::Native, "loaded", unit, {{"creative", ad->creative_.id}});
-    Emit(AdFormat::Native, l->on_loaded, ad);
+    Emit(AdFormat::Native, l->on_loaded, std::shared_ptr<NativeAd>(ad));
   });
 }
 
-NativeAd::~NativeAd() {
+HouseNativeAd::~HouseNativeAd() {
   // May end on the network's thread: the overlay hears of it on the frame loop.
   if (registration_ == 0 || life_.expired()) return;
   ServiceOverlay* overlay = &network_.overlay_;
@@ -353,17 +349,17 @@ NativeAd::~NativeAd() {
   network_.ToFrame([overlay, registration] { overlay->UnregisterNative(registration); });
 }
 
-void NativeAd::Register(engine::Node* node) {
+void HouseNativeAd::RegisterNode(engine::Node* node) {
   if (life_.expired() || !node) return;
   nodes_.emplace_back(node);
   network_.RegisterNative(shared_from_this());
 }
 
-void AdManagerNetwork::RegisterNative(const std::shared_ptr<NativeAd>& ad) {
+void AdManagerNetwork::RegisterNative(const std::shared_ptr<HouseNativeAd>& ad) {
   if (ad->registration_) overlay_.UnregisterNative(ad->registration_);
   const std::string unit = ad->unit_;
-  std::weak_ptr<NativeAdLoader> loader = ad->loader_;
-  std::weak_ptr<NativeAd> weak = ad;
+  std::weak_ptr<HouseNativeAdLoader> loader = ad->loader_;
+  std::weak_ptr<HouseNativeAd> weak = ad;
   const AdRevenue revenue = RevenueOf(AdFormat::Native);
   // A click sends the player to the advertiser; the close follows when they come back.
   const uint64_t key = next_key_++;

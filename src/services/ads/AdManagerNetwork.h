@@ -1,13 +1,11 @@
-// The simulated ad-manager network: app-open, interstitial, collapsible banner and native
-// advertisements, as objects the game holds. Loading and timing run on the network's own thread.
-// App-open and native events (and their load answers) are raised on that thread; interstitial and
-// banner events too, unless the game asks for them on the frame loop (SetRaiseEventsOnFrameLoop),
-// which its engine plugin offers. Calls are made on the frame loop unless said otherwise.
+// The simulated ad-manager network behind AdManagerSdk (what the game sees; the calls, the objects
+// and where their events are raised are described there). Loading and timing run on the network's
+// own thread; the objects it hands out are the House* classes below.
 //
-// A full-screen advertisement kept past its expiry time fails to show (failed to show, "expired"):
-// the holder learns of it as a device's holder does, when it tries. A banner view with a refresh
-// period loads a new advertisement after that long on screen: loaded, and a new impression and paid
-// event while it shows (a refresh keeps the collapsed or expanded state).
+// How it behaves: a full-screen advertisement kept past its expiry time fails to show (failed to
+// show, "expired"): the holder learns of it as a device's holder does, when it tries. A banner view
+// with a refresh period loads a new advertisement after that long on screen: loaded, and a new
+// impression and paid event while it shows (a refresh keeps the collapsed or expanded state).
 #pragma once
 
 #include <atomic>
@@ -20,6 +18,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/SyncEvent.h"
+#include "services/ads/AdManagerSdk.h"
 #include "services/ads/AdNetworkBase.h"
 #include "services/overlay/ServiceOverlay.h"
 
@@ -31,41 +30,20 @@ namespace services {
 
 class AdManagerNetwork;
 
-// What a load asks for: targeting keywords and network extras ("collapsible" = "bottom").
-struct AdRequest {
-  std::vector<std::string> keywords;
-  std::map<std::string, std::string> extras;
-};
-
-// A banner size in dp.
-struct AdSize {
-  int width = 320, height = 50;
-  // The anchored adaptive size for a full width of `width_dp`: 50 to 90 dp tall, growing with the width.
-  static AdSize AnchoredAdaptive(int width_dp);
-};
-
-// An app-open or interstitial advertisement, loaded and ready to show once.
-class AdManagerFullScreenAd : public std::enable_shared_from_this<AdManagerFullScreenAd> {
+class HouseFullScreenAd final : public AdManagerFullScreenAd, public std::enable_shared_from_this<HouseFullScreenAd> {
  public:
-  AdFormat format() const { return format_; }
-  const std::string& unit() const { return unit_; }
-  // Loaded and neither shown nor destroyed; any thread.
-  bool CanShowAd() const { return state_ == State::Loaded; }
-  // Shows it; a show that cannot happen raises failed to show.
-  void Show();
-  // Forgets it: no further event. A showing advertisement is taken off the screen.
-  void Destroy();
-  AdResponseInfo response_info() const;
-
-  engine::SyncEvent<> on_opened, on_impression, on_clicked, on_closed;
-  engine::SyncEvent<const AdError&> on_failed_to_show;
-  engine::SyncEvent<const AdRevenue&> on_paid;
+  AdFormat format() const override { return format_; }
+  const std::string& unit() const override { return unit_; }
+  bool CanShowAd() const override { return state_ == State::Loaded; }
+  void Show() override;
+  void Destroy() override;
+  AdResponseInfo response_info() const override;
 
  private:
   friend class AdManagerNetwork;
   enum class State { Loaded, Showing, Done };
-  AdManagerFullScreenAd(AdManagerNetwork& network, std::weak_ptr<void> life, AdFormat format, std::string unit,
-                        size_t creative, double expires_at, uint64_t key)
+  HouseFullScreenAd(AdManagerNetwork& network, std::weak_ptr<void> life, AdFormat format, std::string unit,
+                    size_t creative, double expires_at, uint64_t key)
       : network_(network), life_(std::move(life)), format_(format), unit_(std::move(unit)), creative_(creative),
         expires_at_(expires_at), key_(key) {}
   AdManagerNetwork& network_;
@@ -78,28 +56,19 @@ class AdManagerFullScreenAd : public std::enable_shared_from_this<AdManagerFullS
   std::atomic<State> state_{State::Loaded};
   AdViewId view_ = 0;
 };
-using AppOpenAd = AdManagerFullScreenAd;
-using AdManagerInterstitial = AdManagerFullScreenAd;
 
-// The banner view at the bottom of the screen; loaded with the "collapsible" extra it comes up
-// expanded, and the player can collapse and open it again (full-screen opened / closed).
-class AdManagerBannerView : public std::enable_shared_from_this<AdManagerBannerView> {
+class HouseBannerView final : public AdManagerBannerView, public std::enable_shared_from_this<HouseBannerView> {
  public:
-  void LoadAd(const AdRequest& request);
-  void Show();
-  void Hide();
-  void Destroy();
-  // The adapter that served the current advertisement; any thread.
-  AdResponseInfo response_info() const;
-  const std::string& unit() const { return unit_; }
-
-  engine::SyncEvent<> on_loaded, on_impression, on_clicked, on_full_screen_opened, on_full_screen_closed;
-  engine::SyncEvent<const AdError&> on_load_failed;
-  engine::SyncEvent<const AdRevenue&> on_paid;
+  void LoadAd(const AdRequest& request) override;
+  void Show() override;
+  void Hide() override;
+  void Destroy() override;
+  AdResponseInfo response_info() const override;
+  const std::string& unit() const override { return unit_; }
 
  private:
   friend class AdManagerNetwork;
-  AdManagerBannerView(AdManagerNetwork& network, std::weak_ptr<void> life, std::string unit, AdSize size)
+  HouseBannerView(AdManagerNetwork& network, std::weak_ptr<void> life, std::string unit, AdSize size)
       : network_(network), life_(std::move(life)), unit_(std::move(unit)), size_(size) {}
   AdManagerNetwork& network_;
   std::weak_ptr<void> life_;
@@ -119,42 +88,31 @@ class AdManagerBannerView : public std::enable_shared_from_this<AdManagerBannerV
   bool refreshing_ = false;
 };
 
-class NativeAdLoader;
+class HouseNativeAdLoader;
 
-// A native advertisement's parts, drawn by the game's own widgets. Registering the widgets makes a
-// tap on them a click and their first frame on screen the impression.
-class NativeAd : public std::enable_shared_from_this<NativeAd> {
+class HouseNativeAd final : public NativeAd, public std::enable_shared_from_this<HouseNativeAd> {
  public:
-  const std::string& headline() const { return creative_.headline; }
-  const std::string& body() const { return creative_.body; }
-  const std::string& call_to_action() const { return creative_.call_to_action; }
-  const std::string& advertiser() const { return creative_.advertiser; }
-  // Picture files for the icon and the ad-choices logo.
-  const std::string& icon_texture() const { return creative_.icon; }
-  const std::string& ad_choices_texture() const { return ad_choices_; }
+  const std::string& headline() const override { return creative_.headline; }
+  const std::string& body() const override { return creative_.body; }
+  const std::string& call_to_action() const override { return creative_.call_to_action; }
+  const std::string& advertiser() const override { return creative_.advertiser; }
+  const std::string& icon_texture() const override { return creative_.icon; }
+  const std::string& ad_choices_texture() const override { return ad_choices_; }
 
-  void RegisterIconNode(engine::Node* node) { Register(node); }
-  void RegisterAdChoicesNode(engine::Node* node) { Register(node); }
-  void RegisterHeadlineNode(engine::Node* node) { Register(node); }
-  void RegisterBodyNode(engine::Node* node) { Register(node); }
-  void RegisterCallToActionNode(engine::Node* node) { Register(node); }
-  void RegisterAdvertiserNode(engine::Node* node) { Register(node); }
+  ~HouseNativeAd() override;
 
-  engine::SyncEvent<> on_impression;
-  engine::SyncEvent<const AdRevenue&> on_paid;
-
-  ~NativeAd();
+ protected:
+  void RegisterNode(engine::Node* node) override;
 
  private:
   friend class AdManagerNetwork;
-  NativeAd(AdManagerNetwork& network, std::weak_ptr<void> life, std::weak_ptr<NativeAdLoader> loader, std::string unit,
-           Creative creative, std::string ad_choices)
+  HouseNativeAd(AdManagerNetwork& network, std::weak_ptr<void> life, std::weak_ptr<HouseNativeAdLoader> loader,
+                std::string unit, Creative creative, std::string ad_choices)
       : network_(network), life_(std::move(life)), loader_(std::move(loader)), unit_(std::move(unit)),
         creative_(std::move(creative)), ad_choices_(std::move(ad_choices)) {}
-  void Register(engine::Node* node);
   AdManagerNetwork& network_;
   std::weak_ptr<void> life_;
-  std::weak_ptr<NativeAdLoader> loader_;
+  std::weak_ptr<HouseNativeAdLoader> loader_;
   std::string unit_;
   Creative creative_;
   std::string ad_choices_;
@@ -163,46 +121,32 @@ class NativeAd : public std::enable_shared_from_this<NativeAd> {
   bool impression_done_ = false;  // frame loop
 };
 
-// Loads native advertisements of one ad unit; its events come on the network's thread.
-class NativeAdLoader : public std::enable_shared_from_this<NativeAdLoader> {
+class HouseNativeAdLoader final : public NativeAdLoader, public std::enable_shared_from_this<HouseNativeAdLoader> {
  public:
-  // Any thread.
-  void LoadAd(const AdRequest& request);
-  const std::string& unit() const { return unit_; }
-
-  engine::SyncEvent<std::shared_ptr<NativeAd>> on_loaded;
-  engine::SyncEvent<const AdError&> on_failed;
-  engine::SyncEvent<> on_clicked, on_closed;
+  void LoadAd(const AdRequest& request) override;
+  const std::string& unit() const override { return unit_; }
 
  private:
   friend class AdManagerNetwork;
-  NativeAdLoader(AdManagerNetwork& network, std::weak_ptr<void> life, std::string unit)
+  HouseNativeAdLoader(AdManagerNetwork& network, std::weak_ptr<void> life, std::string unit)
       : network_(network), life_(std::move(life)), unit_(std::move(unit)) {}
   AdManagerNetwork& network_;
   std::weak_ptr<void> life_;
   std::string unit_;
 };
 
-class AdManagerNetwork : public AdNetworkBase {
+class AdManagerNetwork final : public AdManagerSdk, public AdNetworkBase {
  public:
-  using FullScreenLoaded = std::function<void(std::shared_ptr<AdManagerFullScreenAd>, std::optional<AdError>)>;
-
   AdManagerNetwork(ServiceOverlay& overlay, AdRecorder recorder, bool enabled);
   ~AdManagerNetwork();
 
-  // Starts the network; `done` follows after its start-up time (where interstitial events go).
-  void Initialize(std::function<void()> done);
-  // Interstitial and banner events (and the initialisation's completion) on the frame loop from now on.
-  void SetRaiseEventsOnFrameLoop(bool on) { raise_on_frame_ = on; }
-
-  // `done` gets the advertisement, or nothing and the error. App-open: on the network's thread.
-  void LoadAppOpen(const std::string& unit, const AdRequest& request, FullScreenLoaded done);
-  void LoadInterstitial(const std::string& unit, const AdRequest& request, FullScreenLoaded done);
-  // A banner view at the bottom of the screen, hidden until loaded and shown.
-  std::shared_ptr<AdManagerBannerView> CreateBannerView(const std::string& unit, AdSize size);
-  // The anchored adaptive size at the full width of the screen as it is now held.
-  AdSize FullWidthAnchoredSize() const;
-  std::shared_ptr<NativeAdLoader> CreateNativeLoader(const std::string& unit);
+  void Initialize(std::function<void()> done) override;
+  void SetRaiseEventsOnFrameLoop(bool on) override { raise_on_frame_ = on; }
+  void LoadAppOpen(const std::string& unit, const AdRequest& request, FullScreenLoaded done) override;
+  void LoadInterstitial(const std::string& unit, const AdRequest& request, FullScreenLoaded done) override;
+  std::shared_ptr<AdManagerBannerView> CreateBannerView(const std::string& unit, AdSize size) override;
+  AdSize FullWidthAnchoredSize() const override;
+  std::shared_ptr<NativeAdLoader> CreateNativeLoader(const std::string& unit) override;
 
   // The adapter named in every response.
   static constexpr const char* kAdapterClass = "services.HouseAdapter";
@@ -213,10 +157,10 @@ class AdManagerNetwork : public AdNetworkBase {
   static constexpr double kNativeReturnSeconds = 1;
 
  private:
-  friend class AdManagerFullScreenAd;
-  friend class AdManagerBannerView;
-  friend class NativeAd;
-  friend class NativeAdLoader;
+  friend class HouseFullScreenAd;
+  friend class HouseBannerView;
+  friend class HouseNativeAd;
+  friend class HouseNativeAdLoader;
 
   bool OnFrameLoop(AdFormat format) const;
   // Raises `fn` where the format's events go: the frame loop, or this (the network's) thread.
@@ -224,21 +168,21 @@ class AdManagerNetwork : public AdNetworkBase {
   // From the frame loop: raises `fn` where the format's events go, `seconds` from now.
   void RaiseLater(AdFormat format, double seconds, std::function<void()> fn);
   void LoadFullScreen(AdFormat format, const std::string& unit, FullScreenLoaded done);
-  void ShowFullScreen(std::shared_ptr<AdManagerFullScreenAd> ad);
-  void ImpressionOf(const std::shared_ptr<AdManagerBannerView>& view);
+  void ShowFullScreen(std::shared_ptr<HouseFullScreenAd> ad);
+  void ImpressionOf(const std::shared_ptr<HouseBannerView>& view);
   // `refresh`: the view's own next advertisement, which keeps its collapsed or expanded state.
-  void LoadBannerView(std::shared_ptr<AdManagerBannerView> view, bool collapsible, bool refresh);
-  void StartRefreshClock(const std::shared_ptr<AdManagerBannerView>& view);
-  void StopRefreshClock(AdManagerBannerView& view);
-  void LoadNative(std::shared_ptr<NativeAdLoader> loader);
-  void RegisterNative(const std::shared_ptr<NativeAd>& ad);
+  void LoadBannerView(std::shared_ptr<HouseBannerView> view, bool collapsible, bool refresh);
+  void StartRefreshClock(const std::shared_ptr<HouseBannerView>& view);
+  void StopRefreshClock(HouseBannerView& view);
+  void LoadNative(std::shared_ptr<HouseNativeAdLoader> loader);
+  void RegisterNative(const std::shared_ptr<HouseNativeAd>& ad);
 
   std::atomic<bool> raise_on_frame_{false};
   // Identities of advertisements for the order of their events; any thread.
   std::atomic<uint64_t> next_key_{1};
   std::shared_ptr<char> life_ = std::make_shared<char>(0);
   // Frame loop: what each live object is, so a destroyed network can take its views down.
-  std::vector<std::weak_ptr<AdManagerBannerView>> banners_;
+  std::vector<std::weak_ptr<HouseBannerView>> banners_;
 };
 
 }  // namespace services

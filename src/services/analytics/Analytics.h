@@ -1,6 +1,6 @@
-// The analytics and install-attribution services: named events with parameters and ad revenue,
-// written as JSON lines to <data>/analytics.jsonl and reported as trace records. The file holds whole
-// lines only (a line cut short by a full disk is taken back) and at most kLargestAnalyticsFile bytes:
+// The analytics and install-attribution sink of the desktop, the browser and the simulator (the game
+// sees AnalyticsSink): named events with parameters and ad revenue, written as JSON lines to
+// <data>/analytics.jsonl and reported as trace records. The file holds whole lines only (a line cut short by a full disk is taken back) and at most kLargestAnalyticsFile bytes:
 // past that it becomes analytics.jsonl.1 (replacing the previous one) and a new file starts. A file
 // that is a link leading outside its folder is never written. A write that fails is logged once and
 // never disturbs the game. Frame-loop thread only.
@@ -15,27 +15,15 @@
 #include <utility>
 #include <vector>
 
+#include "services/analytics/AnalyticsSink.h"
+
 namespace services {
-
-// Parameters in the order they were given; values are text or numbers.
-using AnalyticsParams = std::vector<std::pair<std::string, nlohmann::ordered_json>>;
-// Attribution values, text only, in order.
-using AttributionValues = std::vector<std::pair<std::string, std::string>>;
-
-// An ad-revenue record for the attribution service.
-struct AttributionAdRevenue {
-  std::string monetization_network;  // the network that served the impression
-  std::string mediation_network;     // the mediation kind ("mediation", "admanager")
-  double revenue = 0;
-  std::string currency = "USD";
-  AttributionValues values;
-};
 
 // The most one analytics file holds before it is set aside; with the one set aside, at most twice
 // this is kept.
 inline constexpr size_t kLargestAnalyticsFile = size_t(8) << 20;
 
-class Analytics {
+class Analytics final : public AnalyticsSink {
  public:
   using Recorder = std::function<void(std::string_view type, const nlohmann::json& fields)>;
 
@@ -44,15 +32,15 @@ class Analytics {
   // size past which the file is set aside.
   Analytics(std::filesystem::path file, std::function<double()> clock, Recorder record,
             size_t max_bytes = kLargestAnalyticsFile);
-  ~Analytics();
+  ~Analytics() override;
   Analytics(const Analytics&) = delete;
   Analytics& operator=(const Analytics&) = delete;
 
   // Analytics: one named event.
-  void LogEvent(std::string_view name, const AnalyticsParams& params = {});
+  void LogEvent(std::string_view name, const AnalyticsParams& params = {}) override;
   // Attribution: one named event, and one ad-revenue record.
-  void TrackEvent(std::string_view name, const AttributionValues& values = {});
-  void TrackAdRevenue(const AttributionAdRevenue& revenue);
+  void TrackEvent(std::string_view name, const AttributionValues& values = {}) override;
+  void TrackAdRevenue(const AttributionAdRevenue& revenue) override;
   // A simulated ad network's own report of what it delivered: {"service": "ad_network", "kind":
   // event, fields...}, as a network's reporting would have it.
   void LogNetwork(std::string_view event, const nlohmann::ordered_json& fields);

@@ -25,6 +25,8 @@
 #include "engine/render/Overlay.h"
 #include "services/ads/AdTypes.h"
 #include "services/ads/Creatives.h"
+#include "services/review/InAppReview.h"
+#include "services/toasts/Toasts.h"
 
 namespace engine {
 class Engine;
@@ -58,16 +60,10 @@ struct AdView {
   std::function<void()> on_click, on_close, on_expand, on_collapse;
 };
 
-// The review sheet's answer.
-struct ReviewSheetResult {
-  bool submitted = false;  // "Submit" (false: "Not now")
-  int stars = 0;           // 1 to 5 when submitted
-};
-
-class ServiceOverlay {
+class ServiceOverlay final : public Toasts {
  public:
   ServiceOverlay(engine::Engine& engine, CreativeBook creatives);
-  ~ServiceOverlay();
+  ~ServiceOverlay() override;
   ServiceOverlay(const ServiceOverlay&) = delete;
   ServiceOverlay& operator=(const ServiceOverlay&) = delete;
 
@@ -91,7 +87,7 @@ class ServiceOverlay {
   void UnregisterNative(int id);
 
   // A short message at the bottom of the screen for two seconds; several show one after another.
-  void ShowToast(std::string text);
+  void ShowToast(std::string text) override;
   // The toast on screen, or "".
   std::string current_toast() const;
 

@@ -1,6 +1,6 @@
-// The remote-configuration service: defaults set by the game, fetches of a key -> value JSON object
-// from the configured address over HTTP, activation of what was fetched, typed reads, and the
-// readiness ("dependency") check. Fetched and activated values and the throttle persist in the data
+// The remote-configuration service of the desktop, the browser and the simulator (the game sees
+// RemoteConfig): defaults set by the game, fetches of a key -> value JSON object from the configured
+// address over HTTP, activation of what was fetched, typed reads, and the readiness check. Fetched and activated values and the throttle persist in the data
 // folder, so a later start that cannot fetch still has the last activated values; a store that
 // cannot be written (a full disk) is said once and the previous copy stays as it was.
 //
@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/remoteconfig/RemoteConfig.h"
+
 #include "engine/platform/Files.h"
 #include "services/ServicesSettings.h"
 #include "services/http/HttpClient.h"
@@ -25,36 +27,7 @@
 
 namespace services {
 
-// How a fetch ended, as its task would report it.
-enum class FetchOutcome { Completed, Faulted, Cancelled };
-
-enum class LastFetchStatus { NoFetchYet, Success, Failure, Pending };
-
-enum class FetchFailureReason {
-  None,
-  Invalid,    // the server answered with something that is not a JSON object
-  Throttled,  // the server asked us to come back later (HTTP 429), or we are still told to wait
-  Error,      // no server, no answer, an error status, a timeout, an answer too large
-};
-
-// The service's record of its latest fetch.
-struct LastFetchInfo {
-  LastFetchStatus status = LastFetchStatus::NoFetchYet;
-  FetchFailureReason reason = FetchFailureReason::None;
-  double throttled_until = 0;  // wall-clock seconds since the epoch; 0 when never throttled; at most a day ahead
-  double fetch_time = 0;       // wall-clock seconds of the last successful fetch; 0 when none; never ahead
-};
-
-// Whether the services can be used at all.
-enum class DependencyStatus { Available, MissingSettings, InvalidSettings, ServiceDisabled, UpdateRequired };
-
-std::string_view FetchOutcomeName(FetchOutcome outcome);
-std::string_view LastFetchStatusName(LastFetchStatus status);
-std::string_view FetchFailureReasonName(FetchFailureReason reason);
-std::string_view DependencyStatusName(DependencyStatus status);
-std::optional<DependencyStatus> DependencyStatusFromName(std::string_view name);
-
-class RemoteConfigService {
+class RemoteConfigService final : public RemoteConfig {
  public:
   using Clock = std::function<double()>;  // wall-clock seconds since the epoch
 
@@ -62,31 +35,31 @@ class RemoteConfigService {
   // `readiness` is what the dependency check answers unless forced.
   RemoteConfigService(HttpClient& http, RemoteConfigSettings settings, std::filesystem::path store_file,
                       DependencyStatus readiness, Clock clock = nullptr);
-  ~RemoteConfigService();
+  ~RemoteConfigService() override;
   RemoteConfigService(const RemoteConfigService&) = delete;
   RemoteConfigService& operator=(const RemoteConfigService&) = delete;
 
   // Replaces the defaults (key -> number, boolean or text); takes effect at once.
-  void SetDefaults(std::map<std::string, nlohmann::json> defaults);
+  void SetDefaults(std::map<std::string, nlohmann::json> defaults) override;
 
   // Asks the server for the current values unless the last successful fetch is younger than
   // `cache_expiration_seconds` (0: always ask). `done` runs once, in a later frame: Completed after a
   // good answer (or a fresh cache), Faulted on any failure, Cancelled after CancelFetches. While the
   // server's throttle lasts, no request is made and the fetch fails as throttled.
-  void Fetch(double cache_expiration_seconds, std::function<void(FetchOutcome)> done);
+  void Fetch(double cache_expiration_seconds, std::function<void(FetchOutcome)> done) override;
   // Ends every fetch in flight; each `done` runs with Cancelled in the next Pump.
-  void CancelFetches();
+  void CancelFetches() override;
   // The latest fetch's record; Pending while any fetch is in flight.
-  LastFetchInfo last_fetch_info() const;
+  LastFetchInfo last_fetch_info() const override;
 
   // Makes the last fetched values the active ones (and stores them). False when there was nothing
   // newer to activate.
-  bool Activate();
+  bool Activate() override;
   // The active fetched value of `key`, else its default, else a static one.
-  ConfigValue GetValue(std::string_view key) const;
+  ConfigValue GetValue(std::string_view key) const override;
 
   // Answers, in a later frame, whether the services are usable.
-  void CheckDependencies(std::function<void(DependencyStatus)> done);
+  void CheckDependencies(std::function<void(DependencyStatus)> done) override;
   // Makes the check answer `status` (the simulator); nothing: the real answer again.
   void ForceDependencyStatus(std::optional<DependencyStatus> status) { forced_status_ = status; }
 

@@ -1,7 +1,7 @@
-// The in-app review service: a request for a review flow answers in a later frame with a ticket (or
-// an error without a network connection), and launching the flow shows the review sheet over the
-// game; its completion carries what the player did. The store page, the fallback, opens through the
-// platform's address opener. Frame-loop thread only.
+// The review flow of the desktop, the browser and the simulator (the game sees InAppReview): a
+// request answers in a later frame with a ticket (or an error without a network connection), and
+// launching the flow shows the review sheet over the game; its completion carries what the player
+// did. The store page, the fallback, opens through the platform's address opener. Frame loop only.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "services/overlay/ServiceOverlay.h"
+#include "services/review/InAppReview.h"
 
 namespace engine {
 class Engine;
@@ -18,25 +19,16 @@ class Engine;
 
 namespace services {
 
-enum class ReviewError { None, NoConnection, InvalidTicket, AlreadyShowing };
-
-std::string_view ReviewErrorName(ReviewError error);
-
-// One review flow, good for one launch.
-struct ReviewTicket {
-  uint64_t id = 0;
-};
-
-class ReviewService {
+class ReviewService final : public InAppReview {
  public:
   ReviewService(engine::Engine& engine, ServiceOverlay& overlay, std::string store_page);
 
-  void RequestReviewFlow(std::function<void(ReviewError, std::optional<ReviewTicket>)> done);
+  void RequestReviewFlow(std::function<void(ReviewError, std::optional<ReviewTicket>)> done) override;
   // Shows the sheet; `done` runs when the player closes it (or at once, in a later frame, with an error).
-  void LaunchReviewFlow(ReviewTicket ticket, std::function<void(ReviewError, const ReviewSheetResult&)> done);
+  void LaunchReviewFlow(ReviewTicket ticket, std::function<void(ReviewError, const ReviewSheetResult&)> done) override;
   // Opens the store page; false when it could not be opened.
-  bool OpenStorePage();
-  const std::string& store_page() const { return store_page_; }
+  bool OpenStorePage() override;
+  const std::string& store_page() const override { return store_page_; }
 
   // Runs the answers queued since the last frame.
   void Pump();

@@ -71,8 +71,8 @@ class AdsTest : public ::testing::Test {
   }
 
   services::ServiceHub& hub() { return services::ServiceHub::Of(engine); }
-  services::MediationNetwork& mediation() { return hub().mediation(); }
-  services::AdManagerNetwork& admanager() { return hub().admanager(); }
+  services::MediationNetwork& mediation() { return hub().simulated_mediation(); }
+  services::AdManagerNetwork& admanager() { return hub().simulated_admanager(); }
   services::ServiceOverlay& overlay() { return hub().overlay(); }
   const services::ServicesSettings& units() { return hub().settings().settings; }
 

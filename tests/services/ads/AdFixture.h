@@ -67,8 +67,8 @@ class AdTest : public ::testing::Test {
   void TearDown() override { hub().on_record.Unsubscribe(this); }
 
   services::ServiceHub& hub() { return services::ServiceHub::Of(engine); }
-  services::MediationNetwork& mediation() { return hub().mediation(); }
-  services::AdManagerNetwork& admanager() { return hub().admanager(); }
+  services::MediationNetwork& mediation() { return hub().simulated_mediation(); }
+  services::AdManagerNetwork& admanager() { return hub().simulated_admanager(); }
   services::ServiceOverlay& overlay() { return hub().overlay(); }
 
   void Frames(int n = 1) { engine.StepSimFrames(n); }

@@ -102,7 +102,7 @@ TEST(AdThreadTest, WhatReachesTheFrameLoopFollowsTheSeedNotTheWallClock) {
   const json ads = {{"admanager", {{"app_open", {{"fill", 0.5}, {"load_seconds", 0.1}, {"load_jitter_seconds", 0.4}}}}}};
   auto run = [&](uint32_t seed, bool slow) {
     World w(ads, seed);
-    services::AdManagerNetwork& network = w.hub().admanager();
+    services::AdManagerNetwork& network = w.hub().simulated_admanager();
     std::atomic<int> left{30};
     std::function<void()> next = [&] {
       network.LoadAppOpen("test/app_open", services::AdRequest{}, [&](auto, std::optional<AdError>) {
@@ -135,7 +135,7 @@ TEST(AdThreadTest, TheCloseAndTheReturnToTheGameComeInEitherOrderByTheSeed) {
   const json ads = {{"resume_seconds", 0.12}, {"mediation", {{"event_seconds", 0.12}}}};
   auto run = [&](uint32_t seed) {
     World w(ads, seed);
-    services::MediationNetwork& m = w.hub().mediation();
+    services::MediationNetwork& m = w.hub().simulated_mediation();
     m.Initialize(kKey);
     EXPECT_TRUE(w.Until([&] { return m.IsInitialized(); }));
     m.LoadInterstitial(kInter);

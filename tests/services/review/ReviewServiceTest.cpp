@@ -12,7 +12,7 @@ using services::ReviewTicket;
 
 class ReviewTest : public testing_support::AdTest {
  protected:
-  services::ReviewService& review() { return hub().review(); }
+  services::InAppReview& review() { return hub().review(); }
   std::optional<ReviewTicket> Request(ReviewError expected = ReviewError::None) {
     std::optional<ReviewError> error;
     std::optional<ReviewTicket> ticket;
