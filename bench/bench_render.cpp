@@ -94,4 +94,33 @@ void BM_MeshLayerSkeleton(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshLayerSkeleton)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// A performer-sized layer blended into a 1080 x 1920 frame: soft-edged discs (opaque middles,
+// translucent rims, transparent between) over 320 x 400 pixels. Items are layer pixels.
+void BM_MeshLayerBlend(benchmark::State& state) {
+  std::vector<SDL_Vertex> vertices;
+  std::vector<int> indices;
+  const SDL_Color solid{200, 120, 40, 255}, soft{200, 120, 40, 90};
+  for (int q = 0; q < 20; ++q) {
+    const float cx = 40 + float(q % 4) * 80, cy = 40 + float(q / 4) * 80;
+    const int base = int(vertices.size());
+    for (int k = 0; k < 16; ++k) {
+      const float a = float(k) * 0.3927f;
+      vertices.push_back({{cx + 36 * std::cos(a), cy + 36 * std::sin(a)}, k % 2 ? soft : solid, {0, 0}});
+    }
+    for (int k = 1; k + 1 < 16; ++k)
+      for (int i : {0, k, k + 1}) indices.push_back(base + i);
+  }
+  engine::MeshLayer layer;
+  layer.Begin({400, 700, 320, 400});
+  for (SDL_Vertex& v : vertices) v.position.x += 400, v.position.y += 700;
+  layer.Draw(vertices, indices, nullptr);
+  std::vector<uint32_t> frame(1080 * 1920, 0xFF336699u);
+  for (auto _ : state) {
+    layer.BlendOnto(reinterpret_cast<uint8_t*>(frame.data()), 1080 * 4, {0, 0, 1080, 1920});
+    benchmark::DoNotOptimize(frame.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 320 * 400);
+}
+BENCHMARK(BM_MeshLayerBlend)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -201,8 +201,11 @@ void SdlRenderer::DrawListedFrame(int w, int h) {
       clear_pending_in_[r] = 0;
     }
   }
+  size_t meshes = 0;  // the meshes before op i, which is the slot a mesh keeps its layer in
+  for (size_t i = 0; i < (from_kept ? same : 0); ++i) meshes += frame_[i].kind == DrawList::Kind::Mesh;
   for (size_t i = from_kept ? same : 0; i < frame_.size(); ++i) {
     const DrawList::Op& op = frame_[i];
+    const size_t slot = op.kind == DrawList::Kind::Mesh ? meshes++ : kNoSlot;
     bool rasterised = false, layer_ready = false;
     for (size_t r = 0; r < damage_.size(); ++r) {
       if (!Overlap(op.bounds, damage_[r])) continue;
@@ -213,7 +216,8 @@ void SdlRenderer::DrawListedFrame(int w, int h) {
       } else {
         // A mesh is drawn into its layer once, whatever number of rectangles it reaches.
         if (!rasterised)
-          layer_ready = RasteriseMesh(textures_.pixels(op.texture), frame_.vertices(op), frame_.indices(op), op.bounds);
+          layer_ready = RasteriseMesh(textures_.pixels(op.texture), frame_.vertices(op), frame_.indices(op), op.bounds,
+                                      slot, op.texture);
         rasterised = true;
         if (layer_ready) {
           ClearUnder();
@@ -223,6 +227,7 @@ void SdlRenderer::DrawListedFrame(int w, int h) {
       clear_pending_in_[r] = clear_pending_ ? 1 : 0;
     }
   }
+  kept_layers_.Keep(meshes);
   for (size_t r = 0; r < damage_.size(); ++r) {
     if (!clear_pending_in_[r]) continue;
     SetClip(damage_[r]);
@@ -437,9 +442,21 @@ void SdlRenderer::DrawMeshOnCpu(const SDL_Surface* picture, std::span<const Draw
 }
 
 bool SdlRenderer::RasteriseMesh(const SDL_Surface* picture, std::span<const DrawVertex> vertices,
-                                std::span<const int> indices, const PixelBox& bounds) {
+                                std::span<const int> indices, const PixelBox& bounds, size_t slot,
+                                TextureRef texture) {
   // The layer covers the mesh's pixels within the frame.
   if (bounds.w <= 0 || bounds.h <= 0) return false;
+  // A layer blended straight into the frame stays as drawn, so it can be kept for the next frame.
+  if (slot != kNoSlot && frame_pixels_ && shortcuts_) {
+    bool fresh = false;
+    drawn_layer_ = &kept_layers_.For(slot, texture, picture, vertices, indices, bounds, fresh);
+    if (fresh) {
+      drawn_layer_->Begin(ToSdl(bounds));
+      drawn_layer_->Draw(SdlVertices(vertices), indices, picture);
+    }
+    return true;
+  }
+  drawn_layer_ = &layer_;
   layer_.Begin(ToSdl(bounds));
   layer_.Draw(SdlVertices(vertices), indices, picture);
   if (frame_pixels_) return true;  // blended straight from the layer
@@ -466,7 +483,7 @@ void SdlRenderer::CopyLayer(const PixelBox& bounds) {
     PixelBox part = bounds;
     if (clipped_ && !Intersect(bounds, FromSdl(clip_), part)) return;
     SDL_RenderFlush(target_);  // what SDL still holds back lands before the layer
-    layer_.BlendOnto(static_cast<uint8_t*>(frame_pixels_->pixels), frame_pixels_->pitch, ToSdl(part));
+    drawn_layer_->BlendOnto(static_cast<uint8_t*>(frame_pixels_->pixels), frame_pixels_->pitch, ToSdl(part));
     return;
   }
   const SDL_Rect part{0, 0, bounds.w, bounds.h};

@@ -107,9 +107,11 @@ class SdlRenderer final : public Renderer {
   // A software target's mesh: drawn into a layer on the CPU, then copied over.
   void DrawMeshOnCpu(const SDL_Surface* picture, std::span<const DrawVertex> vertices, std::span<const int> indices,
                      const PixelBox& bounds);
-  // Draws a mesh into the layer and its texture over `bounds`; false if it cannot.
+  // Draws a mesh into the layer and its texture over `bounds`; false if it cannot. The frame's
+  // `slot`-th mesh (kNoSlot: none) may find its layer kept from an earlier frame.
+  static constexpr size_t kNoSlot = size_t(-1);
   bool RasteriseMesh(const SDL_Surface* picture, std::span<const DrawVertex> vertices, std::span<const int> indices,
-                     const PixelBox& bounds);
+                     const PixelBox& bounds, size_t slot = kNoSlot, TextureRef texture = {});
   // Copies the layer over the frame at `bounds` (through the clip, if one is set).
   void CopyLayer(const PixelBox& bounds);
   // The frame's own pixels when meshes can be blended into them directly (a four-byte frame as large
@@ -138,6 +140,9 @@ class SdlRenderer final : public Renderer {
   // Meshes on a software target are drawn on the CPU (MeshLayer.h), through one streaming texture.
   bool cpu_meshes_ = false;
   MeshLayer layer_;
+  // Meshes blended straight into the frame keep their layers while they do not change.
+  KeptMeshLayers kept_layers_;
+  MeshLayer* drawn_layer_ = &layer_;  // the layer RasteriseMesh last drew or found
   // An off-screen frame's pixels (a window's are asked for each time: SDL remakes them on a resize).
   SDL_Surface* offscreen_pixels_ = nullptr;
   // This frame's size and pixels (FramePixels), as Draw found them.

@@ -270,5 +270,41 @@ TEST_F(DrawShortcutsTest, KeptFrameRedrawnWhereItChangedMatches) {
   }
 }
 
+// Meshes keep their layers while they do not change: a still mesh that damage from a moving one
+// reaches is blended from its kept layer, and whatever changes about a mesh (moved back to where it
+// was, tinted, another picture, one before it hidden so the meshes' places shift) is drawn again.
+TEST_F(DrawShortcutsTest, MeshesKeptWhileStillMatch) {
+  const std::string ramp = Gradient("mesh_ramp.png", 97, 61, false, false);
+  const std::string other = Gradient("mesh_other.png", 64, 40, true, false);
+  AddPicture({0, 0}, {1080, 1920}, Gradient("mesh_bg.png", 200, 300, true, false));
+  auto add_mesh = [&](const char* name, Vec2 at, float scale) {
+    Node* node = scene->CreateRoot(name);
+    node->local_position = {at.x, at.y, 0};
+    node->local_scale = {scale, scale, 1};
+    auto* quad = node->AddComponent<InvisibleQuad>();
+    quad->sprite_path = ramp;
+    quad->alpha = 0.8f;
+    return quad;
+  };
+  InvisibleQuad* first = add_mesh("First", {-1.5f, 0.5f}, 0.6f);
+  InvisibleQuad* still = add_mesh("Still", {0, 0}, 1);
+  InvisibleQuad* moving = add_mesh("Moving", {1.2f, -0.7f}, 0.5f);
+  const std::pair<const char*, std::function<void()>> kSteps[] = {
+      {"all still", [] {}},
+      {"one moves over the still one", [&] { moving->node()->local_position.x -= 0.9f; }},
+      {"and back where it was", [&] { moving->node()->local_position.x += 0.9f; }},
+      {"the still one tinted", [&] { still->alpha = 0.5f; }},
+      {"the still one given another picture", [&] { still->sprite_path = other; }},
+      {"the first hidden: the others' places shift", [&] { first->node()->SetActive(false); }},
+      {"the first shown again", [&] { first->node()->SetActive(true); }},
+      {"the moving one turned", [&] { moving->node()->local_euler.z = 25; }},
+  };
+  for (const auto& [name, change] : kSteps) {
+    SCOPED_TRACE(name);
+    change();
+    ExpectSameFrames(2);
+  }
+}
+
 }  // namespace
 }  // namespace engine::test
