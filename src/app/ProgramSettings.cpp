@@ -1,5 +1,7 @@
 #include "app/ProgramSettings.h"
 
+#include <charconv>
+
 #include "app/Program.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/JsonRead.h"
@@ -36,6 +38,13 @@ std::string IsRenderDriver(std::string_view value) {
   return "\"" + engine::ClipForMessage(value) + "\" is not auto, accelerated or software";
 }
 
+std::string IsMegabytes(std::string_view value) {
+  size_t mb = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), mb);
+  if (error == std::errc{} && end == value.data() + value.size() && mb <= 65536) return "";
+  return "\"" + engine::ClipForMessage(value) + "\" is not a whole number of megabytes (0 to 65536)";
+}
+
 }  // namespace
 
 std::vector<std::string> CheckProgramSettings(const engine::Settings& settings) {
@@ -45,6 +54,7 @@ std::vector<std::string> CheckProgramSettings(const engine::Settings& settings) 
       {kClockSetting, IsLocalTime},
       {"Render.font", NotEmpty},
       {"Render.driver", IsRenderDriver},
+      {"Render.texture_budget_mb", IsMegabytes},
       {Framework::GoogleSheetHelper::kHostSetting, NotEmpty},
   };
   // The services' overrides name a field of their own file, not a class; the rest are checked as usual.
