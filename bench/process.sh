@@ -7,7 +7,10 @@
 # designed waits aside (its durations set to 0, the run stopped by SIGINT as that frame is traced: CPU
 # of every thread up to then and of the quit); `mixstage --help` (the cost of loading the program and
 # its libraries, and how many it loads); the page faults of the direct start; and the peak resident
-# memory with all the content loaded, idle on the stage and with seven performers playing.
+# memory with all the content loaded, idle on the stage, with seven performers playing, and over a
+# session that goes through all six themes (seven performers placed, played, drawn and sent away in
+# each) beside the same session kept on one theme: pictures and clips a screen no longer uses are
+# given back, so the first should stay within a few megabytes of the second.
 #
 # With MIXSTAGE_BASE_BIN set to another build's program (main's, say), each start-up figure is also
 # measured for it in the same run, and the ratio ours / its printed beside the figure.
@@ -87,6 +90,21 @@ check_seven_performers() {
   check_stage_alone
 }
 
+# A theme session (bench/process/theme_session.sh): every theme opened, seven placed in each, every
+# shot written, nothing over the stage at the end.
+check_theme_session() {
+  local placed shots themes
+  placed=$(traced_count '"type":"drag","kind":"end".*"placed":true')
+  [ "$placed" -eq 42 ] || echo "$placed performers were placed, not 42"
+  shots=$(traced_count '"type":"shot"')
+  [ "$shots" -eq 12 ] || echo "$shots shots were written, not 12"
+  themes=$(traced_count '"type":"step","index":[0-9]*,"step":"theme"')
+  [ "$themes" -eq 5 ] || echo "$themes themes were opened after the first, not 5"
+  ! traced '"type":"loop","kind":"pause"' || echo "an ad break paused the stage"
+  check_stage_alone
+  tail -n 1 "$trace" | grep -q '"type":"quit"' || echo "the trace does not end with the quit"
+}
+
 # Runs the program `runs` times; each run must succeed and pass `check`. Prints the median of one field
 # of measure_run's line. measure_run's own options come from the array `measuring`, the data folder
 # from `data_args`.
@@ -150,6 +168,27 @@ idle=$(median_of peak_rss_mb 3 check_idle_stage --headless --seconds 3 --set Sta
 band=$(median_of peak_rss_mb 3 check_seven_performers sim --script "$here/process/seven_performers.json" --trace "$trace" \
   --set Stage.Theme=Theme1)
 
+"$here/process/theme_session.sh" Theme1 Theme2 Theme3 Theme4 Theme5 Theme6 >"$work/six_themes.json"
+"$here/process/theme_session.sh" Theme1 Theme1 Theme1 Theme1 Theme1 Theme1 >"$work/one_theme.json"
+# Both ad controllers in test mode, so no banner covers the palette the drags start from.
+session=(--set Stage.Theme=Theme1 --set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true)
+mkdir -p "$work/shots"
+theme_figures() {
+  figure six_themes peak_rss_mb 3 check_theme_session sim --script "$work/six_themes.json" --trace "$trace" \
+    --shots "$work/shots" "${session[@]}"
+  figure one_theme peak_rss_mb 3 check_theme_session sim --script "$work/one_theme.json" --trace "$trace" \
+    --shots "$work/shots" "${session[@]}"
+}
+ours=$(theme_figures) || exit 1
+eval "$ours"
+if [ -n "${MIXSTAGE_BASE_BIN:-}" ]; then
+  mine=$program
+  program=$MIXSTAGE_BASE_BIN
+  base_figures=$(theme_figures | sed 's/^/base_/') || exit 1
+  program=$mine
+  eval "$base_figures"
+fi
+
 echo "Whole program off-screen (medians):"
 printf "  %-52s %6.3f s    (goal: <= 0.2 s)%s\n" "start-up to the first frame (loading scene), CPU" "$startup" "$(ratio startup "$startup")"
 printf "  %-52s %6.3f s    (goal: <= 0.06 s)%s\n" "start-up to the first stage frame (direct), CPU" "$stage_startup" \
@@ -161,3 +200,8 @@ printf "  %-52s %6.3f s   %s\n" "mixstage --help, CPU" "$help" "$(ratio help "$h
 printf "  %-52s %6d      %s\n" "shared libraries loaded by mixstage --help" "$libraries" "$(ratio libraries "$libraries")"
 printf "  %-52s %6.1f MB   (goal: <= 100 MB)\n" "peak resident memory, idle on the stage for 3 s" "$idle"
 printf "  %-52s %6.1f MB   (goal: <= 100 MB)\n" "peak resident memory, seven performers (simulator)" "$band"
+printf "  %-52s %6.1f MB   (goal: <= 80 MB)%s\n" "peak resident memory, a session on one theme" "$one_theme" \
+  "$(ratio one_theme "$one_theme")"
+printf "  %-52s %6.1f MB   (goal: <= 80 MB, <= %.1f: one theme + 5)%s\n" \
+  "peak resident memory, a session through six themes" "$six_themes" "$(awk -v o="$one_theme" 'BEGIN { print o + 5 }')" \
+  "$(ratio six_themes "$six_themes")"

@@ -1,6 +1,7 @@
 #include "app/ProgramSettings.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "app/Program.h"
 #include "engine/core/ComponentRegistry.h"
@@ -44,6 +45,13 @@ std::string IsThreadCount(std::string_view value) {
   return digits ? "" : "\"" + engine::ClipForMessage(value) + "\" is not a count of threads (0 for none)";
 }
 
+std::string IsMegabytes(std::string_view value) {
+  size_t mb = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), mb);
+  if (error == std::errc{} && end == value.data() + value.size() && mb <= 65536) return "";
+  return "\"" + engine::ClipForMessage(value) + "\" is not a whole number of megabytes (0 to 65536)";
+}
+
 }  // namespace
 
 std::vector<std::string> CheckProgramSettings(const engine::Settings& settings) {
@@ -54,6 +62,7 @@ std::vector<std::string> CheckProgramSettings(const engine::Settings& settings) 
       {"Render.font", NotEmpty},
       {"Render.driver", IsRenderDriver},
       {"Render.meshWorkers", IsThreadCount},
+      {"Render.texture_budget_mb", IsMegabytes},
       {Framework::GoogleSheetHelper::kHostSetting, NotEmpty},
   };
   // The services' overrides name a field of their own file, not a class; the rest are checked as usual.

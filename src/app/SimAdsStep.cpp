@@ -15,6 +15,7 @@
 #include "game/ads/SecondaryAdsManager.h"
 #include "game/ui/UIManager.h"
 #include "services/ServiceHub.h"
+#include "services/StandInServices.h"
 #include "services/http/HttpClient.h"
 #include "services/ads/AdBehaviour.h"
 #include "services/overlay/ServiceOverlay.h"
@@ -36,7 +37,7 @@ const std::set<std::string> kTargets = {"close", "creative", "banner", "mrec", "
 
 void Tap(SimRun& run, const std::string& target) {
   std::string why;
-  std::optional<engine::Vec2> at = services::ServiceHub::Of(run.engine).overlay().TargetPoint(target, why);
+  std::optional<engine::Vec2> at = services::StandInServices::Of(services::ServiceHub::Of(run.engine)).overlay().TargetPoint(target, why);
   if (!at) return run.Fail("cannot tap \"" + target + "\": " + why);
   run.engine.input().Push({engine::PointerAction::Down, *at});
   run.StepFrame();
@@ -46,7 +47,7 @@ void Tap(SimRun& run, const std::string& target) {
 }
 
 void Wait(SimRun& run, const std::string& what) {
-  services::ServiceOverlay& overlay = services::ServiceHub::Of(run.engine).overlay();
+  services::ServiceOverlay& overlay = services::StandInServices::Of(services::ServiceHub::Of(run.engine)).overlay();
   const services::AdView* view = overlay.full_screen();
   if (!view) return run.Fail("\"wait\": \"" + what + "\" needs a full-screen advertisement on screen");
   if (what == "reward" && view->format != services::AdFormat::Rewarded)
@@ -63,7 +64,7 @@ void Wait(SimRun& run, const std::string& what) {
 // Whether an advertisement stands between the player and the game: one on the whole screen, or the
 // ad-break popup that counts down to one.
 bool AdInTheWay(SimRun& run) {
-  if (services::ServiceHub::Of(run.engine).overlay().full_screen()) return true;
+  if (services::StandInServices::Of(services::ServiceHub::Of(run.engine)).overlay().full_screen()) return true;
   UIManager* ui = run.engine.scenes().FindActiveComponent<UIManager>();
   if (!ui) return false;
   for (UIBase* view : ui->Views())
@@ -76,7 +77,7 @@ bool AdInTheWay(SimRun& run) {
 // works (of a rewarded one once it has rewarded), and on the collapse button of an expanded banner;
 // then on, at most a minute more, until no advertisement is in the way of the next step.
 void DismissFor(SimRun& run, double seconds) {
-  services::ServiceOverlay& overlay = services::ServiceHub::Of(run.engine).overlay();
+  services::ServiceOverlay& overlay = services::StandInServices::Of(services::ServiceHub::Of(run.engine)).overlay();
   const long long frames = WaitFrames(seconds), longest = frames + WaitFrames(60);
   for (long long n = 0; n < longest && run.end == SimRun::End::None; ++n) {
     if (n >= frames && !AdInTheWay(run)) return;
@@ -218,7 +219,7 @@ void RunAds(SimRun& run, const Json& a) {
   for (const char* key : {"networks", "mediation", "admanager", "resume_seconds"})
     if (a.contains(key)) behaviour[key] = a[key];
   if (!behaviour.empty())
-    if (std::string why = hub.ChangeAdBehaviour(behaviour); !why.empty()) return run.Fail(why);
+    if (std::string why = services::StandInServices::Of(hub).ChangeAdBehaviour(behaviour); !why.empty()) return run.Fail(why);
   if (a.contains("call")) Call(run, a);
   if (run.end == SimRun::End::None && a.contains("tap")) Tap(run, a["tap"].get<std::string>());
   if (run.end == SimRun::End::None && a.contains("wait")) Wait(run, a["wait"].get<std::string>());
@@ -252,7 +253,7 @@ void RunServices(SimRun& run, const Json& a) {
     return;
   }
   const std::string status = a["dependency"].get<std::string>();
-  hub.remote_config_service().ForceDependencyStatus(status == "real" ? std::nullopt : services::DependencyStatusFromName(status));
+  services::StandInServices::Of(hub).remote_config_service().ForceDependencyStatus(status == "real" ? std::nullopt : services::DependencyStatusFromName(status));
 }
 
 }  // namespace mixstage

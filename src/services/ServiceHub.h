@@ -1,15 +1,13 @@
 // The online services of one engine, set up together from services.json: the HTTP client, remote
-// configuration, the two simulated ad networks and what they show, analytics and attribution, and
-// the review sheet. It lives with the engine (one per engine, no global) and pumps the services'
-// completions once a frame, at the start of the frame, on the frame loop; late in each frame it lets
-// the networks' threads run on to the next frame (see AdNetworkThread).
+// configuration, the two ad networks and what they show, analytics and attribution, and the review
+// flow. It lives with the engine (one per engine, no global) and pumps the services' completions once
+// a frame, at the start of the frame, on the frame loop; late in each frame it lets the services'
+// own work run on to the next frame (see AdNetworkThread).
 //
-// The networks also report what they deliver (loads and their answers, shows, impressions with
-// their value, clicks, closes) to the analytics file, as a network's own reporting would, beside the
-// game's events: lines of the "ad_network" service, which `mixstage ads-report` reads.
-//
-// It is also where the implementations are chosen (Configure builds the stand-ins): the game asks
-// for the interfaces only; the stand-ins' own accessors serve the simulator and the tests (README.md).
+// Which implementations those are is not the hub's business: it runs the ServiceBackends its
+// composition gives it (UseBackends), else the ones this program was built with
+// (MakePlatformBackends). The game asks for the interfaces only; the stand-ins' own controls, for
+// the simulator and the tests, are on StandInServices (README.md).
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -18,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string_view>
 #include <vector>
 
@@ -32,18 +29,13 @@ class Engine;
 namespace services {
 
 class HttpClient;
-class RemoteConfigService;
 class RemoteConfig;
-class ServiceOverlay;
-class MediationNetwork;
-class AdManagerNetwork;
 class MediationSdk;
 class AdManagerSdk;
 class Toasts;
-class Analytics;
 class AnalyticsSink;
-class ReviewService;
 class InAppReview;
+class ServiceBackends;
 
 class ServiceHub {
  public:
@@ -72,32 +64,19 @@ class ServiceHub {
   AnalyticsSink& analytics();
   InAppReview& review();
 
-  // The stand-ins behind those interfaces, for the program's composition (the simulator's steps) and
-  // the services' own tests: what the services show over the game (advertisement views, toasts, the
-  // review sheet), and the two simulated networks with their simulation-only controls.
-  ServiceOverlay& overlay();
-  // The remote configuration over HTTP, with the simulator's control of its readiness check.
-  RemoteConfigService& remote_config_service();
-  // The analytics file, which also takes the networks' own delivery reports.
-  Analytics& analytics_file();
-  MediationNetwork& simulated_mediation();
-  AdManagerNetwork& simulated_admanager();
+  // The implementations behind those interfaces. Before Configure and before anything asked for
+  // them: later the hub keeps the ones it has (and logs an error).
+  void UseBackends(std::unique_ptr<ServiceBackends> backends);
+  // The backends (the platform's made now if the composition gave none); started by Configure.
+  ServiceBackends& backends();
 
-  // Changes the simulated networks' behaviour: {"networks": "plain" | "shipped", "mediation": {...},
-  // "admanager": {...}, "resume_seconds": s} ("plain" or "shipped", the settings file's, first; each
-  // network as ApplyBehaviourChange reads it). "" or what is wrong (nothing changes then). Before
-  // Configure, the change is checked now and applied once the networks exist.
-  std::string ChangeAdBehaviour(const nlohmann::json& change);
-  // The behaviour in force (before Configure: the plain one with the early changes).
-  const AdsBehaviour& ad_behaviour() const { return ads_; }
+  engine::Engine& engine() { return engine_; }
 
-  // The run's own seed (the simulator's --seed); set before Configure. A seed in the settings file
-  // wins; without either, the draws start from 1.
+  // The run's own seed (the simulator's --seed) for the simulated services' draws; set before
+  // Configure. A seed in the settings file wins; without either, the draws start from 1.
   std::optional<uint32_t> run_seed;
-  // The seed the networks' draws started from.
-  uint32_t seed() const { return seed_; }
 
-  // Frame loop: waits until the networks' threads are done with what they are doing, so whatever
+  // Frame loop: waits until the services' threads are done with what they are doing, so whatever
   // their handlers change is settled before the caller looks (the simulator's dumps).
   void SettleNetworks();
 
@@ -128,11 +107,8 @@ class ServiceHub {
 
  private:
   void Pump();
-  // Late in the frame: the networks' threads run on to the next frame's time.
+  // Late in the frame: the services' threads run on to the next frame's time.
   void Publish();
-  // Writes the analytics line of a network record worth reporting.
-  void ReportDelivery(const nlohmann::json& fields);
-  void ApplyBehaviour();
   // This hub, configured without a settings file if nobody configured it yet.
   ServiceHub& Ready();
 
@@ -141,17 +117,7 @@ class ServiceHub {
   bool shut_down_ = false;
   bool hand_over_ = false;
   ServicesSettingsRead settings_;
-  AdsBehaviour ads_;
-  std::vector<nlohmann::json> early_changes_;
-  uint32_t seed_ = 1;
-  std::mt19937 device_random_;
-  std::unique_ptr<HttpClient> http_;
-  std::unique_ptr<RemoteConfigService> remote_config_;
-  std::unique_ptr<ServiceOverlay> overlay_;
-  std::unique_ptr<MediationNetwork> mediation_;
-  std::unique_ptr<AdManagerNetwork> admanager_;
-  std::unique_ptr<Analytics> analytics_;
-  std::unique_ptr<ReviewService> review_;
+  std::unique_ptr<ServiceBackends> backends_;
 };
 
 }  // namespace services

@@ -516,6 +516,8 @@ TEST_F(BadInputTest, ARefusedSettingIsAnErrorBeforeAnythingRuns) {
       {"DataManager.SaveTyp=File", "--set DataManager.SaveTyp: no such field"},
       {"Stage.Theme=Theme9", "--set Stage.Theme: \"Theme9\" is not a theme"},
       {"Render.driver=vulkan", "--set Render.driver: \"vulkan\" is not auto, accelerated or software"},
+      {"Render.texture_budget_mb=24MB",
+       "--set Render.texture_budget_mb: \"24MB\" is not a whole number of megabytes (0 to 65536)"},
       {"Theme=Theme1", "--set Theme: not a setting"},
       {"Services.mediation.sdk_kye=x", "--set Services.mediation.sdk_kye: no such setting (services.json has no field mediation.sdk_kye)"},
       {"Services.remote_config.=x", "--set Services.remote_config.: no such setting"},

@@ -4,6 +4,7 @@
 
 #include "engine/audio/OfflineAudioBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/core/HeapTrim.h"
 #include "engine/platform/Resources.h"
 
 namespace engine {
@@ -46,6 +47,28 @@ void Audio::CommitFrame() {
   mixer_.Commit(frame);
   backend_->AfterCommit(mixer_.commit_frame());
   mixer_.Collect();
+  GiveBackIdleClips();
+}
+
+void Audio::GiveBackIdleClips() {
+  // Every half second is soon enough: a theme's verses take megabytes, and they go seconds after use.
+  constexpr uint64_t kEvery = 30;
+  if (clip_idle_seconds_ <= 0 || ++commits_ % kEvery != 0) return;
+  const double now = engine_.time().real_time;
+  size_t freed = 0;
+  engine_.resources().ForEach<AudioClip>([&](const std::shared_ptr<AudioClip>& clip) {
+    if (!clip->loaded()) {
+      last_held_.erase(clip.get());
+      return;
+    }
+    auto [it, fresh] = last_held_.try_emplace(clip.get(), now);
+    if (mixer_.Holds(*clip)) it->second = now;
+    else if ((clip->let_go() || (!fresh && now - it->second >= clip_idle_seconds_)) && clip->Unload()) {
+      last_held_.erase(it);
+      freed += size_t(clip->frames()) * size_t(clip->channels()) * sizeof(int16_t);
+    }
+  });
+  if (freed) NoteFreedMemory(freed);
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 // Without one, sources log a warning and stay silent. Frame-loop thread only.
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "engine/audio/AudioBackend.h"
@@ -42,11 +43,24 @@ class Audio {
   // back-end render, then retires finished voices.
   void CommitFrame();
 
+  // Clips of the engine's resources opened from files give their samples back once no voice has held
+  // them for this long (real seconds: 20 by default, longer than two passes of a performer's verses,
+  // so a verse sung every other pass is not decoded again each time), or at once when let go (AudioClip::LetGo); the next play or
+  // prefetch reads them again. 0 keeps them all.
+  void set_clip_idle_seconds(double seconds) { clip_idle_seconds_ = seconds; }
+
  private:
   Engine& engine_;
   Mixer mixer_;
   std::unique_ptr<AudioBackend> backend_;
   Audio* previous_ = nullptr;
+
+  // Gives back the samples of clips idle for clip_idle_seconds_ (looked over every few frames).
+  void GiveBackIdleClips();
+  double clip_idle_seconds_ = 20;
+  uint64_t commits_ = 0;
+  // When each loaded clip was last seen held by a voice (or first seen loaded).
+  std::map<const AudioClip*, double> last_held_;
 };
 
 }  // namespace engine

@@ -240,7 +240,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& path
   if (!IsOggClipFile(path)) return LoadWav(path, error, std::move(name));
   auto clip = OpenOgg(path, error, std::move(name));
   if (!clip) return nullptr;
-  std::call_once(clip->loaded_, [&clip] { clip->ReadSamples(); });
+  clip->EnsureRead();
   if (!clip->read_error_.empty()) {
     SetError(error, "Audio clip '" + path.string() + "': " + clip->read_error_);
     return nullptr;
@@ -261,28 +261,55 @@ void AudioClip::ReadSamples() const {
   } else if (source_ == Source::OggFile) {
     OggVorbisInfo info;
     std::string why;
-    if (!DecodeOggVorbis(compressed_, info, pcm16_, why)) read_error_ = "cannot be decoded: " + why;
+    // Given back since it was opened: the file is read again (checked as when it was opened), and
+    // its samples keep the length the clip was opened with, which voices were measured by.
+    const bool again = compressed_.empty();
+    if (again && !ReadOggClipFile(file_, compressed_, why)) read_error_ = "can no longer be read: " + why;
+    else if (!DecodeOggVorbis(compressed_, info, pcm16_, why)) read_error_ = "cannot be decoded: " + why;
+    else if (again) pcm16_.resize(size_t(frames_ * channels_), int16_t(0));
     if (!read_error_.empty()) pcm16_.assign(size_t(frames_ * channels_), int16_t(0));
     std::vector<uint8_t>().swap(compressed_);
   }
   loaded_flag_.store(true, std::memory_order_release);
 }
 
+void AudioClip::EnsureRead() const {
+  if (loaded_flag_.load(std::memory_order_acquire)) return;
+  std::lock_guard lock(load_mutex_);
+  if (!loaded_flag_.load(std::memory_order_relaxed)) ReadSamples();
+}
+
+bool AudioClip::Unload() const {
+  if (source_ == Source::Memory || !loaded()) return false;
+  {
+    std::lock_guard lock(prefetch_mutex_);
+    if (prefetch_.valid()) prefetch_.get();
+  }
+  std::lock_guard lock(load_mutex_);
+  if (!read_error_.empty()) return false;
+  std::vector<int16_t>().swap(pcm16_);
+  loaded_flag_.store(false, std::memory_order_release);
+  let_go_.store(false, std::memory_order_relaxed);
+  return true;
+}
+
 void AudioClip::Load() const {
   if (source_ == Source::Memory) return;
-  std::call_once(loaded_, [this] { ReadSamples(); });
+  if (let_go_.load(std::memory_order_relaxed)) let_go_.store(false, std::memory_order_relaxed);
+  EnsureRead();
   if (!read_error_.empty() && !error_reported_.exchange(true))
     Log::Error("Audio clip '" + name_ + "': " + file_.string() + " " + read_error_ + "; the clip is silent");
 }
 
 void AudioClip::Prefetch() const {
+  let_go_.store(false, std::memory_order_relaxed);
   if (source_ != Source::OggFile || loaded()) return;
   // Without threads (the browser build) the decode is left to the first play.
   if (!ThreadsAvailable()) return;
   std::lock_guard lock(prefetch_mutex_);
   if (prefetch_.valid()) return;
   try {
-    prefetch_ = std::async(std::launch::async, [this] { std::call_once(loaded_, [this] { ReadSamples(); }); });
+    prefetch_ = std::async(std::launch::async, [this] { EnsureRead(); });
   } catch (const std::system_error&) {
     // No thread to be had: the first play decodes it.
   }

@@ -94,6 +94,16 @@ class AudioClip {
   void Prefetch() const;
   // Whether the samples are in memory (always, but for an opened file not yet read or decoded).
   bool loaded() const;
+  // Gives back the samples of a clip opened with OpenWav or OpenOgg, which the next Load reads or
+  // decodes again from its file (a file gone by then leaves the clip silent, as Load says); waits for
+  // a Prefetch still decoding. False, doing nothing, for a clip made in memory, one not loaded, or one
+  // left silent. Frame-loop thread, and only for a clip no voice holds (Mixer::Holds).
+  bool Unload() const;
+  // Tells the audio system the clip is not wanted soon (a performer left the stage): it gives its
+  // samples back as soon as no voice holds it, without waiting for it to be idle. A later Prefetch or
+  // Load takes this back. Any thread.
+  void LetGo() const { let_go_.store(true, std::memory_order_relaxed); }
+  bool let_go() const { return let_go_.load(std::memory_order_relaxed); }
 
   // The clip's name (its resource path when loaded through the resources).
   const std::string& name() const { return name_; }
@@ -122,8 +132,10 @@ class AudioClip {
   enum class Source { Memory, WavFile, OggFile };
 
   AudioClip(std::string name, std::vector<float> samples, std::vector<int16_t> pcm16, int channels);
-  // The body of Load, run once.
+  // The body of Load, run while the samples are not in memory.
   void ReadSamples() const;
+  // Runs ReadSamples unless the samples are in memory; safe from any thread.
+  void EnsureRead() const;
 
   std::string name_;
   std::vector<float> samples_;
@@ -137,7 +149,8 @@ class AudioClip {
   mutable std::string read_error_;            // why Load left the clip silent
   mutable std::atomic<bool> error_reported_{false};
   mutable std::atomic<bool> loaded_flag_{false};
-  mutable std::once_flag loaded_;
+  mutable std::mutex load_mutex_;  // held while the samples are read, decoded or given back
+  mutable std::atomic<bool> let_go_{false};
   mutable std::once_flag measured_;
   mutable ClipStats stats_;
   mutable std::mutex prefetch_mutex_;

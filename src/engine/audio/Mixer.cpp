@@ -242,6 +242,7 @@ void Mixer::Commit(int64_t frame) {
       c.gain = gain;
       c.loop = s.request.loop;
       c.clip = s.request.clip;
+      ++sent_[c.clip.get()];
       c.stop_frame = s.stop_frame;
       outgoing_.push_back(std::move(c));
     } else {
@@ -332,6 +333,10 @@ void Mixer::Collect() {
     std::lock_guard lock(mailbox_mutex_);
     returned_.swap(to_free_);
   }
+  for (const auto& clip : to_free_) {
+    auto it = sent_.find(clip.get());
+    if (it != sent_.end() && --it->second == 0) sent_.erase(it);
+  }
   to_free_.clear();  // the clips' last references may go here, on the frame-loop thread
   const int64_t dropped = dropped_.load(std::memory_order_acquire);
   if (dropped > dropped_reported_) {
@@ -340,6 +345,13 @@ void Mixer::Collect() {
     dropped_reported_ = dropped;
   }
   RaiseEvents();
+}
+
+bool Mixer::Holds(const AudioClip& clip) const {
+  if (sent_.count(&clip)) return true;
+  for (const Slot& s : slots_)
+    if (s.in_use && s.request.clip.get() == &clip) return true;
+  return false;
 }
 
 void Mixer::RaiseEvents() {

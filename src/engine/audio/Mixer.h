@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -142,6 +143,9 @@ class Mixer {
   // After rendering: retires voices whose clip has ended (raising End events), frees the clips the
   // render side is done with, and warns about starts the render side had to drop.
   void Collect();
+  // Whether a voice, playing or queued, holds the clip, or the render side may still read it: only a
+  // clip this is false for may give its samples back (AudioClip::Unload). Frame-loop thread.
+  bool Holds(const AudioClip& clip) const;
   // The output frame of the last commit.
   int64_t commit_frame() const { return commit_frame_; }
   // The output frame rendered so far (what the render side has produced).
@@ -197,6 +201,8 @@ class Mixer {
   std::vector<std::unique_ptr<MixerGroup>> groups_;
   std::vector<MixCommand> outgoing_;
   std::vector<std::shared_ptr<const AudioClip>> to_free_;
+  // Clips handed to the render side in starts, by how many starts not yet returned from it.
+  std::map<const AudioClip*, int> sent_;
   int64_t commit_frame_ = 0;
   int64_t dropped_reported_ = 0;
   uint64_t stops_scheduled_ = 0;

@@ -2,6 +2,8 @@
 // drawing it.
 #include "engine/draw/ScaledCopies.h"
 
+#include <climits>
+
 namespace engine {
 namespace {
 
@@ -18,6 +20,15 @@ void ScaledCopies::Clear() {
   for (auto& [key, copy] : copies_)
     if (copy.texture) maker_.FreeCopy(copy.texture);
   copies_.clear();
+}
+
+void ScaledCopies::Forget(TextureRef texture) {
+  // Keys start with the texture's id, so its copies are one run of the map.
+  auto it = copies_.lower_bound(Key{texture.id, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
+  while (it != copies_.end() && std::get<0>(it->first) == texture.id) {
+    if (it->second.texture) maker_.FreeCopy(it->second.texture);
+    it = copies_.erase(it);
+  }
 }
 
 void ScaledCopies::BeginFrame() {

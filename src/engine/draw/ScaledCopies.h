@@ -39,6 +39,8 @@ class ScaledCopies {
   // a later frame draws it at the same size, so sizes that change every frame make none), when it
   // needs no scaling, or when no copy can be made (not asked again).
   TextureRef Get(TextureRef texture, const PixelBox& src, int w, int h);
+  // Lets every copy of `texture` go (the texture itself is going).
+  void Forget(TextureRef texture);
   // Lets every copy go.
   void Clear();
 

@@ -41,6 +41,14 @@ class Resources {
   std::shared_ptr<T> Load(std::string_view path) {
     return std::static_pointer_cast<T>(LoadAny(path, typeid(T)));
   }
+  // Calls `visit` with every asset of type T held now (added, or loaded and kept), in path order.
+  template <class T>
+  void ForEach(const std::function<void(const std::shared_ptr<T>&)>& visit) const {
+    auto it = assets_.find(typeid(T));
+    if (it == assets_.end()) return;
+    for (const auto& [path, asset] : it->second)
+      if (asset) visit(std::static_pointer_cast<T>(asset));
+  }
   // Whether an asset of `type` is at `path` (added, or loaded now and kept).
   bool Has(std::string_view path, std::type_index type) { return LoadAny(path, type) != nullptr; }
 

@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,24 @@ std::string FontOverride(Engine& engine) {
   return engine.settings().Get("Render.font");
 }
 
+// The bytes of pictures kept resident. What a frame draws is kept whatever this says (a stage's art is
+// about 21 MB), so this is how much of what screens no longer show may stay: a little, so a session
+// through every theme holds about what one theme does.
+size_t TextureBudget(Engine& engine) {
+  constexpr size_t kDefaultMb = 8;
+  const std::string set = engine.settings().Get("Render.texture_budget_mb");
+  size_t mb = kDefaultMb;
+  if (!set.empty()) {
+    const auto [end, error] = std::from_chars(set.data(), set.data() + set.size(), mb);
+    if (error != std::errc{} || end != set.data() + set.size()) {
+      Log::Warning("Render.texture_budget_mb is not a whole number of megabytes: " + set + "; it stays " +
+                   std::to_string(kDefaultMb));
+      mb = kDefaultMb;
+    }
+  }
+  return mb << 20;
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(Engine& engine, SDL_Renderer* target, bool hook_render)
@@ -62,6 +81,9 @@ SdlRenderer::SdlRenderer(Engine& engine, SDL_Renderer* target, bool hook_render)
       mesh_workers_(MeshWorkers(engine)) {
   SDL_RendererInfo info{};
   cpu_meshes_ = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  textures_.set_budget(TextureBudget(engine));
+  // A copy scaled from a picture goes with it: its ref would otherwise outlive what it was made from.
+  textures_.set_on_evict([this](TextureRef picture) { scaled_.Forget(picture); });
   if (hook_render) engine_.loop().AddHook(FramePhase::Render, this, [this] { DrawFrame(); }, /*while_suspended=*/true);
 }
 
@@ -123,6 +145,7 @@ void SdlRenderer::Draw() {
   Color bg{0, 0, 0, 1};
   if (camera) bg = camera->background;
   background_ = ToSdl(ToRgba8(bg));
+  textures_.BeginFrame(engine_.time().real_time);
   scaled_.BeginFrame();
   clear_pending_ = true;
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);

@@ -47,6 +47,11 @@ void CharacterSoundController::SetSound(std::string_view verse1, std::string_vie
 void CharacterSoundController::RemoveSound() {
   _hasSound = false;
   ForceStopSound();
+  // Its verses are not wanted until a performer sings them again: their samples go once their voices
+  // have ended.
+  if (const auto* manager = engine::Engine::Current().scenes().FindActiveComponent<Framework::AudioManager>())
+    for (ESound key : {_verse1ESound, _verse2ESound})
+      if (auto clip = manager->GetSoundAudioClip(key)) clip->LetGo();
 }
 
 void CharacterSoundController::PlayVerse1() { PlayVerse(_verse1ESound); }

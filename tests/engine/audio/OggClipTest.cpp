@@ -278,6 +278,77 @@ TEST_F(OggClip, PrefetchDecodesAheadAndIsWaitedFor) {
   std::filesystem::remove(path);
 }
 
+// A clip of the resources that no voice has held for the idle time gives its samples back, never while
+// a voice plays it; played again, it decodes to the same samples, and a file gone by then leaves it
+// silent with one error naming the file.
+TEST_F(OggClip, AClipNoVoiceHoldsGivesItsSamplesBackAndDecodesThemAgain) {
+  const auto path = Write("mixstage_idle.ogg", image);
+  auto whole = AudioClip::FromOggBytes("whole", image);
+  ASSERT_TRUE(whole);
+  auto clip = AudioClip::OpenOgg(path, nullptr, "audio/idle");
+  ASSERT_TRUE(clip);
+  Engine engine;
+  Audio audio{engine, std::make_unique<OfflineAudioBackend>()};
+  audio.set_clip_idle_seconds(1);
+  engine.resources().AddAsset<AudioClip>("audio/idle", clip);
+  auto* source = engine.scenes().CreateScene("Test")->CreateRoot("Performer")->AddComponent<AudioSource>();
+  source->set_clip(clip);
+  source->set_loop(true);
+  source->Play();
+  engine.StepSimFrames(1);
+  ASSERT_TRUE(clip->loaded());
+  // Looping for three seconds: held all along, so kept.
+  for (int f = 0; f < 180; ++f) {
+    engine.StepSimFrames(1);
+    ASSERT_TRUE(clip->loaded()) << "given back under a voice on frame " << f;
+    ASSERT_TRUE(audio.mixer().Holds(*clip));
+  }
+  source->Stop();
+  engine.StepSimFrames(45);
+  EXPECT_FALSE(audio.mixer().Holds(*clip));
+  EXPECT_TRUE(clip->loaded()) << "idle for less than a second";
+  engine.StepSimFrames(75);
+  EXPECT_FALSE(clip->loaded()) << "idle for over a second";
+
+  LogCapture log;
+  source->set_loop(false);
+  source->Play();
+  engine.StepSimFrames(1);
+  const int64_t start = audio.mixer().commit_frame();
+  engine.StepSimFrames(100);
+  for (int64_t f = 0; f < 60000; f += 7) ASSERT_EQ(audio.offline()->Sample(start + f, 1), whole->Sample(f, 1)) << f;
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+
+  // Let go (its performer left), it goes once its voice is over, without waiting to be idle; a
+  // prefetch takes that back.
+  source->set_loop(true);
+  source->Play();
+  engine.StepSimFrames(2);
+  clip->LetGo();
+  engine.StepSimFrames(40);
+  EXPECT_TRUE(clip->loaded()) << "its voice still plays";
+  source->Stop();
+  engine.StepSimFrames(40);
+  EXPECT_FALSE(clip->loaded());
+  clip->LetGo();
+  clip->Prefetch();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!clip->loaded() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  engine.StepSimFrames(40);
+  EXPECT_TRUE(clip->loaded()) << "wanted again";
+
+  engine.StepSimFrames(120);
+  ASSERT_FALSE(clip->loaded());
+  std::filesystem::remove(path);
+  source->Play();
+  engine.StepSimFrames(2);
+  source->Play();
+  engine.StepSimFrames(2);
+  EXPECT_EQ(clip->Sample(5000, 0), 0.0f);
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
+  EXPECT_TRUE(log.HasContaining(LogLevel::Error, path.string()));
+}
+
 // The loader takes the compressed clip where there is one, a WAV where there is not, and names the
 // compressed file when neither is there.
 TEST(OggClipLoader, PrefersTheOggFileAndNamesItWhenMissing) {

@@ -89,5 +89,27 @@ TEST(ScaledCopies, ACopyUnusedForTwoSecondsIsLetGoAndAFailureIsNotAskedAgain) {
   EXPECT_TRUE(maker.live.empty()) << "copies are let go with the cache";
 }
 
+TEST(ScaledCopies, ForgettingAPictureLetsGoOfItsCopiesOnly) {
+  FakeMaker maker;
+  ScaledCopies copies(maker);
+  constexpr TextureRef kOther{8}, kBefore{6};
+  for (int f = 0; f < 2; ++f) {
+    copies.BeginFrame();
+    for (TextureRef picture : {kBefore, kPicture, kOther}) {
+      copies.Get(picture, kWhole, 50, 25);
+      copies.Get(picture, kWhole, 60, 30);
+    }
+  }
+  ASSERT_EQ(maker.live.size(), 6u);
+  copies.Forget(kPicture);
+  EXPECT_EQ(maker.live.size(), 4u);
+  // The others' copies are still the ones made; the forgotten picture's ref gets a new copy once its
+  // size holds again.
+  copies.BeginFrame();
+  for (TextureRef picture : {kBefore, kOther}) EXPECT_TRUE(copies.Get(picture, kWhole, 50, 25));
+  EXPECT_FALSE(copies.Get(kPicture, kWhole, 50, 25));
+  EXPECT_EQ(maker.made.size(), 6u);
+}
+
 }  // namespace
 }  // namespace engine

@@ -22,6 +22,7 @@
 #include "game/ads/RemoteConfigControl.h"
 #include "game/ads/SecondaryAdsManager.h"
 #include "services/ServiceHub.h"
+#include "services/StandInServices.h"
 #include "services/ads/AdManagerNetwork.h"
 #include "services/ads/MediationNetwork.h"
 #include "services/overlay/ServiceOverlay.h"
@@ -71,9 +72,9 @@ class AdsTest : public ::testing::Test {
   }
 
   services::ServiceHub& hub() { return services::ServiceHub::Of(engine); }
-  services::MediationNetwork& mediation() { return hub().simulated_mediation(); }
-  services::AdManagerNetwork& admanager() { return hub().simulated_admanager(); }
-  services::ServiceOverlay& overlay() { return hub().overlay(); }
+  services::MediationNetwork& mediation() { return services::StandInServices::Of(hub()).simulated_mediation(); }
+  services::AdManagerNetwork& admanager() { return services::StandInServices::Of(hub()).simulated_admanager(); }
+  services::ServiceOverlay& overlay() { return services::StandInServices::Of(hub()).overlay(); }
   const services::ServicesSettings& units() { return hub().settings().settings; }
 
   void Frames(int n = 1) { engine.StepSimFrames(n); }
@@ -86,7 +87,7 @@ class AdsTest : public ::testing::Test {
     }
     return done();
   }
-  void Behaviour(const Json& change) { ASSERT_EQ(hub().ChangeAdBehaviour(change), ""); }
+  void Behaviour(const Json& change) { ASSERT_EQ(services::StandInServices::Of(hub()).ChangeAdBehaviour(change), ""); }
 
   bool InterstitialReady() { return mediation().IsInterstitialReady(units().mediation.interstitial_unit); }
   bool RewardedReady() { return mediation().IsRewardedReady(units().mediation.rewarded_unit); }

@@ -19,6 +19,7 @@
 #include "engine/platform/TempDir.h"
 #include "game/ads/ServicesBootstrap.h"
 #include "services/ServiceHub.h"
+#include "services/StandInServices.h"
 #include "services/remoteconfig/RemoteConfigService.h"
 #include "support/LocalHttpServer.h"
 #include "support/ServicesSettingsFile.h"
@@ -52,7 +53,7 @@ class RemoteConfigTest : public ::testing::Test {
       services::ServiceHub& hub = services::ServiceHub::Of(engine);
       hub.wall_clock = [] { return 1767225600.0; };
       hub.Configure(settings);
-      if (forced) hub.remote_config_service().ForceDependencyStatus(forced);
+      if (forced) services::StandInServices::Of(hub).remote_config_service().ForceDependencyStatus(forced);
       for (const auto& [key, value] : overrides) engine.settings().Set("RemoteConfigControl." + key, value);
       scene = engine.scenes().CreateScene("Home");
       auto made = std::make_unique<RemoteConfigControl>();

@@ -7,6 +7,7 @@
 #include "game/ui/SettingsPopup.h"
 #include "game/ui/UIManager.h"
 #include "services/ServiceHub.h"
+#include "services/StandInServices.h"
 #include "services/overlay/ServiceOverlay.h"
 
 namespace stage_testing {
@@ -91,7 +92,7 @@ TEST_F(StageKeyboardTest, TheRingShowsFromAKeyUntilTheNextTouch) {
 // Under an advertisement or a popup, or while the stage is hidden, nothing there takes the focus and
 // keys act on nothing.
 TEST_F(StageKeyboardTest, ACoveredOrHiddenStageTakesNoFocus) {
-  services::ServiceOverlay& overlay = services::ServiceHub::Of(world.engine).overlay();
+  services::ServiceOverlay& overlay = services::StandInServices::Of(services::ServiceHub::Of(world.engine)).overlay();
   services::AdView mrec;
   mrec.format = services::AdFormat::Mrec;
   mrec.position = services::AdPosition::BottomCenter;

@@ -14,6 +14,7 @@
 #include "game/ui/TutorialPopup.h"
 #include "game/ui/UIManager.h"
 #include "services/ServiceHub.h"
+#include "services/StandInServices.h"
 #include "services/overlay/ServiceOverlay.h"
 #include "services/review/ReviewService.h"
 
@@ -99,7 +100,7 @@ TEST_F(PopupsTest, EachOpeningConcludesOnceWhateverIsTappedAfter) {
   };
   WatchSystem();
   auto* rate = Popup<RateUsPopup>();
-  services::ServiceOverlay& overlay = services::ServiceHub::Of(world.engine).overlay();
+  services::ServiceOverlay& overlay = services::StandInServices::Of(services::ServiceHub::Of(world.engine)).overlay();
   for (const ExtraTapCase& c : cases) {
     SCOPED_TRACE(c.what);
     requests.clear();

@@ -23,7 +23,7 @@ class BehaviourTest : public AdTest {
     mediation().Initialize(kKey);
     ASSERT_TRUE(Until([&] { return mediation().IsInitialized(); }));
   }
-  void Change(const json& change) { ASSERT_EQ(hub().ChangeAdBehaviour(change), ""); }
+  void Change(const json& change) { ASSERT_EQ(services::StandInServices::Of(hub()).ChangeAdBehaviour(change), ""); }
   size_t Count(const std::string& network, const std::string& format, const std::string& event) const {
     const std::vector<std::string> all = Events(network, format);
     return size_t(std::count(all.begin(), all.end(), event));

@@ -14,6 +14,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/TempDir.h"
 #include "services/ServiceHub.h"
+#include "services/StandInServices.h"
 #include "services/ads/AdManagerNetwork.h"
 #include "services/ads/MediationNetwork.h"
 #include "services/overlay/ServiceOverlay.h"
@@ -67,9 +68,9 @@ class AdTest : public ::testing::Test {
   void TearDown() override { hub().on_record.Unsubscribe(this); }
 
   services::ServiceHub& hub() { return services::ServiceHub::Of(engine); }
-  services::MediationNetwork& mediation() { return hub().simulated_mediation(); }
-  services::AdManagerNetwork& admanager() { return hub().simulated_admanager(); }
-  services::ServiceOverlay& overlay() { return hub().overlay(); }
+  services::MediationNetwork& mediation() { return services::StandInServices::Of(hub()).simulated_mediation(); }
+  services::AdManagerNetwork& admanager() { return services::StandInServices::Of(hub()).simulated_admanager(); }
+  services::ServiceOverlay& overlay() { return services::StandInServices::Of(hub()).overlay(); }
 
   void Frames(int n = 1) { engine.StepSimFrames(n); }
   void Seconds(double s) { Frames(int(s * 60 + 0.5)); }

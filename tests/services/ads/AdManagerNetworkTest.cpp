@@ -132,7 +132,7 @@ TEST_F(AdManagerTest, AppOpenAndNativeRaiseOnTheNetworkThreadInterstitialAndBann
   Frames(2);
   TapAt({270, 480});
   Seconds(1.5);
-  hub().ChangeAdBehaviour({{"admanager", {{"native", {{"fill", 0}}}, {"collapsible_banner", {{"fill", 0}}}}}});
+  services::StandInServices::Of(hub()).ChangeAdBehaviour({{"admanager", {{"native", {{"fill", 0}}}, {"collapsible_banner", {{"fill", 0}}}}}});
   loader->LoadAd(AdRequest{});
   banner->LoadAd(AdRequest{});
   Seconds(1);

@@ -45,7 +45,7 @@ class World {
   }
   void Tap(const std::string& target) {
     std::string why;
-    std::optional<engine::Vec2> at = hub().overlay().TargetPoint(target, why);
+    std::optional<engine::Vec2> at = services::StandInServices::Of(hub()).overlay().TargetPoint(target, why);
     ASSERT_TRUE(at) << why;
     engine.input().Push({engine::PointerAction::Down, *at});
     Frames();
@@ -102,7 +102,7 @@ TEST(AdThreadTest, WhatReachesTheFrameLoopFollowsTheSeedNotTheWallClock) {
   const json ads = {{"admanager", {{"app_open", {{"fill", 0.5}, {"load_seconds", 0.1}, {"load_jitter_seconds", 0.4}}}}}};
   auto run = [&](uint32_t seed, bool slow) {
     World w(ads, seed);
-    services::AdManagerNetwork& network = w.hub().simulated_admanager();
+    services::AdManagerNetwork& network = services::StandInServices::Of(w.hub()).simulated_admanager();
     std::atomic<int> left{30};
     std::function<void()> next = [&] {
       network.LoadAppOpen("test/app_open", services::AdRequest{}, [&](auto, std::optional<AdError>) {
@@ -135,13 +135,13 @@ TEST(AdThreadTest, TheCloseAndTheReturnToTheGameComeInEitherOrderByTheSeed) {
   const json ads = {{"resume_seconds", 0.12}, {"mediation", {{"event_seconds", 0.12}}}};
   auto run = [&](uint32_t seed) {
     World w(ads, seed);
-    services::MediationNetwork& m = w.hub().simulated_mediation();
+    services::MediationNetwork& m = services::StandInServices::Of(w.hub()).simulated_mediation();
     m.Initialize(kKey);
     EXPECT_TRUE(w.Until([&] { return m.IsInitialized(); }));
     m.LoadInterstitial(kInter);
     EXPECT_TRUE(w.Until([&] { return m.IsInterstitialReady(kInter); }));
     m.ShowInterstitial(kInter, "break_ads");
-    EXPECT_TRUE(w.Until([&] { return w.hub().overlay().full_screen() && w.hub().overlay().full_screen()->closable; }));
+    EXPECT_TRUE(w.Until([&] { return services::StandInServices::Of(w.hub()).overlay().full_screen() && services::StandInServices::Of(w.hub()).overlay().full_screen()->closable; }));
     w.Tap("close");
     w.Until([&] { return false; }, 0.5);
     const size_t back = w.Find("pause {\"paused\":false}"), closed = w.Find("\"event\":\"close\"");

@@ -81,7 +81,7 @@ TEST_F(MediationTest, EveryEventKindArrivesOnTheFrameLoop) {
   Tap("banner");
   Tap("mrec");
   mediation().ShowInterstitial(kInter, "click_reset");  // nothing ready: display failed
-  hub().ChangeAdBehaviour({{"mediation", {{"rewarded", {{"fill", 0}}}}}});
+  services::StandInServices::Of(hub()).ChangeAdBehaviour({{"mediation", {{"rewarded", {{"fill", 0}}}}}});
   mediation().LoadRewarded(kRewarded);
   Seconds(1);
 
@@ -112,7 +112,7 @@ TEST_F(MediationTest, LoadsTakeTheirTimeAndFailAsTold) {
                         Case{"no fill", {{"fill", 0}, {"load_seconds", 0.3}}, false, services::kAdErrorNoFill, 0.3},
                         Case{"forced error", {{"fill", 1}, {"fail", {{"code", 3}, {"message", "Timeout"}}}}, false, 3, 0.3}}) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(hub().ChangeAdBehaviour({{"mediation", {{"interstitial", c.behaviour}}}}), "");
+    ASSERT_EQ(services::StandInServices::Of(hub()).ChangeAdBehaviour({{"mediation", {{"interstitial", c.behaviour}}}}), "");
     const double start = engine.time().real_time;
     std::string answered;
     mediation().interstitial.loaded.Subscribe(&answered, [&](const std::string&, const AdInfo&) { answered = "loaded"; });
@@ -127,7 +127,7 @@ TEST_F(MediationTest, LoadsTakeTheirTimeAndFailAsTold) {
     EXPECT_EQ(answered, c.fills ? "loaded" : "failed");
     EXPECT_EQ(mediation().IsInterstitialReady(c.name), c.fills);
     if (!c.fills) EXPECT_EQ(last_error.code, c.code);
-    hub().ChangeAdBehaviour({{"mediation", {{"interstitial", {{"fail", nullptr}, {"fill", 1}, {"load_seconds", 0.3}}}}}});
+    services::StandInServices::Of(hub()).ChangeAdBehaviour({{"mediation", {{"interstitial", {{"fail", nullptr}, {"fill", 1}, {"load_seconds", 0.3}}}}}});
   }
 }
 
@@ -171,7 +171,7 @@ TEST_F(MediationTest, ClosingARewardedAdvertisementEarlyForfeitsTheReward) {
   EXPECT_TRUE(log.Has("rewarded.hidden"));
   EXPECT_FALSE(log.Has("rewarded.reward"));
   // A display that fails uses the advertisement up and shows nothing.
-  hub().ChangeAdBehaviour({{"mediation", {{"rewarded", {{"display_fails", true}}}}}});
+  services::StandInServices::Of(hub()).ChangeAdBehaviour({{"mediation", {{"rewarded", {{"display_fails", true}}}}}});
   mediation().LoadRewarded(kRewarded);
   ASSERT_TRUE(Until([&] { return mediation().IsRewardedReady(kRewarded); }));
   mediation().ShowRewarded(kRewarded, "");
@@ -224,7 +224,7 @@ TEST_F(MediationTest, ASimulatedRunRepeatsExactly) {
     services::ServiceHub& hub = services::ServiceHub::Of(engine);
     hub.on_record.Subscribe(&events, [&](std::string_view, const nlohmann::json& f) { events.push_back(f.dump()); });
     hub.Configure(testing_support::WriteServicesSettings(dir.path(), testing_support::ValidServicesSettings()));
-    hub.ChangeAdBehaviour({{"mediation", {{"all", {{"fill", 0.5}, {"load_seconds", 0.2}}}}}});
+    services::StandInServices::Of(hub).ChangeAdBehaviour({{"mediation", {{"all", {{"fill", 0.5}, {"load_seconds", 0.2}}}}}});
     hub.mediation().on_initialized.Subscribe(&events, [&] {
       for (int i = 0; i < 8; ++i) hub.mediation().LoadInterstitial("aaaaaaaaaaaaaa" + std::to_string(10 + i));
     });
