@@ -75,3 +75,9 @@ set(MIXSTAGE_DESKTOP_ONLY_SOURCES
   src/services/ads/AdNetworkThread.cpp
   src/services/http/HttpClient.cpp
   src/services/notifications/DesktopNotifications.cpp)
+
+# The mesh layers' four-pixels-at-a-time loops are written with SSE2 intrinsics, which emscripten maps
+# onto WebAssembly's 128-bit SIMD (every browser the page supports has it); without this they fall
+# back to their plain loops.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/engine/render/MeshLayer.cpp PROPERTIES COMPILE_OPTIONS "-msimd128;-msse2"
+                                                                                    SKIP_PRECOMPILE_HEADERS ON)
