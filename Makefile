@@ -2,7 +2,7 @@
 BUILD ?= build/default
 JOBS ?= $(shell nproc)
 
-.PHONY: play test soak build bench asan tsan fuzz bootstrap clean web web-serve web-phone
+.PHONY: play test soak build bench asan tsan fuzz bootstrap clean web web-serve web-phone format
 
 bootstrap:
 	@bash tools/bootstrap.sh
@@ -41,6 +41,10 @@ tsan: build
 	@cmake --preset tsan > /dev/null
 	@cmake --build --preset tsan -j $(JOBS)
 	@cd build/tsan && ctest --output-on-failure -j $(JOBS) --timeout 600 -LE '$(TSAN_SKIP)'
+
+# Formats every C++ file git tracks with .clang-format.
+format: bootstrap
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 # libFuzzer targets of the save-record readers and the scene loader, built with clang; each runs
 # FUZZ_SECONDS.
