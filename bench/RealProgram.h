@@ -53,7 +53,8 @@ struct RealProgram {
   // Starts the program on the stage (the first theme, as a returning player's start opens it, without
   // the loading scene); false, with the benchmark skipped, when the content does not load.
   bool Start(benchmark::State& state) {
-    if (!engine.settings().Has(mixstage::kStageThemeSetting)) engine.settings().Set(mixstage::kStageThemeSetting, "Theme1");
+    if (!engine.settings().Has(mixstage::kStageThemeSetting))
+      engine.settings().Set(mixstage::kStageThemeSetting, "Theme1");
     try {
       mixstage::StartProgram(engine);
       return true;
@@ -81,6 +82,7 @@ struct RealProgram {
 
   BenchDataFolder folder;
   engine::Engine engine{{folder.path.string(), "bench-device"}};
-  engine::Audio audio{engine, std::make_unique<engine::OfflineAudioBackend>(engine::OfflineAudioBackend::Keep::Nothing)};
+  engine::Audio audio{engine,
+                      std::make_unique<engine::OfflineAudioBackend>(engine::OfflineAudioBackend::Keep::Nothing)};
   std::string in_the_way;
 };

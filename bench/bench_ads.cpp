@@ -106,7 +106,8 @@ void IdleFrame(benchmark::State& state, bool with_ads) {
     auto overlay = std::make_unique<GamePortrait::MRECCollapManager>();
     overlay->_mrecView = view;
     overlay->_btnClose = close;
-    auto* cycle = static_cast<GamePortrait::MRECCollapManager*>(scene->CreateRoot("MRECCollapManager")->AddComponent(std::move(overlay)));
+    auto* cycle = static_cast<GamePortrait::MRECCollapManager*>(
+        scene->CreateRoot("MRECCollapManager")->AddComponent(std::move(overlay)));
     engine.StepSimFrame();
     cycle->ShowCollap();
   }

@@ -86,8 +86,8 @@ void BM_Pose20Skeletons(benchmark::State& state) {
     for (size_t i = 0; i < poses.size(); ++i) poses[i].Pose(dance, t + 0.05f * static_cast<float>(i));
     benchmark::DoNotOptimize(poses[0].batch(0).vertices.data());
   }
-  state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
-                                                      benchmark::Counter::kAvgIterations);
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
   state.counters["vertices"] = [&] {
     double n = 0;
     for (int b = 0; b < poses[0].batch_count(); ++b) n += static_cast<double>(poses[0].batch(b).vertices.size());
@@ -110,8 +110,8 @@ void BM_Engine20SkeletonAnimations(benchmark::State& state) {
   engine.StepSimFrames(2);
   long before = g_allocations.load();
   for (auto _ : state) engine.StepSimFrame();
-  state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
-                                                      benchmark::Counter::kAvgIterations);
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Engine20SkeletonAnimations)->Unit(benchmark::kMicrosecond);
 

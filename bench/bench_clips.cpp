@@ -78,8 +78,8 @@ void BM_DecodeClip(benchmark::State& state) {
   }
   state.SetLabel(name);
   state.counters["seconds_of_audio"] = double(info.frames) / engine::kAudioSampleRate;
-  state.counters["x_real_time"] =
-      benchmark::Counter(double(info.frames) / engine::kAudioSampleRate * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["x_real_time"] = benchmark::Counter(
+      double(info.frames) / engine::kAudioSampleRate * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodeClip)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -73,7 +73,12 @@ void BM_PrefsSetStringDurable(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PrefsSetStringDurable)->Arg(16)->Arg(4096)->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_PrefsSetStringDurable)
+    ->Arg(16)
+    ->Arg(4096)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
 
 // A frame that writes while another process holds a write transaction: the write and the frame's
 // wait for it, which gives up within a few ms and then does not wait while the lock lasts.
@@ -90,7 +95,8 @@ void BM_PrefsFrameWhileLocked(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     store.prefs().SetInt(keys[i % keys.size()], i);
     benchmark::DoNotOptimize(store.prefs().Save());
-    worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    worst =
+        std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     ++i;
   }
   state.counters["worst_frame_ms"] = worst;

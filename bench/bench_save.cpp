@@ -71,6 +71,11 @@ void BM_LoadEveryRecordAtStartUp(benchmark::State& state) {
   }
   state.SetLabel(std::string(NameOf(type)) + ", goal: under 1 ms");
 }
-BENCHMARK(BM_LoadEveryRecordAtStartUp)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadEveryRecordAtStartUp)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

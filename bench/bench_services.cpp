@@ -56,13 +56,19 @@ class BenchFolder {
     std::string pattern = (fs::temp_directory_path() / "mixstage-bench-XXXXXX").string();
     if (mkdtemp(pattern.data())) dir_ = pattern;
     testing_support::LinkTree(fs::path(MIXSTAGE_CONTENT_OUT) / "ads", dir_ / "ads");
-    nlohmann::json doc = {
-        {"mediation", {{"sdk_key", kKey}, {"interstitial_unit", "0123456789abcdef"}, {"rewarded_unit", "1123456789abcdef"},
-                       {"banner_unit", "2123456789abcdef"}, {"mrec_unit", "3123456789abcdef"}}},
-        {"admanager", {{"app_open_unit", "b/app_open"}, {"interstitial_unit", "b/inter"}, {"banner_unit", "b/banner"},
-                       {"native_unit", "b/native"}}},
-        {"remote_config", {{"address", address}, {"timeout_seconds", 120}}},
-        {"store_page", "market://details?id=bench"}};
+    nlohmann::json doc = {{"mediation",
+                           {{"sdk_key", kKey},
+                            {"interstitial_unit", "0123456789abcdef"},
+                            {"rewarded_unit", "1123456789abcdef"},
+                            {"banner_unit", "2123456789abcdef"},
+                            {"mrec_unit", "3123456789abcdef"}}},
+                          {"admanager",
+                           {{"app_open_unit", "b/app_open"},
+                            {"interstitial_unit", "b/inter"},
+                            {"banner_unit", "b/banner"},
+                            {"native_unit", "b/native"}}},
+                          {"remote_config", {{"address", address}, {"timeout_seconds", 120}}},
+                          {"store_page", "market://details?id=bench"}};
     std::ofstream(dir_ / "services.json") << doc.dump();
   }
   ~BenchFolder() {
@@ -77,7 +83,8 @@ class BenchFolder {
 };
 
 // Every kind of ad view on screen at once (the full-screen ones cover the rest, so they are apart).
-void ShowEveryView(engine::Engine& engine, services::ServiceHub& hub, std::shared_ptr<services::AdManagerBannerView>& banner,
+void ShowEveryView(engine::Engine& engine, services::ServiceHub& hub,
+                   std::shared_ptr<services::AdManagerBannerView>& banner,
                    std::shared_ptr<services::NativeAdLoader>& loader) {
   services::MediationSdk& m = hub.mediation();
   m.Initialize(kKey);
@@ -112,7 +119,8 @@ void BM_FrameWithFetchInFlightAndEveryAdView(benchmark::State& state) {
     for (auto _ : state) {
       const auto start = std::chrono::steady_clock::now();
       engine.StepSimFrame();
-      worst_ms = std::max(worst_ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      worst_ms = std::max(worst_ms,
+                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     if (hub.remote_config().last_fetch_info().status != services::LastFetchStatus::Pending)
       state.SkipWithError("the fetch did not stay in flight");

@@ -21,7 +21,8 @@ namespace {
 // A fresh program whose loading sequence has no duration and no advertisement to wait for.
 struct Program {
   engine::Engine engine{{(std::filesystem::temp_directory_path() / "mixstage-bench-shell").string(), "bench-device"}};
-  engine::Audio audio{engine, std::make_unique<engine::OfflineAudioBackend>(engine::OfflineAudioBackend::Keep::Nothing)};
+  engine::Audio audio{engine,
+                      std::make_unique<engine::OfflineAudioBackend>(engine::OfflineAudioBackend::Keep::Nothing)};
   Program() {
     engine.settings().Set("LoadingControl._loadingDuration", "0");
     engine.settings().Set("AdsManager.isDebug", "true");

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <vector>
 
-#include "DiscardingBackend.h"
 #include "../tests/game/stage/StageScene.h"
+#include "DiscardingBackend.h"
 #include "engine/audio/Mixer.h"
 
 namespace {
@@ -66,11 +66,13 @@ void BM_StageFramesOfTheResetWave(benchmark::State& state) {
     for (int f = 0; f < kWaveFrames; ++f) {
       const auto start = std::chrono::steady_clock::now();
       world.engine.StepSimFrame();
-      slowest = std::max(slowest, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+      slowest = std::max(slowest,
+                         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
   }
   for (int i = 0; i < 7; ++i)
-    if (world.Slot(i)->HasMidi() || world.Slot(i)->_isRelease) state.SkipWithError("the wave did not end within its frames");
+    if (world.Slot(i)->HasMidi() || world.Slot(i)->_isRelease)
+      state.SkipWithError("the wave did not end within its frames");
   state.SetItemsProcessed(state.iterations() * kWaveFrames);
   state.counters["max_frame_us"] = slowest;
 }

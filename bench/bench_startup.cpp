@@ -22,7 +22,8 @@ void BM_StartToFirstStageFrame(benchmark::State& state) {
   const auto data = std::filesystem::temp_directory_path() / "mixstage-bench-startup";
   for (auto _ : state) {
     engine::Engine engine({data.string(), "bench-device"});
-    engine::Audio audio(engine, std::make_unique<engine::OfflineAudioBackend>(engine::OfflineAudioBackend::Keep::Nothing));
+    engine::Audio audio(engine,
+                        std::make_unique<engine::OfflineAudioBackend>(engine::OfflineAudioBackend::Keep::Nothing));
     engine.settings().Set("Stage.Theme", "Theme1");
     mixstage::StartProgram(engine);
     engine.StepSimFrame();

@@ -25,8 +25,9 @@ void BM_UpdateFloatTweens(benchmark::State& state) {
   std::vector<std::unique_ptr<FillTarget>> targets;
   for (int i = 0; i < kTweens; ++i) {
     auto* t = targets.emplace_back(std::make_unique<FillTarget>()).get();
-    tweens.FloatTo(
-              t, [t] { return t->fill; }, [t](float v) { t->fill = v; }, 1.0f, 0.5 + i % 7 * 0.25)
+    tweens
+        .FloatTo(
+            t, [t] { return t->fill; }, [t](float v) { t->fill = v; }, 1.0f, 0.5 + i % 7 * 0.25)
         .SetLoops(-1, engine::LoopType::Yoyo);
   }
   for (auto _ : state) {

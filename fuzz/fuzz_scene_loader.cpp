@@ -86,7 +86,8 @@ class Targets final : public engine::FieldVisitor {
   }
 };
 
-void Collect(engine::Node& node, std::set<const engine::Object*>& objects, std::vector<engine::Component*>& components) {
+void Collect(engine::Node& node, std::set<const engine::Object*>& objects,
+             std::vector<engine::Component*>& components) {
   objects.insert(&node);
   for (auto& c : node.components()) {
     objects.insert(c.get());
@@ -108,7 +109,8 @@ struct World {
     classes.Add<engine::CanvasGroup>();
     classes.Add<engine::Text>();
     engine.resources().SetLoader<engine::Sprite>([](std::string_view path) {
-      return path.starts_with("art/") ? std::make_shared<engine::Sprite>(engine::Sprite{std::string(path), 8, 8}) : nullptr;
+      return path.starts_with("art/") ? std::make_shared<engine::Sprite>(engine::Sprite{std::string(path), 8, 8})
+                                      : nullptr;
     });
   }
 };
@@ -119,10 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World world;
   std::vector<std::string> parts(1);
   for (size_t i = 0; i < size; ++i) {
-    if (data[i] == 0 && parts.size() < 4)
-      parts.emplace_back();
-    else
-      parts.back().push_back(char(data[i]));
+    if (data[i] == 0 && parts.size() < 4) parts.emplace_back();
+    else parts.back().push_back(char(data[i]));
   }
   const char* names[] = {"prefabs/A.json", "prefabs/B.json", "prefabs/C.json"};
   engine::SceneLoader loader(world.engine.classes(), world.engine.resources(),

@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
       R"({"nodes": [{"template": "Prefabs/B"}]})",
       R"({"nodes": [{"template": "Prefabs/C"}]})",
   };
-  const std::string b = R"({"root": {"name": "B", "children": [{"template": "Prefabs/A"}, {"template": "Prefabs/A", "name": "Second"}]}})";
+  const std::string b =
+      R"({"root": {"name": "B", "children": [{"template": "Prefabs/A"}, {"template": "Prefabs/A", "name": "Second"}]}})";
   const std::string c = R"({"root": {"name": "C", "children": [{"template": "Prefabs/C"}]}})";
   for (size_t i = 0; i < std::size(scenes); ++i)
     Write(root / "fuzz_scene_loader" / ("seed" + std::to_string(i)), scenes[i] + nul + slot + nul + b + nul + c);

@@ -25,7 +25,7 @@ struct Options {
   std::string file;
   double skip_seconds = 0;
   int min_zero_run = 16;  // frames: shorter runs of zeros happen in music (a zero crossing held)
-  float max_step = 2;    // no jump unless asked for: a step between two samples in [-1, 1] is at most 2
+  float max_step = 2;     // no jump unless asked for: a step between two samples in [-1, 1] is at most 2
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
       if (end - f >= o.min_zero_run) {
         ++zero_runs;
         zero_frames += end - f;
-        std::printf("zero run: %lld frames (%.2f ms) at %.4f s\n", (long long)(end - f), 1000.0 * double(end - f) / kRate,
-                    double(f) / kRate);
+        std::printf("zero run: %lld frames (%.2f ms) at %.4f s\n", (long long)(end - f),
+                    1000.0 * double(end - f) / kRate, double(f) / kRate);
       }
       f = end;
       continue;
@@ -121,9 +121,10 @@ int main(int argc, char** argv) {
     }
     ++f;
   }
-  std::printf("analysed %.2f s (from %.2f s): %d zero runs of %d frames or more (%lld frames), %d jumps over %.3f; "
-              "peak %.3f, largest step %.3f\n",
-              double(last - first + 1) / kRate, double(first) / kRate, zero_runs, o.min_zero_run,
-              (long long)zero_frames, jumps, o.max_step, loudest, largest_step);
+  std::printf(
+      "analysed %.2f s (from %.2f s): %d zero runs of %d frames or more (%lld frames), %d jumps over %.3f; "
+      "peak %.3f, largest step %.3f\n",
+      double(last - first + 1) / kRate, double(first) / kRate, zero_runs, o.min_zero_run, (long long)zero_frames, jumps,
+      o.max_step, loudest, largest_step);
   return zero_runs == 0 && jumps == 0 ? 0 : 1;
 }

@@ -11,15 +11,15 @@
 // others are timed on the calling thread. Before the timing each contender's output is measured once:
 // the unlimited ones (ours with the limiter off, SDL_mixer, OpenAL Soft without its limiter) must agree
 // on the level, or the comparison is not of the same work and the run fails.
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_mixer.h>
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
-#include <png.h>
 #include <malloc.h>
+#include <png.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -233,16 +233,17 @@ void BM_MixSdlMixer(benchmark::State& state) {
 void BM_MixOpenAl(benchmark::State& state) {
   if (!EnoughClips(state)) return;
   const bool limiter = state.range(0) != 0;
-  auto open_loopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  auto open_loopback =
+      reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
   auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
   ALCdevice* device = open_loopback ? open_loopback(nullptr) : nullptr;
   if (!device || !render) {
     state.SkipWithError("OpenAL Soft has no loopback device");
     return;
   }
-  const ALCint attributes[] = {ALC_FREQUENCY, engine::kAudioSampleRate, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                               ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_OUTPUT_LIMITER_SOFT,
-                               limiter ? ALC_TRUE : ALC_FALSE, 0};
+  const ALCint attributes[] = {ALC_FREQUENCY,           engine::kAudioSampleRate,       ALC_FORMAT_CHANNELS_SOFT,
+                               ALC_STEREO_SOFT,         ALC_FORMAT_TYPE_SOFT,           ALC_FLOAT_SOFT,
+                               ALC_OUTPUT_LIMITER_SOFT, limiter ? ALC_TRUE : ALC_FALSE, 0};
   ALCcontext* context = alcCreateContext(device, attributes);
   if (!context || !alcMakeContextCurrent(context)) {
     state.SkipWithError("OpenAL Soft cannot render 48 kHz stereo float");
@@ -375,10 +376,28 @@ void BM_DecodeLibpng(benchmark::State& state) {
 }
 
 constexpr int kRepetitions = 5;
-BENCHMARK(BM_MixOurs)->ArgName("limiter")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MixSdlMixer)->ArgName("voices")->Arg(kClips)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()
-    ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_MixOpenAl)->ArgName("limiter")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MixOurs)
+    ->ArgName("limiter")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_MixSdlMixer)
+    ->ArgName("voices")
+    ->Arg(kClips)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_MixOpenAl)
+    ->ArgName("limiter")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_DecodeOurs)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DecodeSdlImage)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DecodeLibpng)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
@@ -418,9 +437,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::vector<std::string> failed_;
 };
 
-void PrintRatio(const char* what, double ours, double theirs) {
-  std::printf("  %-56s %.2f x\n", what, ours / theirs);
-}
+void PrintRatio(const char* what, double ours, double theirs) { std::printf("  %-56s %.2f x\n", what, ours / theirs); }
 
 }  // namespace
 

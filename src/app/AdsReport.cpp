@@ -220,7 +220,8 @@ std::vector<std::string> Summary(const AdsReport& r) {
                 Money(r.PerMinute(r.Usd()) * 10, 3) + " per 10 minutes).");
   out.push_back("Interstitials: " + std::to_string(r.interstitials) + ", " + Fixed(r.PerMinute(r.interstitials), 2) +
                 " per minute; by placement: " + Placements(r) + ".");
-  out.push_back("Full-screen advertisements: " + std::to_string(r.full_screen) + ", " + Duration(r.full_screen_seconds) +
+  out.push_back("Full-screen advertisements: " + std::to_string(r.full_screen) + ", " +
+                Duration(r.full_screen_seconds) +
                 " on screen; the longest stretch of play without one: " + Duration(r.longest_stretch_seconds) + ".");
   out.push_back("The game itself reported $" + Money(r.game_reported_usd) +
                 " of ad revenue (it reports no app-open, native or ad-manager interstitial revenue).");
@@ -266,7 +267,9 @@ AdsReport BuildAdsReport(const std::vector<fs::path>& files, std::string& error)
     bool too_long = false;
     for (size_t number = 1; in.Next(line, too_long); ++number) {
       ++out.lines;
-      auto damaged = [&](const std::string& why) { out.damaged.push_back(name + ":" + std::to_string(number) + ": " + why); };
+      auto damaged = [&](const std::string& why) {
+        out.damaged.push_back(name + ":" + std::to_string(number) + ": " + why);
+      };
       if (too_long) {
         damaged("longer than " + std::to_string(kLongestLine / 1024) + " KiB");
         continue;
@@ -325,7 +328,8 @@ std::string FormatAdsHtml(const AdsReport& r) {
   std::ostringstream out;
   out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>MixStage ad report</title>\n"
          "<style>body{font-family:sans-serif;margin:2em;color:#222}table{border-collapse:collapse}"
-         "td,th{padding:4px 10px;border-bottom:1px solid #ddd;text-align:right}td:first-child,th:first-child{text-align:left;white-space:nowrap}"
+         "td,th{padding:4px 10px;border-bottom:1px solid "
+         "#ddd;text-align:right}td:first-child,th:first-child{text-align:left;white-space:nowrap}"
          "</style></head><body>\n<h1>Ad report</h1>\n<p>"
       << r.sessions << " session" << (r.sessions == 1 ? "" : "s") << ", " << Escape(Duration(r.play_seconds))
       << " of play, from ";
@@ -334,8 +338,8 @@ std::string FormatAdsHtml(const AdsReport& r) {
          "<th>revenue USD</th><th>eCPM</th></tr>\n";
   for (const AdsFormatFigures& f : r.formats)
     out << "<tr><td>" << Escape(f.network + " " + f.format) << "</td><td>" << f.answers << "</td><td>"
-        << (f.answers ? Percent(f.FillRate()) : "-") << "</td><td>" << f.impressions << "</td><td>" << f.clicks << "</td><td>"
-        << Money(f.Usd(), 6) << "</td><td>" << Fixed(Ecpm(f), 2) << "</td></tr>\n";
+        << (f.answers ? Percent(f.FillRate()) : "-") << "</td><td>" << f.impressions << "</td><td>" << f.clicks
+        << "</td><td>" << Money(f.Usd(), 6) << "</td><td>" << Fixed(Ecpm(f), 2) << "</td></tr>\n";
   out << "</table>\n";
   for (const std::string& line : Summary(r)) out << "<p>" << Escape(line) << "</p>\n";
 
@@ -366,17 +370,19 @@ std::string FormatAdsHtml(const AdsReport& r) {
   out << "<h2>Play and interruptions</h2>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width
       << "\" height=\"80\" role=\"img\" aria-label=\"sessions and full-screen advertisements over time\">\n";
   for (const AdsSpan& s : r.session_spans)
-    out << "<rect x=\"" << Fixed(x_of(s.from), 1) << "\" y=\"20\" width=\"" << Fixed(std::max(1.0, x_of(s.to) - x_of(s.from)), 1)
-        << "\" height=\"24\" fill=\"#9ccc65\"/>\n";
+    out << "<rect x=\"" << Fixed(x_of(s.from), 1) << "\" y=\"20\" width=\""
+        << Fixed(std::max(1.0, x_of(s.to) - x_of(s.from)), 1) << "\" height=\"24\" fill=\"#9ccc65\"/>\n";
   for (const AdsSpan& s : r.full_screen_spans)
-    out << "<rect x=\"" << Fixed(x_of(s.from), 1) << "\" y=\"14\" width=\"" << Fixed(std::max(1.5, x_of(s.to) - x_of(s.from)), 1)
-        << "\" height=\"36\" fill=\"#e53935\"><title>" << Escape(s.label + ", " + Duration(s.to - s.from)) << "</title></rect>\n";
+    out << "<rect x=\"" << Fixed(x_of(s.from), 1) << "\" y=\"14\" width=\""
+        << Fixed(std::max(1.5, x_of(s.to) - x_of(s.from)), 1) << "\" height=\"36\" fill=\"#e53935\"><title>"
+        << Escape(s.label + ", " + Duration(s.to - s.from)) << "</title></rect>\n";
   out << "<text x=\"10\" y=\"70\" font-size=\"12\">0</text><text x=\"" << width - 10
       << "\" y=\"70\" font-size=\"12\" text-anchor=\"end\">" << Escape(Duration(last)) << "</text>\n</svg>\n"
       << "<p>Green: the game running; red: a full-screen advertisement on screen.</p>\n";
   if (!r.damaged.empty()) {
     out << "<p>Skipped " << r.damaged.size() << " damaged line" << (r.damaged.size() == 1 ? "" : "s") << ":</p><ul>\n";
-    for (size_t i = 0; i < r.damaged.size() && i < 10; ++i) out << "<li><code>" << Escape(r.damaged[i]) << "</code></li>\n";
+    for (size_t i = 0; i < r.damaged.size() && i < 10; ++i)
+      out << "<li><code>" << Escape(r.damaged[i]) << "</code></li>\n";
     out << "</ul>\n";
   }
   out << "</body></html>\n";
@@ -386,8 +392,13 @@ std::string FormatAdsHtml(const AdsReport& r) {
 nlohmann::ordered_json AdsReportJson(const AdsReport& r) {
   nlohmann::ordered_json formats = nlohmann::ordered_json::array();
   for (const AdsFormatFigures& f : r.formats)
-    formats.push_back({{"network", f.network}, {"format", f.format}, {"loads", f.answers}, {"fills", f.fills},
-                       {"impressions", f.impressions}, {"clicks", f.clicks}, {"revenue_usd", f.Usd()}});
+    formats.push_back({{"network", f.network},
+                       {"format", f.format},
+                       {"loads", f.answers},
+                       {"fills", f.fills},
+                       {"impressions", f.impressions},
+                       {"clicks", f.clicks},
+                       {"revenue_usd", f.Usd()}});
   return {{"files", r.files},
           {"sessions", r.sessions},
           {"play_seconds", r.play_seconds},

@@ -34,8 +34,8 @@ struct AdsSpan {
 };
 
 struct AdsReport {
-  std::vector<std::string> files;  // what was read, oldest first
-  size_t lines = 0;                // lines read
+  std::vector<std::string> files;    // what was read, oldest first
+  size_t lines = 0;                  // lines read
   std::vector<std::string> damaged;  // "<file>:<line>: <why>", one per line skipped
   bool truncated = false;            // a file was longer than the report reads
   int sessions = 0;
@@ -44,7 +44,7 @@ struct AdsReport {
   int64_t micros = 0;
   int interstitials = 0;
   std::map<std::string, int> by_placement;  // interstitial impressions
-  int full_screen = 0;                       // full-screen advertisements shown
+  int full_screen = 0;                      // full-screen advertisements shown
   double full_screen_seconds = 0;
   double longest_stretch_seconds = 0;
   double game_reported_usd = 0;  // the game's own ad-revenue reports to attribution

@@ -9,7 +9,7 @@ namespace mixstage {
 struct PlayOptions {
   std::string data_dir;
   std::string device_id;
-  std::string scene;  // "" for the game; "test" for the window smoke-test scene
+  std::string scene;                  // "" for the game; "test" for the window smoke-test scene
   std::vector<std::string> settings;  // key=value overrides
   bool headless = false;              // no window even when a display is there
   double seconds = 0;                 // stop after this long (0: run until closed)

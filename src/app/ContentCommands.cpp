@@ -50,8 +50,8 @@ bool Resolve(const char* command, ContentOptions& options) {
   if (!refused.empty()) return false;
   if (!options.content.empty()) {
     if (settings.Has(kContentFolderSetting) && settings.Get(kContentFolderSetting) != options.content) {
-      std::fprintf(stderr, "%s: --content %s and --set %s=%s name different folders\n", command, options.content.c_str(),
-                   kContentFolderSetting, settings.Get(kContentFolderSetting).c_str());
+      std::fprintf(stderr, "%s: --content %s and --set %s=%s name different folders\n", command,
+                   options.content.c_str(), kContentFolderSetting, settings.Get(kContentFolderSetting).c_str());
       return false;
     }
     settings.Set(kContentFolderSetting, options.content);
@@ -82,11 +82,12 @@ int RunCheckContent(ContentOptions options) {
   for (auto& card : catalogue->Thumbs->GetAllData()) {
     const StageMix one = LoudestSevenMix(*catalogue, card->Theme, 1, options.content);
     const StageMix two = LoudestSevenMix(*catalogue, card->Theme, 2, options.content);
-    std::printf("%s (%s, %zu sounds, cycle %.4f s): loudest seven peak %.3f, limited %.3f (-%.1f dB) in verse 1; "
-                "%.3f, limited %.3f (-%.1f dB) in verse 2\n",
-                std::string(NameOf(card->Theme)).c_str(), card->Name.c_str(),
-                catalogue->Characters->GetAllDataTheme(card->Theme).size(), card->CycleTime, one.peak, one.limited_peak,
-                one.limiting_db, two.peak, two.limited_peak, two.limiting_db);
+    std::printf(
+        "%s (%s, %zu sounds, cycle %.4f s): loudest seven peak %.3f, limited %.3f (-%.1f dB) in verse 1; "
+        "%.3f, limited %.3f (-%.1f dB) in verse 2\n",
+        std::string(NameOf(card->Theme)).c_str(), card->Name.c_str(),
+        catalogue->Characters->GetAllDataTheme(card->Theme).size(), card->CycleTime, one.peak, one.limited_peak,
+        one.limiting_db, two.peak, two.limited_peak, two.limiting_db);
     const HissMix hiss_one = BrightestSevenMix(*catalogue, card->Theme, 1, options.content);
     const HissMix hiss_two = BrightestSevenMix(*catalogue, card->Theme, 2, options.content);
     std::printf("%s: the brightest seven carry %.1f %% (verse 1) and %.1f %% (verse 2) of their energy above %.0f Hz\n",

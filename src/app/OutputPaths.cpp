@@ -17,7 +17,8 @@ bool Within(const std::filesystem::path& path, const std::filesystem::path& fold
 
 }  // namespace
 
-std::string RefuseInsideDataFolder(std::string_view option, const std::string& path, const std::filesystem::path& data_folder) {
+std::string RefuseInsideDataFolder(std::string_view option, const std::string& path,
+                                   const std::filesystem::path& data_folder) {
   if (path.empty() || !Within(Resolved(path), Resolved(data_folder))) return "";
   return std::string(option) + " " + path + " is inside the data folder " + data_folder.string() +
          ", where it could overwrite saved records; write it elsewhere";

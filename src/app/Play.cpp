@@ -1,8 +1,8 @@
 // The desktop program: the portrait window with the mouse as the finger at the target frame rate on
 // the real clock, or an off-screen frame when there is no display (or --headless).
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
@@ -101,7 +101,8 @@ int RunPlay(const PlayOptions& options) {
   // --set Services.ads.seed=N plays it again).
   services::ServiceHub::Of(engine).run_seed = std::random_device{}() | 1u;
   // The notification service reads the reminder it was opened from as its designer field.
-  if (options.from_reminder > 0) engine.settings().Set("NotificationService.openedFrom", std::to_string(options.from_reminder));
+  if (options.from_reminder > 0)
+    engine.settings().Set("NotificationService.openedFrom", std::to_string(options.from_reminder));
 
   // Before SDL starts: SDL installs handlers of its own only where none is set, and its handlers only
   // post a quit event, which a headless run never reads.

@@ -31,7 +31,9 @@ std::string IsTheme(std::string_view value) {
 }
 
 std::string IsLocalTime(std::string_view value) {
-  return engine::ParseLocalTime(std::string(value)) ? "" : "is not a local date and time (YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS)";
+  return engine::ParseLocalTime(std::string(value))
+             ? ""
+             : "is not a local date and time (YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS)";
 }
 
 std::string IsRenderDriver(std::string_view value) {
@@ -76,7 +78,8 @@ std::vector<std::string> CheckProgramSettings(const engine::Settings& settings) 
     }
     const std::string_view field = name.substr(services::kServicesSettingPrefix.size());
     if (!services::IsServicesField(field))
-      errors.push_back(engine::ClipForMessage(key) + ": no such setting (services.json has no field " + engine::ClipForMessage(field) + ")");
+      errors.push_back(engine::ClipForMessage(key) + ": no such setting (services.json has no field " +
+                       engine::ClipForMessage(field) + ")");
   }
   engine::ComponentRegistry classes;
   RegisterGameClasses(classes);

@@ -25,12 +25,12 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/LocalClock.h"
+#include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Settings.h"
+#include "engine/platform/SystemActions.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
-#include "engine/platform/Paths.h"
-#include "engine/platform/SystemActions.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/SaveSystemHooks.h"
 #include "game/stage/StageEvents.h"
@@ -73,17 +73,27 @@ class TraceRecorder {
     // A voice of a pooled channel names the channel and the play key of the play that started it, so it
     // is tied to the "sound" or "music" play of the same key.
     audio_.mixer().on_voice_event.Subscribe(this, [this](const engine::VoiceEvent& v) {
-      Json fields = {{"kind", engine::VoiceEventKindName(v.kind)}, {"source", v.source}, {"clip", v.clip},
-                     {"group", v.group}, {"sample", v.frame}, {"volume", v.volume}, {"mute", v.mute}, {"loop", v.loop}};
+      Json fields = {{"kind", engine::VoiceEventKindName(v.kind)},
+                     {"source", v.source},
+                     {"clip", v.clip},
+                     {"group", v.group},
+                     {"sample", v.frame},
+                     {"volume", v.volume},
+                     {"mute", v.mute},
+                     {"loop", v.loop}};
       if (v.owner.index >= 0) fields.update({{"channel", v.owner.index}, {"play_key", v.owner.key}});
       trace_.Event("voice", fields);
     });
     // Channel plays, stops and cuts of the game's audio manager, by pool ("sound" or "music").
     Framework::AudioManager::OnChannelEvent.Of(engine_).Subscribe(this, [this](const Framework::AudioChannelEvent& e) {
-      trace_.Event(e.music ? "music" : "sound",
-                   {{"kind", std::string(Framework::AudioChannelEventKindName(e.kind))}, {"key", std::string(e.key)},
-                    {"channel", e.channel}, {"volume", e.volume}, {"mute", e.mute}, {"loop", e.loop},
-                    {"delay", e.delay}, {"play_key", std::string(e.play_key)}});
+      trace_.Event(e.music ? "music" : "sound", {{"kind", std::string(Framework::AudioChannelEventKindName(e.kind))},
+                                                 {"key", std::string(e.key)},
+                                                 {"channel", e.channel},
+                                                 {"volume", e.volume},
+                                                 {"mute", e.mute},
+                                                 {"loop", e.loop},
+                                                 {"delay", e.delay},
+                                                 {"play_key", std::string(e.play_key)}});
     });
     log_sink_ = engine::Log::AddSink([this](const engine::LogLine& line) {
       trace_.Event("log", {{"level", engine::LogLevelName(line.level)}, {"text", line.text}});
@@ -110,7 +120,9 @@ class TraceRecorder {
     services::NotificationService::OnEvent.Of(engine_).Subscribe(this, [this](const services::NotificationEvent& e) {
       Json fields = {{"kind", services::NotificationEventKindName(e.kind)}, {"id", e.id}};
       if (const services::Notification* n = e.notification)
-        fields.update({{"delivery", engine::FormatLocalTime(n->delivery)}, {"title", n->title}, {"body", n->body},
+        fields.update({{"delivery", engine::FormatLocalTime(n->delivery)},
+                       {"title", n->title},
+                       {"body", n->body},
                        {"group", n->group}});
       if (!e.via.empty()) fields["via"] = e.via;
       trace_.Event("notification", fields);
@@ -126,9 +138,11 @@ class TraceRecorder {
     hub.hold_answers = true;
     hub.on_record.Subscribe(this, [this](std::string_view type, const Json& fields) { trace_.Event(type, fields); });
     // The stage's play loop, passes and palette drags.
-    StageEvents::Of(engine_).on_record.Subscribe(this, [this](std::string_view type, const Json& fields) { trace_.Event(type, fields); });
+    StageEvents::Of(engine_).on_record.Subscribe(
+        this, [this](std::string_view type, const Json& fields) { trace_.Event(type, fields); });
     engine::SystemActions::Of(engine_).on_request.Subscribe(this, [this](const engine::SystemRequest& r) {
-      trace_.Event("system", {{"kind", engine::SystemRequestKindName(r.kind)}, {"target", r.target}, {"launched", r.launched}});
+      trace_.Event("system",
+                   {{"kind", engine::SystemRequestKindName(r.kind)}, {"target", r.target}, {"launched", r.launched}});
     });
   }
   ~TraceRecorder() {
@@ -160,7 +174,8 @@ class TraceRecorder {
 };
 
 // Runs the steps in [begin, end) until they end or a step ends the run; returns the failed step's message.
-std::string RunSteps(SimRun& run, std::vector<ScriptStep>::const_iterator begin, std::vector<ScriptStep>::const_iterator end) {
+std::string RunSteps(SimRun& run, std::vector<ScriptStep>::const_iterator begin,
+                     std::vector<ScriptStep>::const_iterator end) {
   for (auto it = begin; it != end; ++it) {
     const ScriptStep& step = *it;
     run.StopIfSignalled();
@@ -169,7 +184,8 @@ std::string RunSteps(SimRun& run, std::vector<ScriptStep>::const_iterator begin,
     step.kind->run(run, step.argument);
     // A step may change the program between frames (a theme opened); its observers see it at once.
     if (run.observe) run.observe();
-    if (run.end == SimRun::End::Failed) return "step " + std::to_string(step.index) + " " + step.text + ": " + run.failure;
+    if (run.end == SimRun::End::Failed)
+      return "step " + std::to_string(step.index) + " " + step.text + ": " + run.failure;
     if (run.end != SimRun::End::None) return "";
   }
   return "";
@@ -192,7 +208,8 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
       return 2;
     }
   const std::filesystem::path data_folder = engine::Paths(options.data_dir).folder();
-  for (auto [option, path] : {std::pair{"--trace", &options.trace}, {"--wav", &options.wav}, {"--shots", &options.shots}})
+  for (auto [option, path] :
+       {std::pair{"--trace", &options.trace}, {"--wav", &options.wav}, {"--shots", &options.shots}})
     if (std::string refused = RefuseInsideDataFolder(option, *path, data_folder); !refused.empty()) {
       errors << "sim: " << refused << "\n";
       return 2;
@@ -240,7 +257,12 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
     // Background loads end on the same frame whatever the machine's speed.
     engine.scenes().paced_loads = true;
     ViewWatch views;
-    SimRun run{engine, trace, SimRun::End::None, {}, {}, options.shots,
+    SimRun run{engine,
+               trace,
+               SimRun::End::None,
+               {},
+               {},
+               options.shots,
                [&signals] { return signals.received() ? std::string(StopSignals::Name(signals.received())) : ""; },
                [&views, &engine, &trace] { views.Poll(engine, trace); }};
     // Pictures are drawn only when a shot asks for one; the frame loop itself never draws.
@@ -261,7 +283,8 @@ int RunSimProgram(const SimOptions& options, const ProgramStart& start, std::ost
     try {
       // The leading "prefs" steps set the store the program starts on.
       // The leading "ads" steps set the networks' behaviour the program starts with.
-      auto first_played = std::find_if(steps.begin(), steps.end(), [](const ScriptStep& s) { return !IsLeadingStep(s); });
+      auto first_played =
+          std::find_if(steps.begin(), steps.end(), [](const ScriptStep& s) { return !IsLeadingStep(s); });
       std::string failed = RunSteps(run, steps.begin(), first_played);
       if (failed.empty() && run.end == SimRun::End::None) {  // a signal before the start starts nothing
         start(engine);

@@ -11,7 +11,7 @@
 namespace engine {
 class Engine;
 class Settings;
-}
+}  // namespace engine
 
 namespace mixstage {
 

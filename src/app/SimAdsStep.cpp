@@ -16,8 +16,8 @@
 #include "game/ui/UIManager.h"
 #include "services/ServiceHub.h"
 #include "services/StandInServices.h"
-#include "services/http/HttpClient.h"
 #include "services/ads/AdBehaviour.h"
+#include "services/http/HttpClient.h"
 #include "services/overlay/ServiceOverlay.h"
 #include "services/remoteconfig/RemoteConfigService.h"
 
@@ -31,13 +31,15 @@ constexpr double kLongestAdWait = 60;
 // Real seconds a script waits for outside servers before it gives up.
 constexpr double kLongestNetworkWait = 30;
 
-const std::set<std::string> kTargets = {"close", "creative", "banner", "mrec", "collapsible", "collapse", "expand",
-                                        "review_star_1", "review_star_2", "review_star_3", "review_star_4",
-                                        "review_star_5", "review_submit", "review_not_now"};
+const std::set<std::string> kTargets = {"close",         "creative",      "banner",        "mrec",
+                                        "collapsible",   "collapse",      "expand",        "review_star_1",
+                                        "review_star_2", "review_star_3", "review_star_4", "review_star_5",
+                                        "review_submit", "review_not_now"};
 
 void Tap(SimRun& run, const std::string& target) {
   std::string why;
-  std::optional<engine::Vec2> at = services::StandInServices::Of(services::ServiceHub::Of(run.engine)).overlay().TargetPoint(target, why);
+  std::optional<engine::Vec2> at =
+      services::StandInServices::Of(services::ServiceHub::Of(run.engine)).overlay().TargetPoint(target, why);
   if (!at) return run.Fail("cannot tap \"" + target + "\": " + why);
   run.engine.input().Push({engine::PointerAction::Down, *at});
   run.StepFrame();
@@ -99,10 +101,9 @@ void DismissFor(SimRun& run, double seconds) {
 
 // The facade's operations a script may call as the game's shell does; the first three complete
 // through a callback.
-const std::set<std::string> kCalls = {"ShowAdUnit",      "ShowRewardVideo", "ShowAdIfAvailable", "SetDone",
-                                      "ShowBanner",      "HideBanner",      "ShowMRECsBottom",   "ShowMRECsLeft",
-                                      "HideMRECs",       "ShowCollap",      "HideCollap",        "HideAndStopCollap",
-                                      "LoadBannerAds"};
+const std::set<std::string> kCalls = {"ShowAdUnit", "ShowRewardVideo",   "ShowAdIfAvailable", "SetDone",   "ShowBanner",
+                                      "HideBanner", "ShowMRECsBottom",   "ShowMRECsLeft",     "HideMRECs", "ShowCollap",
+                                      "HideCollap", "HideAndStopCollap", "LoadBannerAds"};
 
 // A callback that writes {"type": "call_done", "call", "id", "thread"} each time it runs.
 std::function<void()> Completion(Trace* trace, std::string call, int id, std::string what = "call_done") {
@@ -158,20 +159,13 @@ void Perform(SimRun& run, const Json& a, int id) {
   if (call == "ShowAdUnit")
     facade->ShowAdUnit(Completion(trace, call, id), placement, Completion(trace, call, id, "call_has_ad"),
                        a.value("ignore_ads_interval", false));
-  else if (call == "ShowRewardVideo")
-    facade->ShowRewardVideo(Completion(trace, call, id), placement);
-  else if (call == "SetDone")
-    facade->SetDone();
-  else if (call == "ShowBanner")
-    facade->ShowBanner();
-  else if (call == "HideBanner")
-    facade->HideBanner();
-  else if (call == "ShowMRECsBottom")
-    facade->ShowMRECsBottom();
-  else if (call == "ShowMRECsLeft")
-    facade->ShowMRECsLeft();
-  else if (call == "HideMRECs")
-    facade->HideMRECs();
+  else if (call == "ShowRewardVideo") facade->ShowRewardVideo(Completion(trace, call, id), placement);
+  else if (call == "SetDone") facade->SetDone();
+  else if (call == "ShowBanner") facade->ShowBanner();
+  else if (call == "HideBanner") facade->HideBanner();
+  else if (call == "ShowMRECsBottom") facade->ShowMRECsBottom();
+  else if (call == "ShowMRECsLeft") facade->ShowMRECsLeft();
+  else if (call == "HideMRECs") facade->HideMRECs();
 }
 
 }  // namespace
@@ -190,7 +184,8 @@ std::string ValidateAds(const Json& a) {
       if (!value.is_number() || !(value.get<double>() >= 0 && value.get<double>() <= 86400))
         return "ads \"dismiss_for\" takes seconds from 0 to 86400";
     } else if (key == "tap") {
-      if (!value.is_string() || !kTargets.contains(value.get<std::string>())) return "unknown ads tap target " + value.dump();
+      if (!value.is_string() || !kTargets.contains(value.get<std::string>()))
+        return "unknown ads tap target " + value.dump();
     } else if (key == "wait") {
       if (value != "reward" && value != "close_button") return "ads \"wait\" takes \"reward\" or \"close_button\"";
     } else if (key == "call") {
@@ -219,7 +214,8 @@ void RunAds(SimRun& run, const Json& a) {
   for (const char* key : {"networks", "mediation", "admanager", "resume_seconds"})
     if (a.contains(key)) behaviour[key] = a[key];
   if (!behaviour.empty())
-    if (std::string why = services::StandInServices::Of(hub).ChangeAdBehaviour(behaviour); !why.empty()) return run.Fail(why);
+    if (std::string why = services::StandInServices::Of(hub).ChangeAdBehaviour(behaviour); !why.empty())
+      return run.Fail(why);
   if (a.contains("call")) Call(run, a);
   if (run.end == SimRun::End::None && a.contains("tap")) Tap(run, a["tap"].get<std::string>());
   if (run.end == SimRun::End::None && a.contains("wait")) Wait(run, a["wait"].get<std::string>());
@@ -227,8 +223,9 @@ void RunAds(SimRun& run, const Json& a) {
 }
 
 std::string ValidateServices(const Json& a) {
-  const char* usage = "\"services\" takes {\"dependency\": \"Available\", \"MissingSettings\", \"InvalidSettings\", "
-                      "\"ServiceDisabled\", \"UpdateRequired\" or \"real\"} or {\"wait\": \"network\"}";
+  const char* usage =
+      "\"services\" takes {\"dependency\": \"Available\", \"MissingSettings\", \"InvalidSettings\", "
+      "\"ServiceDisabled\", \"UpdateRequired\" or \"real\"} or {\"wait\": \"network\"}";
   if (!a.is_object() || a.size() != 1) return usage;
   if (a.contains("wait")) return a["wait"] == "network" ? "" : usage;
   if (!a.contains("dependency") || !a["dependency"].is_string()) return usage;
@@ -253,7 +250,8 @@ void RunServices(SimRun& run, const Json& a) {
     return;
   }
   const std::string status = a["dependency"].get<std::string>();
-  services::StandInServices::Of(hub).remote_config_service().ForceDependencyStatus(status == "real" ? std::nullopt : services::DependencyStatusFromName(status));
+  services::StandInServices::Of(hub).remote_config_service().ForceDependencyStatus(
+      status == "real" ? std::nullopt : services::DependencyStatusFromName(status));
 }
 
 }  // namespace mixstage

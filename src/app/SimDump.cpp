@@ -29,8 +29,10 @@ engine::Json DumpNode(engine::Node& node) {
     // What a skeleton plays is run-time state, not a designer field: its animation on track 0 and the
     // seconds into it.
     if (auto* skeleton = dynamic_cast<engine::SkeletonAnimation*>(c.get()))
-      entry["animation"] = {{"name", skeleton->current_animation()}, {"track_time", skeleton->track_time()},
-                            {"loop", skeleton->looping()}, {"complete", skeleton->complete()}};
+      entry["animation"] = {{"name", skeleton->current_animation()},
+                            {"track_time", skeleton->track_time()},
+                            {"loop", skeleton->looping()},
+                            {"complete", skeleton->complete()}};
     components.push_back(std::move(entry));
   }
   out["components"] = std::move(components);

@@ -45,13 +45,13 @@ void RunWait(SimRun& run, const Json& a) {
 
 // {"down" | "move" | "up": [x, y]} in window pixels.
 std::string ValidatePointer(const Json& a) {
-  if (!a.is_object() || a.size() != 1) return "\"pointer\" takes one of {\"down\": [x, y]}, {\"move\": ...}, {\"up\": ...}";
+  if (!a.is_object() || a.size() != 1)
+    return "\"pointer\" takes one of {\"down\": [x, y]}, {\"move\": ...}, {\"up\": ...}";
   const std::string& action = a.begin().key();
   if (action != "down" && action != "move" && action != "up")
     return "unknown pointer action \"" + engine::ClipForMessage(action) + "\" (down, move or up)";
   const Json& at = a.begin().value();
-  if (!engine::FloatList(at, 2, 2))
-    return "pointer \"" + action + "\" takes a position [x, y] in window pixels";
+  if (!engine::FloatList(at, 2, 2)) return "pointer \"" + action + "\" takes a position [x, y] in window pixels";
   return "";
 }
 
@@ -108,7 +108,8 @@ std::string ValidatePause(const Json& a) { return a.is_boolean() ? "" : "\"pause
 void RunPause(SimRun& run, const Json& a) { run.engine.app().NotifyPause(a.get<bool>()); }
 
 std::string ValidateTimeScale(const Json& a) {
-  if (!IsFiniteNumber(a) || a.get<double>() < 0 || a.get<double>() > 100) return "\"time_scale\" takes a number from 0 to 100";
+  if (!IsFiniteNumber(a) || a.get<double>() < 0 || a.get<double>() > 100)
+    return "\"time_scale\" takes a number from 0 to 100";
   return "";
 }
 
@@ -147,16 +148,11 @@ std::string ValidatePrefs(const Json& a) {
 void RunPrefs(SimRun& run, const Json& a) {
   engine::Prefs& prefs = run.engine.prefs();
   for (auto& [key, value] : a.items()) {
-    if (value.is_number_integer())
-      prefs.SetInt(key, value.get<int>());
-    else if (value.is_number_float())
-      prefs.SetFloat(key, value.get<float>());
-    else if (value.is_string())
-      prefs.SetString(key, value.get<std::string>());
-    else if (value.is_null())
-      prefs.DeleteKey(key);
-    else
-      prefs.SetString(key, ToPreferenceForm(value.dump(-1, ' ', false, Json::error_handler_t::replace)));
+    if (value.is_number_integer()) prefs.SetInt(key, value.get<int>());
+    else if (value.is_number_float()) prefs.SetFloat(key, value.get<float>());
+    else if (value.is_string()) prefs.SetString(key, value.get<std::string>());
+    else if (value.is_null()) prefs.DeleteKey(key);
+    else prefs.SetString(key, ToPreferenceForm(value.dump(-1, ' ', false, Json::error_handler_t::replace)));
   }
 }
 
@@ -263,11 +259,13 @@ std::string ValidateDrag(const Json& a) {
   const char* usage = "\"drag\" takes {\"from\": path, \"to\": path, \"seconds\": s}";
   if (!a.is_object()) return usage;
   for (auto& [key, value] : a.items())
-    if (key != "from" && key != "to" && key != "seconds") return "unknown drag member \"" + engine::ClipForMessage(key) + "\"";
+    if (key != "from" && key != "to" && key != "seconds")
+      return "unknown drag member \"" + engine::ClipForMessage(key) + "\"";
   for (const char* end : {"from", "to"})
     if (!a.contains(end) || !a[end].is_string() || a[end].get<std::string>().empty()) return usage;
   if (a.contains("seconds")) {
-    if (!IsFiniteNumber(a["seconds"]) || a["seconds"].get<double>() < 0) return "drag \"seconds\" must be a number of 0 or more";
+    if (!IsFiniteNumber(a["seconds"]) || a["seconds"].get<double>() < 0)
+      return "drag \"seconds\" must be a number of 0 or more";
     if (a["seconds"].get<double>() > kLongestDrag) return "drag \"seconds\" is longer than a minute";
   }
   return "";

@@ -78,6 +78,8 @@ void StopSignals::Watch() {
 
 int StopSignals::received() const { return g_received; }
 
-const char* StopSignals::Name(int signal) { return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "signal"; }
+const char* StopSignals::Name(int signal) {
+  return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "signal";
+}
 
 }  // namespace mixstage

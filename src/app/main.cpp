@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   reminders_cmd->add_option("--data-dir", reminders.data_dir, "Folder for saved data");
 
   mixstage::AdsReportOptions ads_report;
-  CLI::App* ads_report_cmd = app.add_subcommand("ads-report", "What the advertisements earned and how often they interrupted play");
+  CLI::App* ads_report_cmd =
+      app.add_subcommand("ads-report", "What the advertisements earned and how often they interrupted play");
   ads_report_cmd->add_option("--data-dir", ads_report.data_dir, "Folder for saved data");
   ads_report_cmd->add_option("--html", ads_report.html, "Write the report as an HTML page with a chart");
   ads_report_cmd->add_option("--json", ads_report.json, "Write the figures as JSON");

@@ -30,7 +30,8 @@ inline void RegisterEngineClasses(ComponentRegistry& classes) {
   classes.Add<CanvasGroup>();
   classes.Add<EventSystem>();
   classes.Add<RectTransform>();
-  classes.Add<Image>().ResourceAction<Sprite>("SetSprite", [](Image& image, const std::string& path) { image.sprite = path; });
+  classes.Add<Image>().ResourceAction<Sprite>("SetSprite",
+                                              [](Image& image, const std::string& path) { image.sprite = path; });
   classes.Add<RawImage>();
   classes.Add<Text>();
   classes.Add<Button>();

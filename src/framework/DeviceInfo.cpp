@@ -66,6 +66,8 @@ std::string DeviceInfo::GetUDID() {
   return udid;
 }
 
-void DeviceInfo::OpenDeviceWifiSetting() { engine::SystemActions::Of(engine::Engine::Current()).OpenSystemSettings(kWifiSettings); }
+void DeviceInfo::OpenDeviceWifiSetting() {
+  engine::SystemActions::Of(engine::Engine::Current()).OpenSystemSettings(kWifiSettings);
+}
 
 }  // namespace Framework

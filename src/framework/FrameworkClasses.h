@@ -16,7 +16,8 @@ inline void RegisterFrameworkClasses(engine::ComponentRegistry& classes) {
   classes.Add<ButtonScale>();
   classes.Add<HoldToScaleButton>();
   classes.Add<AdaptiveResolution>();
-  classes.Add<AutoInvokeWithDelay>().Action("DestroySelf", [](AutoInvokeWithDelay& c, const engine::Json&) { c.DestroySelf(); });
+  classes.Add<AutoInvokeWithDelay>().Action("DestroySelf",
+                                            [](AutoInvokeWithDelay& c, const engine::Json&) { c.DestroySelf(); });
   classes.Add<FPSDisplay>();
   classes.Add<InternetChecker>();
 }

@@ -286,7 +286,7 @@ class WeightedList {
 
   template <class U>
   static std::string TextOf(const U& item) {
-    if constexpr (requires(std::ostream& o, const U& u) { o << u; }) {
+    if constexpr (requires(std::ostream & o, const U& u) { o << u; }) {
       std::ostringstream out;
       out << item;
       return out.str();

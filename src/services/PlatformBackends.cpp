@@ -5,6 +5,8 @@
 
 namespace services {
 
-std::unique_ptr<ServiceBackends> MakePlatformBackends(ServiceHub& hub) { return std::make_unique<StandInServices>(hub); }
+std::unique_ptr<ServiceBackends> MakePlatformBackends(ServiceHub& hub) {
+  return std::make_unique<StandInServices>(hub);
+}
 
 }  // namespace services

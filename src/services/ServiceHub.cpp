@@ -30,8 +30,10 @@ ServiceHub& ServiceHub::Of(engine::Engine& engine) {
 
 ServiceHub::ServiceHub(engine::Engine& engine) : engine_(engine) {
   // Both keep running under a full-screen advertisement that suspends the game: it is theirs.
-  engine_.loop().AddHook(engine::FramePhase::Input, this, [this] { Pump(); }, /*while_suspended=*/true);
-  engine_.loop().AddHook(engine::FramePhase::Audio, this, [this] { Publish(); }, /*while_suspended=*/true);
+  engine_.loop().AddHook(
+      engine::FramePhase::Input, this, [this] { Pump(); }, /*while_suspended=*/true);
+  engine_.loop().AddHook(
+      engine::FramePhase::Audio, this, [this] { Publish(); }, /*while_suspended=*/true);
   engine_.app().on_quit.Subscribe(this, [this] { Shutdown(); });
 }
 

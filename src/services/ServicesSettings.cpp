@@ -124,12 +124,12 @@ std::string ApplyOverride(Json& doc, std::string_view path, const std::string& v
 }
 
 // `overridden`: the fields a "--set Services.<field>" gave, whose problems are the setting's, not the file's.
-void ReadSection(const Json& doc, ServicesSettingsRead& out, const std::string& source, const std::set<std::string>& overridden) {
+void ReadSection(const Json& doc, ServicesSettingsRead& out, const std::string& source,
+                 const std::set<std::string>& overridden) {
   auto error = [&](const std::string& field, const std::string& why) {
     if (overridden.contains(field))
       out.errors.push_back("--set " + std::string(kServicesSettingPrefix) + field + ": " + why);
-    else
-      out.errors.push_back(source + ": " + field + ": " + why);
+    else out.errors.push_back(source + ": " + field + ": " + why);
   };
   // Unknown members are errors, so a misspelt field never goes unnoticed.
   for (auto& [key, value] : doc.items()) {
@@ -143,7 +143,8 @@ void ReadSection(const Json& doc, ServicesSettingsRead& out, const std::string& 
     if (!doc.contains(section) || !doc[section].is_object()) continue;
     for (auto& [key, value] : doc[section].items()) {
       bool known = std::string_view(section) == "remote_config" && (key == kTimeout.name || key == kMaxBytes.name);
-      for (const TextField& f : TextFields()) known = known || (f.section == std::string_view(section) && key == f.name);
+      for (const TextField& f : TextFields())
+        known = known || (f.section == std::string_view(section) && key == f.name);
       if (!known) error(std::string(section) + "." + key, "unknown field");
     }
   }
@@ -179,10 +180,8 @@ void ReadSection(const Json& doc, ServicesSettingsRead& out, const std::string& 
       error(std::string("remote_config.") + f->name, why.str());
       continue;
     }
-    if (f == &kTimeout)
-      out.settings.remote_config.timeout_seconds = n;
-    else
-      out.settings.remote_config.max_bytes = size_t(n);
+    if (f == &kTimeout) out.settings.remote_config.timeout_seconds = n;
+    else out.settings.remote_config.max_bytes = size_t(n);
   }
 }
 
@@ -239,8 +238,7 @@ ServicesSettingsRead ReadServicesSettings(const std::filesystem::path& file, con
       if ((field == "ads.networks") != choice) continue;
       if (std::string why = ApplyOverride(*doc, field, value); !why.empty())
         out.errors.push_back("--set " + key + ": " + why);
-      else
-        overridden.insert(field);
+      else overridden.insert(field);
     }
   ReadSection(*doc, out, source, overridden);
   return out;

@@ -50,7 +50,7 @@ struct ServicesSettings {
 // What reading the settings found.
 struct ServicesSettingsRead {
   ServicesSettings settings;
-  bool found = false;               // the file exists
+  bool found = false;  // the file exists
   // "<file>: <field>: <why>" ("--set Services.<field>: <why>" for an override's value), one line
   // each; empty when valid.
   std::vector<std::string> errors;

@@ -73,10 +73,11 @@ void StandInServices::Start(const ServicesSettingsRead& read, const std::filesys
   mediation_ = std::make_unique<MediationNetwork>(*overlay_, network_record, on, read.settings.mediation.sdk_key);
   admanager_ = std::make_unique<AdManagerNetwork>(*overlay_, network_record, on);
   // The networks' own lines are in the trace already, as their "ad" records.
-  analytics_ = std::make_unique<Analytics>(data / kAnalyticsFile, [this] { return hub_.WallNow(); },
-                                           [this](std::string_view type, const nlohmann::json& fields) {
-                                             if (fields.value("service", "") != kNetworkService) hub_.Record(type, fields);
-                                           });
+  analytics_ = std::make_unique<Analytics>(
+      data / kAnalyticsFile, [this] { return hub_.WallNow(); },
+      [this](std::string_view type, const nlohmann::json& fields) {
+        if (fields.value("service", "") != kNetworkService) hub_.Record(type, fields);
+      });
   review_ = std::make_unique<ReviewService>(engine, *overlay_, read.settings.store_page);
 
   // The behaviour: the settings file's, then what was asked for before the networks existed.
@@ -108,8 +109,8 @@ void StandInServices::ApplyBehaviour() {
 }
 
 void StandInServices::ReportDelivery(const nlohmann::json& fields) {
-  static const std::set<std::string> kReported = {"load", "loaded", "failed", "show", "show_failed", "impression",
-                                                  "paid", "click", "close", "expired"};
+  static const std::set<std::string> kReported = {"load",       "loaded", "failed", "show",  "show_failed",
+                                                  "impression", "paid",   "click",  "close", "expired"};
   const std::string event = fields.value("event", "");
   if (!analytics_ || !kReported.contains(event)) return;
   nlohmann::ordered_json line = nlohmann::ordered_json::object();

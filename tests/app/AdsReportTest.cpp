@@ -44,37 +44,28 @@ class AdsReportTest : public ::testing::Test {
   // s, killed at 320 s, an interstitial still up).
   void WriteTwoSessions() {
     Write("analytics.jsonl.1",
-          {Net(0, "session_start"),
-           Net(1, "load", Of("mediation", "interstitial")),
-           Net(2, "loaded", Of("mediation", "interstitial")),
-           Net(2, "load", Of("mediation", "banner")),
-           Net(3, "failed", Of("mediation", "banner", {{"code", 204}})),
-           Net(5, "loaded", Of("mediation", "banner")),
+          {Net(0, "session_start"), Net(1, "load", Of("mediation", "interstitial")),
+           Net(2, "loaded", Of("mediation", "interstitial")), Net(2, "load", Of("mediation", "banner")),
+           Net(3, "failed", Of("mediation", "banner", {{"code", 204}})), Net(5, "loaded", Of("mediation", "banner")),
            Net(6, "impression", Of("mediation", "banner")),
            Net(6, "paid", Of("mediation", "banner", {{"value_micros", 400}})),
            // shown at 30, on screen until 40
            Net(30, "show", Of("mediation", "interstitial", {{"placement", "break_ads"}})),
            Net(30.1, "impression", Of("mediation", "interstitial", {{"placement", "break_ads"}})),
            Net(30.1, "paid", Of("mediation", "interstitial", {{"placement", "break_ads"}, {"value_micros", 9000}})),
-           Net(33, "click", Of("mediation", "interstitial")),
-           Net(40, "close", Of("mediation", "interstitial")),
-           "{\"t\": " + std::to_string(kStart + 41) + ", \"service\": \"attribution\", \"kind\": \"ad_revenue\", \"revenue\": 0.0094}",
+           Net(33, "click", Of("mediation", "interstitial")), Net(40, "close", Of("mediation", "interstitial")),
+           "{\"t\": " + std::to_string(kStart + 41) +
+               ", \"service\": \"attribution\", \"kind\": \"ad_revenue\", \"revenue\": 0.0094}",
            "not json at all",
            // a show that failed is no interruption
            Net(60, "show", Of("admanager", "interstitial")),
-           Net(60.1, "show_failed", Of("admanager", "interstitial", {{"code", -4205}})),
-           Net(100, "session_end")});
+           Net(60.1, "show_failed", Of("admanager", "interstitial", {{"code", -4205}})), Net(100, "session_end")});
     Write("analytics.jsonl",
-          {Net(200, "session_start"),
-           "[1, 2, 3]",
-           std::string(mixstage::kLongestLine + 10, 'x'),
-           Net(250, "show", Of("admanager", "interstitial")),
-           Net(250.2, "impression", Of("admanager", "interstitial")),
+          {Net(200, "session_start"), "[1, 2, 3]", std::string(mixstage::kLongestLine + 10, 'x'),
+           Net(250, "show", Of("admanager", "interstitial")), Net(250.2, "impression", Of("admanager", "interstitial")),
            Net(250.2, "paid", Of("admanager", "interstitial", {{"value_micros", 5000}})),
-           Net(262, "close", Of("admanager", "interstitial")),
-           Net(300, "show", Of("admanager", "app_open")),
-           Net(300.1, "impression", Of("admanager", "app_open")),
-           Net(320, "loaded", Of("mediation", "interstitial"))});
+           Net(262, "close", Of("admanager", "interstitial")), Net(300, "show", Of("admanager", "app_open")),
+           Net(300.1, "impression", Of("admanager", "app_open")), Net(320, "loaded", Of("mediation", "interstitial"))});
   }
 
   testutil::TempDir dir;

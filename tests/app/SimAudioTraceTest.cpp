@@ -70,15 +70,15 @@ TEST(SimAudioTrace, EveryChannelPlayCutAndStopIsTracedWithItsVoice) {
     if (j["type"] == "voice" && j["kind"] == "start") voice_starts.push_back(j);
   }
   auto brief = [](const Json& j) {
-    return j["type"].get<std::string>() + " " + j["kind"].get<std::string>() + " " + j["key"].get<std::string>() + " #" +
-           std::to_string(j["channel"].get<int>()) + " @" + std::to_string(j["frame"].get<int>());
+    return j["type"].get<std::string>() + " " + j["kind"].get<std::string>() + " " + j["key"].get<std::string>() +
+           " #" + std::to_string(j["channel"].get<int>()) + " @" + std::to_string(j["frame"].get<int>());
   };
   std::vector<std::string> seen;
   for (const Json& j : channels) seen.push_back(brief(j));
   // The click frees its channel when its 0.05 s end; the verse is cut at 0.2 s and keeps its channel.
-  EXPECT_EQ(seen, (std::vector<std::string>{"music play bgm #0 @2", "sound play click #0 @5", "sound stop click #0 @8",
-                                            "sound play blue1 #0 @10", "sound cut blue1 #0 @22",
-                                            "music stop bgm #0 @40"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"music play bgm #0 @2", "sound play click #0 @5", "sound stop click #0 @8",
+                                      "sound play blue1 #0 @10", "sound cut blue1 #0 @22", "music stop bgm #0 @40"}));
   ASSERT_EQ(channels.size(), 6u);
   EXPECT_EQ(channels[0]["volume"], 0.5);
   EXPECT_EQ(channels[0]["loop"], true);

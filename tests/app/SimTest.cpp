@@ -9,14 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/TestScene.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Wav.h"
-#include "app/TestScene.h"
 #include "engine/core/Component.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/PointerEvents.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -25,6 +22,9 @@
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/TempDir.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/RectTransform.h"
 #include "game/data/SaveForms.h"
 
 namespace {
@@ -37,7 +37,7 @@ class Probe final : public engine::Component {
 
  public:
   int updates = 0;
-  int quit_at_frame = -1;  // asks the program to quit on this update, when not -1
+  int quit_at_frame = -1;     // asks the program to quit on this update, when not -1
   int vibrate_at_frame = -1;  // pulses the vibrator on this update, when not -1
   int play_at_frame = -1;     // plays a one-sample click on this update, when not -1
   std::string label = "plain";
@@ -47,7 +47,7 @@ class Probe final : public engine::Component {
   bool pressed = false;
   engine::Vec2 pointer;
   int last_roll = 0;
-  std::string clock;  // the device's local date and time
+  std::string clock;       // the device's local date and time
   int pref_at_start = -1;  // "probe.start" as the store held it when the probe woke
 
   void Fields(engine::FieldVisitor& v) override {
@@ -258,7 +258,8 @@ TEST_F(SimTest, MalformedScriptsExitTwoNamingTheStepBeforeAnythingRuns) {
       {R"([{"wait": 1}, 7])", "step 1 7: a step is an object with exactly one member"},
       // Numbers and nesting no parser result could hold: one line, never an abort or a stack overflow.
       {R"([{"wait": 1e400}])", "is not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
-      {R"([{"wait": )" + std::string(300000, '[') + std::string(300000, ']') + "}]", "is not valid JSON: nested deeper than 64 levels"},
+      {R"([{"wait": )" + std::string(300000, '[') + std::string(300000, ']') + "}]",
+       "is not valid JSON: nested deeper than 64 levels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script.substr(0, 80));
@@ -302,9 +303,8 @@ TEST_F(SimTest, WaitsEndOnTheFirstFrameThatReachesThem) {
     int frames;
   };
   const Case cases[] = {
-      {"[0]", 0},          {"[1e-7]", 0},     {"[0.0166666666667]", 1}, {"[0.01]", 1},
-      {"[0.5]", 30},       {"[2.5]", 150},    {"[0.1, 0.1, 0.1]", 18},  {"[0.5, 0, 0.5]", 60},
-      {"[0.02, 0.02]", 4},
+      {"[0]", 0},     {"[1e-7]", 0},           {"[0.0166666666667]", 1}, {"[0.01]", 1},       {"[0.5]", 30},
+      {"[2.5]", 150}, {"[0.1, 0.1, 0.1]", 18}, {"[0.5, 0, 0.5]", 60},    {"[0.02, 0.02]", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.waits);
@@ -397,7 +397,8 @@ TEST_F(SimTest, LeadingPrefsAreInTheStoreBeforeTheProgramStarts) {
 }
 
 TEST_F(SimTest, PauseAndQuitAreTracedInOrderAndNothingRunsAfterQuit) {
-  SimResult r = Run(R"([{"pause": true}, {"wait": 0.1}, {"pause": false}, {"quit": true}, {"wait": 1}, {"dump": "never"}])");
+  SimResult r =
+      Run(R"([{"pause": true}, {"wait": 0.1}, {"pause": false}, {"quit": true}, {"wait": 1}, {"dump": "never"}])");
   ASSERT_EQ(r.status, 0) << r.errors;
   std::vector<std::string> seen;
   for (auto& l : r.lines) {
@@ -471,8 +472,7 @@ TEST_F(SimTest, DeviceAndPointerStepsReachTheProgram) {
       {R"({"pointer": {"down": [100, 250.5]}})", "pointer", Json::parse("[100.0, 250.5]")},
       {R"({"pointer": {"down": [1, 2]}}, {"pointer": {"move": [30, 40]}}, {"pointer": {"up": [31, 41]}})", "pressed",
        false},
-      {R"({"pointer": {"down": [1, 2]}}, {"pointer": {"move": [30, 40]}})", "pointer",
-       Json::parse("[30.0, 40.0]")},
+      {R"({"pointer": {"down": [1, 2]}}, {"pointer": {"move": [30, 40]}})", "pointer", Json::parse("[30.0, 40.0]")},
       // Runs start on a fixed local date; the clock step moves it, then it runs on with real time.
       {R"({"wait": 1.5})", "clock", "2026-01-01 00:00:01"},
       {R"({"clock": "2026-05-31 23:59:30"}, {"wait": 40})", "clock", "2026-06-01 00:00:10"},
@@ -563,8 +563,9 @@ TEST_F(SimUiTest, DragMovesFromCentreToCentreAndReleasesThere) {
   ASSERT_EQ(r.status, 0) << r.errors;
   std::vector<std::string> logs = Logs(r);
   // The window is 540 x 960, half the 1080 x 1920 canvas.
-  EXPECT_NE(std::find(logs.begin(), logs.end(), "drag ended at " + std::to_string(270 + int(mixstage::kTestButtonPosition.x / 2)) + "," +
-                                                      std::to_string(480 - int(mixstage::kTestButtonPosition.y / 2))),
+  EXPECT_NE(std::find(logs.begin(), logs.end(),
+                      "drag ended at " + std::to_string(270 + int(mixstage::kTestButtonPosition.x / 2)) + "," +
+                          std::to_string(480 - int(mixstage::kTestButtonPosition.y / 2))),
             logs.end())
       << r.trace_text.substr(0, 3000);
   auto ended = r.OfType("log").back();

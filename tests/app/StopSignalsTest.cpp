@@ -28,7 +28,8 @@ struct Ended {
 
 // Runs `body` in a child whose stderr goes to `errors`, and waits for it at most `patience`.
 template <class Body>
-Ended RunChild(const std::filesystem::path& errors, Body body, std::chrono::seconds patience = std::chrono::seconds(30)) {
+Ended RunChild(const std::filesystem::path& errors, Body body,
+               std::chrono::seconds patience = std::chrono::seconds(30)) {
   const auto start = Clock::now();
   const pid_t child = fork();
   if (child == 0) {
@@ -80,9 +81,10 @@ TEST(StopSignalsTest, ARunHeldInAReadIsEndedByTheSignalOnceTheGraceIsOver) {
     });
     ASSERT_TRUE(ended.in_time) << "the run never ended";
     EXPECT_EQ(ended.signal, signal) << "exit status " << ended.exit_status;
-    EXPECT_NE(ReadAll(dir / "errors.txt").find(std::string(mixstage::StopSignals::Name(signal)) +
-                                               " came 0.3 s ago and the program has not ended"),
-              std::string::npos)
+    EXPECT_NE(
+        ReadAll(dir / "errors.txt")
+            .find(std::string(mixstage::StopSignals::Name(signal)) + " came 0.3 s ago and the program has not ended"),
+        std::string::npos)
         << ReadAll(dir / "errors.txt");
   }
 }

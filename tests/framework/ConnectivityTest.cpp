@@ -65,8 +65,9 @@ TEST_F(ConnectivityTest, ScreenShapes) {
 }
 
 TEST_F(ConnectivityTest, HasInternetIsAnyReachability) {
-  for (auto [r, online] : {std::pair{Reachability::NotReachable, false}, std::pair{Reachability::ReachableViaCarrierDataNetwork, true},
-                           std::pair{Reachability::ReachableViaLocalAreaNetwork, true}}) {
+  for (auto [r, online] :
+       {std::pair{Reachability::NotReachable, false}, std::pair{Reachability::ReachableViaCarrierDataNetwork, true},
+        std::pair{Reachability::ReachableViaLocalAreaNetwork, true}}) {
     engine.device().set_reachability_override(r);
     EXPECT_EQ(DeviceInfo::HasInternet(), online);
   }
@@ -99,7 +100,8 @@ TEST_F(ConnectivityTest, LocalAddressesAreDottedIPv4) {
 
 TEST_F(ConnectivityTest, WifiSettingsAreRequestedAndNothingIsLaunched) {
   std::vector<engine::SystemRequest> requests;
-  engine::SystemActions::Of(engine).on_request.Subscribe(this, [&](const engine::SystemRequest& r) { requests.push_back(r); });
+  engine::SystemActions::Of(engine).on_request.Subscribe(
+      this, [&](const engine::SystemRequest& r) { requests.push_back(r); });
   DeviceInfo::OpenDeviceWifiSetting();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].kind, engine::SystemRequest::Kind::OpenSettings);

@@ -87,7 +87,8 @@ TEST(GoogleSheetHelperTest, RowsShorterThanTheHeaderAndRepeatedColumnsFailNaming
       {"a short row", "id\tname\tprice\n1\tA\t2\n3\tB", true, "line 3 has 2 cells but the header has 3 columns"},
       {"a final line break", "id\tname\n1\tA\n", true,
        "line 3 has 1 cell but the header has 2 columns (an empty line; does the text end with a line break?)"},
-      {"a line break inside a value", "id\tname\n1\tfirst\nsecond", true, "line 3 has 1 cell but the header has 2 columns"},
+      {"a line break inside a value", "id\tname\n1\tfirst\nsecond", true,
+       "line 3 has 1 cell but the header has 2 columns"},
       {"two values under one name", "id\tname\tid\n1\tA\t2", false, "line 2 has two values for the column \"id\""},
       {"the second and third of one name", "id\tname\tid\tid\n\tA\t\t2\n\tB\t3\t4", false,
        "line 3 has two values for the column \"id\""},
@@ -124,16 +125,17 @@ class ItemsConfig : public Framework::Attributes::GoogleSheetConfigSO<Item> {
 class SheetImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server.server().Get(R"(/spreadsheets/d/([^/]+)/export)", [this](const httplib::Request& req, httplib::Response& res) {
-      requested.push_back(req.matches[1].str() + " gid=" + req.get_param_value("gid") + " " +
-                          req.get_param_value("format"));
-      if (req.matches[1] != "sheet-1") {
-        res.status = 404;
-        res.set_content("<html>Not found</html>", "text/html");
-        return;
-      }
-      res.set_content(sheet, "text/tab-separated-values");
-    });
+    server.server().Get(R"(/spreadsheets/d/([^/]+)/export)",
+                        [this](const httplib::Request& req, httplib::Response& res) {
+                          requested.push_back(req.matches[1].str() + " gid=" + req.get_param_value("gid") + " " +
+                                              req.get_param_value("format"));
+                          if (req.matches[1] != "sheet-1") {
+                            res.status = 404;
+                            res.set_content("<html>Not found</html>", "text/html");
+                            return;
+                          }
+                          res.set_content(sheet, "text/tab-separated-values");
+                        });
     server.Start();
     engine.settings().Set(GoogleSheetHelper::kHostSetting, server.Url("/"));
     config._sheetId = "sheet-1";
@@ -184,10 +186,13 @@ TEST_F(SheetImportTest, AFailedImportKeepsTheRecordsItHad) {
   const Case cases[] = {
       {"a sheet that is not there", [&] { config._sheetId = "sheet-2"; }, "HTTP 404"},
       {"a service that is down",
-       [&] { engine.settings().Set(GoogleSheetHelper::kHostSetting, "http://127.0.0.1:" +
-                                                                       std::to_string(testing_support::UnusedLocalPort())); },
+       [&] {
+         engine.settings().Set(GoogleSheetHelper::kHostSetting,
+                               "http://127.0.0.1:" + std::to_string(testing_support::UnusedLocalPort()));
+       },
        "could not be downloaded"},
-      {"no host set", [&] { engine.settings().Set(GoogleSheetHelper::kHostSetting, ""); }, "no spreadsheet host is set"},
+      {"no host set", [&] { engine.settings().Set(GoogleSheetHelper::kHostSetting, ""); },
+       "no spreadsheet host is set"},
       {"a host of another kind", [&] { engine.settings().Set(GoogleSheetHelper::kHostSetting, "file:///etc"); },
        "must start with https:// or http://"},
       {"an empty answer", [&] { sheet = ""; }, "the answer is empty"},

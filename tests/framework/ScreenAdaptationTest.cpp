@@ -29,7 +29,8 @@ class ScreenAdaptationTest : public engine::test::UiFixture {
  protected:
   ScreenAdaptationTest() {
     Framework::RegisterFrameworkClasses(engine.classes());
-    engine.classes().Add<Lens>().Action("SetSize", [](Lens& lens, const engine::Json& size) { lens.size = size.get<float>(); });
+    engine.classes().Add<Lens>().Action("SetSize",
+                                        [](Lens& lens, const engine::Json& size) { lens.size = size.get<float>(); });
     AdaptiveResolution::OnAdapt->Subscribe(this, [this](float ortho, float perspective) {
       adapted.push_back({ortho, perspective});
     });
@@ -56,12 +57,12 @@ struct AspectCase {
 
 TEST_F(ScreenAdaptationTest, ThePresetsPickTheSizesForEachScreen) {
   const AspectCase cases[] = {
-      {1080, 1920, 10, 60},                        // the base aspect: "Iphone8", exactly the base sizes
-      {1920, 1080, 10, 60},                        // turned: the same aspect
-      {1080, 2160, 11.25f, 67.5f},                 // exactly 2.0 is not above "IphoneX": "Iphone8"
+      {1080, 1920, 10, 60},         // the base aspect: "Iphone8", exactly the base sizes
+      {1920, 1080, 10, 60},         // turned: the same aspect
+      {1080, 2160, 11.25f, 67.5f},  // exactly 2.0 is not above "IphoneX": "Iphone8"
       {1170, 2532, 10 * 2532.f / 1170 / 1.7777778f, 60 * 2532.f / 1170 / 1.7777778f},  // 19.5 : 9, "IphoneX"
-      {1536, 2048, 7.5f, 45},                      // 4 : 3, "Ipad"
-      {1000, 1300, 0, 0},                          // exactly 1.3: squarer than every preset
+      {1536, 2048, 7.5f, 45},                                                          // 4 : 3, "Ipad"
+      {1000, 1300, 0, 0},  // exactly 1.3: squarer than every preset
       {1000, 1000, 0, 0},
   };
   for (const AspectCase& c : cases) {

@@ -89,8 +89,8 @@ TEST(WeightedListTest, OneToThreeSplitsTheFirstColumnAtTwo) {
   WeightedList<int> list = ListOf({1, 3}, source);
   EXPECT_EQ(list.TotalWeight(), 4);
   // Column 0 keeps item 0 below 2 and gives its alias, item 1, above; column 1 is all item 1.
-  const std::vector<std::pair<std::vector<int>, int>> draws = {
-      {{0, 0}, 0}, {{0, 1}, 0}, {{0, 2}, 1}, {{0, 3}, 1}, {{1, 0}, 1}, {{1, 3}, 1}};
+  const std::vector<std::pair<std::vector<int>, int>> draws = {{{0, 0}, 0}, {{0, 1}, 0}, {{0, 2}, 1},
+                                                               {{0, 3}, 1}, {{1, 0}, 1}, {{1, 3}, 1}};
   for (const auto& [values, expected] : draws) {
     source.values = values;
     source.next = 0;
@@ -145,18 +145,44 @@ TEST(WeightedListTest, BadWeightsAreFixedOrRefusedPerMode) {
       {"add 0", kThrow, [](auto& l) { l.Add(7, 0); }, {3, 10}, "Weight cannot be non-positive"},
       {"add -4", kOne, [](auto& l) { l.Add(7, -4); }, {3, 10, 1}, ""},
       {"insert -4", kThrow, [](auto& l) { l.Insert(0, 7, -4); }, {3, 10}, "Weight cannot be non-positive"},
-      {"bulk add with a 0", kThrow, [](auto& l) { l.Add({{7, 2}, {8, 0}}); }, {3, 10}, "Weight cannot be non-positive"},
-      {"bulk add with a 0", kOne, [](auto& l) { l.Add({{7, 2}, {8, 0}}); }, {3, 10, 2, 1}, ""},
+      {"bulk add with a 0",
+       kThrow,
+       [](auto& l) {
+         l.Add({{7, 2}, {8, 0}});
+       },
+       {3, 10},
+       "Weight cannot be non-positive"},
+      {"bulk add with a 0",
+       kOne,
+       [](auto& l) {
+         l.Add({{7, 2}, {8, 0}});
+       },
+       {3, 10, 2, 1},
+       ""},
       {"set weight 0", kOne, [](auto& l) { l.SetWeight(10, 0); }, {3, 1}, ""},
       {"set weight -1", kThrow, [](auto& l) { l.SetWeightAtIndex(0, -1); }, {3, 10}, "Weight cannot be non-positive"},
       // The weight is checked before the item or the index.
-      {"set weight 0 of an absent item", kThrow, [](auto& l) { l.SetWeight(99, 0); }, {3, 10}, "Weight cannot be non-positive"},
-      {"set weight -1 at a bad index", kThrow, [](auto& l) { l.SetWeightAtIndex(5, -1); }, {3, 10}, "Weight cannot be non-positive"},
+      {"set weight 0 of an absent item",
+       kThrow,
+       [](auto& l) { l.SetWeight(99, 0); },
+       {3, 10},
+       "Weight cannot be non-positive"},
+      {"set weight -1 at a bad index",
+       kThrow,
+       [](auto& l) { l.SetWeightAtIndex(5, -1); },
+       {3, 10},
+       "Weight cannot be non-positive"},
       {"subtract 5", kOne, [](auto& l) { l.SubtractWeightFromAll(5); }, {1, 5}, ""},
-      {"subtract 5", kThrow, [](auto& l) { l.SubtractWeightFromAll(5); }, {3, 10},
+      {"subtract 5",
+       kThrow,
+       [](auto& l) { l.SubtractWeightFromAll(5); },
+       {3, 10},
        "Subtracting 5 from all items would set weight to non-positive for at least one element."},
       {"subtract 2", kThrow, [](auto& l) { l.SubtractWeightFromAll(2); }, {1, 8}, ""},
-      {"add -3 to all", kThrow, [](auto& l) { l.AddWeightToAll(-3); }, {3, 10},
+      {"add -3 to all",
+       kThrow,
+       [](auto& l) { l.AddWeightToAll(-3); },
+       {3, 10},
        "Subtracting 3 from all items would set weight to non-positive for at least one element."},
       {"set all 0", kOne, [](auto& l) { l.SetWeightOfAll(0); }, {1, 1}, ""},
       {"set all 0", kThrow, [](auto& l) { l.SetWeightOfAll(0); }, {3, 10}, "Weight cannot be non-positive."},

@@ -80,9 +80,8 @@ class RemoteConfigServer {
  public:
   explicit RemoteConfigServer(std::string body) {
     server_.set_keep_alive_max_count(1);
-    server_.Get("/config", [body](const httplib::Request&, httplib::Response& res) {
-      res.set_content(body, "application/json");
-    });
+    server_.Get("/config",
+                [body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json"); });
     port_ = server_.bind_to_any_port("127.0.0.1");
     serving_ = std::thread([this] { server_.listen_after_bind(); });
   }
@@ -115,18 +114,21 @@ TEST_F(ScenarioTest, InterstitialsWaitForDoneAdsAndTheIntervalUnlessTheCallerIgn
   ASSERT_EQ(opportunities.size(), 2u);
   EXPECT_EQ(opportunities[0]["frame"], CallFrame(r, 3));
   // 3: shown; its callback runs at the close, once.
-  const std::vector<Json> closes = Where(r, "ad", {{"network", "mediation"}, {"format", "interstitial"}, {"event", "close"}});
+  const std::vector<Json> closes =
+      Where(r, "ad", {{"network", "mediation"}, {"format", "interstitial"}, {"event", "close"}});
   ASSERT_EQ(closes.size(), 2u);
   EXPECT_EQ(done[3], std::vector<int>{closes[0]["frame"].get<int>()});
   // 4: within the interval, at once with "miss time"; 5: ignoring it, shown until its close.
   EXPECT_EQ(done[4], std::vector<int>{CallFrame(r, 4)});
   EXPECT_EQ(Where(r, "log", {{"text", "miss time"}}).at(0)["frame"], CallFrame(r, 4));
   EXPECT_EQ(done[5], std::vector<int>{closes[1]["frame"].get<int>()});
-  const std::vector<Json> shows = Where(r, "ad", {{"network", "mediation"}, {"format", "interstitial"}, {"event", "show"}});
+  const std::vector<Json> shows =
+      Where(r, "ad", {{"network", "mediation"}, {"format", "interstitial"}, {"event", "show"}});
   ASSERT_EQ(shows.size(), 2u);
   EXPECT_EQ(shows[0]["placement"], "click_back_home");
   EXPECT_EQ(shows[1]["placement"], "break_ads");
-  EXPECT_TRUE(Where(r, "ad", {{"format", "app_open"}, {"event", "show"}}).empty()) << "the game's own ads are no return";
+  EXPECT_TRUE(Where(r, "ad", {{"format", "app_open"}, {"event", "show"}}).empty())
+      << "the game's own ads are no return";
 }
 
 // An analytics line carries the game time of its frame, as every line does, and the wall-clock stamp
@@ -163,7 +165,8 @@ TEST_F(ScenarioTest, TheRewardPaysAFifthOfASecondOfRealTimeLaterAndAnEarlyCloseI
   EXPECT_NEAR(paid[0]["rt"].get<double>() - rewards[0]["rt"].get<double>(), 0.2, 1e-6);
   EXPECT_EQ(paid[0]["t"], rewards[0]["t"]) << "game time was frozen all along";
   // 3 was left early; the interstitial 4 closes and pays both, its own first.
-  const std::vector<Json> closes = Where(r, "ad", {{"network", "mediation"}, {"format", "interstitial"}, {"event", "close"}});
+  const std::vector<Json> closes =
+      Where(r, "ad", {{"network", "mediation"}, {"format", "interstitial"}, {"event", "close"}});
   ASSERT_EQ(closes.size(), 1u);
   EXPECT_EQ(done[4], std::vector<int>{closes[0]["frame"].get<int>()});
   EXPECT_EQ(done[3], std::vector<int>{closes[0]["frame"].get<int>()});
@@ -188,8 +191,10 @@ TEST_F(ScenarioTest, WithNothingToShowInterstitialsCompleteAtOnceRewardedAsksToa
   EXPECT_EQ(placements["RewardedVideoAdNotReady_InternetReady"], 1);
   EXPECT_EQ(placements["RewardedVideoAdNotReady_InternetNotReady"], 1);
   // Each failed interstitial load is tried again 2, 4, then 8 s after it failed.
-  const std::vector<Json> loads = Where(r, "ad", {{"network", "mediation"}, {"format", "interstitial"}, {"event", "load"}});
-  const std::vector<Json> fails = Where(r, "ad", {{"network", "mediation"}, {"format", "interstitial"}, {"event", "failed"}});
+  const std::vector<Json> loads =
+      Where(r, "ad", {{"network", "mediation"}, {"format", "interstitial"}, {"event", "load"}});
+  const std::vector<Json> fails =
+      Where(r, "ad", {{"network", "mediation"}, {"format", "interstitial"}, {"event", "failed"}});
   ASSERT_GE(loads.size(), 4u);
   for (size_t i = 0; i < 3; ++i)
     EXPECT_NEAR(loads[i + 1]["rt"].get<double>() - fails[i]["rt"].get<double>(), 2 << i, 0.02) << "retry " << i + 1;
@@ -274,7 +279,8 @@ TEST_F(ScenarioTest, ARequestWhileAnAdIsUpAndARewardRequestDuringTheRewardWaitLo
   ExpectNoFaults(r);
   auto done = DoneFrames(r);
   // 3 ignores the interval while 2's interstitial is up: 3 at once, 2 still at its own close.
-  const std::vector<Json> closes = Where(r, "ad", {{"network", "mediation"}, {"format", "interstitial"}, {"event", "close"}});
+  const std::vector<Json> closes =
+      Where(r, "ad", {{"network", "mediation"}, {"format", "interstitial"}, {"event", "close"}});
   ASSERT_EQ(closes.size(), 1u);
   EXPECT_EQ(done[3], std::vector<int>{CallFrame(r, 3)});
   EXPECT_EQ(done[2], std::vector<int>{closes[0]["frame"].get<int>()});
@@ -306,7 +312,8 @@ TEST_F(ScenarioTest, InTestModeEveryRequestCompletesAtOnceAndOnlyNativeCardsAndT
     auto done = DoneFrames(r);
     for (int id : {1, 3, 4, 5}) EXPECT_EQ(done[id], std::vector<int>{CallFrame(r, id)}) << "call " << id;
     EXPECT_TRUE(Where(r, "ad", {{"network", "mediation"}}).empty()) << "the mediation network is never started";
-    EXPECT_TRUE(Where(r, "ad", {{"format", "app_open"}, {"event", "show"}}).empty()) << "not on the return to the game either";
+    EXPECT_TRUE(Where(r, "ad", {{"format", "app_open"}, {"event", "show"}}).empty())
+        << "not on the return to the game either";
     EXPECT_EQ(NodeIn(r, "after", "Canvas/AlwaysOnTop/_mrecView")["active"], false);
     EXPECT_FALSE(Where(r, "ad", {{"format", "native"}, {"event", "impression"}}).empty()) << "the stage's native card";
     EXPECT_EQ(Where(r, "ad", {{"format", "collapsible_banner"}, {"event", "show"}}).empty(), !c.collapsible);
@@ -319,8 +326,10 @@ TEST_F(ScenarioTest, WithoutAMediationInterstitialTheAdManagersOwnShowsAndKeepsI
   Outcome r = Sim("ads_fallback.json");
   ExpectNoFaults(r);
   auto done = DoneFrames(r);
-  const std::vector<Json> shows = Where(r, "ad", {{"network", "admanager"}, {"format", "interstitial"}, {"event", "show"}});
-  const std::vector<Json> closes = Where(r, "ad", {{"network", "admanager"}, {"format", "interstitial"}, {"event", "close"}});
+  const std::vector<Json> shows =
+      Where(r, "ad", {{"network", "admanager"}, {"format", "interstitial"}, {"event", "show"}});
+  const std::vector<Json> closes =
+      Where(r, "ad", {{"network", "admanager"}, {"format", "interstitial"}, {"event", "close"}});
   ASSERT_EQ(shows.size(), 2u);
   ASSERT_EQ(closes.size(), 2u);
   EXPECT_EQ(shows[0]["frame"], CallFrame(r, 2));
@@ -331,10 +340,12 @@ TEST_F(ScenarioTest, WithoutAMediationInterstitialTheAdManagersOwnShowsAndKeepsI
   EXPECT_EQ(shows[1]["frame"], CallFrame(r, 4));
   EXPECT_EQ(done[4], std::vector<int>{closes[1]["frame"].get<int>()});
   // The used advertisement is replaced half a second after each close.
-  const std::vector<Json> loads = Where(r, "ad", {{"network", "admanager"}, {"format", "interstitial"}, {"event", "load"}});
+  const std::vector<Json> loads =
+      Where(r, "ad", {{"network", "admanager"}, {"format", "interstitial"}, {"event", "load"}});
   for (const Json& close : closes) {
     bool reloaded = false;
-    for (const Json& l : loads) reloaded = reloaded || std::abs(l["rt"].get<double>() - close["rt"].get<double>() - 0.5) < 0.02;
+    for (const Json& l : loads)
+      reloaded = reloaded || std::abs(l["rt"].get<double>() - close["rt"].get<double>() - 0.5) < 0.02;
     EXPECT_TRUE(reloaded) << "after the close at frame " << close["frame"];
   }
 }
@@ -345,18 +356,23 @@ TEST_F(ScenarioTest, WithoutAMediationInterstitialTheAdManagersOwnShowsAndKeepsI
 TEST_F(ScenarioTest, TheFacadesBannerWaitsWhileTheCollapsibleBannerHoldsTheFootOfTheScreen) {
   Outcome r = Sim("ads_one_banner.json");
   ExpectNoFaults(r);
-  const std::vector<Json> loaded = Where(r, "ad", {{"network", "admanager"}, {"format", "collapsible_banner"}, {"event", "loaded"}});
-  const std::vector<Json> destroyed = Where(r, "ad", {{"network", "admanager"}, {"format", "collapsible_banner"}, {"event", "destroy"}});
+  const std::vector<Json> loaded =
+      Where(r, "ad", {{"network", "admanager"}, {"format", "collapsible_banner"}, {"event", "loaded"}});
+  const std::vector<Json> destroyed =
+      Where(r, "ad", {{"network", "admanager"}, {"format", "collapsible_banner"}, {"event", "destroy"}});
   ASSERT_EQ(loaded.size(), 1u);
   ASSERT_EQ(destroyed.size(), 1u);
   const int up = loaded[0]["frame"], down = destroyed[0]["frame"];
   int asked_meanwhile = 0;
   for (const Json& line : r.OfType("log"))
-    if (line["text"] == "Show Banner" && line["frame"].get<int>() > up && line["frame"].get<int>() < down) ++asked_meanwhile;
+    if (line["text"] == "Show Banner" && line["frame"].get<int>() > up && line["frame"].get<int>() < down)
+      ++asked_meanwhile;
   EXPECT_GT(asked_meanwhile, 0) << "the overlay's cycle asked for the banner while the collapsible one was up";
   std::vector<int> shown;
-  for (const Json& s : Where(r, "ad", {{"network", "mediation"}, {"format", "banner"}, {"event", "show"}})) shown.push_back(s["frame"]);
-  for (int frame : shown) EXPECT_FALSE(frame > up && frame < down) << "a banner under the collapsible one at frame " << frame;
+  for (const Json& s : Where(r, "ad", {{"network", "mediation"}, {"format", "banner"}, {"event", "show"}}))
+    shown.push_back(s["frame"]);
+  for (int frame : shown)
+    EXPECT_FALSE(frame > up && frame < down) << "a banner under the collapsible one at frame " << frame;
   EXPECT_NE(std::find(shown.begin(), shown.end(), down), shown.end()) << "the banner comes back when the foot is free";
 }
 
@@ -378,7 +394,9 @@ TEST_F(ScenarioTest, TheCollapsibleBannerBacksOffItsFailuresAndStopsRetryingWhil
     EXPECT_NEAR(loads[i + 1]["rt"].get<double>() - fails[i]["rt"].get<double>(), 2 << i, 0.02) << "retry " << i + 1;
   // Loaded: the mediation banner makes room, and the impression is reported at 1,500 micros.
   ASSERT_EQ(loaded.size(), 1u);
-  EXPECT_FALSE(Where(r, "ad", {{"network", "mediation"}, {"format", "banner"}, {"event", "hide"}, {"frame", loaded[0]["frame"]}}).empty());
+  EXPECT_FALSE(
+      Where(r, "ad", {{"network", "mediation"}, {"format", "banner"}, {"event", "hide"}, {"frame", loaded[0]["frame"]}})
+          .empty());
   const std::vector<Json> revenue = Where(r, "analytics", {{"kind", "ad_revenue"}, {"mediation_network", "admanager"}});
   ASSERT_EQ(revenue.size(), 1u);
   EXPECT_EQ(revenue[0]["revenue"], 0.0015);
@@ -463,7 +481,9 @@ TEST_F(ScenarioTest, TheOverlayRestartsOnEveryShowStopsWhileAPopupIsOpenAndComes
   // The popup takes the banner down and no task brings the overlay back while it is open.
   EXPECT_EQ(NodeIn(r, "popup open", view)["active"], false);
   EXPECT_EQ(NodeIn(r, "still open", view)["active"], false);
-  EXPECT_FALSE(Where(r, "ad", {{"network", "mediation"}, {"format", "banner"}, {"event", "hide"}, {"frame", CallFrame(r, 2)}}).empty());
+  EXPECT_FALSE(
+      Where(r, "ad", {{"network", "mediation"}, {"format", "banner"}, {"event", "hide"}, {"frame", CallFrame(r, 2)}})
+          .empty());
   for (const Json& e : Where(r, "ad", {{"network", "mediation"}, {"format", "mrec"}, {"event", "show"}}))
     EXPECT_FALSE(e["frame"] > CallFrame(r, 2) && e["frame"] < CallFrame(r, 3)) << e.dump();
   EXPECT_EQ(NodeIn(r, "popup closed", view)["active"], true);
@@ -486,9 +506,11 @@ TEST_P(OverlayRemoteTest, TheSecondCycleFollowsTheRemoteSwitches) {
   const int second = 30 * 60;
   EXPECT_EQ(NodeIn(r, "second overlay", "Canvas/AlwaysOnTop/_mrecView")["active"], GetParam().overlay_up);
   // Neither switch lets the MREC show; only the overlay hides the banner for its frame.
-  EXPECT_TRUE(Where(r, "ad", {{"network", "mediation"}, {"format", "mrec"}, {"event", "show"}, {"frame", second}}).empty());
-  EXPECT_EQ(Where(r, "ad", {{"network", "mediation"}, {"format", "banner"}, {"event", "hide"}, {"frame", second}}).empty(),
-            !GetParam().overlay_up);
+  EXPECT_TRUE(
+      Where(r, "ad", {{"network", "mediation"}, {"format", "mrec"}, {"event", "show"}, {"frame", second}}).empty());
+  EXPECT_EQ(
+      Where(r, "ad", {{"network", "mediation"}, {"format", "banner"}, {"event", "hide"}, {"frame", second}}).empty(),
+      !GetParam().overlay_up);
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, OverlayRemoteTest,
@@ -505,7 +527,8 @@ TEST_F(ScenarioTest, ALockedSoundUnlockedByARewardedAdStaysUnlockedAfterARestart
   const std::vector<Json> rewards = Where(r, "ad", {{"format", "rewarded"}, {"event", "reward"}});
   ASSERT_EQ(rewards.size(), 1u);
   bool saved = false;
-  for (const Json& p : Where(r, "pref", {{"key", "UserData"}})) saved = saved || p["frame"] == rewards[0]["frame"].get<int>() + 12;
+  for (const Json& p : Where(r, "pref", {{"key", "UserData"}}))
+    saved = saved || p["frame"] == rewards[0]["frame"].get<int>() + 12;
   EXPECT_TRUE(saved) << "the user record is saved when the reward's callback runs";
   EXPECT_EQ(r.OfType("haptic").size(), 1u) << "the unlocked sound is dragged onto a slot";
   Outcome again = Sim("ads_unlock_again.json", "", /*fresh_data=*/false);

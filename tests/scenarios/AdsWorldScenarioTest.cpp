@@ -78,15 +78,17 @@ TEST_F(ScenarioTest, TheAdReportOfASessionAgreesWithItsTrace) {
   const Outcome r = SimFromStart("ads_session.json");
   ASSERT_EQ(r.status, 0) << r.errors;
   const scenario::fs::path figures = work_ / "report.json", page = work_ / "report.html";
-  const std::string command = std::string("'") + MIXSTAGE_BIN + "' ads-report --data-dir " + scenario::Quote(work_ / "data") +
-                              " --json " + scenario::Quote(figures) + " --html " + scenario::Quote(page) + " > /dev/null";
+  const std::string command = std::string("'") + MIXSTAGE_BIN + "' ads-report --data-dir " +
+                              scenario::Quote(work_ / "data") + " --json " + scenario::Quote(figures) + " --html " +
+                              scenario::Quote(page) + " > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream in(figures);
   const Json report = Json::parse(in);
   int64_t micros = 0;
   int interstitials = 0;
   for (const Json& paid : Where(r, "ad", {{"event", "paid"}})) micros += paid["value_micros"].get<int64_t>();
-  for (const Json& i : Where(r, "ad", {{"event", "impression"}, {"format", "interstitial"}})) interstitials += i.is_object();
+  for (const Json& i : Where(r, "ad", {{"event", "impression"}, {"format", "interstitial"}}))
+    interstitials += i.is_object();
   EXPECT_GT(micros, 0);
   EXPECT_NEAR(report["revenue_usd"].get<double>(), double(micros) / 1e6, 1e-9);
   EXPECT_EQ(report["interstitials"], interstitials);

@@ -59,8 +59,8 @@ std::string Wav(uint32_t rate, uint32_t frames) {
   auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
   auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
   const uint32_t data = frames * 4;
-  return "RIFF" + u32(36 + data) + "WAVEfmt " + u32(16) + u16(1) + u16(2) + u32(rate) + u32(rate * 4) + u16(4) + u16(16) +
-         "data" + u32(data) + std::string(data, '\0');
+  return "RIFF" + u32(36 + data) + "WAVEfmt " + u32(16) + u16(1) + u16(2) + u32(rate) + u32(rate * 4) + u16(4) +
+         u16(16) + "data" + u32(data) + std::string(data, '\0');
 }
 
 // An Ogg Vorbis image of `frames` quiet stereo frames at `rate`, as the music generator writes them.
@@ -139,8 +139,8 @@ class BadInputTest : public ScenarioTest {
   // `extra` names a theme, so the content is read before the script runs.
   std::string Sim(const std::string& script, const fs::path& data, const std::string& extra = "") {
     const std::string theme = extra.find("Stage.Theme") == std::string::npos ? "--set Stage.Theme=Theme1 " : "";
-    return "sim --script " + script + " --trace " + Quote(Trace()) + " --data-dir " + Quote(data) + " --device-id bad-input " +
-           theme + extra;
+    return "sim --script " + script + " --trace " + Quote(Trace()) + " --data-dir " + Quote(data) +
+           " --device-id bad-input " + theme + extra;
   }
   fs::path Trace() const { return work_ / "trace.jsonl"; }
 
@@ -218,7 +218,8 @@ TEST_F(BadInputTest, BrokenContentStopsTheStartWithTheFileNamedAndExitOne) {
   };
   const Case cases[] = {
       {"a size past any float", "scenes/Home.json",
-       std::regex_replace(home, std::regex(R"("size_delta": \[0, 0\])"), R"("size_delta": [1e39, 0])", std::regex_constants::format_first_only),
+       std::regex_replace(home, std::regex(R"("size_delta": \[0, 0\])"), R"("size_delta": [1e39, 0])",
+                          std::regex_constants::format_first_only),
        "/RectTransform/size_delta: expected [x, y], got [1e+39,0]"},
       {"a scene nested a million deep", "scenes/Home.json", R"({"nodes": )" + Nested(1000000) + "}",
        "scenes/Home.json: not valid JSON: nested deeper than 64 levels"},
@@ -226,7 +227,8 @@ TEST_F(BadInputTest, BrokenContentStopsTheStartWithTheFileNamedAndExitOne) {
        "catalogue.json: not valid JSON: nested deeper than 64 levels"},
       {"a skeleton nested a million deep", "skeletons/Theme1/brown.json", R"({"bones": )" + Nested(1000000) + "}",
        "skeletons/Theme1/brown.json"},
-      {"a picture claiming 60000 pixels a side", "art/Theme1/bg.png", Resized(ReadFile(built / "art/Theme1/bg.png"), 60000),
+      {"a picture claiming 60000 pixels a side", "art/Theme1/bg.png",
+       Resized(ReadFile(built / "art/Theme1/bg.png"), 60000),
        "BG picture 'art/Theme1/bg.png': claims 60000 x 60000 pixels (sides run from 1 to 8192)"},
       {"an empty picture", "art/Theme1/bg.png", "", "BG picture 'art/Theme1/bg.png': the file is empty"},
       {"a picture cut inside its header", "art/Theme1/bg.png", ReadFile(built / "art/Theme1/bg.png").substr(0, 20),
@@ -277,27 +279,28 @@ TEST_F(BadInputTest, ContentThatIsNoPlainFileOfItsFolderStopsTheStartAtOnce) {
   };
   const Case cases[] = {
       {"a clip that is a FIFO", "audio/Brown.wav", true, "audio/Brown.wav: is not a regular file or a folder (a FIFO)"},
-      {"a scene that is a FIFO", "scenes/Home.json", true, "scenes/Home.json: is not a regular file or a folder (a FIFO)"},
-      {"a picture that is a FIFO", "art/Theme1/bg.png", true, "art/Theme1/bg.png: is not a regular file or a folder (a FIFO)"},
+      {"a scene that is a FIFO", "scenes/Home.json", true,
+       "scenes/Home.json: is not a regular file or a folder (a FIFO)"},
+      {"a picture that is a FIFO", "art/Theme1/bg.png", true,
+       "art/Theme1/bg.png: is not a regular file or a folder (a FIFO)"},
       {"a clip linked from outside", "audio/Brown.wav", false, "audio/Brown.wav: leads outside"},
-      {"a skeleton linked from outside", "skeletons/Theme1/brown.json", false, "skeletons/Theme1/brown.json: leads outside"},
+      {"a skeleton linked from outside", "skeletons/Theme1/brown.json", false,
+       "skeletons/Theme1/brown.json: leads outside"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path content = ContentWith(c.file, "");
     fs::remove(content / c.file);
-    if (c.fifo)
-      ASSERT_EQ(mkfifo((content / c.file).c_str(), 0644), 0);
-    else
-      fs::create_symlink(built / c.file, content / c.file);
+    if (c.fifo) ASSERT_EQ(mkfifo((content / c.file).c_str(), 0644), 0);
+    else fs::create_symlink(built / c.file, content / c.file);
     const fs::path data = Data();
     const auto before = Files(data);
     // The stage at once (the content read before anything runs), and the whole start (read while
     // the loading scene shows).
     const std::string folder = "--set Content.Folder=" + Quote(content);
-    for (const std::string& args :
-         {Sim(Script(R"([{"wait": 0.1}])"), data, folder),
-          "sim --script " + Script(R"([{"wait": 5}])") + " --trace " + Quote(Trace()) + " --data-dir " + Quote(data) + " " + folder}) {
+    for (const std::string& args : {Sim(Script(R"([{"wait": 0.1}])"), data, folder),
+                                    "sim --script " + Script(R"([{"wait": 5}])") + " --trace " + Quote(Trace()) +
+                                        " --data-dir " + Quote(data) + " " + folder}) {
       SCOPED_TRACE(args);
       Outcome r = Run(args, {}, "timeout 60 ");
       EXPECT_EQ(r.status, 1);
@@ -343,12 +346,14 @@ TEST_F(BadInputTest, ABrokenFileOfAThemeNotOpenedStopsTheRunAfterTheFirstScreen)
     ASSERT_NE(expected.find(c.file), std::string::npos) << expected;
     for (const Way& way : ways) {
       SCOPED_TRACE(way.name);
-      Outcome r = Run("--headless --seconds 30 --trace " + Quote(Trace()) + " --data-dir " + Quote(Data()) + " " + way.set + folder,
-                      Trace(), "timeout 60 ");
+      Outcome r = Run(
+          "--headless --seconds 30 --trace " + Quote(Trace()) + " --data-dir " + Quote(Data()) + " " + way.set + folder,
+          Trace(), "timeout 60 ");
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(ContentProblems(r.errors), expected) << r.errors.substr(0, 600);
       bool shown = false;
-      for (const Json& view : r.OfType("view")) shown |= view.value("name", "") == way.first_screen && view.value("showing", false);
+      for (const Json& view : r.OfType("view"))
+        shown |= view.value("name", "") == way.first_screen && view.value("showing", false);
       EXPECT_TRUE(shown) << "the first screen waited for the whole check";
     }
   }
@@ -359,7 +364,8 @@ TEST_F(BadInputTest, AScriptThatIsNoPlainFileIsRefusedAtOnce) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   Outcome r = Run(Sim(Quote(fifo), Data()), {}, "timeout 60 ");
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.errors.find("cannot read the script " + fifo.string() + ": is a FIFO, not a regular file"), std::string::npos)
+  EXPECT_NE(r.errors.find("cannot read the script " + fifo.string() + ": is a FIFO, not a regular file"),
+            std::string::npos)
       << r.errors;
 }
 
@@ -370,12 +376,15 @@ TEST_F(BadInputTest, AStoreThatCannotBeUsedIsSaidAndItsRecordsAreNotTouched) {
     std::string message;
   };
   const Case cases[] = {
-      {"a damaged store", [](const fs::path& d) { std::ofstream(d / "prefs.sqlite", std::ios::trunc) << std::string(8192, 'x'); },
-       "sim: Preference store " },
-      {"another program's database", [](const fs::path& d) {
+      {"a damaged store",
+       [](const fs::path& d) { std::ofstream(d / "prefs.sqlite", std::ios::trunc) << std::string(8192, 'x'); },
+       "sim: Preference store "},
+      {"another program's database",
+       [](const fs::path& d) {
          fs::remove(d / "prefs.sqlite");
          Sql(d / "prefs.sqlite", "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('mine');");
-       }, "is not a preference store"},
+       },
+       "is not a preference store"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -407,8 +416,10 @@ TEST_F(BadInputTest, AReadOnlyOrFullDataFolderIsStillReadAndLeftAsItWas) {
       {"a read-only folder", "mount --bind \"$DATA\" \"$DATA\" && mount -o remount,bind,ro \"$DATA\"",
        "cannot be written (the file or its folder is read-only)"},
       // The store is copied onto a full disk of its own, and back out afterwards for the comparison.
-      {"a full disk", "cp -r \"$DATA\" \"$DATA.copy\" && mount -t tmpfs -o size=256k tmpfs \"$DATA\" && cp -r \"$DATA.copy\"/. \"$DATA\" &&"
-                      " { dd if=/dev/zero of=\"$DATA/.filler\" bs=4k 2>/dev/null; true; }",
+      {"a full disk",
+       "cp -r \"$DATA\" \"$DATA.copy\" && mount -t tmpfs -o size=256k tmpfs \"$DATA\" && cp -r \"$DATA.copy\"/. "
+       "\"$DATA\" &&"
+       " { dd if=/dev/zero of=\"$DATA/.filler\" bs=4k 2>/dev/null; true; }",
        "cannot be written (the disk is full)"},
   };
   for (const Case& c : cases) {
@@ -418,7 +429,8 @@ TEST_F(BadInputTest, AReadOnlyOrFullDataFolderIsStillReadAndLeftAsItWas) {
     const fs::path after = work_ / "after";
     fs::remove_all(after);
     const std::string confined = Confined(data, c.setup, after);
-    if (confined.empty()) GTEST_SKIP() << "this machine allows no mount namespace to make a read-only or full folder in";
+    if (confined.empty())
+      GTEST_SKIP() << "this machine allows no mount namespace to make a read-only or full folder in";
     const auto before = Files(data);
     Outcome r = Run(Sim(Script(R"([{"wait": 0.2}, {"quit": true}])"), data), Trace(), confined);
     EXPECT_EQ(r.status, 0) << r.errors;
@@ -441,13 +453,17 @@ TEST_F(BadInputTest, ProblemsTheRunOutlivesAreSaidWithTheirRealCause) {
   };
   const Case cases[] = {
       {"services settings that are not JSON",
-       [this](const fs::path&) { return "--set Content.Folder=" + Quote(ContentWith("services.json", "{\"mediation\": ")); },
+       [this](const fs::path&) {
+         return "--set Content.Folder=" + Quote(ContentWith("services.json", "{\"mediation\": "));
+       },
        "services.json: not valid JSON: [json.exception.parse_error", "not valid JSON: not valid JSON"},
       {"a list of advertisements that is not JSON",
        [this](const fs::path&) { return "--set Content.Folder=" + Quote(ContentWith("ads/creatives.json", "{")); },
        "ads/creatives.json: not valid JSON: [json.exception.parse_error", "not valid JSON: not valid JSON"},
-      {"a services value on the command line", [](const fs::path&) { return std::string("--set Services.remote_config.timeout_seconds=0"); },
-       "--set Services.remote_config.timeout_seconds: must be a number from 0.1 to 120", "services.json: remote_config"},
+      {"a services value on the command line",
+       [](const fs::path&) { return std::string("--set Services.remote_config.timeout_seconds=0"); },
+       "--set Services.remote_config.timeout_seconds: must be a number from 0.1 to 120",
+       "services.json: remote_config"},
       {"a user record of binary data",
        [](const fs::path& data) {
          Sql(data / "prefs.sqlite", "UPDATE prefs SET value = X'00657945' WHERE key = 'UserData';");
@@ -491,12 +507,14 @@ TEST_F(BadInputTest, ARecordOfTheWrongTypeIsKeptAsideAsStored) {
   EXPECT_EQ(r.status, 0);
   bool said = false;
   for (const Json& line : r.lines)
-    said |= line["type"] == "log" && line["text"].get<std::string>().find("kept unchanged as UserData.damaged") != std::string::npos;
+    said |= line["type"] == "log" &&
+            line["text"].get<std::string>().find("kept unchanged as UserData.damaged") != std::string::npos;
   EXPECT_TRUE(said);
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((data / "prefs.sqlite").c_str(), &db), SQLITE_OK);
   sqlite3_stmt* read = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT kind, value FROM prefs WHERE key = 'UserData.damaged';", -1, &read, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT kind, value FROM prefs WHERE key = 'UserData.damaged';", -1, &read, nullptr),
+            SQLITE_OK);
   ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
   EXPECT_EQ(sqlite3_column_int(read, 0), 0);
   EXPECT_EQ(sqlite3_column_int(read, 1), 7);
@@ -519,7 +537,8 @@ TEST_F(BadInputTest, ARefusedSettingIsAnErrorBeforeAnythingRuns) {
       {"Render.texture_budget_mb=24MB",
        "--set Render.texture_budget_mb: \"24MB\" is not a whole number of megabytes (0 to 65536)"},
       {"Theme=Theme1", "--set Theme: not a setting"},
-      {"Services.mediation.sdk_kye=x", "--set Services.mediation.sdk_kye: no such setting (services.json has no field mediation.sdk_kye)"},
+      {"Services.mediation.sdk_kye=x",
+       "--set Services.mediation.sdk_kye: no such setting (services.json has no field mediation.sdk_kye)"},
       {"Services.remote_config.=x", "--set Services.remote_config.: no such setting"},
   };
   for (const Case& c : cases) {
@@ -553,8 +572,10 @@ TEST_F(BadInputTest, OutputsAreNeverWrittenIntoTheDataFolder) {
       {sim("--trace " + Quote(work_ / "link-to-data/Save/UserData.txt")), "--trace"},
       {sim("--trace " + Quote(work_ / "t.jsonl") + " --wav " + Quote(data / "prefs.sqlite")), "--wav"},
       {sim("--trace " + Quote(work_ / "t.jsonl") + " --shots " + Quote(data)), "--shots"},
-      {"--headless --seconds 1 --data-dir " + Quote(data) + " --snapshot " + Quote(data / "prefs.sqlite"), "--snapshot"},
-      {"--headless --seconds 1 --data-dir " + Quote(data) + " --trace " + Quote(work_ / "link-to-data/prefs.sqlite"), "--trace"},
+      {"--headless --seconds 1 --data-dir " + Quote(data) + " --snapshot " + Quote(data / "prefs.sqlite"),
+       "--snapshot"},
+      {"--headless --seconds 1 --data-dir " + Quote(data) + " --trace " + Quote(work_ / "link-to-data/prefs.sqlite"),
+       "--trace"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);

@@ -24,8 +24,8 @@ class ContentCommandsTest : public ScenarioTest {
   // `environment` goes before the program (VAR=value ...), `args` after it.
   Result Run(const std::string& environment, const std::string& args) {
     const fs::path out = work_ / "out.txt", errors = work_ / "err.txt";
-    const std::string command = "env -u MIXSTAGE_CONTENT " + environment + " '" + MIXSTAGE_BIN + "' " + args + " > " + Quote(out) +
-                                " 2> " + Quote(errors);
+    const std::string command = "env -u MIXSTAGE_CONTENT " + environment + " '" + MIXSTAGE_BIN + "' " + args + " > " +
+                                Quote(out) + " 2> " + Quote(errors);
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(errors)};
   }
@@ -33,7 +33,8 @@ class ContentCommandsTest : public ScenarioTest {
 
 TEST_F(ContentCommandsTest, EveryWayOfNamingTheContentFolderReachesTheChecks) {
   const fs::path spoilt = Spoilt(), built = MIXSTAGE_CONTENT;
-  const std::string problem = (spoilt / "catalogue.json").string() + ": Thumbs[0] (Index 1): BG picture 'art/Theme1/bg.png': the file is empty";
+  const std::string problem =
+      (spoilt / "catalogue.json").string() + ": Thumbs[0] (Index 1): BG picture 'art/Theme1/bg.png': the file is empty";
   struct Case {
     const char* name;
     std::string environment, args;
@@ -43,20 +44,25 @@ TEST_F(ContentCommandsTest, EveryWayOfNamingTheContentFolderReachesTheChecks) {
   const Case cases[] = {
       {"the variable", "MIXSTAGE_CONTENT=" + Quote(spoilt), "check-content", 2, problem, ""},
       {"the setting", "", "check-content --set Content.Folder=" + Quote(spoilt), 2, problem, ""},
-      {"the setting over the variable", "MIXSTAGE_CONTENT=/nowhere", "check-content --set Content.Folder=" + Quote(spoilt), 2, problem, ""},
+      {"the setting over the variable", "MIXSTAGE_CONTENT=/nowhere",
+       "check-content --set Content.Folder=" + Quote(spoilt), 2, problem, ""},
       {"--content", "", "check-content --content " + Quote(spoilt), 2, problem, ""},
-      {"--content and the same setting", "", "check-content --content " + Quote(spoilt) + " --set Content.Folder=" + Quote(spoilt), 2,
-       problem, ""},
-      {"the variable at the built content", "MIXSTAGE_CONTENT=" + Quote(built), "check-content", 0, "check-content: 0 problem(s)", ""},
+      {"--content and the same setting", "",
+       "check-content --content " + Quote(spoilt) + " --set Content.Folder=" + Quote(spoilt), 2, problem, ""},
+      {"the variable at the built content", "MIXSTAGE_CONTENT=" + Quote(built), "check-content", 0,
+       "check-content: 0 problem(s)", ""},
       {"the catalogue named apart", "MIXSTAGE_CONTENT=" + Quote(spoilt),
        "check-content --catalogue " + Quote(built / "catalogue.json"), 2,
-       (built / "catalogue.json").string() + ": Thumbs[0] (Index 1): BG picture 'art/Theme1/bg.png': the file is empty", ""},
-      {"--content against the setting", "", "check-content --content " + Quote(spoilt) + " --set Content.Folder=" + Quote(built), 2, "",
-       "check-content: --content " + spoilt.string() + " and --set Content.Folder=" + built.string() + " name different folders"},
+       (built / "catalogue.json").string() + ": Thumbs[0] (Index 1): BG picture 'art/Theme1/bg.png': the file is empty",
+       ""},
+      {"--content against the setting", "",
+       "check-content --content " + Quote(spoilt) + " --set Content.Folder=" + Quote(built), 2, "",
+       "check-content: --content " + spoilt.string() + " and --set Content.Folder=" + built.string() +
+           " name different folders"},
       {"a setting that is none", "", "check-content --set Content.Foldr=" + Quote(spoilt), 2, "",
        "check-content: --set Content.Foldr: no such setting"},
-      {"the sheets, through the variable", "MIXSTAGE_CONTENT=" + Quote(spoilt), "preview-content " + Quote(work_ / "sheets"), 2, "",
-       problem},
+      {"the sheets, through the variable", "MIXSTAGE_CONTENT=" + Quote(spoilt),
+       "preview-content " + Quote(work_ / "sheets"), 2, "", problem},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,16 +24,13 @@ std::vector<std::string> Effects(const Outcome& r) {
   for (const Json& l : r.lines) {
     const std::string type = l["type"];
     if (type == "drag")
-      out.push_back("drag " + l["kind"].get<std::string>() + " sound " + l["sound"].dump() + " held " + l["held"].dump() +
+      out.push_back("drag " + l["kind"].get<std::string>() + " sound " + l["sound"].dump() + " held " +
+                    l["held"].dump() +
                     (l.contains("placed") ? " placed " + l["placed"].dump() + " cut " + l["cut"].dump() : ""));
-    else if (type == "sound" && l["key"] == "click" && l["kind"] == "play")
-      out.push_back("click");
-    else if (type == "haptic")
-      out.push_back("haptic " + l["milliseconds"].dump());
-    else if (type == "loop")
-      out.push_back("loop " + l["kind"].get<std::string>() + " " + l["why"].get<std::string>());
-    else if (type == "view")
-      out.push_back("view " + l["name"].get<std::string>() + " " + l["showing"].dump());
+    else if (type == "sound" && l["key"] == "click" && l["kind"] == "play") out.push_back("click");
+    else if (type == "haptic") out.push_back("haptic " + l["milliseconds"].dump());
+    else if (type == "loop") out.push_back("loop " + l["kind"].get<std::string>() + " " + l["why"].get<std::string>());
+    else if (type == "view") out.push_back("view " + l["name"].get<std::string>() + " " + l["showing"].dump());
   }
   return out;
 }
@@ -99,8 +96,7 @@ TEST_F(ScenarioTest, KeysOnTheStageDoWhatTheirTouchesDo) {
   // The keys before the first Tab had nothing to act on: nothing at all came of them.
   const int64_t first_focus = focus.front()["frame"];
   for (const Json& l : keys.lines)
-    if (l["frame"].get<int64_t>() < first_focus && l["type"] != "step")
-      EXPECT_NE(l["type"], "sound") << l.dump();
+    if (l["frame"].get<int64_t>() < first_focus && l["type"] != "step") EXPECT_NE(l["type"], "sound") << l.dump();
   EXPECT_TRUE(touch.OfType("focus").empty()) << "touches move no focus";
 }
 

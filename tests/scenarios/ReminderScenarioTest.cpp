@@ -33,9 +33,9 @@ class ReminderScenarioTest : public ScenarioTest {
   // The real program, headless, for a few seconds on this test's data folder; its stderr.
   std::string Play(const std::string& clock, double seconds) {
     const scenario::fs::path errors = work_ / "play.txt";
-    const std::string command = std::string("'") + MIXSTAGE_BIN + "' --headless --set Stage.Theme=Theme1 --seconds " + std::to_string(seconds) +
-                                " --data-dir " + scenario::Quote(work_ / "data") + " --set 'Clock.Now=" + clock +
-                                "' 2> " + scenario::Quote(errors) + " > /dev/null";
+    const std::string command = std::string("'") + MIXSTAGE_BIN + "' --headless --set Stage.Theme=Theme1 --seconds " +
+                                std::to_string(seconds) + " --data-dir " + scenario::Quote(work_ / "data") +
+                                " --set 'Clock.Now=" + clock + "' 2> " + scenario::Quote(errors) + " > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << scenario::ReadFile(errors);
     return scenario::ReadFile(errors);
   }
@@ -52,8 +52,8 @@ TEST_F(ReminderScenarioTest, TheFirstStartOfEachMonthSchedulesItAndLaterStartsLe
   Outcome first = Sim("reminders_start.json", "--set 'Clock.Now=2026-01-28 10:30'");
   ASSERT_EQ(first.status, 0) << first.errors;
   // Wednesday 28 to Friday 30 twice a day, Saturday 31 four times.
-  EXPECT_EQ(PerDay(first), (std::map<std::string, int>{{"2026-01-28", 2}, {"2026-01-29", 2}, {"2026-01-30", 2},
-                                                         {"2026-01-31", 4}}));
+  EXPECT_EQ(PerDay(first),
+            (std::map<std::string, int>{{"2026-01-28", 2}, {"2026-01-29", 2}, {"2026-01-30", 2}, {"2026-01-31", 4}}));
   for (const Json& n : Notifications(first, "scheduled")) EXPECT_EQ(n["title"], "MixStage");
 
   Outcome again = Sim("reminders_start.json", "--set 'Clock.Now=2026-01-30 08:00'", false);
@@ -97,7 +97,8 @@ TEST_F(ReminderScenarioTest, DueRemindersAreDeliveredInTheRunAndOpeningFromOneCl
   EXPECT_EQ(delivered[0]["via"], "log");
   EXPECT_EQ(delivered[1]["delivery"], "2026-01-07 21:00:00");
   bool logged = false;
-  for (const Json& l : run.OfType("log")) logged = logged || l["text"] == "Notification: MixStage: " + delivered[0]["body"].get<std::string>();
+  for (const Json& l : run.OfType("log"))
+    logged = logged || l["text"] == "Notification: MixStage: " + delivered[0]["body"].get<std::string>();
   EXPECT_TRUE(logged);
 
   Outcome opened = Sim("reminders_start.json",

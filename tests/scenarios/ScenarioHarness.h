@@ -17,7 +17,6 @@
 
 namespace scenario {
 
-
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 

@@ -49,11 +49,13 @@ TEST_F(ScenarioTest, RemoteValuesFromALocalServerReachTheGameAndItsCache) {
   httplib::Server server;
   server.set_keep_alive_max_count(1);
   server.Get("/config", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("{\"ads_interval_android\": 12.9, \"show_mrec\": false, \"collap_capping\": -3.5}", "application/json");
+    res.set_content("{\"ads_interval_android\": 12.9, \"show_mrec\": false, \"collap_capping\": -3.5}",
+                    "application/json");
   });
   const int port = server.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { server.listen_after_bind(); });
-  Outcome r = Sim("services_remote.json", "--set Services.remote_config.address=http://127.0.0.1:" + std::to_string(port) + "/config");
+  Outcome r = Sim("services_remote.json",
+                  "--set Services.remote_config.address=http://127.0.0.1:" + std::to_string(port) + "/config");
   server.stop();
   serving.join();
   ASSERT_EQ(r.status, 0) << r.errors;
@@ -76,7 +78,8 @@ TEST_F(ScenarioTest, RemoteValuesFromALocalServerReachTheGameAndItsCache) {
 
 // How many components of each class the dump labelled `label` holds, over every scene, and how many
 // roots are named `root`.
-std::map<std::string, int> ComponentsIn(const Outcome& r, const std::string& label, const std::string& root, int& roots) {
+std::map<std::string, int> ComponentsIn(const Outcome& r, const std::string& label, const std::string& root,
+                                        int& roots) {
   std::map<std::string, int> out;
   roots = 0;
   for (const Json& d : r.OfType("dump")) {
@@ -102,8 +105,9 @@ TEST_F(ScenarioTest, EitherStartHasOneSetOfServicesAndTheRunsOverridesReachTheOn
   for (const char* start : {"loading", "direct"}) {
     SCOPED_TRACE(start);
     const std::string overlay_off = "--set RemoteConfigControl.mrec_collap_on_off=false";
-    Outcome r = std::string(start) == "direct" ? Sim("services_one_of_each.json", overlay_off + " --set Stage.Theme=Theme2")
-                                               : SimFromStart("services_one_of_each.json", overlay_off);
+    Outcome r = std::string(start) == "direct"
+                    ? Sim("services_one_of_each.json", overlay_off + " --set Stage.Theme=Theme2")
+                    : SimFromStart("services_one_of_each.json", overlay_off);
     ASSERT_EQ(r.status, 0) << r.errors;
     for (const char* label : {"started", "later"}) {
       SCOPED_TRACE(label);
@@ -148,16 +152,18 @@ TEST_F(ScenarioTest, TheScriptDecidesWhatTheReadinessCheckAnswers) {
     if (l["text"] == "Could not resolve all remote services dependencies: UpdateRequired") ++refused;
     if (l["text"] == "RemoteConfig configured and ready!") ready_at = l["frame"];
   }
-  EXPECT_EQ(refused, 3);  // the checks at 0, 1 and 2 s
-  EXPECT_GT(ready_at, 123);  // the first check after the script let go, at 3 s
+  EXPECT_EQ(refused, 3);                                              // the checks at 0, 1 and 2 s
+  EXPECT_GT(ready_at, 123);                                           // the first check after the script let go, at 3 s
   EXPECT_TRUE(HasLog(r, "info", "Fetch failed for unknown reason"));  // no address configured
 }
 
 TEST_F(ScenarioTest, AdsStepsThatCannotBeDoneEndTheRunNamingTheStep) {
   Outcome nothing = Sim("ads_tap_nothing.json");
   EXPECT_EQ(nothing.status, 2);
-  EXPECT_NE(nothing.errors.find("step 2 {\"ads\":{\"tap\":\"close\"}}: cannot tap \"close\": no full-screen advertisement is on screen"),
-            std::string::npos)
+  EXPECT_NE(
+      nothing.errors.find(
+          "step 2 {\"ads\":{\"tap\":\"close\"}}: cannot tap \"close\": no full-screen advertisement is on screen"),
+      std::string::npos)
       << nothing.errors;
   Outcome bad = Sim("ads_bad_behaviour.json");
   EXPECT_EQ(bad.status, 2);

@@ -105,7 +105,8 @@ TEST_F(ScenarioTest, TheAppOpenAdvertisementComesAtTheEndOfLoadingAndTheHomeScen
   ASSERT_EQ(r.status, 0) << r.errors;
   double shown = -1;
   for (const Json& a : r.OfType("ad"))
-    if (a.value("format", "") == "app_open" && a.value("event", "") == "show" && shown < 0) shown = a["t"].get<double>();
+    if (a.value("format", "") == "app_open" && a.value("event", "") == "show" && shown < 0)
+      shown = a["t"].get<double>();
   EXPECT_GT(shown, 1.7);
   EXPECT_LT(shown, 1.75);
   // The controller reports back on the advertisement's first event (its revenue), so the home scene
@@ -135,7 +136,8 @@ TEST_F(ScenarioTest, TheStageOpensWhenTheClickThemeInterstitialCloses) {
   ASSERT_EQ(r.status, 0) << r.errors;
   double shown = -1;
   for (const Json& a : r.OfType("ad"))
-    if (a.value("format", "") == "interstitial" && a.value("event", "") == "show" && a.value("placement", "") == "click_theme")
+    if (a.value("format", "") == "interstitial" && a.value("event", "") == "show" &&
+        a.value("placement", "") == "click_theme")
       shown = a["t"];
   EXPECT_GT(shown, 0) << "the click offered click_theme";
   auto stage_field = [&](const std::string& label, const std::string& field) {
@@ -167,7 +169,8 @@ TEST_F(ScenarioTest, SettingsIgnoreAnEarlyCloseStoreTheSwitchesAndBringTheNative
   Outcome r = SimFromStart("shell_settings.json");
   ASSERT_EQ(r.status, 0) << r.errors;
   const std::string popup = "Canvas/Popup/SettingsPopup";
-  EXPECT_EQ(FieldOf(DumpOf(r, "open"), popup, "SettingsPopup", "_isShowing"), true) << "a close during the pop-in is ignored";
+  EXPECT_EQ(FieldOf(DumpOf(r, "open"), popup, "SettingsPopup", "_isShowing"), true)
+      << "a close during the pop-in is ignored";
   EXPECT_EQ((*NodeAt(DumpOf(r, "open"), std::string(kHome) + "/List/Native0"))["active"], false)
       << "the native cell is off while the popup is up";
   // Sound off, then the music switch: its own click is already silent.

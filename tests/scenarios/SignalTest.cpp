@@ -34,7 +34,8 @@ pid_t Start(const std::vector<std::string>& args, const fs::path& output) {
 // Waits until `ready` holds (true) or the patience runs out (false).
 template <class Ready>
 bool WaitFor(Ready ready) {
-  for (auto end = Clock::now() + kPatience; Clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+  for (auto end = Clock::now() + kPatience; Clock::now() < end;
+       std::this_thread::sleep_for(std::chrono::milliseconds(20)))
     if (ready()) return true;
   return false;
 }
@@ -54,9 +55,10 @@ int Finish(pid_t child) {
 bool UserRecordStored(const fs::path& store) {
   sqlite3* db = nullptr;
   sqlite3_stmt* read = nullptr;
-  bool stored = sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-                sqlite3_prepare_v2(db, "SELECT kind FROM prefs WHERE key = 'UserData';", -1, &read, nullptr) == SQLITE_OK &&
-                sqlite3_step(read) == SQLITE_ROW && sqlite3_column_int(read, 0) == 2;
+  bool stored =
+      sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT kind FROM prefs WHERE key = 'UserData';", -1, &read, nullptr) == SQLITE_OK &&
+      sqlite3_step(read) == SQLITE_ROW && sqlite3_column_int(read, 0) == 2;
   sqlite3_finalize(read);
   sqlite3_close(db);
   return stored;
@@ -105,10 +107,11 @@ TEST_F(ScenarioTest, ASignalEndsAHeadlessRunAsAQuitWithItsTraceWhole) {
     fs::remove_all(data);
     fs::remove(trace);
     // The stage at once: the records exist from the first frame (during the loading scene there are none yet).
-    const pid_t child = Start({"--headless", "--seconds", "3600", "--data-dir", data, "--set", "Stage.Theme=Theme1",
-                               "--trace", trace},
-                              output);
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(output).find("MixStage: running") != std::string::npos; })) << ReadFile(output);
+    const pid_t child =
+        Start({"--headless", "--seconds", "3600", "--data-dir", data, "--set", "Stage.Theme=Theme1", "--trace", trace},
+              output);
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(output).find("MixStage: running") != std::string::npos; }))
+        << ReadFile(output);
     ASSERT_TRUE(WaitFor([&] {
       return ReadFile(trace).find(R"("type":"view","name":"ScreenInGame","showing":true)") != std::string::npos;
     })) << ReadFile(output);
@@ -126,7 +129,8 @@ TEST_F(ScenarioTest, ASignalEndsAHeadlessRunAsAQuitWithItsTraceWhole) {
     }
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back()["type"], "quit");
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const Json& l) { return l["type"] == "pref" && l["key"] == "UserData"; }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const Json& l) { return l["type"] == "pref" && l["key"] == "UserData"; }));
   }
 }
 

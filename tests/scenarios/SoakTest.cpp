@@ -19,12 +19,15 @@ constexpr const char* kStage = "Canvas/Screen/ScreenInGame";
 // audio buffer kept for the session alone would add 23 MB a simulated minute.
 constexpr long kFlatMarginKb = 24 * 1024;
 
-std::string Slot(int i) { return std::string(kStage) + "/_midiPositions/" + std::to_string(i) + "/" + std::to_string(i); }
+std::string Slot(int i) {
+  return std::string(kStage) + "/_midiPositions/" + std::to_string(i) + "/" + std::to_string(i);
+}
 
 Json Drag(int cell, int slot) {
-  return {{"drag", {{"from", std::string(kStage) + "/_soundUIItemList/" + std::to_string(cell) + "/Drag"},
-                    {"to", Slot(slot) + "/FingerDrop"},
-                    {"seconds", 0.2}}}};
+  return {{"drag",
+           {{"from", std::string(kStage) + "/_soundUIItemList/" + std::to_string(cell) + "/Drag"},
+            {"to", Slot(slot) + "/FingerDrop"},
+            {"seconds", 0.2}}}};
 }
 
 // Fills the stage, then plays `minutes` simulated minutes with something happening every minute.
@@ -53,12 +56,14 @@ class SoakTest : public ScenarioTest {
     if (child == 0) {
       freopen("/dev/null", "w", stdout);
       execl(MIXSTAGE_BIN, MIXSTAGE_BIN, "sim", "--script", script.c_str(), "--trace", trace.c_str(), "--data-dir",
-            data.c_str(), "--set", "AdsManager.isDebug=true", "--set", "SecondaryAdsManager.isDebug=true", "--set", "Stage.Theme=Theme1", static_cast<char*>(nullptr));
+            data.c_str(), "--set", "AdsManager.isDebug=true", "--set", "SecondaryAdsManager.isDebug=true", "--set",
+            "Stage.Theme=Theme1", static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;
     rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      return -1;
     return usage.ru_maxrss;
   }
 };

@@ -178,7 +178,8 @@ TEST_F(ScenarioTest, AfterABreakOnAnEmptiedStageNothingPlaysUntilTheNextDrop) {
   EXPECT_EQ(starts[1]["why"], "first performer");
   EXPECT_GT(starts[1]["frame"].get<int64_t>(), hidden[0] + 30);
   for (const Json& p : r.OfType("pass"))
-    EXPECT_TRUE(p["frame"].get<int64_t>() < hidden[0] || p["frame"].get<int64_t>() == starts[1]["frame"].get<int64_t>() + 60)
+    EXPECT_TRUE(p["frame"].get<int64_t>() < hidden[0] ||
+                p["frame"].get<int64_t>() == starts[1]["frame"].get<int64_t>() + 60)
         << "no pass between the break and the new performer's first verse: " << p.dump();
 }
 
@@ -189,7 +190,8 @@ TEST_F(ScenarioTest, SettingsAndTutorialHideTheNativeAreaWhileTheyAreOpen) {
   ExpectNoErrors(r);
   const std::pair<const char*, bool> expected[] = {
       {"stage", true}, {"tutorial", false}, {"tutorial closed", true}, {"settings", false}, {"settings closed", true}};
-  for (auto& [label, active] : expected) EXPECT_EQ(DumpLabelled(r, label).at("node").value("active", Json()), active) << label;
+  for (auto& [label, active] : expected)
+    EXPECT_EQ(DumpLabelled(r, label).at("node").value("active", Json()), active) << label;
   const std::vector<int64_t> banner_hides = Frames(Where(r, "ad", {{"format", "banner"}, {"event", "hide"}}));
   const int64_t tutorial = DumpLabelled(r, "tutorial").value("frame", int64_t(-1));
   EXPECT_NE(std::find(banner_hides.begin(), banner_hides.end(), tutorial), banner_hides.end());

@@ -1,10 +1,10 @@
 // Whole-program runs of the stage: real drags from the palette onto slots, checked on the trace (voices
 // with their output samples, clicks, haptics, preference writes, indicator dumps) and the recorded mix.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <algorithm>
 #include <map>
 #include <set>
 
@@ -73,8 +73,16 @@ std::pair<double, double> Indicator(const Json& dump) {
 std::vector<int16_t> WavFirstChannel(const std::string& bytes, int& channels, int& rate) {
   std::vector<int16_t> out;
   if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return out;
-  auto u32 = [&](size_t at) { uint32_t v; std::memcpy(&v, bytes.data() + at, 4); return v; };
-  auto u16 = [&](size_t at) { uint16_t v; std::memcpy(&v, bytes.data() + at, 2); return v; };
+  auto u32 = [&](size_t at) {
+    uint32_t v;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  auto u16 = [&](size_t at) {
+    uint16_t v;
+    std::memcpy(&v, bytes.data() + at, 2);
+    return v;
+  };
   for (size_t at = 12; at + 8 <= bytes.size();) {
     const std::string id = bytes.substr(at, 4);
     const uint32_t size = u32(at + 4);
@@ -120,8 +128,8 @@ TEST_F(ScenarioTest, TwoDropsPlayInLockStepPassAfterPass) {
   EXPECT_EQ(passes[0].clips, std::vector<std::string>{"audio/Brown"});
   EXPECT_GT(haptics[1], passes[0].frame);
   // Verse 2 then verse 1 again: the bass plays its two verses in turn.
-  const std::vector<std::string> order[] = {{"audio/Brown", "audio/Navi2"}, {"audio/Brown", "audio/Navi1"},
-                                            {"audio/Brown", "audio/Navi2"}};
+  const std::vector<std::string> order[] = {
+      {"audio/Brown", "audio/Navi2"}, {"audio/Brown", "audio/Navi1"}, {"audio/Brown", "audio/Navi2"}};
   for (size_t i = 1; i < passes.size(); ++i) {
     SCOPED_TRACE("pass " + std::to_string(i + 1));
     std::vector<std::string> clips = passes[i].clips;
@@ -261,8 +269,10 @@ TEST_F(ScenarioTest, EveryThemeFillsItsSevenSlotsWithoutAnAdvertisement) {
     ASSERT_GE(free.size(), 7u);
     Json script = Json::array({{{"wait", 0.5}}});
     for (int slot = 0; slot < 7; ++slot) {
-      const std::string from = "Canvas/Screen/ScreenInGame/_soundUIItemList/" + std::to_string(free[size_t(slot)]) + "/Drag";
-      const std::string to = "Canvas/Screen/ScreenInGame/_midiPositions/" + std::to_string(slot) + "/" + std::to_string(slot) + "/FingerDrop";
+      const std::string from =
+          "Canvas/Screen/ScreenInGame/_soundUIItemList/" + std::to_string(free[size_t(slot)]) + "/Drag";
+      const std::string to = "Canvas/Screen/ScreenInGame/_midiPositions/" + std::to_string(slot) + "/" +
+                             std::to_string(slot) + "/FingerDrop";
       script.push_back({{"drag", {{"from", from}, {"to", to}, {"seconds", 0.3}}}});
       script.push_back({{"wait", 0.3}});
     }
@@ -270,7 +280,9 @@ TEST_F(ScenarioTest, EveryThemeFillsItsSevenSlotsWithoutAnAdvertisement) {
     script.push_back({{"quit", true}});
     const fs::path file = work_ / "seven_free.json";
     std::ofstream(file) << script.dump();
-    Outcome r = Sim(file.string(), std::string("--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true --set Stage.Theme=") + theme);
+    Outcome r = Sim(
+        file.string(),
+        std::string("--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true --set Stage.Theme=") + theme);
     ASSERT_EQ(r.status, 0) << r.errors;
     int placed = 0;
     for (const Json& d : r.OfType("drag"))
@@ -280,7 +292,8 @@ TEST_F(ScenarioTest, EveryThemeFillsItsSevenSlotsWithoutAnAdvertisement) {
     for (const Pass& p : Passes(r)) all_seven = all_seven || p.clips.size() == 7;
     EXPECT_TRUE(all_seven) << "no pass with all seven performers";
     for (const Json& ad : r.OfType("ad"))
-      EXPECT_FALSE(ad.value("format", "") == "rewarded" && (ad.value("event", "") == "show" || ad.value("event", "") == "reward"))
+      EXPECT_FALSE(ad.value("format", "") == "rewarded" &&
+                   (ad.value("event", "") == "show" || ad.value("event", "") == "reward"))
           << ad.dump();
   }
 }
@@ -305,8 +318,9 @@ TEST_F(ScenarioTest, LoopPassesAndDragsAreTracedWithTheirVoicesAndSpeakers) {
   std::ofstream(content / "catalogue.json") << catalogue.dump();
   // The stage alone: both ad controllers in test mode (the MREC overlay covers the palette for its first
   // seconds, the collapsible banner until it is collapsed).
-  Outcome r = Sim("stage_traced.json", "--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true --set Content.Folder=" +
-                                           scenario::Quote(content));
+  Outcome r = Sim("stage_traced.json",
+                  "--set AdsManager.isDebug=true --set SecondaryAdsManager.isDebug=true --set Content.Folder=" +
+                      scenario::Quote(content));
   ASSERT_EQ(r.status, 0) << r.errors;
   for (const Json& log : r.OfType("log")) EXPECT_NE(log["level"], "error") << log["text"];
 
@@ -328,7 +342,8 @@ TEST_F(ScenarioTest, LoopPassesAndDragsAreTracedWithTheirVoicesAndSpeakers) {
       seen.push_back("loop " + l["kind"].get<std::string>() + " (" + l["why"].get<std::string>() + ")");
       if (l["kind"] == "start") loop_starts.push_back(l["frame"]);
     } else if (type == "pass") {
-      seen.push_back("verse " + std::to_string(l["verse"].get<int>()) + " #" + std::to_string(l["count_rate"].get<int>()));
+      seen.push_back("verse " + std::to_string(l["verse"].get<int>()) + " #" +
+                     std::to_string(l["count_rate"].get<int>()));
       passes.push_back(l["frame"]);
     } else if (type == "drag" && l["kind"] == "start") {
       seen.push_back(std::string("drag ") + (l["held"] == true ? "held" : "refused"));
@@ -379,14 +394,16 @@ TEST_F(ScenarioTest, MissingOrBrokenContentStopsTheProgramWithItsReasons) {
   // A content folder with the generated folders but a catalogue naming a sound that does not exist.
   const fs::path broken = work_ / "content";
   for (const char* sub : {"audio", "art", "skeletons"}) fs::create_directories(broken / sub);
-  for (const char* part : {"scenes", "prefabs"}) testing_support::LinkEntry(fs::path(MIXSTAGE_CONTENT) / part, broken / part);
+  for (const char* part : {"scenes", "prefabs"})
+    testing_support::LinkEntry(fs::path(MIXSTAGE_CONTENT) / part, broken / part);
   std::ofstream(broken / "catalogue.json") << R"({"Thumbs": [], "Characters": [{"Index": 1, "Theme": "Theme1"}]})";
   // The built content, but a home scene whose camera is misspelt and that names a picture not made.
   const fs::path bad_scene = work_ / "content-bad-scene";
   fs::create_directories(bad_scene / "scenes");
   for (const char* part : {"audio", "art", "skeletons", "prefabs", "catalogue.json"})
     testing_support::LinkEntry(fs::path(MIXSTAGE_CONTENT) / part, bad_scene / part);
-  testing_support::LinkFile(fs::path(MIXSTAGE_CONTENT) / "scenes" / "Loading.json", bad_scene / "scenes" / "Loading.json");
+  testing_support::LinkFile(fs::path(MIXSTAGE_CONTENT) / "scenes" / "Loading.json",
+                            bad_scene / "scenes" / "Loading.json");
   std::ofstream(bad_scene / "scenes" / "Home.json")
       << R"({"nodes": [{"name": "Main Camera", "components": {"Camrea": {}}},
                       {"name": "Canvas", "components": {"Canvas": {}, "Image": {"sprite": "art/Theme1/nothing.png"}}}]})";
@@ -397,8 +414,9 @@ TEST_F(ScenarioTest, MissingOrBrokenContentStopsTheProgramWithItsReasons) {
   const Case cases[] = {
       {"--set Content.Folder=" + (work_ / "nowhere").string(), "does not exist"},
       {"--set Content.Folder=" + broken.string(), "catalogue.json"},
-      {"--set Content.Folder=" + bad_scene.string(), "scenes/Home.json: /nodes/0/components/Camrea: unknown class 'Camrea'\n"
-                                                     "scenes/Home.json: /nodes/1/components/Image/sprite: missing resource 'art/Theme1/nothing.png'"},
+      {"--set Content.Folder=" + bad_scene.string(),
+       "scenes/Home.json: /nodes/0/components/Camrea: unknown class 'Camrea'\n"
+       "scenes/Home.json: /nodes/1/components/Image/sprite: missing resource 'art/Theme1/nothing.png'"},
   };
   // Opening a theme at once reads the content before anything runs; the whole start reads it while
   // the loading scene shows, and stops there just the same.

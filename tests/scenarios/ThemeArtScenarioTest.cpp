@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 constexpr const char* kScript = "stage_theme_art.json";
 // The images that take a record's pictures, in the record's order, from the stage node.
 const std::pair<const char*, const char*> kPictures[] = {
-    {"_btnHome", "BtnHome"},           {"_btnTutorial", "BtnTutorial"},     {"_btnSetting", "BtnSetting"},
-    {"_btnReset", "BtnReset"},         {"ThemeArt/_imgTable", "Table"},     {"ThemeArt/_imgStage1", "Stage1"},
+    {"_btnHome", "BtnHome"},           {"_btnTutorial", "BtnTutorial"}, {"_btnSetting", "BtnSetting"},
+    {"_btnReset", "BtnReset"},         {"ThemeArt/_imgTable", "Table"}, {"ThemeArt/_imgStage1", "Stage1"},
     {"ThemeArt/_imgStage2", "Stage2"},
 };
 
@@ -165,8 +165,10 @@ TEST_F(ScenarioTest, TheFirstRecordOfAThemeWinsAndAThemeWithoutOneKeepsTheLastAr
     if (e.path().filename() != "scenes" && e.path().filename() != "prefabs")
       testing_support::LinkEntry(e.path(), content / e.path().filename());
   for (const fs::directory_entry& e : fs::directory_iterator(fs::path(MIXSTAGE_CONTENT) / "prefabs"))
-    if (e.path().filename() != "ScreenInGame.json") testing_support::LinkFile(e.path(), content / "prefabs" / e.path().filename());
-  testing_support::LinkFile(fs::path(MIXSTAGE_CONTENT) / "scenes" / "Loading.json", content / "scenes" / "Loading.json");
+    if (e.path().filename() != "ScreenInGame.json")
+      testing_support::LinkFile(e.path(), content / "prefabs" / e.path().filename());
+  testing_support::LinkFile(fs::path(MIXSTAGE_CONTENT) / "scenes" / "Loading.json",
+                            content / "scenes" / "Loading.json");
 
   Json home = ReadJson(fs::path(MIXSTAGE_CONTENT) / "scenes" / "Home.json");
   Json& list = RecordList(home);

@@ -68,7 +68,8 @@ TEST(NotificationStoreTest, AMissingFileIsAnEmptyScheduleAndABrokenOneAnError) {
   EXPECT_TRUE(LoadStore(dir / "absent.json", store, error));
   EXPECT_TRUE(store.pending.empty());
 
-  const std::string valid_entry = R"({"id": 1, "title": "t", "body": "b", "group": "g", "delivery": "2026-01-07 12:00:00", "small_icon": "", "large_icon": ""})";
+  const std::string valid_entry =
+      R"({"id": 1, "title": "t", "body": "b", "group": "g", "delivery": "2026-01-07 12:00:00", "small_icon": "", "large_icon": ""})";
   struct Case {
     std::string text;
     const char* error;
@@ -78,7 +79,8 @@ TEST(NotificationStoreTest, AMissingFileIsAnEmptyScheduleAndABrokenOneAnError) {
       {"[1, 2]", "not a notification schedule"},
       {R"({"next_id": 0, "pending": [], "displayed": []})", "\"next_id\" must be a whole number from 1 to 2147483647"},
       {R"({"next_id": 2, "pending": [7], "displayed": []})", "pending[0]: must be an object"},
-      {R"({"next_id": 1, "pending": [)" + valid_entry + R"(], "displayed": []})", "pending[0]: \"id\" must be a whole number from 1 to 0"},
+      {R"({"next_id": 1, "pending": [)" + valid_entry + R"(], "displayed": []})",
+       "pending[0]: \"id\" must be a whole number from 1 to 0"},
       {R"({"next_id": 2, "pending": [{"id": 1, "title": 5}], "displayed": []})", "pending[0]: \"title\" must be text"},
       {R"({"next_id": 2, "pending": [], "displayed": [{"id": 1, "title": "t", "body": "b", "group": "g", "delivery": "2026-02-30 12:00:00", "small_icon": "", "large_icon": ""}]})",
        "displayed[0]: \"delivery\" is not a date and time"},

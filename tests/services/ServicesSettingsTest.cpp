@@ -19,7 +19,8 @@ using testing_support::ValidServicesSettings;
 using testing_support::WriteServicesSettings;
 
 TEST(ServicesSettingsTest, TheShippedFileIsValid) {
-  services::ServicesSettingsRead read = ReadServicesSettings(MIXSTAGE_SOURCE_CONTENT "/services.json", engine::Settings{});
+  services::ServicesSettingsRead read =
+      ReadServicesSettings(MIXSTAGE_SOURCE_CONTENT "/services.json", engine::Settings{});
   EXPECT_TRUE(read.valid());
   for (const std::string& e : read.errors) ADD_FAILURE() << e;
   EXPECT_EQ(read.settings.mediation.sdk_key.size(), 86u);
@@ -59,9 +60,11 @@ TEST(ServicesSettingsTest, OverrideNamesAreTheFieldsOfTheFile) {
       continue;
     }
     EXPECT_FALSE(services::IsServicesField(key)) << "a section is no field: " << key;
-    for (auto& [field, ignored] : value.items()) EXPECT_TRUE(services::IsServicesField(key + "." + field)) << key << "." << field;
+    for (auto& [field, ignored] : value.items())
+      EXPECT_TRUE(services::IsServicesField(key + "." + field)) << key << "." << field;
   }
-  for (const char* name : {"", "mediation.", ".sdk_key", "mediation.sdk_kee", "admanager.sdk_key", "remote_config.address.x"})
+  for (const char* name :
+       {"", "mediation.", ".sdk_key", "mediation.sdk_kee", "admanager.sdk_key", "remote_config.address.x"})
     EXPECT_FALSE(services::IsServicesField(name)) << name;
 }
 
@@ -75,7 +78,8 @@ TEST(ServicesSettingsTest, EachProblemNamesTheFileAndTheField) {
   for (const Case& c : {
            Case{"unknown section", [](json& d) { d["mediaton"] = json::object(); }, "mediaton: unknown field"},
            Case{"unknown field", [](json& d) { d["admanager"]["native"] = "x"; }, "admanager.native: unknown field"},
-           Case{"missing field", [](json& d) { d["mediation"].erase("rewarded_unit"); }, "mediation.rewarded_unit: missing"},
+           Case{"missing field", [](json& d) { d["mediation"].erase("rewarded_unit"); },
+                "mediation.rewarded_unit: missing"},
            Case{"section not an object", [](json& d) { d["admanager"] = 3; }, "admanager: must be an object"},
            Case{"number for text", [](json& d) { d["store_page"] = 12; }, "store_page: must be text"},
            Case{"short key", [&](json& d) { d["mediation"]["sdk_key"] = short_key; },
@@ -90,8 +94,10 @@ TEST(ServicesSettingsTest, EachProblemNamesTheFileAndTheField) {
                 "remote_config.address: must be empty or an http:// or https:// address"},
            Case{"timeout out of range", [](json& d) { d["remote_config"]["timeout_seconds"] = 0; },
                 "remote_config.timeout_seconds: must be a number from 0.1 to 120"},
-           Case{"size as text", [](json& d) { d["remote_config"]["max_bytes"] = "lots"; }, "remote_config.max_bytes: must be a number"},
-           Case{"store page without scheme", [](json& d) { d["store_page"] = "details?id=x"; }, "store_page: must be an address"},
+           Case{"size as text", [](json& d) { d["remote_config"]["max_bytes"] = "lots"; },
+                "remote_config.max_bytes: must be a number"},
+           Case{"store page without scheme", [](json& d) { d["store_page"] = "details?id=x"; },
+                "store_page: must be an address"},
        }) {
     SCOPED_TRACE(c.name);
     testutil::TempDir dir;
@@ -149,11 +155,12 @@ TEST(ServicesSettingsTest, AnUnreadableOrMalformedFileIsOneLine) {
 // The "ads" section: the shipped networks are not the plain ones, every member is checked, and a run
 // may change any of them or choose the plain networks outright.
 TEST(ServicesSettingsTest, TheAdsSectionDescribesTheNetworksAndRunsMayChangeIt) {
-  services::ServicesSettingsRead shipped = ReadServicesSettings(MIXSTAGE_SOURCE_CONTENT "/services.json", engine::Settings{});
+  services::ServicesSettingsRead shipped =
+      ReadServicesSettings(MIXSTAGE_SOURCE_CONTENT "/services.json", engine::Settings{});
   ASSERT_TRUE(shipped.valid());
   const services::AdsBehaviour& ads = shipped.settings.ads;
-  for (services::AdFormat f : {services::AdFormat::Interstitial, services::AdFormat::Rewarded, services::AdFormat::Banner,
-                               services::AdFormat::Mrec}) {
+  for (services::AdFormat f : {services::AdFormat::Interstitial, services::AdFormat::Rewarded,
+                               services::AdFormat::Banner, services::AdFormat::Mrec}) {
     SCOPED_TRACE(std::string(services::AdFormatName(f)));
     EXPECT_LT(ads.mediation.Of(f).fill, 1);
     EXPECT_GT(ads.mediation.Of(f).load_jitter_seconds, 0);
@@ -167,7 +174,8 @@ TEST(ServicesSettingsTest, TheAdsSectionDescribesTheNetworksAndRunsMayChangeIt) 
 
   testutil::TempDir dir;
   json doc = ValidServicesSettings();
-  doc["ads"] = {{"resume_seconds", 0.2}, {"mediation", {{"all", {{"fill", 0.5}}}, {"banner", {{"refresh_seconds", 20}}}}}};
+  doc["ads"] = {{"resume_seconds", 0.2},
+                {"mediation", {{"all", {{"fill", 0.5}}}, {"banner", {{"refresh_seconds", 20}}}}}};
   const auto file = WriteServicesSettings(dir.path(), doc);
   engine::Settings overrides;
   overrides.Set("Services.ads.mediation.banner.fill", "0.25");
@@ -190,8 +198,9 @@ TEST(ServicesSettingsTest, TheAdsSectionDescribesTheNetworksAndRunsMayChangeIt) 
   EXPECT_EQ(read.settings.ads.mediation.Of(services::AdFormat::Banner).refresh_seconds, 0);
   EXPECT_EQ(read.settings.ads.resume_seconds, 0);
   // Names a run may set, and names it may not.
-  for (const char* name : {"ads.networks", "ads.seed", "ads.device_pause", "ads.resume_seconds", "ads.mediation.event_seconds",
-                           "ads.mediation.all.fill", "ads.admanager.app_open.expire_seconds", "ads.mediation.mrec.refresh_seconds"})
+  for (const char* name :
+       {"ads.networks", "ads.seed", "ads.device_pause", "ads.resume_seconds", "ads.mediation.event_seconds",
+        "ads.mediation.all.fill", "ads.admanager.app_open.expire_seconds", "ads.mediation.mrec.refresh_seconds"})
     EXPECT_TRUE(services::IsServicesField(name)) << name;
   for (const char* name : {"ads", "ads.mediation", "ads.mediation.app_open.fill", "ads.admanager.banner.fill",
                            "ads.mediation.all.fail", "ads.mediation.interstitial.speed", "ads.other.all.fill"})
@@ -217,7 +226,8 @@ TEST(ServicesSettingsTest, EachBadAdsValueIsOneLineAndTheServicesAreOff) {
     SCOPED_TRACE(ads.dump());
     json doc = ValidServicesSettings();
     doc["ads"] = ads;
-    services::ServicesSettingsRead read = ReadServicesSettings(WriteServicesSettings(dir.path(), doc), engine::Settings{});
+    services::ServicesSettingsRead read =
+        ReadServicesSettings(WriteServicesSettings(dir.path(), doc), engine::Settings{});
     EXPECT_FALSE(read.valid());
     ASSERT_EQ(read.errors.size(), 1u);
     EXPECT_NE(read.errors[0].find("services.json: ads: "), std::string::npos) << read.errors[0];
@@ -232,11 +242,15 @@ TEST(ServicesSettingsTest, AnOverridesBadValueIsBlamedOnTheSetting) {
     const char* value;
     const char* expected;  // the whole line
   };
-  for (const Case& c : {Case{"remote_config.timeout_seconds", "0", "--set Services.remote_config.timeout_seconds: must be a number from 0.1 to 120"},
-                        Case{"mediation.sdk_key", "short", "--set Services.mediation.sdk_key: must be 86 letters, digits, '-' or '_' (found 5 characters)"},
-                        Case{"store_page", "details?id=x", "--set Services.store_page: must be an address (scheme://...) without spaces"},
-                        Case{"remote_config.address", "file:///etc/passwd",
-                             "--set Services.remote_config.address: must be empty or an http:// or https:// address without spaces"}}) {
+  for (const Case& c :
+       {Case{"remote_config.timeout_seconds", "0",
+             "--set Services.remote_config.timeout_seconds: must be a number from 0.1 to 120"},
+        Case{"mediation.sdk_key", "short",
+             "--set Services.mediation.sdk_key: must be 86 letters, digits, '-' or '_' (found 5 characters)"},
+        Case{"store_page", "details?id=x",
+             "--set Services.store_page: must be an address (scheme://...) without spaces"},
+        Case{"remote_config.address", "file:///etc/passwd",
+             "--set Services.remote_config.address: must be empty or an http:// or https:// address without spaces"}}) {
     SCOPED_TRACE(c.field);
     testutil::TempDir dir;
     auto file = WriteServicesSettings(dir.path(), ValidServicesSettings());
@@ -255,8 +269,9 @@ TEST(ServicesSettingsTest, AnOverridesBadValueIsBlamedOnTheSetting) {
   overrides.Set("Services.store_page", "https://example.com/app");
   overrides.Set("Services.remote_config.max_bytes", "1");
   services::ServicesSettingsRead read = ReadServicesSettings(file, overrides);
-  EXPECT_EQ(read.errors, (std::vector<std::string>{file.string() + ": admanager.banner_unit: must be printable text without spaces",
-                                                   "--set Services.remote_config.max_bytes: must be a number from 2 to 1.67772e+07"}));
+  EXPECT_EQ(read.errors, (std::vector<std::string>{
+                             file.string() + ": admanager.banner_unit: must be printable text without spaces",
+                             "--set Services.remote_config.max_bytes: must be a number from 2 to 1.67772e+07"}));
 }
 
 TEST(ServicesSettingsTest, MaskedSecretsShowOnlyTheirStart) {

@@ -24,19 +24,15 @@ inline void LinkTree(const std::filesystem::path& from, const std::filesystem::p
   for (const auto& entry : std::filesystem::recursive_directory_iterator(from)) {
     const std::filesystem::path relative = std::filesystem::relative(entry.path(), from);
     if (skip && skip(relative)) continue;
-    if (entry.is_directory())
-      std::filesystem::create_directories(to / relative);
-    else
-      LinkFile(entry.path(), to / relative);
+    if (entry.is_directory()) std::filesystem::create_directories(to / relative);
+    else LinkFile(entry.path(), to / relative);
   }
 }
 
 // `from` at `to`, as a file or a whole folder.
 inline void LinkEntry(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (std::filesystem::is_directory(from))
-    LinkTree(from, to);
-  else
-    LinkFile(from, to);
+  if (std::filesystem::is_directory(from)) LinkTree(from, to);
+  else LinkFile(from, to);
 }
 
 }  // namespace testing_support

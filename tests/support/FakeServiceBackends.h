@@ -55,7 +55,9 @@ class FakeAdManager final : public services::AdManagerSdk {
  public:
   explicit FakeAdManager(Journal& j) : j_(j) {}
   void Initialize(std::function<void()>) override { j_.push_back("admanager.Initialize"); }
-  void SetRaiseEventsOnFrameLoop(bool on) override { j_.push_back(std::string("admanager.FrameLoop ") + (on ? "on" : "off")); }
+  void SetRaiseEventsOnFrameLoop(bool on) override {
+    j_.push_back(std::string("admanager.FrameLoop ") + (on ? "on" : "off"));
+  }
   void LoadAppOpen(const std::string&, const services::AdRequest&, FullScreenLoaded) override {}
   void LoadInterstitial(const std::string&, const services::AdRequest&, FullScreenLoaded) override {}
   std::shared_ptr<services::AdManagerBannerView> CreateBannerView(const std::string&, services::AdSize) override {
@@ -112,7 +114,8 @@ class FakeAnalytics final : public services::AnalyticsSink {
 class FakeReview final : public services::InAppReview {
  public:
   explicit FakeReview(Journal& j) : j_(j) {}
-  void RequestReviewFlow(std::function<void(services::ReviewError, std::optional<services::ReviewTicket>)> done) override {
+  void RequestReviewFlow(
+      std::function<void(services::ReviewError, std::optional<services::ReviewTicket>)> done) override {
     j_.push_back("review.RequestReviewFlow");
     pending.push_back(std::move(done));
   }
@@ -140,8 +143,13 @@ class FakeReview final : public services::InAppReview {
 class FakeServiceBackends final : public services::ServiceBackends {
  public:
   explicit FakeServiceBackends(Journal& journal)
-      : j_(journal), mediation_(journal), admanager_(journal), remote_(journal), toasts_(journal),
-        analytics_(journal), review_(journal) {}
+      : j_(journal),
+        mediation_(journal),
+        admanager_(journal),
+        remote_(journal),
+        toasts_(journal),
+        analytics_(journal),
+        review_(journal) {}
   ~FakeServiceBackends() override { j_.push_back("~"); }
 
   void Start(const services::ServicesSettingsRead& read, const std::filesystem::path& file) override {

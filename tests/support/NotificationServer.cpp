@@ -40,7 +40,8 @@ void Answer(DBusConnection* bus, DBusMessage* call, FILE* calls, const std::stri
   DBusMessageIter it;
   dbus_message_iter_init_append(reply, &it);
   if (dbus_message_is_method_call(call, kInterface, "GetServerInformation")) {
-    for (const char* s : {"test-server", "tests", "1", "1.2"}) dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &s);
+    for (const char* s : {"test-server", "tests", "1", "1.2"})
+      dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &s);
   } else if (dbus_message_is_method_call(call, kInterface, "GetCapabilities")) {
     // As most desktops do, unless "<call log>.caps" lists others (comma-separated).
     std::string all = "body,body-markup";
@@ -104,7 +105,8 @@ int main(int argc, char** argv) {
   dbus_uint32_t next_id = 1;
   while (dbus_connection_read_write(bus, -1))
     while (DBusMessage* message = dbus_connection_pop_message(bus)) {
-      if (dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_METHOD_CALL) Answer(bus, message, calls, std::string(argv[1]) + ".caps", next_id);
+      if (dbus_message_get_type(message) == DBUS_MESSAGE_TYPE_METHOD_CALL)
+        Answer(bus, message, calls, std::string(argv[1]) + ".caps", next_id);
       dbus_message_unref(message);
     }
   return 0;

@@ -67,9 +67,10 @@ class PrivateSessionBus {
     return s;
   }
   bool Owned() const {
-    const std::string command = "dbus-send --session --dest=org.freedesktop.DBus --print-reply /org/freedesktop/DBus "
-                                "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null "
-                                "| grep -q 'boolean true'";
+    const std::string command =
+        "dbus-send --session --dest=org.freedesktop.DBus --print-reply /org/freedesktop/DBus "
+        "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null "
+        "| grep -q 'boolean true'";
     return std::system(command.c_str()) == 0;
   }
 

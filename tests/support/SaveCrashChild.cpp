@@ -22,10 +22,8 @@ int main(int argc, char** argv) {
   save_testing::SaveRun run(argv[1], static_cast<ESaveType>(type));
   for (long i = 1;; ++i) {
     const int n = int(i % 120);
-    if (n == 0)
-      run.user->NewData();
-    else
-      run.user->UnlockSoundItem(n, ThemeEnum::Theme1);
+    if (n == 0) run.user->NewData();
+    else run.user->UnlockSoundItem(n, ThemeEnum::Theme1);
     if (i == save_testing::kSavesBeforeReady) (void)!::write(ready_fd, "R", 1);
   }
 }

@@ -59,7 +59,8 @@ class Posed {
 
 PerformerLook Look(const std::string& role) {
   ArtData art = LoadArtData(ARTGEN_ART);
-  return PerformerLook{"test", role, Color{0.5f, 0.5f, 0.5f, 1}, "", art.Role(role), false, art.standby_grey, "", false, {}};
+  return PerformerLook{"test", role, Color{0.5f, 0.5f, 0.5f, 1}, "", art.Role(role), false, art.standby_grey, "",
+                       false,  {}};
 }
 
 VerseEvent Hit(double onset) { return VerseEvent{onset, 0.15, false, 1.0}; }
@@ -236,18 +237,16 @@ TEST_P(PictureSizeTest, HasItsSize) {
   EXPECT_EQ(picture.height, GetParam().height) << GetParam().path;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, PictureSizeTest,
-                         ::testing::Values(SizeCase{"art/Theme1/brown_icon.png", 160, 160},
-                                           SizeCase{"art/Theme2/navi_icon_used.png", 160, 160},
-                                           SizeCase{"art/Theme3/pink_standby.png", 342, 388},
-                                           SizeCase{"art/Theme4/bg.png", 1080, 1920},
-                                           SizeCase{"art/Theme5/thumb.png", 400, 400},
-                                           SizeCase{"art/Theme6/btn_home.png", 160, 160},
-                                           SizeCase{"art/Theme6/btn_mute.png", 128, 128},
-                                           SizeCase{"art/Theme1/marker_solo.png", 128, 128},
-                                           SizeCase{"art/Theme2/badge_locked.png", 136, 64},
-                                           SizeCase{"art/Theme3/cycle_track.png", 200, 200}),
-                         [](const auto& info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PictureSizeTest,
+    ::testing::Values(SizeCase{"art/Theme1/brown_icon.png", 160, 160},
+                      SizeCase{"art/Theme2/navi_icon_used.png", 160, 160},
+                      SizeCase{"art/Theme3/pink_standby.png", 342, 388}, SizeCase{"art/Theme4/bg.png", 1080, 1920},
+                      SizeCase{"art/Theme5/thumb.png", 400, 400}, SizeCase{"art/Theme6/btn_home.png", 160, 160},
+                      SizeCase{"art/Theme6/btn_mute.png", 128, 128}, SizeCase{"art/Theme1/marker_solo.png", 128, 128},
+                      SizeCase{"art/Theme2/badge_locked.png", 136, 64},
+                      SizeCase{"art/Theme3/cycle_track.png", 200, 200}),
+    [](const auto& info) { return std::to_string(info.index); });
 
 TEST(Pictures, UsedIconIsTheIconAtFortyPercent) {
   for (const char* name : {"Theme1/hat", "Theme4/ufo", "Theme5/robot"}) {
@@ -317,8 +316,11 @@ TEST(Pictures, NoTwoThemesShowTheSameFigure) {
   for (const auto& [name, themes] : themes_of)
     for (size_t i = 0; i < themes.size(); ++i)
       for (size_t k = i + 1; k < themes.size(); ++k) {
-        auto icon = [&, name = name](const std::string& theme) { return Decode(fs::path(kContent) / "art" / theme / (name + "_icon.png")); };
-        EXPECT_GT(ColourDifference(icon(themes[i]), icon(themes[k])), 12.0) << name << " in " << themes[i] << " and " << themes[k];
+        auto icon = [&, name = name](const std::string& theme) {
+          return Decode(fs::path(kContent) / "art" / theme / (name + "_icon.png"));
+        };
+        EXPECT_GT(ColourDifference(icon(themes[i]), icon(themes[k])), 12.0)
+            << name << " in " << themes[i] << " and " << themes[k];
       }
 }
 
@@ -335,7 +337,9 @@ TEST(Pictures, PerformersOfAThemeHaveTheirOwnSilhouettes) {
     ASSERT_EQ(cast.size(), 10u) << theme;
     for (size_t i = 0; i < cast.size(); ++i)
       for (size_t k = i + 1; k < cast.size(); ++k) {
-        auto muted = [&, theme = theme](const std::string& name) { return Decode(fs::path(kContent) / "art" / theme / (name + "_standby.png")); };
+        auto muted = [&, theme = theme](const std::string& name) {
+          return Decode(fs::path(kContent) / "art" / theme / (name + "_standby.png"));
+        };
         const double overlap = SilhouetteOverlap(muted(cast[i]), muted(cast[k]));
         EXPECT_LT(overlap, twins(cast[i], cast[k]) ? 0.8 : 0.9) << theme << ": " << cast[i] << " and " << cast[k];
       }
@@ -377,10 +381,8 @@ TEST_P(BrokenArtDataTest, GivesAClearError) {
   const BrokenCase& c = GetParam();
   ArtData art;
   try {
-    if (c.themes)
-      ParseThemes(c.text, "themes.json", art);
-    else
-      ParsePerformers(c.text, "performers.json", art);
+    if (c.themes) ParseThemes(c.text, "themes.json", art);
+    else ParsePerformers(c.text, "performers.json", art);
     FAIL() << c.label << ": no error";
   } catch (const ArtError& error) {
     EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.label << ": " << error.what();
@@ -392,8 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenCase{"not JSON", true, "{\"themes\": [", "themes.json: not valid JSON"},
         BrokenCase{"no themes", true, "{}", "themes.json: missing field 'themes'"},
-        BrokenCase{"bad colour", true,
-                   R"({"themes": [{"theme": "Theme1", "decor": "sun", "sky_top": "blue"}]})",
+        BrokenCase{"bad colour", true, R"({"themes": [{"theme": "Theme1", "decor": "sun", "sky_top": "blue"}]})",
                    "themes[0] (Theme1): 'sky_top' must be a colour"},
         BrokenCase{"unknown decor", true, R"({"themes": [{"theme": "Theme1", "decor": "rain"}]})",
                    "themes[0] (Theme1): unknown decor 'rain'"},
@@ -403,8 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"role too wide", false,
                    R"({"colors": {}, "props": {}, "roles": {"bass": {"shape": "boxy", "width": 900}}})",
                    "roles: bass: 'width' is 900"},
-        BrokenCase{"shape word", false,
-                   R"({"colors": {}, "props": {}, "roles": {"bass": {"shape": "tall"}}})",
+        BrokenCase{"shape word", false, R"({"colors": {}, "props": {}, "roles": {"bass": {"shape": "tall"}}})",
                    "'shape' must be \"round\" or \"boxy\""}),
     [](const auto& info) { return std::to_string(info.index); });
 

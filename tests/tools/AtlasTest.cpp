@@ -51,7 +51,8 @@ TEST(Atlas, EveryPartBecomesASoftEdgedRegionCoveringItsShape) {
   EXPECT_EQ(data.atlas.height, painted.height);
   // The two eyes share one picture; the wink, the square and the shadow have their own.
   EXPECT_EQ(data.atlas.regions.size(), 4u);
-  EXPECT_EQ(painted.skeleton["slots"][0]["attachments"][0]["region"], painted.skeleton["slots"][1]["attachments"][0]["region"]);
+  EXPECT_EQ(painted.skeleton["slots"][0]["attachments"][0]["region"],
+            painted.skeleton["slots"][1]["attachments"][0]["region"]);
 
   for (size_t s = 0; s < data.slots.size(); ++s)
     for (size_t k = 0; k < data.slots[s].attachments.size(); ++k) {
@@ -70,7 +71,8 @@ TEST(Atlas, EveryPartBecomesASoftEdgedRegionCoveringItsShape) {
       }
       // Its middle is the shape's colour, fully covered (the shadow as clear as its colour), and its
       // corner is clear.
-      const engine::AtlasRegion& cell = *data.atlas.Find(painted.skeleton["slots"][s]["attachments"][k]["region"].get<std::string>());
+      const engine::AtlasRegion& cell =
+          *data.atlas.Find(painted.skeleton["slots"][s]["attachments"][k]["region"].get<std::string>());
       const Texel middle = At(painted, cell.x + cell.width / 2, cell.y + cell.height / 2);
       EXPECT_NEAR(middle.r, shape.color.r * 255, 1);
       EXPECT_NEAR(middle.a, shape.color.a * 255, 1);
@@ -78,10 +80,12 @@ TEST(Atlas, EveryPartBecomesASoftEdgedRegionCoveringItsShape) {
     }
 
   // Along a row through the square's middle the edge is a ramp of partly covered texels, not a step.
-  const engine::AtlasRegion& square = *data.atlas.Find(painted.skeleton["slots"][2]["attachments"][0]["region"].get<std::string>());
+  const engine::AtlasRegion& square =
+      *data.atlas.Find(painted.skeleton["slots"][2]["attachments"][0]["region"].get<std::string>());
   int partial = 0;
   for (int y = square.y; y < square.y + square.height; ++y)
-    for (int x = square.x; x < square.x + square.width; ++x) partial += At(painted, x, y).a > 10 && At(painted, x, y).a < 245;
+    for (int x = square.x; x < square.x + square.width; ++x)
+      partial += At(painted, x, y).a > 10 && At(painted, x, y).a < 245;
   EXPECT_GT(partial, 40);
 }
 

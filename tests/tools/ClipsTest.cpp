@@ -34,13 +34,13 @@ bool Quiet(int16_t sample) { return sample >= -kQuiet && sample <= kQuiet; }
 // The game's sound names after "None" (the data contract, exact letter case).
 const std::vector<std::string>& GameSounds() {
   static const std::vector<std::string> kNames = {
-      "click",    "blue1",     "blue2",    "Brown",     "Green",     "Grey1",    "Grey2",    "Hat1",     "Hat2",
-      "mint1",    "mint2",     "Navi1",    "Navi2",     "Orange",    "Pc1",      "Pc2",      "Pin",      "Pink1",
-      "Pink2",    "Purple1",   "Purple2",  "Red",       "robot",     "Sun",      "sun2",     "Tree1",    "Tree2",
-      "UFO",      "White",     "Yellow1",  "Yellow2",   "H_Blue1",   "H_Blue2",  "H_Brown",  "H_Green",  "H_Grey1",
-      "H_Grey2",  "H_Hat1",    "H_Hat2",   "H_Mint1",   "H_Mint2",   "H_Navi0",  "H_Navi2",  "H_Orange", "H_Pc1",
-      "H_Pc2",    "H_Pin",     "H_Pink1",  "H_Pink2",   "H_Purple1", "H_Purple2", "H_Red",   "H_Robot",  "H_Sun1",
-      "H_Sun2",   "H_Tree1",   "H_Tree2",  "H_UFO",     "H_White1",  "H_White2", "H_Yellow1", "H_Yellow2"};
+      "click",   "blue1",   "blue2",   "Brown",   "Green",     "Grey1",     "Grey2",     "Hat1",     "Hat2",
+      "mint1",   "mint2",   "Navi1",   "Navi2",   "Orange",    "Pc1",       "Pc2",       "Pin",      "Pink1",
+      "Pink2",   "Purple1", "Purple2", "Red",     "robot",     "Sun",       "sun2",      "Tree1",    "Tree2",
+      "UFO",     "White",   "Yellow1", "Yellow2", "H_Blue1",   "H_Blue2",   "H_Brown",   "H_Green",  "H_Grey1",
+      "H_Grey2", "H_Hat1",  "H_Hat2",  "H_Mint1", "H_Mint2",   "H_Navi0",   "H_Navi2",   "H_Orange", "H_Pc1",
+      "H_Pc2",   "H_Pin",   "H_Pink1", "H_Pink2", "H_Purple1", "H_Purple2", "H_Red",     "H_Robot",  "H_Sun1",
+      "H_Sun2",  "H_Tree1", "H_Tree2", "H_UFO",   "H_White1",  "H_White2",  "H_Yellow1", "H_Yellow2"};
   return kNames;
 }
 
@@ -55,7 +55,8 @@ std::vector<std::string> Verses(bool night) {
 
 std::string Performer(std::string name) {
   while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back()))) name.pop_back();
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return name;
 }
 
@@ -213,7 +214,8 @@ TEST_F(ClipsTest, EventsLieOnTheSixteenthGridOfTheFamily) {
 // Energy jumps right after every hit the pattern places, and (in the dry day family, where no echo
 // lands on the grid) does not jump on steps the pattern leaves empty: audio and event list agree.
 TEST_F(ClipsTest, DrumEnergyRisesExactlyWhereThePatternHits) {
-  const std::vector<std::string> drums = {"Brown", "Grey1", "Grey2", "Hat1", "Hat2", "Red", "Pin", "H_Brown", "H_Grey1", "H_Grey2", "H_Hat1", "H_Pin"};
+  const std::vector<std::string> drums = {"Brown", "Grey1",   "Grey2",   "Hat1",    "Hat2",   "Red",
+                                          "Pin",   "H_Brown", "H_Grey1", "H_Grey2", "H_Hat1", "H_Pin"};
   for (const std::string& name : drums) {
     const ClipSamples& wav = Clip(name);
     const nlohmann::json events = Events(name);
@@ -304,10 +306,11 @@ TEST_F(ClipsTest, LoudestSevenPerformersOfAFamilySumWithinTheLimitersReach) {
     EXPECT_LT(PeakOfSum(loudest), bound) << (night ? "night" : "day");
   }
   // A full band of all six roles, as a theme puts on the stage, stays within it too.
-  const std::vector<std::vector<std::string>> bands = {{"Brown", "Grey1", "Navi1", "Green", "blue1", "Orange", "UFO"},
-                                                       {"Red", "Purple2", "Tree1", "Sun", "robot", "Pc2", "Pin"},
-                                                       {"H_Brown", "H_Grey1", "H_Navi0", "H_Green", "H_Blue1", "H_Orange", "H_UFO"},
-                                                       {"H_Hat1", "H_Purple1", "H_Mint2", "H_Pink1", "H_Yellow1", "H_White1", "H_Pc1"}};
+  const std::vector<std::vector<std::string>> bands = {
+      {"Brown", "Grey1", "Navi1", "Green", "blue1", "Orange", "UFO"},
+      {"Red", "Purple2", "Tree1", "Sun", "robot", "Pc2", "Pin"},
+      {"H_Brown", "H_Grey1", "H_Navi0", "H_Green", "H_Blue1", "H_Orange", "H_UFO"},
+      {"H_Hat1", "H_Purple1", "H_Mint2", "H_Pink1", "H_Yellow1", "H_White1", "H_Pc1"}};
   for (const auto& band : bands) {
     std::vector<const Pcm*> clips;
     for (const std::string& name : band) clips.push_back(&Clip(name).samples);

@@ -2,9 +2,9 @@
 // skeletons, pictures, and no clipping when a theme's loudest seven performers play together.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "game/data/CatalogueCheck.h"
@@ -48,7 +48,8 @@ TEST_F(ContentRulesTest, ShortLongAndMissingClipsAreReported) {
   for (auto [from, to] : {std::pair{"click", "Brown"}, std::pair{"bgm", "Navi1"}}) {
     std::ifstream in(copy / "audio" / (std::string(from) + ".ogg"), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ofstream(copy / "audio" / (std::string(to) + ".ogg"), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(copy / "audio" / (std::string(to) + ".ogg"), std::ios::binary)
+        .write(bytes.data(), std::streamsize(bytes.size()));
   }
   std::vector<std::string> problems;
   EXPECT_FALSE(CheckClips(*catalogue, copy, problems));
@@ -109,7 +110,8 @@ TEST_F(ContentRulesTest, AHissingClipIsFoundAndNamed) {
     last = white;
   }
   const std::vector<uint8_t> image = musicgen::EncodeOggVorbis(noise, 48000, 2, 0.4f, 3);
-  std::ofstream(copy / "audio" / "Brown.ogg", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+  std::ofstream(copy / "audio" / "Brown.ogg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
   const HissMix mix = BrightestSevenMix(*catalogue, ThemeEnum::Theme1, 1, copy);
   std::vector<std::string> problems;
   EXPECT_FALSE(CheckClips(*catalogue, copy, problems));
@@ -118,7 +120,8 @@ TEST_F(ContentRulesTest, AHissingClipIsFoundAndNamed) {
   EXPECT_NE(std::find(mix.clips.begin(), mix.clips.end(), "Brown"), mix.clips.end());
   bool named = false;
   for (const std::string& p : problems)
-    named = named || (p.starts_with("Theme1: ") && p.find("Brown") != std::string::npos && p.find("in verse 1 lies above 4000 Hz") != std::string::npos);
+    named = named || (p.starts_with("Theme1: ") && p.find("Brown") != std::string::npos &&
+                      p.find("in verse 1 lies above 4000 Hz") != std::string::npos);
   EXPECT_TRUE(named) << ::testing::PrintToString(problems);
 }
 

@@ -2,9 +2,9 @@
 // parts agree with their family's chords, and the event lists carry exactly the pattern's events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -33,13 +33,17 @@ class ContentTest : public ::testing::Test {
 
 TEST_F(ContentTest, EveryPerformerPlaysItsRoleInBothFamilies) {
   const std::map<std::string, std::vector<std::string>> roles = {
-      {"beats", {"Brown", "Grey1", "Grey2", "Hat1", "Hat2", "Red", "H_Brown", "H_Grey1", "H_Grey2", "H_Hat1", "H_Hat2", "H_Red"}},
+      {"beats",
+       {"Brown", "Grey1", "Grey2", "Hat1", "Hat2", "Red", "H_Brown", "H_Grey1", "H_Grey2", "H_Hat1", "H_Hat2",
+        "H_Red"}},
       {"bass", {"Navi1", "Navi2", "Purple1", "Purple2", "H_Navi0", "H_Navi2", "H_Purple1", "H_Purple2"}},
       {"harmony", {"Green", "mint1", "mint2", "Tree1", "Tree2", "H_Green", "H_Mint1", "H_Mint2", "H_Tree1", "H_Tree2"}},
-      {"melody", {"blue1", "blue2", "Pink1", "Pink2", "Yellow1", "Yellow2", "Sun", "sun2", "H_Blue1", "H_Blue2", "H_Pink1",
-                  "H_Pink2", "H_Yellow1", "H_Yellow2", "H_Sun1", "H_Sun2"}},
-      {"voices", {"Orange", "White", "Pin", "Pc1", "Pc2", "robot", "H_Orange", "H_White1", "H_White2", "H_Pin", "H_Pc1",
-                  "H_Pc2", "H_Robot"}},
+      {"melody",
+       {"blue1", "blue2", "Pink1", "Pink2", "Yellow1", "Yellow2", "Sun", "sun2", "H_Blue1", "H_Blue2", "H_Pink1",
+        "H_Pink2", "H_Yellow1", "H_Yellow2", "H_Sun1", "H_Sun2"}},
+      {"voices",
+       {"Orange", "White", "Pin", "Pc1", "Pc2", "robot", "H_Orange", "H_White1", "H_White2", "H_Pin", "H_Pc1", "H_Pc2",
+        "H_Robot"}},
       {"effects", {"UFO", "H_UFO"}},
   };
   size_t verses = 0;
@@ -81,13 +85,13 @@ TEST_F(ContentTest, NotesStruckOnAChordChangeBelongToThatChord) {
 // rhythm (onset, length and drum sound of every event) shares less than half with its day twin's.
 TEST_F(ContentTest, NightVersesHaveGroovesOfTheirOwn) {
   const std::pair<const char*, const char*> twins[] = {
-      {"Brown", "H_Brown"},     {"Grey1", "H_Grey1"},     {"Grey2", "H_Grey2"},   {"Hat1", "H_Hat1"},
-      {"Hat2", "H_Hat2"},       {"Red", "H_Red"},         {"Navi1", "H_Navi0"},   {"Navi2", "H_Navi2"},
-      {"Purple1", "H_Purple1"}, {"Purple2", "H_Purple2"}, {"Green", "H_Green"},   {"mint1", "H_Mint1"},
-      {"mint2", "H_Mint2"},     {"Tree1", "H_Tree1"},     {"Tree2", "H_Tree2"},   {"blue1", "H_Blue1"},
-      {"blue2", "H_Blue2"},     {"Pink1", "H_Pink1"},     {"Pink2", "H_Pink2"},   {"Yellow1", "H_Yellow1"},
-      {"Yellow2", "H_Yellow2"}, {"Sun", "H_Sun1"},        {"sun2", "H_Sun2"},     {"Orange", "H_Orange"},
-      {"White", "H_White1"},    {"Pin", "H_Pin"},         {"Pc1", "H_Pc1"},       {"Pc2", "H_Pc2"},
+      {"Brown", "H_Brown"},     {"Grey1", "H_Grey1"},     {"Grey2", "H_Grey2"}, {"Hat1", "H_Hat1"},
+      {"Hat2", "H_Hat2"},       {"Red", "H_Red"},         {"Navi1", "H_Navi0"}, {"Navi2", "H_Navi2"},
+      {"Purple1", "H_Purple1"}, {"Purple2", "H_Purple2"}, {"Green", "H_Green"}, {"mint1", "H_Mint1"},
+      {"mint2", "H_Mint2"},     {"Tree1", "H_Tree1"},     {"Tree2", "H_Tree2"}, {"blue1", "H_Blue1"},
+      {"blue2", "H_Blue2"},     {"Pink1", "H_Pink1"},     {"Pink2", "H_Pink2"}, {"Yellow1", "H_Yellow1"},
+      {"Yellow2", "H_Yellow2"}, {"Sun", "H_Sun1"},        {"sun2", "H_Sun2"},   {"Orange", "H_Orange"},
+      {"White", "H_White1"},    {"Pin", "H_Pin"},         {"Pc1", "H_Pc1"},     {"Pc2", "H_Pc2"},
       {"robot", "H_Robot"},     {"UFO", "H_UFO"}};
   auto rhythm = [&](const char* name) {
     std::set<std::tuple<int, int, std::string>> out;

@@ -15,8 +15,8 @@ TEST(ParsePitchTest, ReadsNamesAndRejectsOthers) {
   const struct {
     const char* text;
     int midi;
-  } cases[] = {{"A4", 69}, {"C4", 60}, {"C#3", 49}, {"Bb2", 46}, {"E1", 28}, {"G8", 115},
-               {"H4", -1}, {"A", -1}, {"a4", -1}, {"C#", -1}, {"A44", -1}, {"", -1}};
+  } cases[] = {{"A4", 69}, {"C4", 60}, {"C#3", 49}, {"Bb2", 46}, {"E1", 28},  {"G8", 115},
+               {"H4", -1}, {"A", -1},  {"a4", -1},  {"C#", -1},  {"A44", -1}, {"", -1}};
   for (const auto& c : cases) EXPECT_EQ(ParsePitch(c.text), c.midi) << c.text;
 }
 
@@ -84,12 +84,15 @@ TEST(ParseContentTest, MalformedEntriesNameTheFileAndEntry) {
       {Document("", R"({"name": "Brown", "family": "day", "role": "solo", "tracks": [{"instrument": "kit"}]})"),
        "bad.json: clip 'Brown': role 'solo' has no level"},
       {Document("", "{" + beats + R"("tracks": []})"), "bad.json: clip 'Brown': needs at least one track"},
-      {Document("", "{" + beats + R"("tracks": [{"instrument": "kit"}]}, {)" + beats + R"("tracks": [{"instrument": "kit"}]})"),
+      {Document("", "{" + beats + R"("tracks": [{"instrument": "kit"}]}, {)" + beats +
+                        R"("tracks": [{"instrument": "kit"}]})"),
        "bad.json: clip 'Brown': is defined twice"},
-      {Document(R"(, "cycle_frames": 230000)", ""), "bad.json: family 0 'day': 'cycle_frames' says 230000 but the tempo gives 230400"},
+      {Document(R"(, "cycle_frames": 230000)", ""),
+       "bad.json: family 0 'day': 'cycle_frames' says 230000 but the tempo gives 230400"},
       {Document(R"(, "bpm": "fast")", ""), "bad.json: family 0 'day': 'bpm' must be a number"},
       {Document("", R"({"family": "day"})"), "bad.json: clip 0: missing 'name'"},
-      {Document("", "{" + lead + R"("tracks": [{"instrument": "lead", "pna": 0.5}]})"), "bad.json: clip 'blue1' track 0: unknown field 'pna'"},
+      {Document("", "{" + lead + R"("tracks": [{"instrument": "lead", "pna": 0.5}]})"),
+       "bad.json: clip 'blue1' track 0: unknown field 'pna'"},
       {Document(R"(, "echo": {"step": 3})", ""), "bad.json: family 0 'day' echo: unknown field 'step'"},
   };
   for (const auto& c : cases) {
@@ -106,8 +109,8 @@ TEST(MusicgenProgramTest, MalformedPatternFileFailsWithItsNameAndEntry) {
       "levels": {"rms_dbfs": {"melody": -20}}})";
   std::ofstream(folder / "patterns.json") << R"({"clips": [{"name": "blue1", "family": "day", "role": "melody",
       "tracks": [{"instrument": "lead", "events": [[0, 2, "Q9"]]}]}]})";
-  const std::string command = std::string(MUSICGEN_EXE) + " --content " + folder.string() + " --out " +
-                              (folder / "out").string() + " 2>&1";
+  const std::string command =
+      std::string(MUSICGEN_EXE) + " --content " + folder.string() + " --out " + (folder / "out").string() + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;
@@ -115,7 +118,8 @@ TEST(MusicgenProgramTest, MalformedPatternFileFailsWithItsNameAndEntry) {
   while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
   const int status = ::pclose(pipe);
   EXPECT_NE(status, 0);
-  EXPECT_NE(output.find("patterns.json: clip 'blue1' track 0 event 0: 'Q9' is not a pitch"), std::string::npos) << output;
+  EXPECT_NE(output.find("patterns.json: clip 'blue1' track 0 event 0: 'Q9' is not a pitch"), std::string::npos)
+      << output;
   EXPECT_FALSE(fs::exists(folder / "out" / "blue1.wav"));
   fs::remove_all(folder);
 }

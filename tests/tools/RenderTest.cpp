@@ -23,7 +23,8 @@ class RenderTest : public ::testing::Test {
         {"name": "day", "bpm": 100, "key": "A minor", "scale": ["A","B","C","D","E","F","G"]},
         {"name": "night", "bpm": 90, "key": "D minor", "scale": ["D","E","F","G","A","Bb","C#"], "detune_cents": 7,
          "brightness": 0.75, "echo": {"steps": 3, "feedback": 0.4, "mix": 0.3}, "tail_ms": 80}],
-        "levels": {"rms_dbfs": {"beats": -20, "melody": -20}}, "clips": [)" + clips + "]}",
+        "levels": {"rms_dbfs": {"beats": -20, "melody": -20}}, "clips": [)" +
+                     clips + "]}",
                  "test.json", content_);
     ValidateContent(content_);
   }
@@ -45,11 +46,11 @@ TEST_F(RenderTest, EveryInstrumentStartsOnItsGridStep) {
     const char* family;
     const char* instrument;
     const char* what;
-  } cases[] = {{"day", "kit", "kick"},      {"day", "kit", "hat"},     {"day", "kit", "clap"},   {"night", "kit", "snare"},
-               {"night", "kit", "vhat"},    {"day", "kit", "riser"},   {"day", "sub", "A1"},     {"night", "bass", "D2"},
-               {"day", "pad", "C4"},        {"night", "pluck", "F4"},  {"day", "organ", "E4"},   {"day", "lead", "A4"},
-               {"night", "bell", "A5"},     {"day", "whistle", "E5"},  {"night", "chime", "D6"}, {"day", "ooh", "C4"},
-               {"night", "ah", "F4"},       {"day", "vocoder", "G4"},  {"night", "talkbox", "A3"}};
+  } cases[] = {{"day", "kit", "kick"},   {"day", "kit", "hat"},    {"day", "kit", "clap"},    {"night", "kit", "snare"},
+               {"night", "kit", "vhat"}, {"day", "kit", "riser"},  {"day", "sub", "A1"},      {"night", "bass", "D2"},
+               {"day", "pad", "C4"},     {"night", "pluck", "F4"}, {"day", "organ", "E4"},    {"day", "lead", "A4"},
+               {"night", "bell", "A5"},  {"day", "whistle", "E5"}, {"night", "chime", "D6"},  {"day", "ooh", "C4"},
+               {"night", "ah", "F4"},    {"day", "vocoder", "G4"}, {"night", "talkbox", "A3"}};
   std::string clips;
   for (const auto& c : cases) {
     if (!clips.empty()) clips += ",";
@@ -72,7 +73,8 @@ TEST_F(RenderTest, EveryInstrumentStartsOnItsGridStep) {
 // A note held across the cycle's end rings on through the first part of the tail as it sounded before
 // (a late pass finds no hole), then fades to exact silence. Without a tail the fade ends on the cycle.
 TEST_F(RenderTest, HeldNoteRingsThroughTheTailThenEndsInSilence) {
-  Load(R"({"name": "night", "family": "night", "role": "melody", "tracks": [{"instrument": "pad", "events": [[0, 32, "D4"]]}]},
+  Load(
+      R"({"name": "night", "family": "night", "role": "melody", "tracks": [{"instrument": "pad", "events": [[0, 32, "D4"]]}]},
          {"name": "day", "family": "day", "role": "melody", "tracks": [{"instrument": "pad", "events": [[0, 32, "C4"]]}]})");
   for (size_t i = 0; i < 2; ++i) {
     const Family& family = *content_.FindFamily(content_.clips[i].family);
@@ -120,7 +122,8 @@ double PeriodAt(const Stereo& audio, int64_t from, double hz) {
 // No held note is a test tone: the whistle and the sub bend their pitch (scoop, vibrato), the chime's
 // partials beat so its decay swells and falls instead of shrinking smoothly.
 TEST_F(RenderTest, HeldNotesMoveInsteadOfSoundingLikeTestTones) {
-  Load(R"({"name": "whistle", "family": "day", "role": "melody", "tracks": [{"instrument": "whistle", "events": [[0, 16, "E5"]]}]},
+  Load(
+      R"({"name": "whistle", "family": "day", "role": "melody", "tracks": [{"instrument": "whistle", "events": [[0, 16, "E5"]]}]},
          {"name": "sub", "family": "day", "role": "melody", "tracks": [{"instrument": "sub", "events": [[0, 16, "A1"]]}]},
          {"name": "chime", "family": "day", "role": "melody", "tracks": [{"instrument": "chime", "events": [[0, 16, "A5"]]}]})");
   const double hz[] = {MidiToHz(76), MidiToHz(33)};
@@ -149,7 +152,8 @@ TEST_F(RenderTest, HeldNotesMoveInsteadOfSoundingLikeTestTones) {
 
 TEST_F(RenderTest, LoopingClipWrapsItsTailOntoTheStart) {
   // A bell struck on the last step rings past the end; in a loop it must continue at the start.
-  Load(R"({"name": "loop", "family": "day", "role": "melody", "loop": true, "tracks": [{"instrument": "bell", "events": [[31, 1, "A5"]]}]},
+  Load(
+      R"({"name": "loop", "family": "day", "role": "melody", "loop": true, "tracks": [{"instrument": "bell", "events": [[31, 1, "A5"]]}]},
          {"name": "once", "family": "day", "role": "melody", "tracks": [{"instrument": "bell", "events": [[31, 1, "A5"]]}]})");
   const Stereo looped = Render(0);
   const Stereo once = Render(1);
@@ -190,8 +194,9 @@ TEST(NormaliseTest, HitsTheTargetAndNeverPassesTheCeiling) {
 
 TEST(FamilyMixTest, FailsWhenTheLoudestClipsSumPastTheBoundAndCountsOnePerPerformer) {
   Content content;
-  ParseContent(R"({"families": [{"name": "day", "bpm": 100}], "levels": {"rms_dbfs": {"beats": -20}, "loudest_count": 3}})",
-               "levels.json", content);
+  ParseContent(
+      R"({"families": [{"name": "day", "bpm": 100}], "levels": {"rms_dbfs": {"beats": -20}, "loudest_count": 3}})",
+      "levels.json", content);
   const std::string names[] = {"Brown", "Hat1", "Hat2", "Red"};
   for (const std::string& name : names) {
     Clip clip;
@@ -207,8 +212,8 @@ TEST(FamilyMixTest, FailsWhenTheLoudestClipsSumPastTheBoundAndCountsOnePerPerfor
       RenderedClip clip;
       clip.clip = &content.clips[i];
       clip.family = &content.families[0];
-      clip.pcm.assign(2000, static_cast<int16_t>(amplitudes[i] * 32768));  // 1000 stereo frames
-      clip.pcm[2 * 720] = static_cast<int16_t>(amplitudes[i] * 32768 * 1.1);    // a louder left sample 15 ms in
+      clip.pcm.assign(2000, static_cast<int16_t>(amplitudes[i] * 32768));     // 1000 stereo frames
+      clip.pcm[2 * 720] = static_cast<int16_t>(amplitudes[i] * 32768 * 1.1);  // a louder left sample 15 ms in
       clip.loudness = MeasurePcm(clip.pcm);
       clips.push_back(clip);
     }
@@ -228,8 +233,9 @@ TEST(FamilyMixTest, FailsWhenTheLoudestClipsSumPastTheBoundAndCountsOnePerPerfor
     CheckFamilyMixes(content, rendered({0.31, 0.3, 0.32, 0.31}));
     FAIL() << "a sum of 1.03 must fail";
   } catch (const LevelError& error) {
-    EXPECT_NE(std::string(error.what()).find("family 'day': the loudest 3 clips (Hat2, Brown, Red) sum to a peak of 1.0"),
-              std::string::npos)
+    EXPECT_NE(
+        std::string(error.what()).find("family 'day': the loudest 3 clips (Hat2, Brown, Red) sum to a peak of 1.0"),
+        std::string::npos)
         << error.what();
     EXPECT_NE(std::string(error.what()).find("at 0.015 s (step 0)"), std::string::npos) << error.what();
   }

@@ -87,7 +87,10 @@ bool ParseHexColor(const std::string& text, Color& out) {
     int value = 0;
     for (size_t k = i; k < i + 2; ++k) {
       char c = text[k];
-      int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      int digit = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                         : -1;
       if (digit < 0) return false;
       value = value * 16 + digit;
     }
@@ -107,8 +110,9 @@ void ParseThemes(const std::string& text, const std::string& file, ArtData& art)
     ThemeArt theme;
     theme.theme = StringField(entry, "theme", where);
     where += " (" + theme.theme + ")";
-    OnlyFields(entry, {"theme", "mood", "decor", "sky_top", "sky_bottom", "floor", "floor_dark", "accent", "accent2",
-                       "glow", "creature", "creature_accent", "speaker_body", "button", "glyph", "light", "speaker_bpm"},
+    OnlyFields(entry,
+               {"theme", "mood", "decor", "sky_top", "sky_bottom", "floor", "floor_dark", "accent", "accent2", "glow",
+                "creature", "creature_accent", "speaker_body", "button", "glyph", "light", "speaker_bpm"},
                where);
     theme.decor = StringField(entry, "decor", where);
     if (!kDecors.count(theme.decor)) Fail(where, "unknown decor '" + theme.decor + "'");
@@ -135,10 +139,12 @@ void ParseThemes(const std::string& text, const std::string& file, ArtData& art)
 
 void ParsePerformers(const std::string& text, const std::string& file, ArtData& art) {
   json document = Parse(text, file);
-  OnlyFields(document, {"about", "colors", "props", "roles", "costumes", "bodies", "features", "standby_grey", "sizes"}, file);
+  OnlyFields(document, {"about", "colors", "props", "roles", "costumes", "bodies", "features", "standby_grey", "sizes"},
+             file);
   const json& colors = Field(document, "colors", file);
   if (!colors.is_object()) Fail(file, "'colors' must map art names to colours");
-  for (auto it = colors.begin(); it != colors.end(); ++it) art.colors[it.key()] = ColorField(colors, it.key().c_str(), file + ": colors");
+  for (auto it = colors.begin(); it != colors.end(); ++it)
+    art.colors[it.key()] = ColorField(colors, it.key().c_str(), file + ": colors");
   const json& props = Field(document, "props", file);
   if (!props.is_object()) Fail(file, "'props' must map art names to props");
   static const std::set<std::string> kProps = {"hat", "leaves", "rays", "saucer", "antenna", "monitor", "pin"};
@@ -175,9 +181,11 @@ void ParsePerformers(const std::string& text, const std::string& file, ArtData& 
     costume.tint_amount = NumberField(*it, "tint_amount", where, 0, 1);
     costume.trim = ColorField(*it, "trim", where);
     costume.headwear = StringField(*it, "headwear", where);
-    if (!kHeadwear.count(costume.headwear)) Fail(where, "'headwear' must be one of cap, headlamp, bow, candle, helmet, mushroom");
+    if (!kHeadwear.count(costume.headwear))
+      Fail(where, "'headwear' must be one of cap, headlamp, bow, candle, helmet, mushroom");
     costume.outfit = StringField(*it, "outfit", where);
-    if (!kOutfits.count(costume.outfit)) Fail(where, "'outfit' must be one of neckerchief, vest, sprinkles, sheet, belt, leaves");
+    if (!kOutfits.count(costume.outfit))
+      Fail(where, "'outfit' must be one of neckerchief, vest, sprinkles, sheet, belt, leaves");
     if (auto features = it->find("features"); features != it->end()) {
       if (!features->is_object()) Fail(where, "'features' must map art names to features");
       for (auto feature = features->begin(); feature != features->end(); ++feature)
@@ -210,8 +218,10 @@ void ParsePerformers(const std::string& text, const std::string& file, ArtData& 
   art.standby_grey = ColorField(document, "standby_grey", file);
   const json& sizes = Field(document, "sizes", file);
   std::string where = file + ": sizes";
-  OnlyFields(sizes, {"icon", "figure_width", "figure_height", "figure_floor", "figure_scale", "atlas_scale", "button",
-                     "slot_button", "slot_button_disc", "marker"}, where);
+  OnlyFields(sizes,
+             {"icon", "figure_width", "figure_height", "figure_floor", "figure_scale", "atlas_scale", "button",
+              "slot_button", "slot_button_disc", "marker"},
+             where);
   art.sizes.icon = int(NumberField(sizes, "icon", where, 16, 1024));
   art.sizes.figure_width = int(NumberField(sizes, "figure_width", where, 64, 1024));
   art.sizes.figure_height = int(NumberField(sizes, "figure_height", where, 64, 1024));
@@ -268,7 +278,8 @@ std::string ArtData::FeatureOf(const std::string& name, const std::string& theme
 
 const Costume& ArtData::CostumeOf(const std::string& theme) const {
   auto it = costumes.find(theme);
-  if (it == costumes.end()) throw ArtError("content/art/performers.json: costumes: no costume for theme '" + theme + "'");
+  if (it == costumes.end())
+    throw ArtError("content/art/performers.json: costumes: no costume for theme '" + theme + "'");
   return it->second;
 }
 

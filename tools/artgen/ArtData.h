@@ -42,8 +42,8 @@ struct Costume {
   Color tint;
   double tint_amount = 0;  // 0 keeps each performer's own colour, 1 is the tint alone
   Color trim;
-  std::string headwear;  // "cap", "headlamp", "bow", "candle", "helmet" or "mushroom"
-  std::string outfit;    // "neckerchief", "vest", "sprinkles", "sheet", "belt" or "leaves"
+  std::string headwear;                         // "cap", "headlamp", "bow", "candle", "helmet" or "mushroom"
+  std::string outfit;                           // "neckerchief", "vest", "sprinkles", "sheet", "belt" or "leaves"
   std::map<std::string, std::string> features;  // art name -> the feature it wears in this theme instead of its own
 };
 
@@ -75,9 +75,9 @@ struct ArtData {
   std::map<std::string, Color> colors;       // art name -> body colour
   std::map<std::string, std::string> props;  // art name -> prop ("hat", "leaves", ...); absent: none
   std::map<std::string, RoleShape> roles;
-  std::map<std::string, Costume> costumes;        // theme -> its cast's costume
-  std::map<std::string, BodyOverride> bodies;     // art name -> its own outline
-  std::map<std::string, std::string> features;    // art name -> ears, cat, bunny, horns, fin, tuft, spikes or puff
+  std::map<std::string, Costume> costumes;      // theme -> its cast's costume
+  std::map<std::string, BodyOverride> bodies;   // art name -> its own outline
+  std::map<std::string, std::string> features;  // art name -> ears, cat, bunny, horns, fin, tuft, spikes or puff
   Color standby_grey;
   Sizes sizes;
 

@@ -18,8 +18,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kMargin = 4;   // clear texels around a shape inside its cell
-constexpr int kSpacing = 2;  // texels between cells
+constexpr int kMargin = 4;        // clear texels around a shape inside its cell
+constexpr int kSpacing = 2;       // texels between cells
 constexpr int kAtlasWidth = 512;  // wider only for a part that needs it
 
 double R(double v) { return std::round(v * 10000.0) / 10000.0; }
@@ -130,7 +130,8 @@ PaintedSkeleton PaintSkeleton(const json& shapes, const std::string& atlas_path,
 
   json regions = json::array();
   for (const Cell& cell : cells)
-    regions.push_back({{"name", cell.region}, {"x", cell.x}, {"y", cell.y}, {"width", cell.width}, {"height", cell.height}});
+    regions.push_back(
+        {{"name", cell.region}, {"x", cell.x}, {"y", cell.y}, {"width", cell.width}, {"height", cell.height}});
   out.skeleton = shapes;
   out.skeleton["atlas"] = {{"path", atlas_path}, {"width", out.width}, {"height", out.height}, {"regions", regions}};
   json& slots = out.skeleton["slots"];
@@ -146,9 +147,13 @@ PaintedSkeleton PaintSkeleton(const json& shapes, const std::string& atlas_path,
       }
       // The quad covers the whole cell: its top-left texel lies a margin left of and above the box.
       const float left = min_x - kMargin / scale, top = max_y + kMargin / scale;
-      list[k] = {{"name", a.name}, {"type", "region"}, {"region", cell.region},
-                 {"width", R(cell.width / scale)}, {"height", R(cell.height / scale)},
-                 {"x", R(left + cell.width / scale / 2)}, {"y", R(top - cell.height / scale / 2)}};
+      list[k] = {{"name", a.name},
+                 {"type", "region"},
+                 {"region", cell.region},
+                 {"width", R(cell.width / scale)},
+                 {"height", R(cell.height / scale)},
+                 {"x", R(left + cell.width / scale / 2)},
+                 {"y", R(top - cell.height / scale / 2)}};
     }
   }
   return out;

@@ -28,20 +28,26 @@ json Bone(const std::string& name, const std::string& parent, double x, double y
 }
 
 json Ellipse(const std::string& name, double w, double h, double x, double y, Color color, int segments = 32) {
-  return {{"name", name}, {"type", "ellipse"}, {"width", R(w)}, {"height", R(h)}, {"x", R(x)}, {"y", R(y)},
-          {"segments", segments}, {"color", HexColor(color)}};
+  return {{"name", name}, {"type", "ellipse"}, {"width", R(w)},        {"height", R(h)},
+          {"x", R(x)},    {"y", R(y)},         {"segments", segments}, {"color", HexColor(color)}};
 }
 
 json Rect(const std::string& name, double w, double h, double x, double y, Color color, double rotation = 0) {
-  json a = {{"name", name}, {"type", "rectangle"}, {"width", R(w)}, {"height", R(h)}, {"x", R(x)}, {"y", R(y)},
-            {"color", HexColor(color)}};
+  json a = {{"name", name}, {"type", "rectangle"}, {"width", R(w)},           {"height", R(h)},
+            {"x", R(x)},    {"y", R(y)},           {"color", HexColor(color)}};
   if (rotation != 0) a["rotation"] = R(rotation);
   return a;
 }
 
 json RoundRect(const std::string& name, double w, double h, double radius, double x, double y, Color color) {
-  return {{"name", name}, {"type", "roundedRectangle"}, {"width", R(w)}, {"height", R(h)},
-          {"radius", R(std::min(radius, std::min(w, h) / 2))}, {"x", R(x)}, {"y", R(y)}, {"segments", 6},
+  return {{"name", name},
+          {"type", "roundedRectangle"},
+          {"width", R(w)},
+          {"height", R(h)},
+          {"radius", R(std::min(radius, std::min(w, h) / 2))},
+          {"x", R(x)},
+          {"y", R(y)},
+          {"segments", 6},
           {"color", HexColor(color)}};
 }
 
@@ -247,28 +253,41 @@ void AddFeature(const PerformerLook& look, json& slots, Color body) {
   Color inner = Lighter(body, 0.35f), dark = Darker(body, 0.18f);
   if (look.feature == "ears") {
     for (double side : {-1.0, 1.0}) {
-      slots.push_back(Slot(side < 0 ? "ear_l" : "ear_r", "body", Ellipse("ear", 34, 34, side * w * 0.32, top - 6, C(dark))));
-      slots.push_back(Slot(side < 0 ? "ear_in_l" : "ear_in_r", "body", Ellipse("inner", 18, 18, side * w * 0.32, top - 4, C(inner))));
+      slots.push_back(
+          Slot(side < 0 ? "ear_l" : "ear_r", "body", Ellipse("ear", 34, 34, side * w * 0.32, top - 6, C(dark))));
+      slots.push_back(Slot(side < 0 ? "ear_in_l" : "ear_in_r", "body",
+                           Ellipse("inner", 18, 18, side * w * 0.32, top - 4, C(inner))));
     }
   } else if (look.feature == "cat") {
     for (double side : {-1.0, 1.0})
-      slots.push_back(Slot(side < 0 ? "ear_l" : "ear_r", "body",
-                           Polygon("ear", {{side * w * 0.42, top - 22}, {side * w * 0.12, top - 8}, {side * w * 0.34, top + 26}}, C(dark))));
+      slots.push_back(
+          Slot(side < 0 ? "ear_l" : "ear_r", "body",
+               Polygon("ear", {{side * w * 0.42, top - 22}, {side * w * 0.12, top - 8}, {side * w * 0.34, top + 26}},
+                       C(dark))));
   } else if (look.feature == "bunny") {
     for (double side : {-1.0, 1.0}) {
-      slots.push_back(Slot(side < 0 ? "ear_l" : "ear_r", "body", Ellipse("ear", 24, 70, side * w * 0.24, top + 24, C(body))));
-      slots.push_back(Slot(side < 0 ? "ear_in_l" : "ear_in_r", "body", Ellipse("inner", 11, 50, side * w * 0.24, top + 22, C(Color{1, 0.7f, 0.8f, 1}))));
+      slots.push_back(
+          Slot(side < 0 ? "ear_l" : "ear_r", "body", Ellipse("ear", 24, 70, side * w * 0.24, top + 24, C(body))));
+      slots.push_back(Slot(side < 0 ? "ear_in_l" : "ear_in_r", "body",
+                           Ellipse("inner", 11, 50, side * w * 0.24, top + 22, C(Color{1, 0.7f, 0.8f, 1}))));
     }
   } else if (look.feature == "horns") {
     for (double side : {-1.0, 1.0})
-      slots.push_back(Slot(side < 0 ? "horn_l" : "horn_r", "body",
-                           Polygon("horn", {{side * w * 0.36, top - 14}, {side * w * 0.16, top - 8}, {side * w * 0.36, top + 22}}, C(Color{0.96f, 0.9f, 0.72f, 1}))));
+      slots.push_back(
+          Slot(side < 0 ? "horn_l" : "horn_r", "body",
+               Polygon("horn", {{side * w * 0.36, top - 14}, {side * w * 0.16, top - 8}, {side * w * 0.36, top + 22}},
+                       C(Color{0.96f, 0.9f, 0.72f, 1}))));
   } else if (look.feature == "fin") {
-    slots.push_back(Slot("fin", "body", Polygon("fin", {{-w * 0.22, top - 10}, {w * 0.2, top - 10}, {w * 0.04, top + 40}, {-w * 0.12, top + 30}}, C(dark))));
+    slots.push_back(
+        Slot("fin", "body",
+             Polygon("fin", {{-w * 0.22, top - 10}, {w * 0.2, top - 10}, {w * 0.04, top + 40}, {-w * 0.12, top + 30}},
+                     C(dark))));
   } else if (look.feature == "tuft") {
     for (int i = -1; i <= 1; ++i)
-      slots.push_back(Slot("tuft" + std::to_string(i + 1), "body",
-                           Polygon("tuft", {{i * 16.0 - 9, top - 8}, {i * 16.0 + 9, top - 8}, {i * 22.0, top + (i == 0 ? 34 : 24)}}, C(Lighter(body, 0.2f)))));
+      slots.push_back(
+          Slot("tuft" + std::to_string(i + 1), "body",
+               Polygon("tuft", {{i * 16.0 - 9, top - 8}, {i * 16.0 + 9, top - 8}, {i * 22.0, top + (i == 0 ? 34 : 24)}},
+                       C(Lighter(body, 0.2f)))));
   } else if (look.feature == "puff") {
     // A cloud of hair (or candy floss) piled on the head: three overlapping rounds.
     const Color puff = Lighter(body, 0.22f);
@@ -278,7 +297,11 @@ void AddFeature(const PerformerLook& look, json& slots, Color body) {
   } else if (look.feature == "spikes") {
     for (int i = -2; i <= 2; ++i)
       slots.push_back(Slot("spike" + std::to_string(i + 2), "body",
-                           Polygon("spike", {{i * w * 0.14 - 11, top - 10}, {i * w * 0.14 + 11, top - 10}, {i * w * 0.14, top + 18 - std::abs(i) * 4}}, C(dark))));
+                           Polygon("spike",
+                                   {{i * w * 0.14 - 11, top - 10},
+                                    {i * w * 0.14 + 11, top - 10},
+                                    {i * w * 0.14, top + 18 - std::abs(i) * 4}},
+                                   C(dark))));
   }
 }
 
@@ -291,32 +314,39 @@ void AddOutfit(const PerformerLook& look, json& slots) {
   const Color trim = look.costume.trim;
   const std::string& outfit = look.costume.outfit;
   if (outfit == "neckerchief") {
-    slots.push_back(Slot("scarf", "body", Polygon("scarf", {{-w * 0.3, -h * 0.04}, {w * 0.3, -h * 0.04}, {0, -h * 0.3}}, C(trim))));
+    slots.push_back(
+        Slot("scarf", "body", Polygon("scarf", {{-w * 0.3, -h * 0.04}, {w * 0.3, -h * 0.04}, {0, -h * 0.3}}, C(trim))));
     slots.push_back(Slot("scarf_knot", "body", Ellipse("knot", 16, 12, 0, -h * 0.06, C(Darker(trim, 0.2f)))));
   } else if (outfit == "vest") {
     for (double side : {-1.0, 1.0})
-      slots.push_back(Slot(side < 0 ? "vest_l" : "vest_r", "body", Rect("strap", 11, h * 0.36, side * w * 0.22, -h * 0.24, C(trim))));
-    slots.push_back(Slot("vest_band", "body", Rect("band", w * 0.58, 9, 0, -h * 0.3, C(Color{0.88f, 0.92f, 0.95f, 1}))));
+      slots.push_back(Slot(side < 0 ? "vest_l" : "vest_r", "body",
+                           Rect("strap", 11, h * 0.36, side * w * 0.22, -h * 0.24, C(trim))));
+    slots.push_back(
+        Slot("vest_band", "body", Rect("band", w * 0.58, 9, 0, -h * 0.3, C(Color{0.88f, 0.92f, 0.95f, 1}))));
   } else if (outfit == "sprinkles") {
     const Color candy[4] = {trim, Color{0.55f, 0.85f, 1, 1}, Color{1, 0.9f, 0.4f, 1}, Color{0.6f, 0.95f, 0.7f, 1}};
     const double at[7][3] = {{-0.25, -0.18, 30}, {0.05, -0.3, -40}, {0.26, -0.14, 70}, {-0.1, -0.38, 10},
-                             {0.2, -0.36, -15}, {-0.3, -0.32, 55}, {0.0, -0.16, -70}};
+                             {0.2, -0.36, -15},  {-0.3, -0.32, 55}, {0.0, -0.16, -70}};
     for (int i = 0; i < 7; ++i)
-      slots.push_back(Slot("sprinkle" + std::to_string(i), "body", Rect("sprinkle", 14, 5, at[i][0] * w, at[i][1] * h, C(candy[i % 4]), at[i][2])));
+      slots.push_back(Slot("sprinkle" + std::to_string(i), "body",
+                           Rect("sprinkle", 14, 5, at[i][0] * w, at[i][1] * h, C(candy[i % 4]), at[i][2])));
   } else if (outfit == "sheet") {
     // A ghost's sheet over the lower body, its hem in scallops.
     std::vector<std::pair<double, double>> points = {{-w * 0.5, -h * 0.08}, {w * 0.5, -h * 0.08}};
     for (int i = 0; i <= 8; ++i) points.push_back({w * 0.5 - i * w / 8, -h * 0.5 + (i % 2 ? 12 : -2)});
     slots.push_back(Slot("sheet", "body", Polygon("sheet", points, C(Color{0.93f, 0.9f, 1, 0.78f}))));
   } else if (outfit == "belt") {
-    slots.push_back(Slot("belt", "body", RoundRect("belt", w * 0.8, 18, 6, 0, -h * 0.28, C(Color{0.33f, 0.37f, 0.43f, 1}))));
+    slots.push_back(
+        Slot("belt", "body", RoundRect("belt", w * 0.8, 18, 6, 0, -h * 0.28, C(Color{0.33f, 0.37f, 0.43f, 1}))));
     for (int i = -1; i <= 1; ++i)
-      slots.push_back(Slot("belt_light" + std::to_string(i + 1), "body", Ellipse("light", 9, 9, i * 18.0, -h * 0.28, C(i == 1 ? Color{1, 0.3f, 0.3f, 1} : trim))));
+      slots.push_back(Slot("belt_light" + std::to_string(i + 1), "body",
+                           Ellipse("light", 9, 9, i * 18.0, -h * 0.28, C(i == 1 ? Color{1, 0.3f, 0.3f, 1} : trim))));
   } else if (outfit == "leaves") {
     for (int i = -2; i <= 2; ++i) {
       const double x = i * w * 0.14, y = -h * 0.06 - std::abs(i) * 3;
-      slots.push_back(Slot("leaf" + std::to_string(i + 2), "body",
-                           Polygon("leaf", {{x - 14, y}, {x, y + 8}, {x + 14, y}, {x, y - 14}}, C(i % 2 ? trim : Darker(trim, 0.35f)))));
+      slots.push_back(Slot(
+          "leaf" + std::to_string(i + 2), "body",
+          Polygon("leaf", {{x - 14, y}, {x, y + 8}, {x + 14, y}, {x, y - 14}}, C(i % 2 ? trim : Darker(trim, 0.35f)))));
     }
   }
 }
@@ -333,7 +363,8 @@ void AddHeadwear(const PerformerLook& look, json& slots) {
     slots.push_back(Slot("cap", "prop", RoundRect("cap", w * 0.56, 30, 14, 0, 10, C(trim))));
     slots.push_back(Slot("cap_brim", "prop", Ellipse("brim", w * 0.42, 11, w * 0.2, -2, C(Darker(trim, 0.2f)))));
   } else if (headwear == "headlamp") {
-    slots.push_back(Slot("lamp_band", "prop", RoundRect("band", w * 0.66, 10, 5, 0, -12, C(Color{0.2f, 0.22f, 0.3f, 1}))));
+    slots.push_back(
+        Slot("lamp_band", "prop", RoundRect("band", w * 0.66, 10, 5, 0, -12, C(Color{0.2f, 0.22f, 0.3f, 1}))));
     slots.push_back(Slot("lamp_glow", "prop", Ellipse("glow", 46, 40, 0, -12, C(Color{1, 0.97f, 0.7f, 0.35f}))));
     slots.push_back(Slot("lamp", "prop", Ellipse("lamp", 22, 18, 0, -12, C(Color{1, 0.97f, 0.7f, 1}))));
   } else if (headwear == "bow") {
@@ -346,13 +377,16 @@ void AddHeadwear(const PerformerLook& look, json& slots) {
     slots.push_back(Slot("flame", "prop", Polygon("flame", {{-6, 30}, {6, 30}, {0, 48}}, C(trim))));
   } else if (headwear == "helmet") {
     // A glass dome over the whole head: the face shows through it.
-    slots.push_back(Slot("helmet", "body", Ellipse("glass", w * 1.12, h * 1.04, 0, h * 0.06, C(Color{0.75f, 0.96f, 1, 0.2f}), 48)));
-    slots.push_back(Slot("helmet_shine", "body", Ellipse("shine", w * 0.18, h * 0.1, -w * 0.26, h * 0.36, C(Color{1, 1, 1, 0.6f}))));
+    slots.push_back(
+        Slot("helmet", "body", Ellipse("glass", w * 1.12, h * 1.04, 0, h * 0.06, C(Color{0.75f, 0.96f, 1, 0.2f}), 48)));
+    slots.push_back(Slot("helmet_shine", "body",
+                         Ellipse("shine", w * 0.18, h * 0.1, -w * 0.26, h * 0.36, C(Color{1, 1, 1, 0.6f}))));
     slots.push_back(Slot("helmet_ring", "body", RoundRect("ring", w * 0.9, 12, 6, 0, -h * 0.36, C(trim))));
   } else if (headwear == "mushroom") {
     slots.push_back(Slot("cap", "prop", Ellipse("cap", w * 0.66, 34, 0, 10, C(Color{0.85f, 0.28f, 0.23f, 1}))));
     for (int i = -1; i <= 1; ++i)
-      slots.push_back(Slot("cap_dot" + std::to_string(i + 1), "prop", Ellipse("dot", 10, 8, i * w * 0.17, 14 + (i == 0 ? 6 : 0), C(Color{1, 0.97f, 0.9f, 1}))));
+      slots.push_back(Slot("cap_dot" + std::to_string(i + 1), "prop",
+                           Ellipse("dot", 10, 8, i * w * 0.17, 14 + (i == 0 ? 6 : 0), C(Color{1, 0.97f, 0.9f, 1}))));
   }
 }
 
@@ -427,25 +461,28 @@ json PerformerSkeleton(const PerformerLook& look, const std::vector<VerseEvent>&
   slots.push_back(Slot("foot_r", "root", Ellipse("foot", w * 0.3, 20, w * 0.2, lift - 2, C(limb))));
   slots.push_back(Slot("arm_l", "arm_l", RoundRect("arm", s.arm_length, 18, 9, s.arm_length / 2, 0, C(limb))));
   AddFeature(look, slots, body);
-  if (s.round)
-    slots.push_back(Slot("body", "body", Ellipse("body", w, h, 0, 0, C(body), 48)));
-  else
-    slots.push_back(Slot("body", "body", RoundRect("body", w, h, std::min(w, h) * 0.3, 0, 0, C(body))));
+  if (s.round) slots.push_back(Slot("body", "body", Ellipse("body", w, h, 0, 0, C(body), 48)));
+  else slots.push_back(Slot("body", "body", RoundRect("body", w, h, std::min(w, h) * 0.3, 0, 0, C(body))));
   slots.push_back(Slot("belly", "body", Ellipse("belly", w * 0.58, h * 0.4, 0, -h * 0.2, C(Lighter(body, 0.35f)))));
   AddOutfit(look, slots);
   bool monitor = look.prop == "monitor";
   if (monitor) {
-    slots.push_back(Slot("monitor", "face", RoundRect("frame", w * 1.05, h * 0.62, 10, 0, h * 0.02, C(Color{0.82f, 0.8f, 0.74f, 1}))));
-    slots.push_back(Slot("screen", "face", RoundRect("screen", w * 0.86, h * 0.46, 6, 0, h * 0.03, C(Color{0.1f, 0.22f, 0.2f, 1}))));
+    slots.push_back(Slot("monitor", "face",
+                         RoundRect("frame", w * 1.05, h * 0.62, 10, 0, h * 0.02, C(Color{0.82f, 0.8f, 0.74f, 1}))));
+    slots.push_back(Slot("screen", "face",
+                         RoundRect("screen", w * 0.86, h * 0.46, 6, 0, h * 0.03, C(Color{0.1f, 0.22f, 0.2f, 1}))));
   }
   // The eyes show "open" while playing and "closed" in the muted picture.
   for (const char* side : {"eye_l", "eye_r"}) {
     json open = Ellipse("open", 24, 28, 0, 0, monitor ? Color{0.5f, 1, 0.7f, 1} : kWhite);
     json closed = Rect("closed", 22, 5, 0, -2, C(kInk));
-    slots.push_back({{"name", side}, {"bone", side}, {"attachment", look.standby ? "closed" : "open"},
+    slots.push_back({{"name", side},
+                     {"bone", side},
+                     {"attachment", look.standby ? "closed" : "open"},
                      {"attachments", json::array({open, closed})}});
     json pupil = Ellipse("pupil", 11, 14, 2, -2, monitor ? Color{0.05f, 0.3f, 0.15f, 1} : kInk);
-    json slot = {{"name", std::string("pupil") + (side[4] == 'l' ? "_l" : "_r")}, {"bone", side},
+    json slot = {{"name", std::string("pupil") + (side[4] == 'l' ? "_l" : "_r")},
+                 {"bone", side},
                  {"attachments", json::array({pupil})}};
     if (!look.standby) slot["attachment"] = "pupil";
     slots.push_back(slot);
@@ -453,21 +490,30 @@ json PerformerSkeleton(const PerformerLook& look, const std::vector<VerseEvent>&
   Color mouth_color = monitor ? Color{0.5f, 1, 0.7f, 1} : Color{0.45f, 0.08f, 0.12f, 1};
   // A monitor face speaks with a small screen mouth; the big one would cover its eyes.
   double mouth_scale = monitor ? 0.55 : 1.0;
-  slots.push_back(Slot("mouth", "mouth", Ellipse("mouth", s.mouth_width * mouth_scale, s.mouth_height * mouth_scale, 0, 0, C(mouth_color))));
+  slots.push_back(
+      Slot("mouth", "mouth",
+           Ellipse("mouth", s.mouth_width * mouth_scale, s.mouth_height * mouth_scale, 0, 0, C(mouth_color))));
   if (look.role == "voices" && !monitor)
-    slots.push_back(Slot("tongue", "mouth", Ellipse("tongue", s.mouth_width * 0.5, s.mouth_height * 0.35, 0, -s.mouth_height * 0.25, C(Color{1, 0.45f, 0.5f, 1}))));
-  slots.push_back(Slot("cheek_l", "face", Ellipse("cheek", 16, 9, -w * 0.3, -h * 0.05, C(Color{1, 0.45f, 0.5f, 0.45f}))));
-  slots.push_back(Slot("cheek_r", "face", Ellipse("cheek", 16, 9, w * 0.3, -h * 0.05, C(Color{1, 0.45f, 0.5f, 0.45f}))));
+    slots.push_back(Slot("tongue", "mouth",
+                         Ellipse("tongue", s.mouth_width * 0.5, s.mouth_height * 0.35, 0, -s.mouth_height * 0.25,
+                                 C(Color{1, 0.45f, 0.5f, 1}))));
+  slots.push_back(
+      Slot("cheek_l", "face", Ellipse("cheek", 16, 9, -w * 0.3, -h * 0.05, C(Color{1, 0.45f, 0.5f, 0.45f}))));
+  slots.push_back(
+      Slot("cheek_r", "face", Ellipse("cheek", 16, 9, w * 0.3, -h * 0.05, C(Color{1, 0.45f, 0.5f, 0.45f}))));
   if (look.role == "beats") {
     bones.push_back(Bone("drum", "root", w * 0.5 + 22, 22));
     slots.push_back(Slot("drum", "drum", RoundRect("shell", 56, 44, 6, 0, 0, C(Color{0.85f, 0.2f, 0.22f, 1}))));
     slots.push_back(Slot("drum_head", "drum", Ellipse("head", 60, 14, 0, 22, C(Color{0.96f, 0.94f, 0.88f, 1}))));
-    slots.push_back(Slot("stick_r", "arm_r", Rect("stick", 34, 5, s.arm_length + 12, 0, C(Color{0.85f, 0.65f, 0.4f, 1}))));
+    slots.push_back(
+        Slot("stick_r", "arm_r", Rect("stick", 34, 5, s.arm_length + 12, 0, C(Color{0.85f, 0.65f, 0.4f, 1}))));
   }
   slots.push_back(Slot("arm_r", "arm_r", RoundRect("arm", s.arm_length, 18, 9, s.arm_length / 2, 0, C(limb))));
   if (look.prop == "saucer") {
-    slots.push_back(Slot("saucer", "body", Ellipse("saucer", w * 1.7, h * 0.36, 0, -h * 0.28, C(Color{0.7f, 0.74f, 0.8f, 1}), 48)));
-    slots.push_back(Slot("saucer_rim", "body", Ellipse("rim", w * 1.3, h * 0.12, 0, -h * 0.36, C(Color{0.4f, 0.44f, 0.52f, 1}))));
+    slots.push_back(
+        Slot("saucer", "body", Ellipse("saucer", w * 1.7, h * 0.36, 0, -h * 0.28, C(Color{0.7f, 0.74f, 0.8f, 1}), 48)));
+    slots.push_back(
+        Slot("saucer_rim", "body", Ellipse("rim", w * 1.3, h * 0.12, 0, -h * 0.36, C(Color{0.4f, 0.44f, 0.52f, 1}))));
     for (int i = 0; i < 5; ++i)
       slots.push_back(Slot("saucer_light" + std::to_string(i), "body",
                            Ellipse("light", 12, 12, (i - 2) * w * 0.3, -h * 0.26, C(Color{1, 0.95f, 0.4f, 1}))));
@@ -479,10 +525,12 @@ json PerformerSkeleton(const PerformerLook& look, const std::vector<VerseEvent>&
   animations.push_back(VerseAnimation("Sound_1", look, verse1, cycle_seconds));
   animations.push_back(VerseAnimation("Sound_2", look, verse2, cycle_seconds));
   double idle = 2.4;
-  animations.push_back({{"name", "idle"}, {"duration", idle},
-                        {"bones", {{"body", {{"scale", BreathTimeline(idle, 2, 0.02)}}},
-                                   {"eye_l", {{"scale", BlinkTimeline(idle, 1.6)}}},
-                                   {"eye_r", {{"scale", BlinkTimeline(idle, 1.6)}}}}}});
+  animations.push_back({{"name", "idle"},
+                        {"duration", idle},
+                        {"bones",
+                         {{"body", {{"scale", BreathTimeline(idle, 2, 0.02)}}},
+                          {"eye_l", {{"scale", BlinkTimeline(idle, 1.6)}}},
+                          {"eye_r", {{"scale", BlinkTimeline(idle, 1.6)}}}}}});
   return {{"name", look.name}, {"bones", bones}, {"slots", slots}, {"animations", animations}};
 }
 
@@ -490,11 +538,10 @@ json SlotIdleSkeleton(const ThemeArt& theme) {
   Color body = theme.creature, accent = theme.creature_accent;
   double w = 110, h = 96;
   json bones = json::array({Bone("root", "", 0, 0), Bone("body", "root", 0, 10 + h / 2), Bone("face", "body", 0, 6),
-                            Bone("eye_l", "face", -22, 8), Bone("eye_r", "face", 22, 8),
-                            Bone("pupil_l", "eye_l", 0, 0), Bone("pupil_r", "eye_r", 0, 0),
-                            Bone("mouth", "face", 0, -18), Bone("arm_l", "body", -w * 0.45, -10, 200),
-                            Bone("arm_r", "body", w * 0.45, -10, -20), Bone("ear_l", "body", -30, h * 0.42, 20),
-                            Bone("ear_r", "body", 30, h * 0.42, -20)});
+                            Bone("eye_l", "face", -22, 8), Bone("eye_r", "face", 22, 8), Bone("pupil_l", "eye_l", 0, 0),
+                            Bone("pupil_r", "eye_r", 0, 0), Bone("mouth", "face", 0, -18),
+                            Bone("arm_l", "body", -w * 0.45, -10, 200), Bone("arm_r", "body", w * 0.45, -10, -20),
+                            Bone("ear_l", "body", -30, h * 0.42, 20), Bone("ear_r", "body", 30, h * 0.42, -20)});
   json slots = json::array();
   slots.push_back(Slot("shadow", "root", Ellipse("shadow", w * 0.9, 14, 0, 4, Color{0, 0, 0, 0.25f})));
   slots.push_back(Slot("ear_l", "ear_l", Ellipse("ear", 22, 40, 0, 14, accent)));
@@ -524,55 +571,133 @@ json SlotIdleSkeleton(const ThemeArt& theme) {
   json animations = json::array();
   animations.push_back(anim("idle", 2.0, {{"body", {{"scale", BreathTimeline(2.0, 2, 0.03)}}}}));
   // Blink twice.
-  json blink = keys({{0, Scale(1, 1)}, {0.6, Scale(1, 1)}, {0.68, Scale(1, 0.1)}, {0.78, Scale(1, 1)},
-                     {1.0, Scale(1, 1)}, {1.08, Scale(1, 0.1)}, {1.18, Scale(1, 1)}, {2.0, Scale(1, 1)}}, 2.0);
+  json blink = keys({{0, Scale(1, 1)},
+                     {0.6, Scale(1, 1)},
+                     {0.68, Scale(1, 0.1)},
+                     {0.78, Scale(1, 1)},
+                     {1.0, Scale(1, 1)},
+                     {1.08, Scale(1, 0.1)},
+                     {1.18, Scale(1, 1)},
+                     {2.0, Scale(1, 1)}},
+                    2.0);
   animations.push_back(anim("idle_1", 2.0, {{"eye_l", {{"scale", blink}}}, {"eye_r", {{"scale", blink}}}}));
   // Look left, then right, then back.
-  json look = keys({{0, Move(0, 0, "easeInOut")}, {0.4, Move(-6, 1, "linear")}, {1.2, Move(-6, 1, "easeInOut")},
-                    {1.6, Move(6, 1, "linear")}, {2.4, Move(6, 1, "easeInOut")}, {2.8, Move(0, 0)}, {3.0, Move(0, 0)}}, 3.0);
-  json lean = keys({{0, Rotate(0, "easeInOut")}, {0.4, Rotate(6)}, {1.2, Rotate(6, "easeInOut")}, {1.6, Rotate(-6)},
-                    {2.4, Rotate(-6, "easeInOut")}, {2.8, Rotate(0)}, {3.0, Rotate(0)}}, 3.0);
-  animations.push_back(anim("idle_2", 3.0, {{"pupil_l", {{"translate", look}}}, {"pupil_r", {{"translate", look}}},
-                                            {"face", {{"rotate", lean}}}}));
+  json look = keys({{0, Move(0, 0, "easeInOut")},
+                    {0.4, Move(-6, 1, "linear")},
+                    {1.2, Move(-6, 1, "easeInOut")},
+                    {1.6, Move(6, 1, "linear")},
+                    {2.4, Move(6, 1, "easeInOut")},
+                    {2.8, Move(0, 0)},
+                    {3.0, Move(0, 0)}},
+                   3.0);
+  json lean = keys({{0, Rotate(0, "easeInOut")},
+                    {0.4, Rotate(6)},
+                    {1.2, Rotate(6, "easeInOut")},
+                    {1.6, Rotate(-6)},
+                    {2.4, Rotate(-6, "easeInOut")},
+                    {2.8, Rotate(0)},
+                    {3.0, Rotate(0)}},
+                   3.0);
+  animations.push_back(
+      anim("idle_2", 3.0,
+           {{"pupil_l", {{"translate", look}}}, {"pupil_r", {{"translate", look}}}, {"face", {{"rotate", lean}}}}));
   // Two hops with a squash on landing.
-  json hop = keys({{0, Move(0, 0, "easeOut")}, {0.3, Move(0, 46, "easeIn")}, {0.6, Move(0, 0, "easeOut")},
-                   {0.9, Move(0, 30, "easeIn")}, {1.15, Move(0, 0)}, {1.6, Move(0, 0)}}, 1.6);
-  json squash = keys({{0, Scale(1.15, 0.85, "easeOut")}, {0.15, Scale(0.92, 1.1)}, {0.55, Scale(1, 1)},
-                      {0.62, Scale(1.15, 0.85, "easeOut")}, {0.75, Scale(0.95, 1.06)}, {1.15, Scale(1, 1)},
-                      {1.2, Scale(1.1, 0.9, "easeOut")}, {1.4, Scale(1, 1)}, {1.6, Scale(1, 1)}}, 1.6);
+  json hop = keys({{0, Move(0, 0, "easeOut")},
+                   {0.3, Move(0, 46, "easeIn")},
+                   {0.6, Move(0, 0, "easeOut")},
+                   {0.9, Move(0, 30, "easeIn")},
+                   {1.15, Move(0, 0)},
+                   {1.6, Move(0, 0)}},
+                  1.6);
+  json squash = keys({{0, Scale(1.15, 0.85, "easeOut")},
+                      {0.15, Scale(0.92, 1.1)},
+                      {0.55, Scale(1, 1)},
+                      {0.62, Scale(1.15, 0.85, "easeOut")},
+                      {0.75, Scale(0.95, 1.06)},
+                      {1.15, Scale(1, 1)},
+                      {1.2, Scale(1.1, 0.9, "easeOut")},
+                      {1.4, Scale(1, 1)},
+                      {1.6, Scale(1, 1)}},
+                     1.6);
   animations.push_back(anim("idle_3", 1.6, {{"body", {{"translate", hop}, {"scale", squash}}}}));
   // Wave with the right arm.
-  json wave = keys({{0, Rotate(0, "easeOut")}, {0.3, Rotate(120, "easeInOut")}, {0.6, Rotate(85, "easeInOut")},
-                    {0.9, Rotate(120, "easeInOut")}, {1.2, Rotate(85, "easeInOut")}, {1.5, Rotate(120, "easeIn")},
-                    {2.0, Rotate(0)}, {2.4, Rotate(0)}}, 2.4);
+  json wave = keys({{0, Rotate(0, "easeOut")},
+                    {0.3, Rotate(120, "easeInOut")},
+                    {0.6, Rotate(85, "easeInOut")},
+                    {0.9, Rotate(120, "easeInOut")},
+                    {1.2, Rotate(85, "easeInOut")},
+                    {1.5, Rotate(120, "easeIn")},
+                    {2.0, Rotate(0)},
+                    {2.4, Rotate(0)}},
+                   2.4);
   animations.push_back(anim("idle_4", 2.4, {{"arm_r", {{"rotate", wave}}}}));
   // Wiggle side to side.
-  json wiggle = keys({{0, Rotate(0, "easeInOut")}, {0.25, Rotate(12, "easeInOut")}, {0.75, Rotate(-12, "easeInOut")},
-                      {1.25, Rotate(12, "easeInOut")}, {1.75, Rotate(0)}, {2.0, Rotate(0)}}, 2.0);
+  json wiggle = keys({{0, Rotate(0, "easeInOut")},
+                      {0.25, Rotate(12, "easeInOut")},
+                      {0.75, Rotate(-12, "easeInOut")},
+                      {1.25, Rotate(12, "easeInOut")},
+                      {1.75, Rotate(0)},
+                      {2.0, Rotate(0)}},
+                     2.0);
   animations.push_back(anim("idle_5", 2.0, {{"body", {{"rotate", wiggle}}}}));
   // Nod twice.
-  json nod = keys({{0, Move(0, 0, "easeInOut")}, {0.3, Move(0, -8, "easeInOut")}, {0.6, Move(0, 2, "easeInOut")},
-                   {0.9, Move(0, -8, "easeInOut")}, {1.2, Move(0, 0)}, {2.0, Move(0, 0)}}, 2.0);
+  json nod = keys({{0, Move(0, 0, "easeInOut")},
+                   {0.3, Move(0, -8, "easeInOut")},
+                   {0.6, Move(0, 2, "easeInOut")},
+                   {0.9, Move(0, -8, "easeInOut")},
+                   {1.2, Move(0, 0)},
+                   {2.0, Move(0, 0)}},
+                  2.0);
   animations.push_back(anim("idle_6", 2.0, {{"face", {{"translate", nod}}}}));
   // Dozes off, then wakes with a start.
-  json doze = keys({{0, Scale(1, 1, "easeInOut")}, {0.8, Scale(1, 0.25)}, {2.2, Scale(1, 0.25, "easeOut")},
-                    {2.35, Scale(1.15, 1.2, "easeInOut")}, {2.7, Scale(1, 1)}, {3.0, Scale(1, 1)}}, 3.0);
-  json sag = keys({{0, Move(0, 0, "easeInOut")}, {0.8, Move(0, -6)}, {2.2, Move(0, -6, "easeOut")},
-                   {2.35, Move(0, 4, "easeInOut")}, {2.7, Move(0, 0)}, {3.0, Move(0, 0)}}, 3.0);
-  animations.push_back(anim("idle_7", 3.0, {{"eye_l", {{"scale", doze}}}, {"eye_r", {{"scale", doze}}},
-                                            {"body", {{"translate", sag}}}}));
+  json doze = keys({{0, Scale(1, 1, "easeInOut")},
+                    {0.8, Scale(1, 0.25)},
+                    {2.2, Scale(1, 0.25, "easeOut")},
+                    {2.35, Scale(1.15, 1.2, "easeInOut")},
+                    {2.7, Scale(1, 1)},
+                    {3.0, Scale(1, 1)}},
+                   3.0);
+  json sag = keys({{0, Move(0, 0, "easeInOut")},
+                   {0.8, Move(0, -6)},
+                   {2.2, Move(0, -6, "easeOut")},
+                   {2.35, Move(0, 4, "easeInOut")},
+                   {2.7, Move(0, 0)},
+                   {3.0, Move(0, 0)}},
+                  3.0);
+  animations.push_back(anim(
+      "idle_7", 3.0, {{"eye_l", {{"scale", doze}}}, {"eye_r", {{"scale", doze}}}, {"body", {{"translate", sag}}}}));
   // Ears flap while both arms cheer.
-  json flap = keys({{0, Rotate(0, "easeInOut")}, {0.2, Rotate(-25, "easeInOut")}, {0.4, Rotate(10, "easeInOut")},
-                    {0.6, Rotate(-25, "easeInOut")}, {0.8, Rotate(0)}, {2.0, Rotate(0)}}, 2.0);
-  json cheer_r = keys({{0, Rotate(0, "easeOut")}, {0.3, Rotate(100, "easeInOut")}, {1.4, Rotate(100, "easeIn")},
-                       {1.8, Rotate(0)}, {2.0, Rotate(0)}}, 2.0);
-  json cheer_l = keys({{0, Rotate(0, "easeOut")}, {0.3, Rotate(-100, "easeInOut")}, {1.4, Rotate(-100, "easeIn")},
-                       {1.8, Rotate(0)}, {2.0, Rotate(0)}}, 2.0);
-  json mouth = keys({{0, Scale(1, 1, "easeOut")}, {0.3, Scale(1.2, 2.4)}, {1.4, Scale(1.2, 2.4, "easeIn")},
-                     {1.8, Scale(1, 1)}, {2.0, Scale(1, 1)}}, 2.0);
-  animations.push_back(anim("idle_8", 2.0, {{"ear_l", {{"rotate", flap}}}, {"ear_r", {{"rotate", flap}}},
-                                            {"arm_r", {{"rotate", cheer_r}}}, {"arm_l", {{"rotate", cheer_l}}},
-                                            {"mouth", {{"scale", mouth}}}}));
+  json flap = keys({{0, Rotate(0, "easeInOut")},
+                    {0.2, Rotate(-25, "easeInOut")},
+                    {0.4, Rotate(10, "easeInOut")},
+                    {0.6, Rotate(-25, "easeInOut")},
+                    {0.8, Rotate(0)},
+                    {2.0, Rotate(0)}},
+                   2.0);
+  json cheer_r = keys({{0, Rotate(0, "easeOut")},
+                       {0.3, Rotate(100, "easeInOut")},
+                       {1.4, Rotate(100, "easeIn")},
+                       {1.8, Rotate(0)},
+                       {2.0, Rotate(0)}},
+                      2.0);
+  json cheer_l = keys({{0, Rotate(0, "easeOut")},
+                       {0.3, Rotate(-100, "easeInOut")},
+                       {1.4, Rotate(-100, "easeIn")},
+                       {1.8, Rotate(0)},
+                       {2.0, Rotate(0)}},
+                      2.0);
+  json mouth = keys({{0, Scale(1, 1, "easeOut")},
+                     {0.3, Scale(1.2, 2.4)},
+                     {1.4, Scale(1.2, 2.4, "easeIn")},
+                     {1.8, Scale(1, 1)},
+                     {2.0, Scale(1, 1)}},
+                    2.0);
+  animations.push_back(anim("idle_8", 2.0,
+                            {{"ear_l", {{"rotate", flap}}},
+                             {"ear_r", {{"rotate", flap}}},
+                             {"arm_r", {{"rotate", cheer_r}}},
+                             {"arm_l", {{"rotate", cheer_l}}},
+                             {"mouth", {{"scale", mouth}}}}));
   return {{"name", "slot_idle"}, {"bones", bones}, {"slots", slots}, {"animations", animations}};
 }
 
@@ -611,11 +736,14 @@ json SpeakerSkeleton(const ThemeArt& theme) {
   }
   woofer.Add(cycle_seconds, Scale(1.16, 1.16));
   json animations = json::array();
-  animations.push_back({{"name", "Idle"}, {"duration", 2.0},
-                        {"bones", {{"woofer", {{"scale", BreathTimeline(2.0, 2, 0.01)}}}}}});
-  animations.push_back({{"name", "Play"}, {"duration", cycle_seconds},
-                        {"bones", {{"woofer", {{"scale", woofer.keys()}}}, {"tweeter", {{"scale", tweeter.keys()}}},
-                                   {"cabinet", {{"scale", cabinet.keys()}}}}}});
+  animations.push_back(
+      {{"name", "Idle"}, {"duration", 2.0}, {"bones", {{"woofer", {{"scale", BreathTimeline(2.0, 2, 0.01)}}}}}});
+  animations.push_back({{"name", "Play"},
+                        {"duration", cycle_seconds},
+                        {"bones",
+                         {{"woofer", {{"scale", woofer.keys()}}},
+                          {"tweeter", {{"scale", tweeter.keys()}}},
+                          {"cabinet", {{"scale", cabinet.keys()}}}}}});
   return {{"name", "speaker"}, {"bones", bones}, {"slots", slots}, {"animations", animations}};
 }
 

@@ -20,7 +20,7 @@ struct PerformerLook {
   RoleShape shape;
   bool standby = false;
   Color standby_grey;
-  std::string feature;  // a silhouette feature on the head ("" for none): ears, cat, bunny, ..., puff
+  std::string feature;   // a silhouette feature on the head ("" for none): ears, cat, bunny, ..., puff
   bool dressed = false;  // wears `costume`
   Costume costume;
 };
@@ -30,8 +30,8 @@ nlohmann::json PerformerSkeleton(const PerformerLook& look, const std::vector<Ve
                                  const std::vector<VerseEvent>& verse2, double cycle_seconds);
 
 // The verse animation alone (for tests and reuse): named `name`, one cycle long.
-nlohmann::json VerseAnimation(const std::string& name, const PerformerLook& look,
-                              const std::vector<VerseEvent>& events, double cycle_seconds);
+nlohmann::json VerseAnimation(const std::string& name, const PerformerLook& look, const std::vector<VerseEvent>& events,
+                              double cycle_seconds);
 
 // A slot's idle creature in the theme's colours, with "idle" and "idle_1" ... "idle_8".
 nlohmann::json SlotIdleSkeleton(const ThemeArt& theme);

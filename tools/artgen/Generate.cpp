@@ -17,8 +17,8 @@
 #include "artgen/Atlas.h"
 #include "artgen/Figures.h"
 #include "artgen/HouseAds.h"
-#include "artgen/ShellArt.h"
 #include "artgen/Pictures.h"
+#include "artgen/ShellArt.h"
 #include "artgen/Verse.h"
 #include "engine/anim/SkeletonJson.h"
 #include "engine/core/JsonRead.h"
@@ -72,11 +72,18 @@ std::vector<ThemeEntry> ReadCatalogue(const std::string& file) {
   for (size_t i = 0; i < document["Characters"].size(); ++i) {
     const json& entry = document["Characters"][i];
     std::string where = file + ": Characters[" + std::to_string(i) + "]";
-    SoundEntry sound{Text(entry, "Theme", where), Text(entry, "Role", where), Text(entry, "verse1Sound", where),
-                     Text(entry, "verse2Sound", where), "", Text(entry, "SkeletonData", where),
-                     Text(entry, "StandBySprite", where), Text(entry, "IconActive", where), Text(entry, "IconDisable", where)};
+    SoundEntry sound{Text(entry, "Theme", where),
+                     Text(entry, "Role", where),
+                     Text(entry, "verse1Sound", where),
+                     Text(entry, "verse2Sound", where),
+                     "",
+                     Text(entry, "SkeletonData", where),
+                     Text(entry, "StandBySprite", where),
+                     Text(entry, "IconActive", where),
+                     Text(entry, "IconDisable", where)};
     sound.name = fs::path(sound.skeleton).stem().string();
-    auto theme = std::find_if(themes.begin(), themes.end(), [&](const ThemeEntry& t) { return t.theme == sound.theme; });
+    auto theme =
+        std::find_if(themes.begin(), themes.end(), [&](const ThemeEntry& t) { return t.theme == sound.theme; });
     if (theme == themes.end()) throw ArtError(where + ": theme '" + sound.theme + "' has no card");
     theme->sounds.push_back(sound);
   }
@@ -169,11 +176,18 @@ void GenerateTheme(const ThemeEntry& theme, const ArtData& art, const VerseBook&
 
   for (const SoundEntry& sound : theme.sounds) {
     std::string where = theme.theme + "/" + sound.name;
-    PerformerLook performer{sound.name, sound.role, art.ColorOf(sound.name), art.PropOf(sound.name),
-                            art.ShapeOf(sound.name, sound.role), false, art.standby_grey, art.FeatureOf(sound.name, theme.theme),
-                            true, art.CostumeOf(theme.theme)};
-    json document = PerformerSkeleton(performer, EventsOf(book, sound.verse1, where), EventsOf(book, sound.verse2, where),
-                                      cycle);
+    PerformerLook performer{sound.name,
+                            sound.role,
+                            art.ColorOf(sound.name),
+                            art.PropOf(sound.name),
+                            art.ShapeOf(sound.name, sound.role),
+                            false,
+                            art.standby_grey,
+                            art.FeatureOf(sound.name, theme.theme),
+                            true,
+                            art.CostumeOf(theme.theme)};
+    json document =
+        PerformerSkeleton(performer, EventsOf(book, sound.verse1, where), EventsOf(book, sound.verse2, where), cycle);
     auto data = Check(document, sound.skeleton);
     WritePainted(document, sound.skeleton, AtlasPathFor(sound.skeleton, pictures), art.sizes, out);
 
@@ -197,7 +211,8 @@ void GenerateTheme(const ThemeEntry& theme, const ArtData& art, const VerseBook&
   WritePainted(speaker, skeletons + "speaker.json", pictures + "speaker_atlas.png", art.sizes, out);
 
   for (const Picture& picture : StagePictures(look, art.sizes, *creature_data))
-    out.WritePicture(pictures + picture.file, picture.canvas.width(), picture.canvas.height(), picture.canvas.ToRgba8());
+    out.WritePicture(pictures + picture.file, picture.canvas.width(), picture.canvas.height(),
+                     picture.canvas.ToRgba8());
 }
 
 }  // namespace
@@ -237,7 +252,8 @@ GenerateResult GenerateContent(const GenerateOptions& options) {
 
   // The house advertisements of the simulated ad networks, one per theme.
   HouseAds ads = DrawHouseAds(art, ReadHouseAdThemes(ReadText(options.catalogue_file), options.catalogue_file));
-  for (const auto& [path, canvas] : ads.pictures) out.WritePicture(path, canvas.width(), canvas.height(), canvas.ToRgba8());
+  for (const auto& [path, canvas] : ads.pictures)
+    out.WritePicture(path, canvas.width(), canvas.height(), canvas.ToRgba8());
   out.WriteText("ads/creatives.json", ads.list_json);
   // The shell's screens and popups.
   for (const Picture& picture : ShellPictures())

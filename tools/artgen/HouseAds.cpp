@@ -79,7 +79,8 @@ void Stage(Canvas& canvas, const ThemeArt& look, float floor, float figure) {
     Performer(canvas, {x, y + (h - y) * (i == 1 ? 0.5f : 0.38f)}, figure * (i == 1 ? 1.15f : 1.0f), bodies[i]);
   }
   for (int i = 0; i < 4; ++i)
-    Note(canvas, {w * (0.2f + 0.2f * float(i)), y * (0.3f + 0.12f * float(i % 2))}, figure * 0.35f, Alpha(look.glyph, 0.8f));
+    Note(canvas, {w * (0.2f + 0.2f * float(i)), y * (0.3f + 0.12f * float(i % 2))}, figure * 0.35f,
+         Alpha(look.glyph, 0.8f));
 }
 
 Canvas Poster(const ThemeArt& look) {

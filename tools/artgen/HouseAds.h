@@ -20,7 +20,7 @@ struct HouseAdTheme {
 
 struct HouseAds {
   std::vector<std::pair<std::string, Canvas>> pictures;  // path under the output folder, picture
-  std::string list_json;                                  // ads/creatives.json
+  std::string list_json;                                 // ads/creatives.json
 };
 
 // The themes' card titles from the catalogue's text, in card order; throws ArtError (naming `file`)

@@ -101,7 +101,8 @@ void DrawDecor(Canvas& canvas, const ThemeArt& theme, uint32_t seed) {
     p.Circle({w * 0.78f, h * 0.12f}, 110 * s, theme.accent);
     for (int i = 0; i < 4; ++i) {
       float cx = dice.Range(0.05f, 0.65f) * w, cy = dice.Range(0.06f, 0.3f) * h;
-      for (int k = 0; k < 3; ++k) p.Ellipse({cx + (k - 1) * 70 * s, cy - (k == 1 ? 26 : 0) * s}, 75 * s, 48 * s, Color{1, 1, 1, 1});
+      for (int k = 0; k < 3; ++k)
+        p.Ellipse({cx + (k - 1) * 70 * s, cy - (k == 1 ? 26 : 0) * s}, 75 * s, 48 * s, Color{1, 1, 1, 1});
     }
     // Street houses with windows.
     float x = 0;
@@ -109,13 +110,17 @@ void DrawDecor(Canvas& canvas, const ThemeArt& theme, uint32_t seed) {
       float bw = dice.Range(170, 260) * s, bh = dice.Range(0.16f, 0.3f) * h;
       Color wall = Mix(theme.accent2, theme.floor, dice.Next() * 0.6f);
       p.Rect(x, h * 0.62f - bh, bw - 8 * s, bh, wall);
-      p.Triangle({x - 10 * s, h * 0.62f - bh}, {x + bw + 2 * s, h * 0.62f - bh}, {x + bw / 2, h * 0.62f - bh - 60 * s}, Darker(wall, 0.25f));
+      p.Triangle({x - 10 * s, h * 0.62f - bh}, {x + bw + 2 * s, h * 0.62f - bh}, {x + bw / 2, h * 0.62f - bh - 60 * s},
+                 Darker(wall, 0.25f));
       for (float wy = h * 0.62f - bh + 30 * s; wy < h * 0.62f - 60 * s; wy += 80 * s)
-        for (float wx = x + 24 * s; wx < x + bw - 50 * s; wx += 64 * s) p.RoundRect(wx, wy, 36 * s, 44 * s, 6 * s, Color{0.55f, 0.85f, 1, 1});
+        for (float wx = x + 24 * s; wx < x + bw - 50 * s; wx += 64 * s)
+          p.RoundRect(wx, wy, 36 * s, 44 * s, 6 * s, Color{0.55f, 0.85f, 1, 1});
       x += bw;
     }
   } else if (theme.decor == "moon") {
-    for (int i = 0; i < 70; ++i) p.Circle({dice.Next() * w, dice.Next() * h * 0.45f}, dice.Range(1.5f, 4) * s, Color{1, 1, 1, dice.Range(0.4f, 1)});
+    for (int i = 0; i < 70; ++i)
+      p.Circle({dice.Next() * w, dice.Next() * h * 0.45f}, dice.Range(1.5f, 4) * s,
+               Color{1, 1, 1, dice.Range(0.4f, 1)});
     canvas.Glow({w * 0.22f, h * 0.1f}, 260 * s, WithAlpha(theme.glow, 0.35f));
     p.Circle({w * 0.22f, h * 0.1f}, 80 * s, Color{0.95f, 0.96f, 0.85f, 1});
     p.Circle({w * 0.22f + 34 * s, h * 0.1f - 16 * s}, 70 * s, theme.sky_top);
@@ -125,7 +130,8 @@ void DrawDecor(Canvas& canvas, const ThemeArt& theme, uint32_t seed) {
       p.Rect(x, h * 0.62f - bh, bw - 6 * s, bh, Darker(theme.sky_bottom, 0.45f));
       for (float wy = h * 0.62f - bh + 24 * s; wy < h * 0.62f - 40 * s; wy += 56 * s)
         for (float wx = x + 16 * s; wx < x + bw - 36 * s; wx += 40 * s)
-          if (dice.Next() < 0.45f) p.Rect(wx, wy, 20 * s, 28 * s, WithAlpha(dice.Next() < 0.5f ? theme.accent : theme.accent2, 0.85f));
+          if (dice.Next() < 0.45f)
+            p.Rect(wx, wy, 20 * s, 28 * s, WithAlpha(dice.Next() < 0.5f ? theme.accent : theme.accent2, 0.85f));
       x += bw;
     }
     // A neon sign: two beamed notes (an open arc would read as a loading spinner).
@@ -163,11 +169,15 @@ void DrawDecor(Canvas& canvas, const ThemeArt& theme, uint32_t seed) {
     for (int i = 0; i < 5; ++i) {
       float cx = dice.Next() * w, cy = dice.Range(0.05f, 0.3f) * h;
       p.Ellipse({cx, cy}, 26 * s, 12 * s, Color{0.1f, 0.05f, 0.15f, 0.9f});
-      p.Triangle({cx - 20 * s, cy}, {cx - 60 * s, cy - 16 * s}, {cx - 40 * s, cy + 10 * s}, Color{0.1f, 0.05f, 0.15f, 0.9f});
-      p.Triangle({cx + 20 * s, cy}, {cx + 60 * s, cy - 16 * s}, {cx + 40 * s, cy + 10 * s}, Color{0.1f, 0.05f, 0.15f, 0.9f});
+      p.Triangle({cx - 20 * s, cy}, {cx - 60 * s, cy - 16 * s}, {cx - 40 * s, cy + 10 * s},
+                 Color{0.1f, 0.05f, 0.15f, 0.9f});
+      p.Triangle({cx + 20 * s, cy}, {cx + 60 * s, cy - 16 * s}, {cx + 40 * s, cy + 10 * s},
+                 Color{0.1f, 0.05f, 0.15f, 0.9f});
     }
   } else if (theme.decor == "planets") {
-    for (int i = 0; i < 90; ++i) p.Circle({dice.Next() * w, dice.Next() * h * 0.6f}, dice.Range(1.5f, 3.5f) * s, Color{1, 1, 1, dice.Range(0.3f, 1)});
+    for (int i = 0; i < 90; ++i)
+      p.Circle({dice.Next() * w, dice.Next() * h * 0.6f}, dice.Range(1.5f, 3.5f) * s,
+               Color{1, 1, 1, dice.Range(0.3f, 1)});
     p.Circle({w * 0.75f, h * 0.2f}, 120 * s, Color{0.85f, 0.55f, 0.35f, 1});
     p.Ellipse({w * 0.75f, h * 0.2f}, 210 * s, 34 * s, WithAlpha(theme.accent2, 0.7f));
     p.Circle({w * 0.75f, h * 0.2f - 10 * s}, 100 * s, Color{0.9f, 0.62f, 0.4f, 1});
@@ -181,7 +191,8 @@ void DrawDecor(Canvas& canvas, const ThemeArt& theme, uint32_t seed) {
     for (int i = 0; i < 9; ++i) {
       float cx = dice.Next() * w, tw = dice.Range(40, 90) * s;
       p.Rect(cx - tw / 2, 0, tw, h * 0.64f, Darker(theme.sky_bottom, 0.4f));
-      p.Circle({cx, dice.Range(0.05f, 0.3f) * h}, dice.Range(120, 220) * s, WithAlpha(Darker(theme.accent, 0.55f), 0.8f));
+      p.Circle({cx, dice.Range(0.05f, 0.3f) * h}, dice.Range(120, 220) * s,
+               WithAlpha(Darker(theme.accent, 0.55f), 0.8f));
     }
     for (int i = 0; i < 40; ++i) {
       Vec2 c{dice.Next() * w, dice.Range(0.05f, 0.75f) * h};
@@ -273,7 +284,11 @@ Canvas Button(const ThemeArt& theme, int size, const std::string& glyph) {
     p.Triangle({tip.x - 22 * u, tip.y - 14 * u}, {tip.x + 14 * u, tip.y - 22 * u}, {tip.x + 6 * u, tip.y + 18 * u}, g);
   } else if (glyph == "mute" || glyph == "unmute") {
     p.Rect(c.x - 40 * u, c.y - 14 * u, 22 * u, 28 * u, g);
-    p.Polygon({{c.x - 22 * u, c.y - 14 * u}, {c.x + 2 * u, c.y - 36 * u}, {c.x + 2 * u, c.y + 36 * u}, {c.x - 22 * u, c.y + 14 * u}}, g);
+    p.Polygon({{c.x - 22 * u, c.y - 14 * u},
+               {c.x + 2 * u, c.y - 36 * u},
+               {c.x + 2 * u, c.y + 36 * u},
+               {c.x - 22 * u, c.y + 14 * u}},
+              g);
     if (glyph == "mute") {
       p.Line({c.x + 14 * u, c.y - 18 * u}, {c.x + 46 * u, c.y + 18 * u}, 10 * u, Color{0.95f, 0.3f, 0.3f, 1});
       p.Line({c.x + 14 * u, c.y + 18 * u}, {c.x + 46 * u, c.y - 18 * u}, 10 * u, Color{0.95f, 0.3f, 0.3f, 1});
@@ -320,7 +335,11 @@ Canvas Marker(const ThemeArt& theme, int size, bool solo) {
   } else {
     Color g{1, 1, 1, 1};
     p.Rect(b.x - 9 * u, b.y - 3.5f * u, 5 * u, 7 * u, g);
-    p.Polygon({{b.x - 4 * u, b.y - 3.5f * u}, {b.x + 3 * u, b.y - 9 * u}, {b.x + 3 * u, b.y + 9 * u}, {b.x - 4 * u, b.y + 3.5f * u}}, g);
+    p.Polygon({{b.x - 4 * u, b.y - 3.5f * u},
+               {b.x + 3 * u, b.y - 9 * u},
+               {b.x + 3 * u, b.y + 9 * u},
+               {b.x - 4 * u, b.y + 3.5f * u}},
+              g);
     p.Line({b.x - 10 * u, b.y + 9 * u}, {b.x + 10 * u, b.y - 9 * u}, 3 * u, g);
   }
   return canvas;
@@ -408,7 +427,8 @@ Canvas StageFront(const ThemeArt& theme) {
   for (float y = 34; y < deck_bottom; y += 46) p.Rect(0, y, 1080, 4, WithAlpha(theme.floor_dark, 0.6f));
   // Plank ends, staggered row by row.
   for (int row = 0; row * 46 < deck_bottom; ++row)
-    for (float x = (row % 2) * 135.0f + 70; x < 1080; x += 270) p.Rect(x, row * 46.0f + 4, 4, 30, WithAlpha(theme.floor_dark, 0.35f));
+    for (float x = (row % 2) * 135.0f + 70; x < 1080; x += 270)
+      p.Rect(x, row * 46.0f + 4, 4, 30, WithAlpha(theme.floor_dark, 0.35f));
   // The lip towards the audience with its footlights, lit or dimmed with the theme's light.
   p.Rect(0, deck_bottom, 1080, kDeckLip, Darker(theme.floor, 0.3f));
   p.Rect(0, deck_bottom, 1080, 10, Lighter(theme.floor_dark, 0.25f));
@@ -510,7 +530,8 @@ Canvas Decoration(const ThemeArt& theme, uint32_t seed) {
         const float a = (from + k * 22.5f) * kPi / 180;
         p.Line(corner, corner + Vec2{std::cos(a), std::sin(a)} * 210, 2, Color{0.85f, 0.85f, 0.95f, 0.6f});
       }
-      for (int r = 1; r <= 3; ++r) p.Arc(corner, r * 60.0f - 1.5f, r * 60.0f + 1.5f, from, from + 90, Color{0.85f, 0.85f, 0.95f, 0.5f});
+      for (int r = 1; r <= 3; ++r)
+        p.Arc(corner, r * 60.0f - 1.5f, r * 60.0f + 1.5f, from, from + 90, Color{0.85f, 0.85f, 0.95f, 0.5f});
     }
     // Candles on the riser between the slots.
     for (float x : {40.0f, 270.0f, 540.0f, 810.0f, 1040.0f}) {
@@ -576,7 +597,8 @@ Canvas CycleRing(const ThemeArt& theme) {
   for (int i = 0; i < 8; ++i) {
     float a = -kPi / 2 + i * kPi / 4;
     Vec2 d{std::cos(a), std::sin(a)};
-    p.Line(Vec2{100, 100} + d * 70, Vec2{100, 100} + d * (i % 4 == 0 ? 98.0f : 94.0f), i % 4 == 0 ? 6.0f : 3.0f, Color{1, 1, 1, 0.9f});
+    p.Line(Vec2{100, 100} + d * 70, Vec2{100, 100} + d * (i % 4 == 0 ? 98.0f : 94.0f), i % 4 == 0 ? 6.0f : 3.0f,
+           Color{1, 1, 1, 0.9f});
   }
   return canvas;
 }
@@ -609,7 +631,8 @@ void DrawSkeleton(Canvas& canvas, const engine::SkeletonData& data, const std::s
   std::vector<int> indices;
   for (const engine::MeshBatch& batch : batches) {
     points.clear();
-    for (const engine::MeshVertex& v : batch.vertices) points.push_back({origin.x + v.position.x * k, origin.y - v.position.y * k});
+    for (const engine::MeshVertex& v : batch.vertices)
+      points.push_back({origin.x + v.position.x * k, origin.y - v.position.y * k});
     // Runs of triangles of one colour are one shape, blended once.
     size_t start = 0;
     while (start + 2 < batch.indices.size()) {

@@ -62,7 +62,8 @@ void Canvas::FillTriangles(const std::vector<Vec2>& points, const std::vector<in
         bool inside = true, outside = false;
         for (const auto& edge : edges) {
           float e00 = Edge(edge[0], edge[1], float(x), float(y)), e10 = Edge(edge[0], edge[1], float(x + 1), float(y));
-          float e01 = Edge(edge[0], edge[1], float(x), float(y + 1)), e11 = Edge(edge[0], edge[1], float(x + 1), float(y + 1));
+          float e01 = Edge(edge[0], edge[1], float(x), float(y + 1)),
+                e11 = Edge(edge[0], edge[1], float(x + 1), float(y + 1));
           float low = std::min({e00, e10, e01, e11}), high = std::max({e00, e10, e01, e11});
           if (high < 0) outside = true;
           if (low < 0) inside = false;
@@ -79,7 +80,8 @@ void Canvas::FillTriangles(const std::vector<Vec2>& points, const std::vector<in
             int bit = sy * kSamples + sx;
             if (mask & (1u << bit)) continue;
             float px = x + (sx + 0.5f) / kSamples;
-            if (Edge(a, b, px, py) >= 0 && Edge(b, c, px, py) >= 0 && Edge(c, a, px, py) >= 0) mask |= uint16_t(1u << bit);
+            if (Edge(a, b, px, py) >= 0 && Edge(b, c, px, py) >= 0 && Edge(c, a, px, py) >= 0)
+              mask |= uint16_t(1u << bit);
           }
         }
         seen[cell] = mask;

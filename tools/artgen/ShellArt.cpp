@@ -15,11 +15,15 @@ constexpr float kPi = 3.14159265f;
 
 Color Alpha(Color c, float a) { return Color{c.r, c.g, c.b, a}; }
 
-void Fill(Canvas& canvas, const engine::AttachmentData& shape) { canvas.FillTriangles(shape.vertices, shape.indices, shape.color); }
+void Fill(Canvas& canvas, const engine::AttachmentData& shape) {
+  canvas.FillTriangles(shape.vertices, shape.indices, shape.color);
+}
 void Box(Canvas& canvas, float x, float y, float w, float h, float radius, Color color) {
   Fill(canvas, engine::MakeRoundedRectangle("", w, h, radius, color, Vec2{x + w / 2, y + h / 2}, 0, 8));
 }
-void Circle(Canvas& canvas, Vec2 c, float r, Color color) { Fill(canvas, engine::MakeEllipse("", r * 2, r * 2, color, c, 64)); }
+void Circle(Canvas& canvas, Vec2 c, float r, Color color) {
+  Fill(canvas, engine::MakeEllipse("", r * 2, r * 2, color, c, 64));
+}
 void Polygon(Canvas& canvas, const std::vector<Vec2>& points, Color color) {
   engine::AttachmentData shape;
   if (engine::MakePolygon("", points, color, shape)) Fill(canvas, shape);
@@ -108,7 +112,8 @@ Canvas SwitchIcon(int size, Glyph glyph, bool on) {
   switch (glyph) {
     case Glyph::Sound:
       Box(c, s * 0.24f, s * 0.4f, s * 0.14f, s * 0.2f, s * 0.03f, kWhite);
-      Polygon(c, {{s * 0.36f, s * 0.4f}, {s * 0.52f, s * 0.26f}, {s * 0.52f, s * 0.74f}, {s * 0.36f, s * 0.6f}}, kWhite);
+      Polygon(c, {{s * 0.36f, s * 0.4f}, {s * 0.52f, s * 0.26f}, {s * 0.52f, s * 0.74f}, {s * 0.36f, s * 0.6f}},
+              kWhite);
       if (on)
         for (float r : {0.12f, 0.2f}) {
           for (int i = 0; i < 6; ++i) {
@@ -121,7 +126,8 @@ Canvas SwitchIcon(int size, Glyph glyph, bool on) {
     case Glyph::Music:
       Fill(c, engine::MakeEllipse("", s * 0.2f, s * 0.15f, kWhite, {s * 0.4f, s * 0.66f}, 32));
       Bar(c, {s * 0.49f, s * 0.66f}, {s * 0.49f, s * 0.26f}, s * 0.06f, kWhite);
-      Polygon(c, {{s * 0.46f, s * 0.24f}, {s * 0.68f, s * 0.32f}, {s * 0.68f, s * 0.42f}, {s * 0.46f, s * 0.34f}}, kWhite);
+      Polygon(c, {{s * 0.46f, s * 0.24f}, {s * 0.68f, s * 0.32f}, {s * 0.68f, s * 0.42f}, {s * 0.46f, s * 0.34f}},
+              kWhite);
       break;
     case Glyph::Vibrate:
       Box(c, s * 0.37f, s * 0.24f, s * 0.26f, s * 0.52f, s * 0.05f, kWhite);
@@ -157,7 +163,8 @@ Canvas NoWifi(int size) {
 
 std::vector<Picture> ShellPictures() {
   std::vector<Picture> out;
-  out.push_back(Make("loading_bg.png", Backdrop(540, 960, Color{0.2f, 0.1f, 0.38f, 1}, Color{0.08f, 0.05f, 0.18f, 1}, kGold)));
+  out.push_back(
+      Make("loading_bg.png", Backdrop(540, 960, Color{0.2f, 0.1f, 0.38f, 1}, Color{0.08f, 0.05f, 0.18f, 1}, kGold)));
   out.push_back(Make("home_bg.png", Backdrop(540, 960, Color{0.22f, 0.14f, 0.42f, 1}, Color{0.1f, 0.07f, 0.22f, 1},
                                              Color{0.5f, 0.7f, 1, 1})));
   out.push_back(Make("card.png", Panel(440, 420, 48, Color{0.3f, 0.2f, 0.52f, 1}, Color{0.14f, 0.08f, 0.28f, 1})));

@@ -38,11 +38,11 @@ class Roof {
 // A kick drum: a falling sine body, too deep for a phone speaker, with a short knock sweeping down
 // through the low mids and a beater click that carry it where the speaker does reach.
 struct KickShape {
-  double seconds;                                        // how long it is rendered
+  double seconds;  // how long it is rendered
   double body_hz, body_sweep_hz, body_sweep_s, body_decay_s, body_attack;
   double knock_hz, knock_sweep_hz, knock_sweep_s, knock_decay_s, knock_level;
   double click_hz, click_q, click_decay_s, click_level;
-  double drive, drive_extra, drive_decay_s, level;       // saturation: harder while the hit is loud
+  double drive, drive_extra, drive_decay_s, level;  // saturation: harder while the hit is loud
 };
 
 void KickDrum(const Voice& v, Rng& rng, TrackBuffer& out, const KickShape& k) {
@@ -54,7 +54,8 @@ void KickDrum(const Voice& v, Rng& rng, TrackBuffer& out, const KickShape& k) {
     const double t = i / kSampleRate;
     const double hz = k.body_hz + k.body_sweep_hz * Decay(t, k.body_sweep_s);
     const double tone = body.Sine(hz) * Decay(t, k.body_decay_s) * std::min(1.0, t * k.body_attack + 0.2);
-    const double punch = knock.Sine(k.knock_hz + k.knock_sweep_hz * Decay(t, k.knock_sweep_s)) * Decay(t, k.knock_decay_s) * k.knock_level;
+    const double punch = knock.Sine(k.knock_hz + k.knock_sweep_hz * Decay(t, k.knock_sweep_s)) *
+                         Decay(t, k.knock_decay_s) * k.knock_level;
     const double tick = click.Low(rng.Noise()) * Decay(t, k.click_decay_s) * k.click_level;
     const double drive = k.drive + k.drive_extra * Decay(t, k.drive_decay_s);
     out.Add(v.start + i, SoftClip(drive * (tone + punch + tick)) / drive * k.level * v.velocity);
@@ -64,13 +65,15 @@ void KickDrum(const Voice& v, Rng& rng, TrackBuffer& out, const KickShape& k) {
 }  // namespace
 
 void Kick(const Voice& v, Rng& rng, TrackBuffer& out) {
-  KickDrum(v, rng, out, {1.4, 46, 120, 0.035, 0.20, 2000, 330, 420, 0.012, 0.04, 0.8, 3200, 0.9, 0.006, 1.1, 1.3, 0, 1, 1.3});
+  KickDrum(v, rng, out,
+           {1.4, 46, 120, 0.035, 0.20, 2000, 330, 420, 0.012, 0.04, 0.8, 3200, 0.9, 0.006, 1.1, 1.3, 0, 1, 1.3});
 }
 
 // The night kit's kick: deeper and longer than the day's, driven into a growl while loud (so the
 // growl fades with the hit instead of lingering as distortion).
 void Boom(const Voice& v, Rng& rng, TrackBuffer& out) {
-  KickDrum(v, rng, out, {2.2, 41, 90, 0.05, 0.28, 1500, 310, 300, 0.02, 0.09, 1.0, 2400, 0.8, 0.006, 1.0, 1.2, 1.6, 0.25, 1.5});
+  KickDrum(v, rng, out,
+           {2.2, 41, 90, 0.05, 0.28, 1500, 310, 300, 0.02, 0.09, 1.0, 2400, 0.8, 0.006, 1.0, 1.2, 1.6, 0.25, 1.5});
 }
 
 void Snare(const Voice& v, Rng& rng, TrackBuffer& out) {
@@ -107,8 +110,10 @@ void Hat(const Voice& v, Rng& rng, TrackBuffer& out, double decay_seconds) {
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
     const double x = rng.Noise();
-    const double metal = (m1.Sine(2630.0) + m2.Sine(3310.0) * 0.8 + m3.Sine(4170.0) * 0.5) * 0.15 * Decay(t, decay_seconds * 0.6);
-    const double s = tick(x) * 1.5 * Decay(t, decay_seconds) + roof(sizzle(x)) * 0.8 * Decay(t, decay_seconds * 0.7) + metal;
+    const double metal =
+        (m1.Sine(2630.0) + m2.Sine(3310.0) * 0.8 + m3.Sine(4170.0) * 0.5) * 0.15 * Decay(t, decay_seconds * 0.6);
+    const double s =
+        tick(x) * 1.5 * Decay(t, decay_seconds) + roof(sizzle(x)) * 0.8 * Decay(t, decay_seconds * 0.7) + metal;
     out.Add(v.start + i, s * v.velocity * 0.9);
   }
 }
@@ -204,7 +209,8 @@ void Tick(const Voice& v, Rng& rng, TrackBuffer& out) {
   const int64_t n = Span(v, 0.06, out);
   for (int64_t i = 0; i < n; ++i) {
     const double t = i / kSampleRate;
-    const double s = (0.7 * a.Sine(2400.0) + 0.4 * b.Sine(1250.0)) * Decay(t, 0.008) + band.Peak(rng.Noise()) * Decay(t, 0.002);
+    const double s =
+        (0.7 * a.Sine(2400.0) + 0.4 * b.Sine(1250.0)) * Decay(t, 0.008) + band.Peak(rng.Noise()) * Decay(t, 0.002);
     out.Add(v.start + i, s * v.velocity);
   }
 }
@@ -220,7 +226,8 @@ void Snap(const Voice& v, Rng& rng, TrackBuffer& out) {
     double env = Decay(t, 0.018);
     if (t >= 0.006) env = std::max(env, 0.8 * Decay(t - 0.006, 0.03));
     const double x = rng.Noise();
-    out.Add(v.start + i, (band.Peak(x) * 1.6 + knock.Peak(x) * 0.5 * Decay(t, 0.008)) * env * std::min(1.0, t / 0.0004) * v.velocity);
+    out.Add(v.start + i, (band.Peak(x) * 1.6 + knock.Peak(x) * 0.5 * Decay(t, 0.008)) * env *
+                             std::min(1.0, t / 0.0004) * v.velocity);
   }
 }
 

@@ -7,11 +7,11 @@
 #include <cctype>
 #include <cmath>
 #include <exception>
-#include <mutex>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <iterator>
+#include <mutex>
+#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -32,7 +32,8 @@ bool IsVerse(const Clip& clip) { return !clip.loop && clip.seconds == 0.0; }
 std::string PerformerOf(const std::string& clip_name) {
   std::string name = clip_name;
   while (!name.empty() && name.back() >= '0' && name.back() <= '9') name.pop_back();
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return name;
 }
 

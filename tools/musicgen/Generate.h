@@ -26,8 +26,8 @@ struct RenderedClip {
   std::vector<uint8_t> ogg;  // the file's bytes
   Pcm pcm;                   // what the game decodes from them: every level is measured on these
   Loudness loudness;
-  float quality = 0;         // the Vorbis quality it was encoded at
-  double lowered_db = 0;     // how far it was lowered for the codec's peaks (0: not at all)
+  float quality = 0;      // the Vorbis quality it was encoded at
+  double lowered_db = 0;  // how far it was lowered for the codec's peaks (0: not at all)
 };
 
 // What the loudest clips of one family add up to when played together.

@@ -49,16 +49,36 @@ void RenderNote(const std::string& instrument, const Voice& voice, Rng& rng, Tra
   if (instrument == "whistle") return Whistle(voice, rng, out);
   if (instrument == "chime") return Chime(voice, rng, out);
   if (instrument == "ooh") {
-    return Sung(voice, rng, out, SungStyle{.vowel = 'u', .voices = 3, .spread_cents = 10.0, .vibrato_cents = 12.0, .attack = 0.12, .release = 0.25});
+    return Sung(
+        voice, rng, out,
+        SungStyle{
+            .vowel = 'u', .voices = 3, .spread_cents = 10.0, .vibrato_cents = 12.0, .attack = 0.12, .release = 0.25});
   }
   if (instrument == "ah") {
-    return Sung(voice, rng, out, SungStyle{.vowel = 'a', .voices = 2, .spread_cents = 6.0, .vibrato_cents = 8.0, .attack = 0.01, .release = 0.06});
+    return Sung(
+        voice, rng, out,
+        SungStyle{
+            .vowel = 'a', .voices = 2, .spread_cents = 6.0, .vibrato_cents = 8.0, .attack = 0.01, .release = 0.06});
   }
   if (instrument == "vocoder") {
-    return Sung(voice, rng, out, SungStyle{.vowel = 'e', .voices = 2, .spread_cents = 3.0, .attack = 0.005, .release = 0.05, .square_buzz = false, .consonant = 0.12});
+    return Sung(voice, rng, out,
+                SungStyle{.vowel = 'e',
+                          .voices = 2,
+                          .spread_cents = 3.0,
+                          .attack = 0.005,
+                          .release = 0.05,
+                          .square_buzz = false,
+                          .consonant = 0.12});
   }
   if (instrument == "talkbox") {
-    return Sung(voice, rng, out, SungStyle{.vowel = 'u', .glide_to = 'a', .voices = 1, .vibrato_cents = 6.0, .attack = 0.01, .release = 0.08, .square_buzz = true});
+    return Sung(voice, rng, out,
+                SungStyle{.vowel = 'u',
+                          .glide_to = 'a',
+                          .voices = 1,
+                          .vibrato_cents = 6.0,
+                          .attack = 0.01,
+                          .release = 0.08,
+                          .square_buzz = true});
   }
 }
 

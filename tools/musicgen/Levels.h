@@ -34,8 +34,8 @@ Pcm Quantise(const Stereo& audio);
 
 // Where the sample-by-sample sum of some clips is largest.
 struct SumPeak {
-  double peak = 0.0;   // full-scale units (1.0 = the sum clips)
-  int64_t frame = 0;   // the frame it happens on
+  double peak = 0.0;  // full-scale units (1.0 = the sum clips)
+  int64_t frame = 0;  // the frame it happens on
 };
 
 // The peak of the clips' sum; clips of different lengths are summed over the shortest.

@@ -121,7 +121,8 @@ ClipSamples ReadClip(const std::string& path) {
   if (engine::LooksLikeOgg(bytes)) return DecodeOgg(bytes, path);
   engine::WavData wav;
   std::string error;
-  if (!engine::ParseWav(bytes, wav, error, engine::WavSamples::Pcm16AsIs)) throw std::runtime_error(path + ": " + error);
+  if (!engine::ParseWav(bytes, wav, error, engine::WavSamples::Pcm16AsIs))
+    throw std::runtime_error(path + ": " + error);
   // The clips are 16-bit; a float image is not one the generator made.
   if (wav.pcm16.empty() && !wav.samples.empty()) throw std::runtime_error(path + ": only 16-bit PCM is supported");
   return {wav.sample_rate, wav.channels, std::move(wav.pcm16)};

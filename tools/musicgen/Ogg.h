@@ -23,8 +23,8 @@ constexpr float kClipQuality = 0.4f;
 // An Ogg Vorbis image of interleaved 16-bit samples, in variable bit rate at `quality`, the stream
 // numbered `serial`. The same samples, quality and serial give the same bytes with the same library.
 // Throws std::runtime_error when the encoder refuses the format.
-std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int sample_rate, int channels,
-                                     float quality, uint32_t serial);
+std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int sample_rate, int channels, float quality,
+                                     uint32_t serial);
 
 // A stream number of a clip's own, from its name, so rebuilding one clip never renumbers another.
 uint32_t SerialOf(const std::string& name);

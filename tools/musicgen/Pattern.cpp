@@ -66,14 +66,16 @@ int PitchClass(const std::string& name) {
   return pitch < 0 ? -1 : pitch % 12;
 }
 
-void ParseRoleLevels(const json& levels, const char* key, const std::string& where, std::map<std::string, double>& out) {
+void ParseRoleLevels(const json& levels, const char* key, const std::string& where,
+                     std::map<std::string, double>& out) {
   const json* roles = Member(levels, key);
   if (roles == nullptr) return;
   if (!roles->is_object()) Fail(where, std::string("'") + key + "' must map roles to levels");
   for (auto it = roles->begin(); it != roles->end(); ++it) {
     if (!it.value().is_number()) Fail(where, std::string(key) + " of '" + it.key() + "' must be a number");
     const double level = it.value().get<double>();
-    if (level > 0.0 || level < -60.0) Fail(where, std::string(key) + " of '" + it.key() + "' must lie in [-60, 0] dBFS");
+    if (level > 0.0 || level < -60.0)
+      Fail(where, std::string(key) + " of '" + it.key() + "' must lie in [-60, 0] dBFS");
     out[it.key()] = level;
   }
 }
@@ -83,7 +85,10 @@ Family ParseFamily(const json& entry, const std::string& where) {
   Family family;
   family.name = Text(entry, "name", where, true);
   const std::string at = where + " '" + family.name + "'";
-  OnlyKnownFields(entry, {"name", "bpm", "bars", "cycle_frames", "key", "scale", "chords", "detune_cents", "brightness", "echo", "tail_ms"}, at);
+  OnlyKnownFields(entry,
+                  {"name", "bpm", "bars", "cycle_frames", "key", "scale", "chords", "detune_cents", "brightness",
+                   "echo", "tail_ms"},
+                  at);
   family.bpm = Number(entry, "bpm", 0.0, at);
   if (family.bpm < 30.0 || family.bpm > 300.0) Fail(at, "'bpm' must be between 30 and 300");
   family.bars = static_cast<int>(Number(entry, "bars", 2, at));
@@ -112,7 +117,8 @@ Family ParseFamily(const json& entry, const std::string& where) {
   family.tail_frames = static_cast<int64_t>(std::llround(tail_ms * 48.0));
   // The cycle must be a whole number of frames, or clips of one family would drift apart when looped.
   const double frames = family.StepFrames() * 16.0 * family.bars;
-  if (std::fabs(frames - std::round(frames)) > 1e-6) Fail(at, "the tempo gives a cycle that is not a whole number of frames");
+  if (std::fabs(frames - std::round(frames)) > 1e-6)
+    Fail(at, "the tempo gives a cycle that is not a whole number of frames");
   family.cycle_frames = static_cast<int64_t>(std::llround(frames));
   const double stated = Number(entry, "cycle_frames", static_cast<double>(family.cycle_frames), at);
   if (static_cast<int64_t>(stated) != family.cycle_frames) {
@@ -127,7 +133,8 @@ double LaneVelocity(char c) {
     case 'X': return 1.0;
     case 'x': return 0.8;
     case 'o': return 0.5;
-    case '.': case '-': return 0.0;
+    case '.':
+    case '-': return 0.0;
     default: return -1.0;
   }
 }
@@ -192,7 +199,8 @@ Track ParseTrack(const json& entry, int grid_steps, const std::string& where) {
   Track track;
   track.instrument = Text(entry, "instrument", where, true);
   const bool hits = track.instrument == "kit";
-  if (!hits && !Contains(NoteInstruments(), track.instrument)) Fail(where, "unknown instrument '" + track.instrument + "'");
+  if (!hits && !Contains(NoteInstruments(), track.instrument))
+    Fail(where, "unknown instrument '" + track.instrument + "'");
   track.pan = std::clamp(Number(entry, "pan", 0.0, where), -1.0, 1.0);
   track.gain = Number(entry, "gain", 1.0, where);
   track.echo = Number(entry, "echo", 1.0, where);
@@ -236,15 +244,15 @@ const Family* Content::FindFamily(const std::string& name) const {
 }
 
 const std::vector<std::string>& NoteInstruments() {
-  static const std::vector<std::string> kNames = {"sub",   "bass",    "pad",    "pluck", "organ", "lead", "bell",
-                                                  "whistle", "chime", "ooh",   "ah",    "vocoder", "talkbox"};
+  static const std::vector<std::string> kNames = {"sub",     "bass",  "pad", "pluck", "organ",   "lead",   "bell",
+                                                  "whistle", "chime", "ooh", "ah",    "vocoder", "talkbox"};
   return kNames;
 }
 
 const std::vector<std::string>& HitSounds() {
-  static const std::vector<std::string> kNames = {"kick",  "snare",  "hat",   "openhat", "shaker", "clap",  "tomlo",
-                                                  "tommid", "tomhi", "rim",   "crash",   "tick",   "boom",  "snap",
-                                                  "brush", "vkick",  "vsnare", "vhat",   "riser",  "zap",   "sweep"};
+  static const std::vector<std::string> kNames = {"kick",   "snare", "hat",    "openhat", "shaker", "clap", "tomlo",
+                                                  "tommid", "tomhi", "rim",    "crash",   "tick",   "boom", "snap",
+                                                  "brush",  "vkick", "vsnare", "vhat",    "riser",  "zap",  "sweep"};
   return kNames;
 }
 
@@ -286,9 +294,11 @@ void ParseContent(const std::string& text, const std::string& file, Content& con
     OnlyKnownFields(*levels, {"ceiling_dbfs", "role_ceiling_dbfs", "loudest_count", "rms_dbfs", "mix_peak_max"}, at);
     content.levels.ceiling_dbfs = Number(*levels, "ceiling_dbfs", content.levels.ceiling_dbfs, at);
     content.levels.loudest_count = static_cast<int>(Number(*levels, "loudest_count", content.levels.loudest_count, at));
-    if (content.levels.loudest_count < 1 || content.levels.loudest_count > 16) Fail(at, "'loudest_count' must be between 1 and 16");
+    if (content.levels.loudest_count < 1 || content.levels.loudest_count > 16)
+      Fail(at, "'loudest_count' must be between 1 and 16");
     content.levels.mix_peak_max = Number(*levels, "mix_peak_max", content.levels.mix_peak_max, at);
-    if (content.levels.mix_peak_max <= 0.0 || content.levels.mix_peak_max > 4.0) Fail(at, "'mix_peak_max' must be in (0, 4]");
+    if (content.levels.mix_peak_max <= 0.0 || content.levels.mix_peak_max > 4.0)
+      Fail(at, "'mix_peak_max' must be in (0, 4]");
     ParseRoleLevels(*levels, "rms_dbfs", at, content.levels.role_rms_dbfs);
     ParseRoleLevels(*levels, "role_ceiling_dbfs", at, content.levels.role_ceiling_dbfs);
     for (const auto& [role, ceiling] : content.levels.role_ceiling_dbfs) {
@@ -305,7 +315,8 @@ void ParseContent(const std::string& text, const std::string& file, Content& con
     clip.file = file;
     clip.name = Text(entry, "name", where, true);
     where = file + ": clip '" + clip.name + "'";
-    OnlyKnownFields(entry, {"name", "family", "role", "bars", "seconds", "loop", "rms_dbfs", "ceiling_dbfs", "tracks"}, where);
+    OnlyKnownFields(entry, {"name", "family", "role", "bars", "seconds", "loop", "rms_dbfs", "ceiling_dbfs", "tracks"},
+                    where);
     clip.family = Text(entry, "family", where, true);
     clip.role = Text(entry, "role", where, true);
     clip.bars = static_cast<int>(Number(entry, "bars", 0, where));
@@ -339,7 +350,8 @@ void ValidateContent(const Content& content) {
   for (const Clip& clip : content.clips) {
     const std::string where = clip.file + ": clip '" + clip.name + "'";
     if (!seen.emplace(clip.name, clip.file).second) Fail(where, "is defined twice");
-    if (clip.ceiling_dbfs != 0.0 && clip.ceiling_dbfs > content.levels.ceiling_dbfs) Fail(where, "'ceiling_dbfs' lies above the global ceiling");
+    if (clip.ceiling_dbfs != 0.0 && clip.ceiling_dbfs > content.levels.ceiling_dbfs)
+      Fail(where, "'ceiling_dbfs' lies above the global ceiling");
     const Family* family = content.FindFamily(clip.family);
     if (family == nullptr) Fail(where, "unknown family '" + clip.family + "'");
     if (clip.rms_dbfs == 0.0 && content.levels.role_rms_dbfs.count(clip.role) == 0) {

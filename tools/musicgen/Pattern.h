@@ -21,13 +21,13 @@ struct Family {
   std::string name;
   double bpm = 120.0;
   int bars = 2;
-  int64_t cycle_frames = 0;           // one clip's length: `bars` bars of four beats
+  int64_t cycle_frames = 0;  // one clip's length: `bars` bars of four beats
   std::string key;
-  std::vector<int> scale;             // allowed pitch classes (0 = C)
-  std::vector<std::string> chords;    // the progression, informative for the designer
-  double detune_cents = 0.0;          // extra spread of detuned voices
-  double brightness = 1.0;            // scales filter cutoffs
-  int echo_steps = 0;                 // echo delay in 16th notes; 0 turns the echo off
+  std::vector<int> scale;           // allowed pitch classes (0 = C)
+  std::vector<std::string> chords;  // the progression, informative for the designer
+  double detune_cents = 0.0;        // extra spread of detuned voices
+  double brightness = 1.0;          // scales filter cutoffs
+  int echo_steps = 0;               // echo delay in 16th notes; 0 turns the echo off
   double echo_feedback = 0.0;
   double echo_mix = 0.0;
   // How far a verse rings past its cycle: the stage starts the next pass a frame late, and the
@@ -41,7 +41,7 @@ struct Family {
 // A hit (a drum or effect sound) or a note (a pitch) starting on a grid step.
 struct Event {
   int step = 0;
-  int length = 1;         // in steps
+  int length = 1;  // in steps
   bool is_note = false;
   int pitch = 0;          // MIDI note number, notes only
   std::string sound;      // hit sound name, hits only
@@ -64,10 +64,10 @@ struct Clip {
   std::string name;
   std::string family;
   std::string role;
-  std::string file;        // the JSON file it came from, for messages
-  int bars = 0;            // 0: the family's bars
-  double seconds = 0.0;    // a fixed length overriding bars (the button click)
-  bool loop = false;       // tails wrap around to the start, for music that loops on its own
+  std::string file;           // the JSON file it came from, for messages
+  int bars = 0;               // 0: the family's bars
+  double seconds = 0.0;       // a fixed length overriding bars (the button click)
+  bool loop = false;          // tails wrap around to the start, for music that loops on its own
   double rms_dbfs = 0.0;      // the level it is normalised to; 0: its role's
   double ceiling_dbfs = 0.0;  // its peak limit; 0: its role's or the global one
   std::vector<Track> tracks;
@@ -79,7 +79,7 @@ struct Levels {
   std::map<std::string, double> role_rms_dbfs;
   // Lower peak ceilings per role: transient-heavy parts are limited harder so a stage of them can sum.
   std::map<std::string, double> role_ceiling_dbfs;
-  int loudest_count = 7;   // how many clips of a family the stage can play at once
+  int loudest_count = 7;  // how many clips of a family the stage can play at once
   // How high the loudest clips of a family may sum (full-scale units) before the game's master limiter,
   // which holds the stage at -1 dBFS; above this it would audibly duck the whole band.
   double mix_peak_max = 1.0;

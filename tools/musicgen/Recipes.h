@@ -70,13 +70,13 @@ void Chime(const Voice& v, Rng& rng, TrackBuffer& out);
 // How a sung voice is made: the glottal buzz, its envelope and whether the vowel moves.
 struct SungStyle {
   char vowel = 'u';
-  char glide_to = 0;        // talk-box: the vowel the mouth opens into across the note
+  char glide_to = 0;  // talk-box: the vowel the mouth opens into across the note
   int voices = 1;
   double spread_cents = 0.0;
   double vibrato_cents = 0.0;
   double attack = 0.02, release = 0.1;
   bool square_buzz = false;
-  double consonant = 0.0;   // a breath of noise at the start, like "t" or "k"
+  double consonant = 0.0;  // a breath of noise at the start, like "t" or "k"
 };
 
 // A buzz through three formant filters: choirs, vowel chops, vocoder and talk-box.

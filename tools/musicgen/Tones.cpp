@@ -104,7 +104,8 @@ void Lead(const Voice& v, Rng&, TrackBuffer& out) {
     const double depth = std::clamp((t - 0.18) / 0.2, 0.0, 1.0) * 20.0;
     const double hz = v.hz * CentsToRatio(vibrato.Sine(5.5) * depth);
     if (i % 16 == 0) low.Set((1800.0 + 2200.0 * Decay(t, 0.15)) * v.brightness, 1.0);
-    const double s = 0.45 * a.Saw(hz * CentsToRatio(-spread)) + 0.45 * b.Saw(hz * CentsToRatio(spread)) + 0.3 * c.Square(hz);
+    const double s =
+        0.45 * a.Saw(hz * CentsToRatio(-spread)) + 0.45 * b.Saw(hz * CentsToRatio(spread)) + 0.3 * c.Square(hz);
     out.Add(v.start + i, low.Low(s) * env.Next() * v.velocity * 0.7);
   }
 }
@@ -122,7 +123,8 @@ void Bell(const Voice& v, Rng&, TrackBuffer& out) {
     const double index = 2.2 * top * Decay(t, 0.2) * v.brightness;
     const double mod = SineOfPhase(phase) * index;
     const double c = carrier.Step(v.hz);
-    const double s = SineOfPhase(c + mod / (2.0 * kPi)) * Decay(t, 0.7) + partial.Sine(v.hz * 2.76) * partial_level * Decay(t, 0.25);
+    const double s =
+        SineOfPhase(c + mod / (2.0 * kPi)) * Decay(t, 0.7) + partial.Sine(v.hz * 2.76) * partial_level * Decay(t, 0.25);
     const double attack = std::min(1.0, t / 0.001);
     out.Add(v.start + i, s * attack * v.velocity * 0.7);
   }

@@ -48,7 +48,8 @@ void Sung(const Voice& v, Rng& rng, TrackBuffer& out, const SungStyle& style) {
     }
     double source = 0.0;
     for (int k = 0; k < style.voices; ++k) {
-      const double offset = style.voices == 1 ? 0.0 : (k - (style.voices - 1) * 0.5) * (style.spread_cents + v.detune_cents);
+      const double offset =
+          style.voices == 1 ? 0.0 : (k - (style.voices - 1) * 0.5) * (style.spread_cents + v.detune_cents);
       const double wobble = vibrato[k].Sine(5.0 + 0.37 * k) * style.vibrato_cents;
       const double hz = v.hz * CentsToRatio(offset + wobble);
       source += style.square_buzz ? buzz[k].Square(hz) : buzz[k].Saw(hz);

@@ -43,6 +43,8 @@ constexpr const char* kDataFolder = "/data";
 // keeps a slow frame from being heard (85 ms at 48 kHz).
 constexpr int kAudioBufferFrames = 4096;
 
+// What follows is JavaScript, which the C++ formatter would break.
+// clang-format off
 // The page's state, as the page and its tests read it (Module.mixstageState).
 EM_JS(void, SetPageState, (const char* state, const char* detail), {
   Module.mixstageState = UTF8ToString(state);
@@ -106,6 +108,7 @@ EM_JS(void, CanvasCssSize, (int* width, int* height), {
   HEAP32[width >> 2] = Math.max(1, Math.round(r.width));
   HEAP32[height >> 2] = Math.max(1, Math.round(r.height));
 });
+// clang-format on
 
 // This browser's device identifier: made once, kept in the data folder (the browser's storage).
 std::string StoredDeviceId() {
@@ -165,7 +168,8 @@ void Start() {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(at, end - at);
-    if (!line.empty() && !engine.settings().Parse(line)) bad.push_back("set needs key=value, got '" + engine::ClipForMessage(line) + "'");
+    if (!line.empty() && !engine.settings().Parse(line))
+      bad.push_back("set needs key=value, got '" + engine::ClipForMessage(line) + "'");
     at = end + 1;
   }
   for (const std::string& line : mixstage::CheckProgramSettings(engine.settings())) bad.push_back("set " + line);
@@ -195,7 +199,8 @@ void Start() {
     error = "the browser did not open a new tab";
     return false;
   };
-  engine.device().on_vibrate.Subscribe(static_cast<const void*>(&game), [](const engine::VibrationPulse& pulse) { VibrateFor(pulse.milliseconds); });
+  engine.device().on_vibrate.Subscribe(static_cast<const void*>(&game),
+                                       [](const engine::VibrationPulse& pulse) { VibrateFor(pulse.milliseconds); });
   try {
     mixstage::StartProgram(engine);
   } catch (const mixstage::ProgramError& e) {
@@ -217,7 +222,8 @@ void WatchAudio(Game& game) {
     game.audio_settled = true;  // no device: the back-end has said so
   } else if (state == 2) {
     game.audio_settled = true;
-    engine::Log::Info(game.audio_held ? "Audio: resumed on the first touch" : "Audio: the browser plays sound from the start");
+    engine::Log::Info(game.audio_held ? "Audio: resumed on the first touch"
+                                      : "Audio: the browser plays sound from the start");
   } else if (!game.audio_held) {
     game.audio_held = true;
     engine::Log::Info("Audio: held by the browser until the first touch");

@@ -31,8 +31,8 @@ SkeletonBuilder& SkeletonBuilder::Bone(const std::string& name, const std::strin
     parent_index = data_.FindBone(parent);
     if (parent_index < 0) return Fail("bone " + Quote(name) + ": unknown parent " + Quote(parent)), *this;
   }
-  data_.bones.push_back({name, parent_index, setup.x, setup.y, setup.rotation, setup.scale_x, setup.scale_y,
-                         setup.length});
+  data_.bones.push_back(
+      {name, parent_index, setup.x, setup.y, setup.rotation, setup.scale_x, setup.scale_y, setup.length});
   return *this;
 }
 

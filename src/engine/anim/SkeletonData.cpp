@@ -141,16 +141,13 @@ float Curve::Apply(float t) const {
   s = t;
   for (int i = 0; i < 24; ++i) {
     s = (lo + hi) * 0.5f;
-    if (BezierCoord(s, x1, x2) < t)
-      lo = s;
-    else
-      hi = s;
+    if (BezierCoord(s, x1, x2) < t) lo = s;
+    else hi = s;
   }
   return BezierCoord(s, y1, y2);
 }
 
-AttachmentData MakeRectangle(std::string name, float width, float height, Color color, Vec2 offset,
-                             float rotation) {
+AttachmentData MakeRectangle(std::string name, float width, float height, Color color, Vec2 offset, float rotation) {
   AttachmentData a = Shape(std::move(name), AttachmentType::Rectangle, color);
   float hw = width / 2, hh = height / 2;
   a.vertices = {{-hw, hh}, {hw, hh}, {hw, -hh}, {-hw, -hh}};
@@ -174,18 +171,21 @@ AttachmentData MakeEllipse(std::string name, float width, float height, Color co
   return a;
 }
 
-AttachmentData MakeRoundedRectangle(std::string name, float width, float height, float radius, Color color,
-                                    Vec2 offset, float rotation, int corner_segments) {
+AttachmentData MakeRoundedRectangle(std::string name, float width, float height, float radius, Color color, Vec2 offset,
+                                    float rotation, int corner_segments) {
   AttachmentData a = Shape(std::move(name), AttachmentType::RoundedRectangle, color);
   float hw = width / 2, hh = height / 2;
   radius = std::clamp(radius, 0.0f, std::min(hw, hh));
   corner_segments = std::max(corner_segments, 1);
-  const Vec2 centres[4] = {{hw - radius, hh - radius}, {-hw + radius, hh - radius},
-                           {-hw + radius, -hh + radius}, {hw - radius, -hh + radius}};
+  const Vec2 centres[4] = {{hw - radius, hh - radius},
+                           {-hw + radius, hh - radius},
+                           {-hw + radius, -hh + radius},
+                           {hw - radius, -hh + radius}};
   a.vertices.push_back({});
   for (int corner = 0; corner < 4; ++corner) {
     for (int i = 0; i <= corner_segments; ++i) {
-      float angle = kPi / 2 * (static_cast<float>(corner) + static_cast<float>(i) / static_cast<float>(corner_segments));
+      float angle =
+          kPi / 2 * (static_cast<float>(corner) + static_cast<float>(i) / static_cast<float>(corner_segments));
       a.vertices.push_back(centres[corner] + Vec2(std::cos(angle), std::sin(angle)) * radius);
     }
   }

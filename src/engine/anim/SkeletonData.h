@@ -31,7 +31,7 @@ struct AtlasRegion {
 
 // One picture holding the painted parts of a skeleton, so the whole figure draws from one texture.
 struct AtlasData {
-  std::string path;  // picture resource path; empty when the skeleton has no atlas
+  std::string path;           // picture resource path; empty when the skeleton has no atlas
   int width = 0, height = 0;  // the picture's size in pixels
   std::vector<AtlasRegion> regions;
 

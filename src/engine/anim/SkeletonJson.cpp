@@ -91,8 +91,8 @@ int Integer(const SkeletonDocument& obj, std::string_view key, const std::string
   if (!it->is_number_integer()) Fail(Member(path, key), std::string("expected a whole number, found ") + TypeName(*it));
   int64_t v = it->get<int64_t>();
   if (v < lo || v > hi)
-    Fail(Member(path, key), "must be from " + std::to_string(lo) + " to " + std::to_string(hi) + ", found " +
-                                std::to_string(v));
+    Fail(Member(path, key),
+         "must be from " + std::to_string(lo) + " to " + std::to_string(hi) + ", found " + std::to_string(v));
   return static_cast<int>(v);
 }
 
@@ -201,7 +201,8 @@ void ReadBones(const SkeletonDocument& list, const std::string& path, SkeletonDa
     r.data.name = RequireName(b, at);
     for (const RawBone& other : raw)
       if (other.data.name == r.data.name) Fail(Member(at, "name"), "duplicate bone " + Quote(r.data.name));
-    if (auto it = b.find("parent"); it != b.end() && !it->is_null()) r.parent_name = AsString(*it, Member(at, "parent"));
+    if (auto it = b.find("parent"); it != b.end() && !it->is_null())
+      r.parent_name = AsString(*it, Member(at, "parent"));
     r.data.x = Number(b, "x", at, 0);
     r.data.y = Number(b, "y", at, 0);
     r.data.rotation = Number(b, "rotation", at, 0);
@@ -328,8 +329,8 @@ AttachmentData ReadAttachment(const SkeletonDocument& a, const std::string& at, 
     return MakeRegion(name, atlas, *found, RequirePositive(a, "width", at), RequirePositive(a, "height", at), offset,
                       Number(a, "rotation", at, 0), color);
   }
-  Fail(Member(at, "type"), "unknown attachment type " + Quote(type) +
-                               " (rectangle, ellipse, polygon, roundedRectangle, sprite or region)");
+  Fail(Member(at, "type"),
+       "unknown attachment type " + Quote(type) + " (rectangle, ellipse, polygon, roundedRectangle, sprite or region)");
 }
 
 void ReadSlots(const SkeletonDocument& list, const std::string& path, SkeletonData& out) {
@@ -359,7 +360,8 @@ void ReadSlots(const SkeletonDocument& list, const std::string& path, SkeletonDa
     if (auto it = s.find("attachment"); it != s.end() && !it->is_null()) {
       std::string shown = AsString(*it, Member(at, "attachment"));
       slot.attachment = slot.FindAttachment(shown);
-      if (slot.attachment < 0) Fail(Member(at, "attachment"), "unknown attachment " + Quote(shown) + " in slot " + Quote(slot.name));
+      if (slot.attachment < 0)
+        Fail(Member(at, "attachment"), "unknown attachment " + Quote(shown) + " in slot " + Quote(slot.name));
     }
     out.slots.push_back(std::move(slot));
   }
@@ -384,8 +386,8 @@ std::vector<Key> ReadKeys(const SkeletonDocument& list, const std::string& path,
     if (!keys.empty() && key.time == keys.back().time)
       Fail(Member(at, "time"), "two keys at " + Seconds(key.time) + " s");
     if (!keys.empty() && key.time < keys.back().time)
-      Fail(Member(at, "time"), "keys out of order: " + Seconds(key.time) + " s comes after " +
-                                   Seconds(keys.back().time) + " s");
+      Fail(Member(at, "time"),
+           "keys out of order: " + Seconds(key.time) + " s comes after " + Seconds(keys.back().time) + " s");
     read(k, at, key);
     last_time = std::max(last_time, key.time);
     keys.push_back(key);
@@ -393,8 +395,8 @@ std::vector<Key> ReadKeys(const SkeletonDocument& list, const std::string& path,
   return keys;
 }
 
-void ReadBoneTimelines(const SkeletonDocument& obj, const std::string& path, const SkeletonData& data, AnimationData& anim,
-                       float& last_time) {
+void ReadBoneTimelines(const SkeletonDocument& obj, const std::string& path, const SkeletonData& data,
+                       AnimationData& anim, float& last_time) {
   ExpectObject(obj, path);
   for (auto it = obj.begin(); it != obj.end(); ++it) {
     std::string at = Member(path, it.key());
@@ -404,29 +406,31 @@ void ReadBoneTimelines(const SkeletonDocument& obj, const std::string& path, con
     ExpectObject(*it, at);
     OnlyFields(*it, at, {"rotate", "translate", "scale"});
     if (auto r = it->find("rotate"); r != it->end()) {
-      t.rotate = ReadKeys<FloatKey>(*r, Member(at, "rotate"), last_time, [](const SkeletonDocument& k, const std::string& p, FloatKey& key) {
-        OnlyFields(k, p, {"time", "value", "curve"});
-        key.value = RequireNumber(k, "value", p);
-        key.curve = OptionalCurve(k, p);
-      });
+      t.rotate = ReadKeys<FloatKey>(*r, Member(at, "rotate"), last_time,
+                                    [](const SkeletonDocument& k, const std::string& p, FloatKey& key) {
+                                      OnlyFields(k, p, {"time", "value", "curve"});
+                                      key.value = RequireNumber(k, "value", p);
+                                      key.curve = OptionalCurve(k, p);
+                                    });
     }
     for (const char* kind : {"translate", "scale"}) {
       auto v = it->find(kind);
       if (v == it->end()) continue;
       float fallback = std::string_view(kind) == "scale" ? 1.0f : 0.0f;
-      auto keys = ReadKeys<Vec2Key>(*v, Member(at, kind), last_time, [fallback](const SkeletonDocument& k, const std::string& p, Vec2Key& key) {
-        OnlyFields(k, p, {"time", "x", "y", "curve"});
-        key.value = Vec2(Number(k, "x", p, fallback), Number(k, "y", p, fallback));
-        key.curve = OptionalCurve(k, p);
-      });
+      auto keys = ReadKeys<Vec2Key>(*v, Member(at, kind), last_time,
+                                    [fallback](const SkeletonDocument& k, const std::string& p, Vec2Key& key) {
+                                      OnlyFields(k, p, {"time", "x", "y", "curve"});
+                                      key.value = Vec2(Number(k, "x", p, fallback), Number(k, "y", p, fallback));
+                                      key.curve = OptionalCurve(k, p);
+                                    });
       (std::string_view(kind) == "scale" ? t.scale : t.translate) = std::move(keys);
     }
     anim.bones.push_back(std::move(t));
   }
 }
 
-void ReadSlotTimelines(const SkeletonDocument& obj, const std::string& path, const SkeletonData& data, AnimationData& anim,
-                       float& last_time) {
+void ReadSlotTimelines(const SkeletonDocument& obj, const std::string& path, const SkeletonData& data,
+                       AnimationData& anim, float& last_time) {
   ExpectObject(obj, path);
   for (auto it = obj.begin(); it != obj.end(); ++it) {
     std::string at = Member(path, it.key());
@@ -437,22 +441,25 @@ void ReadSlotTimelines(const SkeletonDocument& obj, const std::string& path, con
     ExpectObject(*it, at);
     OnlyFields(*it, at, {"color", "attachment"});
     if (auto c = it->find("color"); c != it->end()) {
-      t.color = ReadKeys<ColorKey>(*c, Member(at, "color"), last_time, [](const SkeletonDocument& k, const std::string& p, ColorKey& key) {
-        OnlyFields(k, p, {"time", "color", "curve"});
-        key.value = AsColor(Require(k, "color", p), Member(p, "color"));
-        key.curve = OptionalCurve(k, p);
-      });
+      t.color = ReadKeys<ColorKey>(*c, Member(at, "color"), last_time,
+                                   [](const SkeletonDocument& k, const std::string& p, ColorKey& key) {
+                                     OnlyFields(k, p, {"time", "color", "curve"});
+                                     key.value = AsColor(Require(k, "color", p), Member(p, "color"));
+                                     key.curve = OptionalCurve(k, p);
+                                   });
     }
     if (auto a = it->find("attachment"); a != it->end()) {
-      t.attachment = ReadKeys<AttachmentKey>(*a, Member(at, "attachment"), last_time,
-                                             [&slot](const SkeletonDocument& k, const std::string& p, AttachmentKey& key) {
-        OnlyFields(k, p, {"time", "name"});
-        const SkeletonDocument& name = Require(k, "name", p);
-        if (name.is_null()) return;
-        std::string shown = AsString(name, Member(p, "name"));
-        key.attachment = slot.FindAttachment(shown);
-        if (key.attachment < 0) Fail(Member(p, "name"), "unknown attachment " + Quote(shown) + " in slot " + Quote(slot.name));
-      });
+      t.attachment = ReadKeys<AttachmentKey>(
+          *a, Member(at, "attachment"), last_time,
+          [&slot](const SkeletonDocument& k, const std::string& p, AttachmentKey& key) {
+            OnlyFields(k, p, {"time", "name"});
+            const SkeletonDocument& name = Require(k, "name", p);
+            if (name.is_null()) return;
+            std::string shown = AsString(name, Member(p, "name"));
+            key.attachment = slot.FindAttachment(shown);
+            if (key.attachment < 0)
+              Fail(Member(p, "name"), "unknown attachment " + Quote(shown) + " in slot " + Quote(slot.name));
+          });
     }
     anim.slots.push_back(std::move(t));
   }
@@ -476,8 +483,8 @@ void ReadAnimations(const SkeletonDocument& list, const std::string& path, Skele
       anim.duration = RequireNumber(a, "duration", at);
       if (anim.duration < 0) Fail(Member(at, "duration"), "must not be negative");
       if (last_time > anim.duration)
-        Fail(Member(at, "duration"), "a key at " + Seconds(last_time) + " s lies past the duration of " +
-                                         Seconds(anim.duration) + " s");
+        Fail(Member(at, "duration"),
+             "a key at " + Seconds(last_time) + " s lies past the duration of " + Seconds(anim.duration) + " s");
     }
     out.animations.push_back(std::move(anim));
   }

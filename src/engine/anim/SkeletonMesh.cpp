@@ -16,7 +16,8 @@ void MeshProvider::Draw(DrawContext& context) const {
     bool valid = batch.indices.size() % 3 == 0;
     for (int i : batch.indices) valid = valid && i >= 0 && i < n;
     if (!valid) {
-      Log::Error("Mesh of " + (node() ? node()->name() : std::string()) + " has a triangle index out of range; batch skipped");
+      Log::Error("Mesh of " + (node() ? node()->name() : std::string()) +
+                 " has a triangle index out of range; batch skipped");
       continue;
     }
     vertices.clear();

@@ -41,7 +41,7 @@ BoneTransform LocalTransform(const BoneLocal& l) {
 }
 
 BoneTransform Combine(const BoneTransform& p, const BoneTransform& l) {
-  return {p.a * l.a + p.b * l.c, p.a * l.b + p.b * l.d, p.c * l.a + p.d * l.c,
+  return {p.a * l.a + p.b * l.c, p.a * l.b + p.b * l.d,       p.c * l.a + p.d * l.c,
           p.c * l.b + p.d * l.d, p.a * l.x + p.b * l.y + p.x, p.c * l.x + p.d * l.y + p.y};
 }
 

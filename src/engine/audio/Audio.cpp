@@ -24,7 +24,8 @@ Audio::Audio(Engine& engine, std::unique_ptr<AudioBackend> backend) : engine_(en
   Register(engine_, this);
   backend_->Open(mixer_);
   // The mix goes on (silent while paused) under whatever suspends the application.
-  engine_.loop().AddHook(FramePhase::Audio, this, [this] { CommitFrame(); }, /*while_suspended=*/true);
+  engine_.loop().AddHook(
+      FramePhase::Audio, this, [this] { CommitFrame(); }, /*while_suspended=*/true);
   // A paused application is silent, as a phone silences a game its advertisement or another app
   // covers. Voices keep their timing, so music resumes in step.
   engine_.app().on_pause.Subscribe(this, [this](bool paused) { mixer_.master().SetMute(paused); });

@@ -62,7 +62,8 @@ bool ShapeIsSound(const std::string& name, int channels, int sample_rate, std::s
 
 // A clip of a parsed image: its 16-bit samples as they are, or its floats.
 std::shared_ptr<AudioClip> ClipFromWav(std::string name, WavData wav, std::string* error) {
-  if (!wav.pcm16.empty()) return AudioClip::FromPcm16(std::move(name), std::move(wav.pcm16), wav.channels, wav.sample_rate, error);
+  if (!wav.pcm16.empty())
+    return AudioClip::FromPcm16(std::move(name), std::move(wav.pcm16), wav.channels, wav.sample_rate, error);
   return AudioClip::FromSamples(std::move(name), std::move(wav.samples), wav.channels, wav.sample_rate, error);
 }
 
@@ -123,7 +124,8 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<
   interleaved.resize(interleaved.size() - interleaved.size() % channels);
   for (float& s : interleaved)
     if (!std::isfinite(s)) s = 0;
-  if (sample_rate != kAudioSampleRate && !interleaved.empty()) interleaved = Resample(interleaved, channels, sample_rate);
+  if (sample_rate != kAudioSampleRate && !interleaved.empty())
+    interleaved = Resample(interleaved, channels, sample_rate);
   return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), std::move(interleaved), {}, channels));
 }
 
@@ -139,7 +141,8 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm16(std::string name, std::vector<in
   return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), {}, std::move(interleaved), channels));
 }
 
-std::shared_ptr<AudioClip> AudioClip::FromWavBytes(std::string name, std::span<const uint8_t> bytes, std::string* error) {
+std::shared_ptr<AudioClip> AudioClip::FromWavBytes(std::string name, std::span<const uint8_t> bytes,
+                                                   std::string* error) {
   WavData wav;
   std::string why;
   if (!ParseWav(bytes, wav, why, WavSamples::Pcm16AsIs)) {
@@ -154,7 +157,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& path,
   std::string why;
   RegularFile file = RegularFile::Open(path, kLargestClip, why, {}, &status);
   if (!file.is_open()) {
-    SetError(error, "Audio clip '" + path.string() + "': " + (status == ReadStatus::Refused ? why : "cannot open the file"));
+    SetError(error,
+             "Audio clip '" + path.string() + "': " + (status == ReadStatus::Refused ? why : "cannot open the file"));
     return nullptr;
   }
   // One read of the whole file into memory that becomes the clip's samples: a byte-by-byte stream
@@ -195,7 +199,8 @@ std::shared_ptr<AudioClip> AudioClip::OpenWav(const std::filesystem::path& path,
   return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::FromOggBytes(std::string name, std::span<const uint8_t> bytes, std::string* error) {
+std::shared_ptr<AudioClip> AudioClip::FromOggBytes(std::string name, std::span<const uint8_t> bytes,
+                                                   std::string* error) {
   OggVorbisInfo info;
   std::vector<int16_t> pcm;
   std::string why;
@@ -236,7 +241,8 @@ std::shared_ptr<AudioClip> AudioClip::Open(const std::filesystem::path& path, st
   return OpenWav(path, error, std::move(name));
 }
 
-std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& path, std::string* error, std::string name) {
+std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& path, std::string* error,
+                                               std::string name) {
   if (!IsOggClipFile(path)) return LoadWav(path, error, std::move(name));
   auto clip = OpenOgg(path, error, std::move(name));
   if (!clip) return nullptr;

@@ -5,8 +5,8 @@
 // that on a worker when asked to. Its peak and RMS are measured when first asked for.
 #pragma once
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -143,10 +143,10 @@ class AudioClip {
   int channels_ = 1;
   int64_t frames_ = 0;
   Source source_ = Source::Memory;
-  std::filesystem::path file_;                // the file the samples came from; empty when made in memory
-  size_t data_at_ = 0;                        // where in a WAV file_ they begin
-  mutable std::vector<uint8_t> compressed_;   // an Ogg file's image until Load has decoded it
-  mutable std::string read_error_;            // why Load left the clip silent
+  std::filesystem::path file_;               // the file the samples came from; empty when made in memory
+  size_t data_at_ = 0;                       // where in a WAV file_ they begin
+  mutable std::vector<uint8_t> compressed_;  // an Ogg file's image until Load has decoded it
+  mutable std::string read_error_;           // why Load left the clip silent
   mutable std::atomic<bool> error_reported_{false};
   mutable std::atomic<bool> loaded_flag_{false};
   mutable std::mutex load_mutex_;  // held while the samples are read, decoded or given back

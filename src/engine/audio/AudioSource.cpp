@@ -77,7 +77,8 @@ void AudioSource::Launch(double delay_seconds, double stop_after) {
   MixerGroup* group = nullptr;
   if (!output_group_.empty()) {
     group = mixer->FindGroup(output_group_);
-    if (!group) Log::Warning("AudioSource on '" + path + "': no mixer group '" + output_group_ + "'; playing on master");
+    if (!group)
+      Log::Warning("AudioSource on '" + path + "': no mixer group '" + output_group_ + "'; playing on master");
   }
   PlayRequest request;
   request.clip = std::move(source_clip);

@@ -31,7 +31,8 @@ bool IsOggClipFile(const std::filesystem::path& file) {
   if (file.extension() == ".wav") return false;
   uint8_t head[4] = {};
   std::string why;
-  const RegularFile opened = RegularFile::Open(file, kMaxOggClipBytes > kLargestClip ? kMaxOggClipBytes : kLargestClip, why);
+  const RegularFile opened =
+      RegularFile::Open(file, kMaxOggClipBytes > kLargestClip ? kMaxOggClipBytes : kLargestClip, why);
   return opened.ReadAt(0, head, sizeof head) && LooksLikeOgg(head);
 }
 

@@ -67,9 +67,7 @@ void RunningMaximum(const float* scaled, int count, float before, float* deepest
   }
   deepest[0] = before;
 }
-float Release() {
-  return static_cast<float>(1.0 - std::exp(-1.0 / (Limiter::kReleaseSeconds * kAudioSampleRate)));
-}
+float Release() { return static_cast<float>(1.0 - std::exp(-1.0 / (Limiter::kReleaseSeconds * kAudioSampleRate))); }
 
 struct Powers {
   float grow[Limiter::kWindow];    // k^-(i+1): a reduction at frame i scaled back to the window's start
@@ -112,8 +110,8 @@ void Limiter::Process(float* stereo, int frames) {
     return;
   }
   while (frames > 0) {
-    const int done = windowed_ ? ProcessInWindow(stereo, std::min(frames, kWindow - at_))
-                               : ProcessFrameByFrame(stereo, frames);
+    const int done =
+        windowed_ ? ProcessInWindow(stereo, std::min(frames, kWindow - at_)) : ProcessFrameByFrame(stereo, frames);
     stereo += 2 * done;
     frames -= done;
   }

@@ -80,9 +80,7 @@ void MixRenderer::Apply(const MixCommand& c) {
   if (!v) return;
   const bool begun = v->cursor >= 0;
   switch (c.kind) {
-    case MixCommand::Kind::Stop:
-      BeginStop(*v, c.frame);
-      return;
+    case MixCommand::Kind::Stop: BeginStop(*v, c.frame); return;
     case MixCommand::Kind::SetGain:
       if (v->stopping) return;
       if (!begun) {
@@ -92,12 +90,9 @@ void MixRenderer::Apply(const MixCommand& c) {
       }
       GlideTo(*v, c.gain, kGainRampFrames);
       return;
-    case MixCommand::Kind::SetLoop:
-      v->loop = c.loop;
-      return;
+    case MixCommand::Kind::SetLoop: v->loop = c.loop; return;
     case MixCommand::Kind::Start:
-    case MixCommand::Kind::StopAt:
-      return;
+    case MixCommand::Kind::StopAt: return;
   }
 }
 
@@ -129,17 +124,13 @@ void MixRenderer::MixVoice(Voice& v, float* out, int frames, int64_t at) {
     int64_t n = std::min<int64_t>(frames - i, v.frames - v.cursor);
     if (v.ramp_left > 0) n = std::min<int64_t>(n, v.ramp_left);
     float* dst = out + 2 * i;
-    if (v.pcm16)
-      MixFrames(v, v.pcm16 + v.cursor * v.channels, dst, n);
-    else
-      MixFrames(v, v.data + v.cursor * v.channels, dst, n);
+    if (v.pcm16) MixFrames(v, v.pcm16 + v.cursor * v.channels, dst, n);
+    else MixFrames(v, v.data + v.cursor * v.channels, dst, n);
     v.cursor += n;
     i += n;
     if (v.cursor == v.frames) {
-      if (v.loop)
-        v.cursor = 0;
-      else
-        v.done = true;
+      if (v.loop) v.cursor = 0;
+      else v.done = true;
     }
     if (v.stopping && v.ramp_left == 0) v.done = true;
   }
@@ -198,10 +189,8 @@ void MixRenderer::Render(float* out, int frames) {
       end = static_cast<int>(std::min<int64_t>(frames, waiting_[waiting_head_].frame - clock_));
     for (Voice& v : voices_) {
       if (v.done) continue;
-      if (!v.stopping && v.stop_frame < now + (end - pos))
-        MixAcrossStop(v, out + 2 * pos, end - pos, now);
-      else
-        MixVoice(v, out + 2 * pos, end - pos, now);
+      if (!v.stopping && v.stop_frame < now + (end - pos)) MixAcrossStop(v, out + 2 * pos, end - pos, now);
+      else MixVoice(v, out + 2 * pos, end - pos, now);
     }
     pos = end;
   }

@@ -49,7 +49,7 @@ class MixRenderer {
     int channels = 1;
     int64_t start_frame = 0;
     int64_t stop_frame = INT64_MAX;  // a scheduled stop's fade begins on this output frame
-    int64_t cursor = -1;  // next clip frame to read; -1 until the voice has begun
+    int64_t cursor = -1;             // next clip frame to read; -1 until the voice has begun
     bool loop = false;
     bool stopping = false;
     bool done = false;

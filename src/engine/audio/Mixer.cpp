@@ -78,7 +78,9 @@ Mixer::Slot* Mixer::Find(VoiceHandle voice) {
 
 const Mixer::Slot* Mixer::Find(VoiceHandle voice) const { return const_cast<Mixer*>(this)->Find(voice); }
 
-float Mixer::GainOf(const Slot& s) const { return s.request.mute ? 0.0f : s.request.volume * s.request.group->EffectiveGain(); }
+float Mixer::GainOf(const Slot& s) const {
+  return s.request.mute ? 0.0f : s.request.volume * s.request.group->EffectiveGain();
+}
 
 int Mixer::active_voices() const { return live_voices_; }
 
@@ -132,7 +134,7 @@ bool Mixer::Stop(VoiceHandle voice) {
     c.voice = VoiceId(voice.slot);
     outgoing_.push_back(std::move(c));
     VoiceEvent e{VoiceEventKind::Stop, s->request.source, s->request.clip->name(), s->request.group->name(), 0,
-                 s->request.volume, s->request.mute, s->request.loop, s->request.owner};
+                 s->request.volume,    s->request.mute,   s->request.loop,         s->request.owner};
     stop_events_.push_back({std::move(e), s->start_frame, s->start_reported});
   }
   Release(*s);
@@ -258,7 +260,8 @@ void Mixer::Commit(int64_t frame) {
         c.stop_frame = s.stop_frame;
         outgoing_.push_back(std::move(c));
       }
-      if (gain != s.sent_gain) outgoing_.push_back({MixCommand::Kind::SetGain, VoiceId(i), frame, gain, false, nullptr});
+      if (gain != s.sent_gain)
+        outgoing_.push_back({MixCommand::Kind::SetGain, VoiceId(i), frame, gain, false, nullptr});
       if (s.request.loop != s.sent_loop) {
         outgoing_.push_back({MixCommand::Kind::SetLoop, VoiceId(i), frame, 0, s.request.loop, nullptr});
         // Turning looping off lets the lap in progress finish (a lap starting on this frame plays whole).
@@ -300,10 +303,8 @@ void Mixer::RetireScheduledStops(int64_t frame) {
   for (uint32_t i = 0; i < slots_.size(); ++i) {
     const Slot& s = slots_[i];
     if (!s.in_use || !s.committed) continue;
-    if (s.stop_frame <= frame && s.stop_frame < s.end_frame)
-      due_stops_.push_back(i);
-    else if (s.stop_frame < s.end_frame)
-      earliest_stop_ = std::min(earliest_stop_, s.stop_frame);
+    if (s.stop_frame <= frame && s.stop_frame < s.end_frame) due_stops_.push_back(i);
+    else if (s.stop_frame < s.end_frame) earliest_stop_ = std::min(earliest_stop_, s.stop_frame);
   }
   if (due_stops_.empty()) return;
   std::sort(due_stops_.begin(), due_stops_.end(),

@@ -171,7 +171,7 @@ class Mixer {
     bool start_reported = false;  // its Start event has been raised
     PlayRequest request;
     int64_t start_frame = 0;
-    int64_t end_frame = 0;  // where a non-looping clip ends; INT64_MAX while looping
+    int64_t end_frame = 0;      // where a non-looping clip ends; INT64_MAX while looping
     double stop_after = -1;     // seconds from the start to a scheduled stop; negative: none
     bool stop_changed = false;  // scheduled after the start was committed: the render side must hear of it
     int64_t stop_frame = 0;     // once committed: the scheduled stop's frame; INT64_MAX when none
@@ -217,7 +217,7 @@ class Mixer {
     bool start_reported;
   };
   std::vector<PendingStop> stop_events_;  // stops issued this frame, raised with the commit's frame
-  std::vector<VoiceEvent> events_;       // waiting to be raised once the voice table is consistent
+  std::vector<VoiceEvent> events_;        // waiting to be raised once the voice table is consistent
 
   // Shared, under mailbox_mutex_.
   std::mutex mailbox_mutex_;

@@ -33,7 +33,9 @@ const CrcTables& Tables() {
   return tables;
 }
 
-uint32_t Big32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]); }
+uint32_t Big32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
 
 uint32_t Crc(uint32_t crc, const uint8_t* p, size_t n) {
   const CrcTables& t = Tables();
@@ -110,7 +112,9 @@ std::string Why(int code) {
   }
 }
 
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Get32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 uint64_t Get64(const uint8_t* p) { return uint64_t(Get32(p)) | uint64_t(Get32(p + 4)) << 32; }
 
@@ -264,7 +268,8 @@ bool InspectOggVorbis(std::span<const uint8_t> bytes, OggVorbisInfo& info, std::
   return ReadLayout(bytes, info, error);
 }
 
-bool DecodeOggVorbis(std::span<const uint8_t> bytes, OggVorbisInfo& info, std::vector<int16_t>& pcm, std::string& error) {
+bool DecodeOggVorbis(std::span<const uint8_t> bytes, OggVorbisInfo& info, std::vector<int16_t>& pcm,
+                     std::string& error) {
   pcm.clear();
   if (!ReadLayout(bytes, info, error)) return false;
   Decoder decoder;
@@ -293,7 +298,8 @@ bool DecodeOggVorbis(std::span<const uint8_t> bytes, OggVorbisInfo& info, std::v
   // Nothing may follow the stated length.
   char extra[256];
   if (const long got = ov_read(decoder.file(), extra, sizeof extra, big_endian, 2, 1, &section); got != 0)
-    return fail(decoded, got > 0 ? "more audio than its last page states" : "a damaged end (" + Why(static_cast<int>(got)) + ")");
+    return fail(decoded, got > 0 ? "more audio than its last page states"
+                                 : "a damaged end (" + Why(static_cast<int>(got)) + ")");
   pcm = std::move(out);
   return true;
 }

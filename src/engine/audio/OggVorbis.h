@@ -41,6 +41,7 @@ bool InspectOggVorbis(std::span<const uint8_t> bytes, OggVorbisInfo& info, std::
 // `info.frames` frames of them. A stream the decoder refuses, or whose audio ends before (or runs
 // past) the length its last page states, is an error rather than a clip with a hole in it; `pcm` is
 // then empty.
-bool DecodeOggVorbis(std::span<const uint8_t> bytes, OggVorbisInfo& info, std::vector<int16_t>& pcm, std::string& error);
+bool DecodeOggVorbis(std::span<const uint8_t> bytes, OggVorbisInfo& info, std::vector<int16_t>& pcm,
+                     std::string& error);
 
 }  // namespace engine

@@ -138,8 +138,9 @@ bool FindData(std::span<const uint8_t> bytes, size_t total, Format& format, size
     uint32_t chunk_size = Read32(chunk + 4);
     size_t body = pos + 8;
     if (chunk_size > size - body) {
-      error = "the '" + std::string(reinterpret_cast<const char*>(chunk), 4) + "' chunk runs past the end of the file (" +
-              std::to_string(chunk_size) + " bytes declared, " + std::to_string(size - body) + " present): truncated";
+      error = "the '" + std::string(reinterpret_cast<const char*>(chunk), 4) +
+              "' chunk runs past the end of the file (" + std::to_string(chunk_size) + " bytes declared, " +
+              std::to_string(size - body) + " present): truncated";
       return false;
     }
     if (IsTag(chunk, "fmt ")) {
@@ -239,7 +240,8 @@ void AppendWavSamples(std::span<const float> samples, WavFormat format, std::vec
 
 std::vector<uint8_t> EncodeWav(std::span<const float> samples, int channels, int sample_rate, WavFormat format) {
   const int bytes_per_sample = format == WavFormat::Int16 ? 2 : 4;
-  std::vector<uint8_t> out = WavHeader(static_cast<uint32_t>(samples.size() * bytes_per_sample), channels, sample_rate, format);
+  std::vector<uint8_t> out =
+      WavHeader(static_cast<uint32_t>(samples.size() * bytes_per_sample), channels, sample_rate, format);
   out.reserve(out.size() + samples.size() * bytes_per_sample);
   AppendWavSamples(samples, format, out);
   return out;
@@ -258,7 +260,8 @@ bool WriteWavFile(const std::filesystem::path& path, std::span<const float> samp
   return true;
 }
 
-bool LocateWavSamples(std::span<const uint8_t> head, size_t total, WavLayout& out, std::string& error, bool& short_head) {
+bool LocateWavSamples(std::span<const uint8_t> head, size_t total, WavLayout& out, std::string& error,
+                      bool& short_head) {
   short_head = false;
   Format format;
   size_t at = 0;

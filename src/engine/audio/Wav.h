@@ -36,8 +36,7 @@ bool InspectWav(std::span<const uint8_t> bytes, WavInfo& out, std::string& error
 
 // Parses a WAV image. On a malformed or unsupported image returns false and sets *error to one line
 // saying what is wrong (never reads past the end of `bytes`).
-bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error,
-              WavSamples decode = WavSamples::Floats);
+bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string& error, WavSamples decode = WavSamples::Floats);
 // As ParseWav with WavSamples::Pcm16AsIs, from an image held in 16-bit words (its first `bytes`
 // bytes): a 16-bit PCM image's samples are moved to the front of the image's own memory, which
 // becomes `out.pcm16`, so a clip file is held once rather than twice while it is read.
@@ -55,7 +54,8 @@ struct WavLayout {
 // Checks a WAV image as ParseWav does from its first bytes (`head`) and its whole length (`total`):
 // every fault ParseWav reports is reported alike. Sets `short_head` (and returns false) when the
 // chunks before the samples do not all lie within `head`.
-bool LocateWavSamples(std::span<const uint8_t> head, size_t total, WavLayout& out, std::string& error, bool& short_head);
+bool LocateWavSamples(std::span<const uint8_t> head, size_t total, WavLayout& out, std::string& error,
+                      bool& short_head);
 // The same for a file, from its first few kilobytes and its length (the whole file only when its
 // chunks before the samples run longer). False with why in `error` when the file cannot be opened
 // or read ("cannot open the file", "cannot read the file"), is refused (not a regular file, larger

@@ -15,7 +15,8 @@ WavStream::~WavStream() {
   if (file_) Finish(ignored);
 }
 
-bool WavStream::Open(const std::filesystem::path& path, int channels, int sample_rate, WavFormat format, std::string& error) {
+bool WavStream::Open(const std::filesystem::path& path, int channels, int sample_rate, WavFormat format,
+                     std::string& error) {
   path_ = path;
   channels_ = channels;
   sample_rate_ = sample_rate;
@@ -28,7 +29,8 @@ bool WavStream::Open(const std::filesystem::path& path, int channels, int sample
     return false;
   }
   const std::vector<uint8_t> header = WavHeader(0, channels, sample_rate, format);
-  if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) failure_ = "cannot write '" + path.string() + "'";
+  if (std::fwrite(header.data(), 1, header.size(), file_) != header.size())
+    failure_ = "cannot write '" + path.string() + "'";
   return true;
 }
 
@@ -50,7 +52,8 @@ void WavStream::Append(std::span<const float> samples) {
 bool WavStream::Finish(std::string& error) {
   if (!file_) return failure_.empty();
   const std::vector<uint8_t> header = WavHeader(uint32_t(data_bytes_), channels_, sample_rate_, format_);
-  const bool patched = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), file_) == header.size();
+  const bool patched =
+      std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), file_) == header.size();
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   if (failure_.empty() && !(patched && closed)) failure_ = "cannot write '" + path_.string() + "'";

@@ -83,10 +83,10 @@ class Component : public Object {
 }  // namespace engine
 
 // Declares a component class's design name and its factory. Put it first in the class body.
-#define MIXSTAGE_COMPONENT(Class, FullName)                                                \
- public:                                                                                   \
-  static constexpr std::string_view kTypeName = FullName;                                  \
-  std::string_view TypeName() const override { return kTypeName; }                         \
+#define MIXSTAGE_COMPONENT(Class, FullName)                                                              \
+ public:                                                                                                 \
+  static constexpr std::string_view kTypeName = FullName;                                                \
+  std::string_view TypeName() const override { return kTypeName; }                                       \
   std::unique_ptr<::engine::Component> CreateSame() const override { return std::make_unique<Class>(); } \
-                                                                                           \
+                                                                                                         \
  private:

@@ -13,7 +13,8 @@ std::vector<std::string> ComponentRegistry::Names() const {
   return names;
 }
 
-const ComponentRegistry::Action* ComponentRegistry::FindAction(std::string_view class_name, std::string_view name) const {
+const ComponentRegistry::Action* ComponentRegistry::FindAction(std::string_view class_name,
+                                                               std::string_view name) const {
   auto it = classes_.find(class_name);
   if (it == classes_.end()) return nullptr;
   auto action = it->second.actions.find(name);

@@ -93,10 +93,8 @@ Engine::~Engine() {
 
 void Engine::CurrentScope::Restore() {
   // The engine that was current may have gone meanwhile.
-  if (!previous_ || Alive(previous_))
-    current_ = previous_;
-  else
-    current_ = g_engines.empty() ? nullptr : g_engines.back();
+  if (!previous_ || Alive(previous_)) current_ = previous_;
+  else current_ = g_engines.empty() ? nullptr : g_engines.back();
 }
 
 void EngineLocals::Clear() {
@@ -111,7 +109,6 @@ size_t EngineLocals::NextId() {
   static std::atomic<size_t> next{0};
   return next.fetch_add(1);
 }
-
 
 Prefs& Engine::prefs() {
   if (!prefs_) prefs_ = std::make_unique<Prefs>(paths_->persistent_data() / "prefs.sqlite");

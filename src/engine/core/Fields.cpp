@@ -14,7 +14,8 @@
 namespace engine {
 
 bool FitsFloat(const Json& j) {
-  return j.is_number() && std::isfinite(j.get<double>()) && std::fabs(j.get<double>()) <= std::numeric_limits<float>::max();
+  return j.is_number() && std::isfinite(j.get<double>()) &&
+         std::fabs(j.get<double>()) <= std::numeric_limits<float>::max();
 }
 
 bool FloatList(const Json& j, size_t low, size_t high) {
@@ -206,8 +207,8 @@ std::string Misfit(const Json& j) {
     if (!j.is_number_integer()) return "expected a whole number" + Got(j);
     if (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(std::numeric_limits<T>::max()))
       return "out of range" + Got(j);
-    if (!j.is_number_unsigned() &&
-        (j.get<int64_t>() < int64_t(std::numeric_limits<T>::min()) || j.get<int64_t>() > int64_t(std::numeric_limits<T>::max())))
+    if (!j.is_number_unsigned() && (j.get<int64_t>() < int64_t(std::numeric_limits<T>::min()) ||
+                                    j.get<int64_t>() > int64_t(std::numeric_limits<T>::max())))
       return "out of range" + Got(j);
     return "";
   } else if constexpr (std::is_same_v<T, float>) {
@@ -315,7 +316,9 @@ class Binder final : public FieldVisitor {
     auto it = values_.find(std::string(n));
     return it == values_.end() ? nullptr : &*it;
   }
-  void Problem(std::string_view field, std::string reason) { problems.push_back({std::string(field), std::move(reason)}); }
+  void Problem(std::string_view field, std::string reason) {
+    problems.push_back({std::string(field), std::move(reason)});
+  }
 
   // The object `ref` names, or null with the reason; `type` is the class named by an object ref.
   Object* Resolve(const Json& ref, std::string& why, std::string& type) {
@@ -343,7 +346,8 @@ class Binder final : public FieldVisitor {
     Object* o = Resolve(ref, why, type);
     if (!o) return why;
     auto* node = dynamic_cast<Node*>(o);
-    const std::string where = "'" + ClipForMessage(node ? node->Path() : std::string(ref.is_string() ? ref.get<std::string>() : "")) + "'";
+    const std::string where =
+        "'" + ClipForMessage(node ? node->Path() : std::string(ref.is_string() ? ref.get<std::string>() : "")) + "'";
     if (!type.empty()) {
       if (node)
         for (auto& c : node->components())

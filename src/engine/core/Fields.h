@@ -137,12 +137,9 @@ struct IsHandleList<std::vector<Handle<T>>> : std::true_type {
 // The design name of a reference's target class, for messages.
 template <class T>
 std::string_view TargetNameOf() {
-  if constexpr (std::is_same_v<T, Node>)
-    return "node";
-  else if constexpr (requires { T::kTypeName; })
-    return T::kTypeName;
-  else
-    return "component of the field's type";
+  if constexpr (std::is_same_v<T, Node>) return "node";
+  else if constexpr (requires { T::kTypeName; }) return T::kTypeName;
+  else return "component of the field's type";
 }
 
 template <class T>
@@ -213,7 +210,7 @@ class HandleListRef final : public RefListField {
 template <class T>
 struct IsRecordList : std::false_type {};
 template <class R>
-  requires requires(R& r, FieldVisitor& v) { r.Fields(v); }
+requires requires(R& r, FieldVisitor& v) { r.Fields(v); }
 struct IsRecordList<std::vector<R>> : std::true_type {};
 
 template <class R>
@@ -233,16 +230,12 @@ class ValueJson final : public JsonField {
  public:
   explicit ValueJson(T& v) : v_(v) {}
   Json Get() const override {
-    if constexpr (std::is_enum_v<T>)
-      return static_cast<int64_t>(v_);
-    else
-      return Json(v_);
+    if constexpr (std::is_enum_v<T>) return static_cast<int64_t>(v_);
+    else return Json(v_);
   }
   void Set(const Json& value) override {
-    if constexpr (std::is_enum_v<T>)
-      v_ = static_cast<T>(value.get<int64_t>());
-    else
-      v_ = value.get<T>();
+    if constexpr (std::is_enum_v<T>) v_ = static_cast<T>(value.get<int64_t>());
+    else v_ = value.get<T>();
   }
 
  private:

@@ -4,8 +4,8 @@
 // touches that land on them, and the keys while they cover it, before the game's event system can.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -64,7 +64,9 @@ class Input {
   }
   // Adds a cover test for `owner`: whether a touch at a window pixel would land on a view of the
   // owner's over the game (and so never reach the game).
-  void AddCoverTest(const void* owner, std::function<bool(Vec2)> covers) { cover_tests_.emplace_back(owner, std::move(covers)); }
+  void AddCoverTest(const void* owner, std::function<bool(Vec2)> covers) {
+    cover_tests_.emplace_back(owner, std::move(covers));
+  }
   // Whether any view over the game would take a touch at `at`.
   bool Covered(Vec2 at) const {
     return std::any_of(cover_tests_.begin(), cover_tests_.end(), [at](const auto& t) { return t.second(at); });

@@ -41,20 +41,13 @@ class PlainJsonReader {
   bool Value() {
     if (at_ == end_) return false;
     switch (*at_) {
-      case '{':
-        return Object();
-      case '[':
-        return Array();
-      case '"':
-        return String() && out_.string(buffer_);
-      case 't':
-        return Literal("true") && out_.boolean(true);
-      case 'f':
-        return Literal("false") && out_.boolean(false);
-      case 'n':
-        return Literal("null") && out_.null();
-      default:
-        return Number();
+      case '{': return Object();
+      case '[': return Array();
+      case '"': return String() && out_.string(buffer_);
+      case 't': return Literal("true") && out_.boolean(true);
+      case 'f': return Literal("false") && out_.boolean(false);
+      case 'n': return Literal("null") && out_.null();
+      default: return Number();
     }
   }
 
@@ -139,8 +132,7 @@ class PlainJsonReader {
     const bool negative = *at_ == '-';
     if (negative) ++at_;
     if (at_ == end_ || !IsDigit(*at_)) return false;
-    if (*at_ == '0')
-      ++at_;
+    if (*at_ == '0') ++at_;
     else
       while (at_ != end_ && IsDigit(*at_)) ++at_;
     const char* whole_end = at_;

@@ -5,8 +5,8 @@
 namespace engine {
 namespace {
 
-constexpr std::array<std::string_view, 11> kNamed = {"", "Left", "Right", "Up", "Down", "Tab", "Enter", "Escape", "Delete",
-                                                     "Backspace", "Space"};
+constexpr std::array<std::string_view, 11> kNamed = {"",      "Left",   "Right",  "Up",        "Down", "Tab",
+                                                     "Enter", "Escape", "Delete", "Backspace", "Space"};
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 }  // namespace

@@ -168,8 +168,7 @@ void Lifecycle::DestroyNow(Object* object) {
   e.MarkStructureChanged();
 }
 
-std::unique_ptr<Node> Lifecycle::CloneTree(const Node& original,
-                                           std::vector<std::pair<Component*, Component*>>& pairs,
+std::unique_ptr<Node> Lifecycle::CloneTree(const Node& original, std::vector<std::pair<Component*, Component*>>& pairs,
                                            std::unordered_map<const Object*, Object*>& remap) {
   auto copy = std::make_unique<Node>(original.name_);
   copy->active_self_ = original.active_self_;

@@ -139,8 +139,7 @@ Vec3 ParentToLocal(const Node& n, Vec3 p) {
   float c = std::cos(a), s = std::sin(a);
   float rx = dx * c - dy * s, ry = dx * s + dy * c;
   auto safe = [](float v) { return v == 0 ? 1e-12f : v; };
-  return {rx / safe(n.local_scale.x), ry / safe(n.local_scale.y),
-          (p.z - n.local_position.z) / safe(n.local_scale.z)};
+  return {rx / safe(n.local_scale.x), ry / safe(n.local_scale.y), (p.z - n.local_position.z) / safe(n.local_scale.z)};
 }
 
 }  // namespace

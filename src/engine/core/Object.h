@@ -1,8 +1,8 @@
 // Base of every scene object (nodes and components) and the handle that knows when its object is gone.
 #pragma once
 
-#include <memory>
 #include <cstddef>
+#include <memory>
 #include <type_traits>
 
 namespace engine {
@@ -38,8 +38,7 @@ class Handle {
     if (object) life_ = object->Life();
   }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Handle(const Handle<U>& other) : Handle(other.get()) {}
+  requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other) : Handle(other.get()) {}
 
   T* get() const { return (ptr_ && !life_.expired()) ? ptr_ : nullptr; }
   T* operator->() const { return get(); }

@@ -97,7 +97,7 @@ class SceneManager {
     LoadMode mode;
     bool unload = false;
     double started_at = 0;
-    std::unique_ptr<Scene> built;  // built, waiting for activation
+    std::unique_ptr<Scene> built;        // built, waiting for activation
     std::shared_ptr<BackgroundJob> job;  // the scene's preparation, while it runs
   };
   std::unique_ptr<Scene> Build(std::string_view name);

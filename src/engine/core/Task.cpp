@@ -124,15 +124,15 @@ Scheduler::Record& Scheduler::Suspend(const Task::Handle& h) {
 void Scheduler::SuspendForSeconds(const Task::Handle& h, double seconds, bool realtime) {
   if (seconds <= kTimeTolerance) return SuspendForFrames(h, 1);
   Record& r = Suspend(h);
-  TimedEntry e{(realtime ? time_.real_time : time_.time) + seconds, r.order, h.promise().task.slot,
-               r.generation, r.wait_serial};
+  TimedEntry e{(realtime ? time_.real_time : time_.time) + seconds, r.order, h.promise().task.slot, r.generation,
+               r.wait_serial};
   (realtime ? realtime_ : scaled_).push(e);
 }
 
 void Scheduler::SuspendForFrames(const Task::Handle& h, int64_t frames) {
   Record& r = Suspend(h);
-  frames_.push({double(time_.frame_count + std::max<int64_t>(frames, 1)), r.order, h.promise().task.slot,
-                r.generation, r.wait_serial});
+  frames_.push({double(time_.frame_count + std::max<int64_t>(frames, 1)), r.order, h.promise().task.slot, r.generation,
+                r.wait_serial});
 }
 
 void Scheduler::SuspendUntil(const Task::Handle& h, std::function<bool()> predicate) {
@@ -184,10 +184,8 @@ void Scheduler::Resume(uint32_t slot) {
   leaf.resume();
   // Starting tasks inside may have grown records_: look the record up again.
   Record& r = records_[slot];
-  if (r.root.done())
-    Finish(slot);
-  else if (r.stop_requested)
-    Destroy(slot);
+  if (r.root.done()) Finish(slot);
+  else if (r.stop_requested) Destroy(slot);
 }
 
 void Scheduler::Finish(uint32_t slot) {

@@ -45,8 +45,8 @@ class Task {
 
   struct promise_type {
     Scheduler* scheduler = nullptr;
-    TaskId task;                            // the scheduled task this frame belongs to
-    std::coroutine_handle<> continuation;   // the frame awaiting this one, if nested
+    TaskId task;                           // the scheduled task this frame belongs to
+    std::coroutine_handle<> continuation;  // the frame awaiting this one, if nested
     std::exception_ptr exception;
 
     Task get_return_object() { return Task(Handle::from_promise(*this)); }
@@ -154,9 +154,9 @@ class Scheduler {
     Task::Handle root;
     std::coroutine_handle<> leaf;  // the innermost frame to resume
     const Component* owner = nullptr;
-    uint64_t order = 0;            // start order
+    uint64_t order = 0;  // start order
     uint32_t generation = 0;
-    uint32_t wait_serial = 0;      // bumps on every suspend; stale timer entries are skipped
+    uint32_t wait_serial = 0;  // bumps on every suspend; stale timer entries are skipped
     State state = State::Free;
     bool stop_requested = false;
   };

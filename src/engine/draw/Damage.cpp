@@ -24,8 +24,7 @@ bool MergeAll(std::vector<PixelBox>& rects) {
     for (size_t i = 0; i < rects.size() && !merged; ++i)
       for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
         const PixelBox u = Union(rects[i], rects[j]);
-        if (!Overlap(rects[i], rects[j]) && Area(u) > Area(rects[i]) + Area(rects[j]) + kMergeSlack)
-          continue;
+        if (!Overlap(rects[i], rects[j]) && Area(u) > Area(rects[i]) + Area(rects[j]) + kMergeSlack) continue;
         rects[i] = u;
         rects.erase(rects.begin() + std::ptrdiff_t(j));
         merged = merged_any = true;

@@ -9,7 +9,8 @@ namespace engine {
 float ScreenTransform::scale() const { return std::sqrt(ax * ax + ay * ay); }
 
 PixelBox DrawContext::PixelsCovered(float x0, float y0, float x1, float y1, int margin) const {
-  const float left = std::max(0.0f, std::floor(x0) - float(margin)), top = std::max(0.0f, std::floor(y0) - float(margin));
+  const float left = std::max(0.0f, std::floor(x0) - float(margin)),
+              top = std::max(0.0f, std::floor(y0) - float(margin));
   const float right = std::min(float(width_), std::ceil(x1) + 1), bottom = std::min(float(height_), std::ceil(y1) + 1);
   if (!(left < right && top < bottom)) return {};
   return {int(left), int(top), int(right - left), int(bottom - top)};

@@ -13,10 +13,10 @@ class Glyphs {
  public:
   // One glyph at one size.
   struct Glyph {
-    TextureRef texture;            // none for blank glyphs (space)
-    int width = 0, height = 0;     // texture pixels; height is the font's line height
+    TextureRef texture;         // none for blank glyphs (space)
+    int width = 0, height = 0;  // texture pixels; height is the font's line height
     int advance = 0;
-    int offset_x = 0;              // texture left edge relative to the pen
+    int offset_x = 0;  // texture left edge relative to the pen
   };
 
   virtual ~Glyphs() = default;

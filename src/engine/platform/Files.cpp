@@ -26,7 +26,9 @@ constexpr int kMostLinks = 40;
 
 std::string Describe(const char* step, int error) { return std::string(step) + " (" + std::strerror(error) + ")"; }
 
-std::string Describe(const char* step, const fs::path& path, int error) { return path.string() + ": " + Describe(step, error); }
+std::string Describe(const char* step, const fs::path& path, int error) {
+  return path.string() + ": " + Describe(step, error);
+}
 
 std::string KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
@@ -139,7 +141,8 @@ fs::path ResolvedFolder(const fs::path& folder) {
     if (auto it = kept.find(absolute.native()); it != kept.end()) {
       struct stat there {};
       if (it->second.device == named.st_dev && it->second.inode == named.st_ino &&
-          ::lstat(it->second.resolved.c_str(), &there) == 0 && there.st_dev == named.st_dev && there.st_ino == named.st_ino)
+          ::lstat(it->second.resolved.c_str(), &there) == 0 && there.st_dev == named.st_dev &&
+          there.st_ino == named.st_ino)
         return it->second.resolved;
     }
   }
@@ -212,7 +215,8 @@ RegularFile RegularFile::Open(const fs::path& path, size_t max_bytes, std::strin
   int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (!within.empty()) {
     // The place checked is the place opened: a link put there since is refused, not followed.
-    if (std::string outside = Outside(path, within, open_path); !outside.empty()) return fail(ReadStatus::Refused, outside);
+    if (std::string outside = Outside(path, within, open_path); !outside.empty())
+      return fail(ReadStatus::Refused, outside);
     flags |= O_NOFOLLOW;
   }
   // Non-blocking, so a FIFO without a writer cannot hold the open; what it is is checked next.

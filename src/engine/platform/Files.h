@@ -15,14 +15,14 @@
 namespace engine {
 
 // The largest file of each kind the program reads; a larger one is refused, naming the file.
-inline constexpr size_t kLargestContentJson = size_t(8) << 20;   // scenes, templates, catalogue, skeletons
-inline constexpr size_t kLargestPicture = size_t(64) << 20;      // one PNG
-inline constexpr size_t kLargestClip = size_t(64) << 20;         // one WAV: some six minutes of stereo
-inline constexpr size_t kLargestFont = size_t(64) << 20;         // the UI font
-inline constexpr size_t kLargestSettings = size_t(1) << 20;      // services.json, the creatives list
-inline constexpr size_t kLargestRecord = size_t(1) << 20;        // one save record (a few hundred bytes)
-inline constexpr size_t kLargestSchedule = size_t(4) << 20;      // the reminder schedule
-inline constexpr size_t kLargestScript = size_t(16) << 20;       // a simulator script
+inline constexpr size_t kLargestContentJson = size_t(8) << 20;  // scenes, templates, catalogue, skeletons
+inline constexpr size_t kLargestPicture = size_t(64) << 20;     // one PNG
+inline constexpr size_t kLargestClip = size_t(64) << 20;        // one WAV: some six minutes of stereo
+inline constexpr size_t kLargestFont = size_t(64) << 20;        // the UI font
+inline constexpr size_t kLargestSettings = size_t(1) << 20;     // services.json, the creatives list
+inline constexpr size_t kLargestRecord = size_t(1) << 20;       // one save record (a few hundred bytes)
+inline constexpr size_t kLargestSchedule = size_t(4) << 20;     // the reminder schedule
+inline constexpr size_t kLargestScript = size_t(16) << 20;      // a simulator script
 
 // How a read ended.
 enum class ReadStatus {

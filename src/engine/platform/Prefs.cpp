@@ -105,14 +105,13 @@ void Prefs::MoveKey(std::string_view from, std::string_view to) {
   PrefsValue value = it->second;
   values_->map.insert_or_assign(std::string(to), value);
   QueueSet(to);
-  static constexpr PrefsWrite::Kind kKinds[] = {PrefsWrite::Kind::Int, PrefsWrite::Kind::Float, PrefsWrite::Kind::String,
-                                                PrefsWrite::Kind::Bytes};
+  static constexpr PrefsWrite::Kind kKinds[] = {PrefsWrite::Kind::Int, PrefsWrite::Kind::Float,
+                                                PrefsWrite::Kind::String, PrefsWrite::Kind::Bytes};
   Json shown = std::visit(
       [](const auto& v) {
         if constexpr (std::is_same_v<std::decay_t<decltype(v)>, PrefsBytes>)
           return Json::binary(std::vector<uint8_t>(v.bytes.begin(), v.bytes.end()));
-        else
-          return Json(v);
+        else return Json(v);
       },
       value);
   on_write.Raise({kKinds[value.index()], std::string(to), std::move(shown)});

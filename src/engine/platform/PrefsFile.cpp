@@ -25,7 +25,8 @@ constexpr const char* kReadOnly = "the file or its folder is read-only";
 std::string Message(sqlite3* db) {
   if (!db) return "out of memory";
   const int code = sqlite3_errcode(db);
-  const int system = code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN ? sqlite3_system_errno(db) : 0;
+  const int system =
+      code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN ? sqlite3_system_errno(db) : 0;
   if (code == SQLITE_FULL || system == ENOSPC || system == EDQUOT) return "the disk is full";
   std::string text = sqlite3_errmsg(db);
   if (system != 0) text += std::string(" (") + std::strerror(system) + ")";
@@ -109,7 +110,8 @@ void PrefsFile::RemoveJournalsMadeBy(const std::filesystem::path& file) const {
 bool PrefsFile::OpenWritable(const std::filesystem::path& file, std::string& problem) {
   // Journal files already there belong to a connection of another process; those are never removed.
   std::error_code ec;
-  journals_before_ = std::filesystem::exists(file.string() + "-wal", ec) || std::filesystem::exists(file.string() + "-shm", ec);
+  journals_before_ =
+      std::filesystem::exists(file.string() + "-wal", ec) || std::filesystem::exists(file.string() + "-shm", ec);
   if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     problem = Message(db_);
     return false;
@@ -163,8 +165,9 @@ bool PrefsFile::OpenReadOnly(const std::filesystem::path& file, std::string& pro
 
 bool PrefsFile::Prepare(std::string& problem) {
   const bool prepared =
-      sqlite3_prepare_v2(db_, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-                              "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value;",
+      sqlite3_prepare_v2(db_,
+                         "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+                         "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value;",
                          -1, &upsert_, nullptr) == SQLITE_OK &&
       sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1;", -1, &remove_, nullptr) == SQLITE_OK &&
       sqlite3_prepare_v2(db_, "DELETE FROM prefs;", -1, &remove_all_, nullptr) == SQLITE_OK;
@@ -195,7 +198,8 @@ bool PrefsFile::ReadAll(PrefsValues& values, std::string& problem) {
       case 1: values[key] = sqlite3_column_double(read, 2); break;
       default: {
         const unsigned char* text = sqlite3_column_text(read, 2);
-        values[key] = text ? std::string(reinterpret_cast<const char*>(text), size_t(sqlite3_column_bytes(read, 2))) : std::string();
+        values[key] = text ? std::string(reinterpret_cast<const char*>(text), size_t(sqlite3_column_bytes(read, 2)))
+                           : std::string();
       }
     }
   }
@@ -221,7 +225,7 @@ PrefsFile::Result PrefsFile::Commit(std::span<const PrefsChange> changes, std::s
   for (const PrefsChange& change : changes) {
     sqlite3_stmt* statement = change.kind == PrefsChange::Kind::Set      ? upsert_
                               : change.kind == PrefsChange::Kind::Delete ? remove_
-                                                                          : remove_all_;
+                                                                         : remove_all_;
     sqlite3_reset(statement);
     if (change.kind != PrefsChange::Kind::DeleteAll)
       sqlite3_bind_text(statement, 1, change.key.data(), int(change.key.size()), SQLITE_TRANSIENT);
@@ -231,7 +235,8 @@ PrefsFile::Result PrefsFile::Commit(std::span<const PrefsChange> changes, std::s
       sqlite3_bind_int(statement, 2, b ? b->kind : int(v.index()));
       if (auto* i = std::get_if<int64_t>(&v)) sqlite3_bind_int64(statement, 3, *i);
       if (auto* d = std::get_if<double>(&v)) sqlite3_bind_double(statement, 3, *d);
-      if (auto* s = std::get_if<std::string>(&v)) sqlite3_bind_text(statement, 3, s->data(), int(s->size()), SQLITE_TRANSIENT);
+      if (auto* s = std::get_if<std::string>(&v))
+        sqlite3_bind_text(statement, 3, s->data(), int(s->size()), SQLITE_TRANSIENT);
       if (b) sqlite3_bind_blob(statement, 3, b->bytes.data(), int(b->bytes.size()), SQLITE_TRANSIENT);
     }
     step = sqlite3_step(statement);

@@ -20,7 +20,8 @@ std::unique_ptr<Component> CreateNamed(const ComponentRegistry& classes, std::st
 
 }  // namespace
 
-std::vector<std::string> CheckSettings(const Settings& settings, const ComponentRegistry& classes, const PlainSettings& plain) {
+std::vector<std::string> CheckSettings(const Settings& settings, const ComponentRegistry& classes,
+                                       const PlainSettings& plain) {
   std::vector<std::string> errors;
   for (const auto& [key, value] : settings.values()) {
     const std::string quoted = ClipForMessage(key);

@@ -21,6 +21,7 @@ using PlainSettings = std::map<std::string, PlainSettingCheck, std::less<>>;
 // One line per override ("Class.field: why") that names neither a plain setting nor a reflected field
 // of a class in `classes` (by its design name, or that name's part after the last '.', as overrides
 // are bound), or whose value does not bind to that field (tried on a fresh instance).
-std::vector<std::string> CheckSettings(const Settings& settings, const ComponentRegistry& classes, const PlainSettings& plain);
+std::vector<std::string> CheckSettings(const Settings& settings, const ComponentRegistry& classes,
+                                       const PlainSettings& plain);
 
 }  // namespace engine

@@ -24,10 +24,8 @@ bool SystemActions::OpenUrl(std::string_view url) {
   std::string error = "no system opener in this program";
   bool launched = false;
   if (url_opener) launched = url_opener(std::string(url), error);
-  if (launched)
-    Log::Info("Opened " + ClipForMessage(url, 200));
-  else
-    Log::Warning("Cannot open " + ClipForMessage(url, 200) + ": " + error);
+  if (launched) Log::Info("Opened " + ClipForMessage(url, 200));
+  else Log::Warning("Cannot open " + ClipForMessage(url, 200) + ": " + error);
   on_request.Raise({SystemRequest::Kind::OpenUrl, std::string(url), launched});
   return launched;
 }

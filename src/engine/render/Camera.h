@@ -9,7 +9,7 @@ namespace engine {
 
 // What a camera shows on a screen of a given size; usable without a Camera component.
 struct CameraView {
-  Vec2 center;                  // world position at the screen's centre
+  Vec2 center;                   // world position at the screen's centre
   float orthographic_size = 10;  // half the world height the screen shows
   // The screen in pixels.
   int screen_width = 540;

@@ -145,7 +145,7 @@ struct Run {
   int pitch;
   int64_t max_s, max_t;  // the last texel's 16.16 coordinates
   int64_t s_dx, t_dx;
-  const float* coldx;  // b, g, r, a
+  const float* coldx;   // b, g, r, a
   uint32_t r, g, b, a;  // a uniform colour, premultiplied (alpha straight)
 };
 
@@ -199,10 +199,8 @@ void FillRun(const Run& shared, uint32_t* out, int n, int64_t s, int64_t t, cons
       g = Scale(uint32_t(std::clamp(pc[1] + d[1] * float(i), 0.0f, 255.0f) + 0.5f), a);
       r = Scale(uint32_t(std::clamp(pc[2] + d[2] * float(i), 0.0f, 255.0f) + 0.5f), a);
     }
-    if constexpr (!kTextured)
-      src = b | g << 8 | r << 16 | a << 24;
-    else if constexpr (!kPlainWhite)
-      src = Modulate(src, r, g, b, a);
+    if constexpr (!kTextured) src = b | g << 8 | r << 16 | a << 24;
+    else if constexpr (!kPlainWhite) src = Modulate(src, r, g, b, a);
     if (src >> 24) out[i] = Over(src, out[i]);
   }
 }
@@ -212,7 +210,7 @@ struct Rows {
   int x0, x1, y0, y1;
   EdgeWalk edges[3];
   float u, udx, udy, t, tdx, tdy;  // texel coordinates at (x0, y0), in texels
-  float col[4], coldy[4];         // vertex colours at (x0, y0) (b, g, r, a); across is in the Run
+  float col[4], coldy[4];          // vertex colours at (x0, y0) (b, g, r, a); across is in the Run
   uint32_t* pixels;
   int bx, by, bw;  // the layer's bounds
   int *row_lo, *row_hi;
@@ -269,10 +267,12 @@ void MeshLayer::Begin(const SDL_Rect& bounds) {
 
 void MeshLayer::Draw(std::span<const SDL_Vertex> vertices, std::span<const int> indices, const SDL_Surface* picture) {
   for (size_t i = 0; i + 2 < indices.size(); i += 3)
-    DrawTriangle(vertices[size_t(indices[i])], vertices[size_t(indices[i + 1])], vertices[size_t(indices[i + 2])], picture);
+    DrawTriangle(vertices[size_t(indices[i])], vertices[size_t(indices[i + 1])], vertices[size_t(indices[i + 2])],
+                 picture);
 }
 
-void MeshLayer::DrawTriangle(const SDL_Vertex& va, const SDL_Vertex& vb, const SDL_Vertex& vc, const SDL_Surface* picture) {
+void MeshLayer::DrawTriangle(const SDL_Vertex& va, const SDL_Vertex& vb, const SDL_Vertex& vc,
+                             const SDL_Surface* picture) {
   const SDL_Vertex* v[3] = {&va, &vb, &vc};
   Fixed p[3] = {Snap(va.position), Snap(vb.position), Snap(vc.position)};
   int64_t area = Edge(p[0], p[1], p[2].x, p[2].y);
@@ -285,8 +285,10 @@ void MeshLayer::DrawTriangle(const SDL_Vertex& va, const SDL_Vertex& vb, const S
   // Pixels whose centres may be inside, within the layer.
   const int64_t min_x = std::min({p[0].x, p[1].x, p[2].x}), max_x = std::max({p[0].x, p[1].x, p[2].x});
   const int64_t min_y = std::min({p[0].y, p[1].y, p[2].y}), max_y = std::max({p[0].y, p[1].y, p[2].y});
-  const int x0 = std::max<int>(bounds_.x, int((min_x - kHalf) >> kSubBits)), x1 = std::min<int>(bounds_.x + bounds_.w - 1, int((max_x + kHalf) >> kSubBits));
-  const int y0 = std::max<int>(bounds_.y, int((min_y - kHalf) >> kSubBits)), y1 = std::min<int>(bounds_.y + bounds_.h - 1, int((max_y + kHalf) >> kSubBits));
+  const int x0 = std::max<int>(bounds_.x, int((min_x - kHalf) >> kSubBits)),
+            x1 = std::min<int>(bounds_.x + bounds_.w - 1, int((max_x + kHalf) >> kSubBits));
+  const int y0 = std::max<int>(bounds_.y, int((min_y - kHalf) >> kSubBits)),
+            y1 = std::min<int>(bounds_.y + bounds_.h - 1, int((max_y + kHalf) >> kSubBits));
   if (x0 > x1 || y0 > y1) return;
 
   // Edge k faces vertex k: its value over the area is vertex k's weight.
@@ -325,27 +327,42 @@ void MeshLayer::DrawTriangle(const SDL_Vertex& va, const SDL_Vertex& vb, const S
   const bool uniform = std::memcmp(&c0, &c1, sizeof c0) == 0 && std::memcmp(&c0, &c2, sizeof c0) == 0;
   float col[4], coldx[4], coldy[4];
   const Uint8 SDL_Color::*channel[4] = {&SDL_Color::b, &SDL_Color::g, &SDL_Color::r, &SDL_Color::a};
-  for (int k = 0; k < 4; ++k) plane(float(c0.*channel[k]), float(c1.*channel[k]), float(c2.*channel[k]), col[k], coldx[k], coldy[k]);
+  for (int k = 0; k < 4; ++k)
+    plane(float(c0.*channel[k]), float(c1.*channel[k]), float(c2.*channel[k]), col[k], coldx[k], coldy[k]);
 
   const bool plain_white = uniform && c0.r == 255 && c0.g == 255 && c0.b == 255 && c0.a == 255;
   // A uniform colour, premultiplied once for the whole triangle.
   const uint32_t fixed_r = Scale(c0.r, c0.a), fixed_g = Scale(c0.g, c0.a), fixed_b = Scale(c0.b, c0.a);
   // Texel coordinates step in 16.16 fixed point; each pixel takes the texel its centre falls in.
   constexpr float kFraction = 65536.0f;
-  const int64_t max_s = textured ? (int64_t(picture->w) << 16) - 1 : 0, max_t = textured ? (int64_t(picture->h) << 16) - 1 : 0;
+  const int64_t max_s = textured ? (int64_t(picture->w) << 16) - 1 : 0,
+                max_t = textured ? (int64_t(picture->h) << 16) - 1 : 0;
   const auto* texels = textured ? static_cast<const uint8_t*>(picture->pixels) : nullptr;
   const int pitch = textured ? picture->pitch : 0;
   const int64_t s_dx = int64_t(udx * kFraction), t_dx = int64_t(tdx * kFraction);
   const Run run{texels, pitch, max_s, max_t, s_dx, t_dx, coldx, fixed_r, fixed_g, fixed_b, uint32_t(c0.a)};
-  Rows rows{x0, x1, y0, y1, {{row[0], step_x[0], step_y[0]}, {row[1], step_x[1], step_y[1]}, {row[2], step_x[2], step_y[2]}},
-            u, udx, udy, t, tdx, tdy, {col[0], col[1], col[2], col[3]}, {coldy[0], coldy[1], coldy[2], coldy[3]},
-            pixels_.data(), bounds_.x, bounds_.y, bounds_.w, row_lo_.data(), row_hi_.data()};
-  if (!textured)
-    uniform ? FillRows<false, true, false>(rows, run) : FillRows<false, false, false>(rows, run);
-  else if (uniform)
-    plain_white ? FillRows<true, true, true>(rows, run) : FillRows<true, true, false>(rows, run);
-  else
-    FillRows<true, false, false>(rows, run);
+  Rows rows{x0,
+            x1,
+            y0,
+            y1,
+            {{row[0], step_x[0], step_y[0]}, {row[1], step_x[1], step_y[1]}, {row[2], step_x[2], step_y[2]}},
+            u,
+            udx,
+            udy,
+            t,
+            tdx,
+            tdy,
+            {col[0], col[1], col[2], col[3]},
+            {coldy[0], coldy[1], coldy[2], coldy[3]},
+            pixels_.data(),
+            bounds_.x,
+            bounds_.y,
+            bounds_.w,
+            row_lo_.data(),
+            row_hi_.data()};
+  if (!textured) uniform ? FillRows<false, true, false>(rows, run) : FillRows<false, false, false>(rows, run);
+  else if (uniform) plain_white ? FillRows<true, true, true>(rows, run) : FillRows<true, true, false>(rows, run);
+  else FillRows<true, false, false>(rows, run);
 }
 
 namespace {
@@ -379,7 +396,8 @@ void MeshLayer::BlendOnto(uint8_t* frame, int pitch, const SDL_Rect& part) const
   if (!SDL_IntersectRect(&part, &bounds_, &area)) return;
   for (int y = area.y; y < area.y + area.h; ++y) {
     const size_t r = size_t(y - bounds_.y);
-    const int from = std::max(area.x, bounds_.x + row_lo_[r]), to = std::min(area.x + area.w, bounds_.x + row_hi_[r] + 1);
+    const int from = std::max(area.x, bounds_.x + row_lo_[r]),
+              to = std::min(area.x + area.w, bounds_.x + row_hi_[r] + 1);
     if (from >= to) continue;
     BlendRow(pixels_.data() + r * size_t(bounds_.w) + size_t(from - bounds_.x),
              reinterpret_cast<uint32_t*>(frame + ptrdiff_t(y) * pitch) + from, to - from);

@@ -21,7 +21,8 @@ std::shared_ptr<Overlays> Overlays::Shared(Engine& engine) {
 }
 
 void Overlays::Add(const void* owner, int order, Draw draw) {
-  auto at = std::upper_bound(entries_.begin(), entries_.end(), order, [](int o, const Entry& e) { return o < e.order; });
+  auto at =
+      std::upper_bound(entries_.begin(), entries_.end(), order, [](int o, const Entry& e) { return o < e.order; });
   entries_.insert(at, {owner, order, std::move(draw)});
 }
 

@@ -56,8 +56,7 @@ uint8_t Paeth(int left, int up, int up_left) {
 bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t bytes) {
   constexpr size_t n = kBytesPerPixel;
   switch (filter) {
-    case 0:
-      return true;
+    case 0: return true;
     case 1:
       for (size_t i = n; i < bytes; ++i) row[i] = uint8_t(row[i] + row[i - n]);
       return true;
@@ -71,8 +70,7 @@ bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t bytes) 
       for (size_t i = 0; i < bytes; ++i)
         row[i] = uint8_t(row[i] + (i >= n ? Paeth(row[i - n], prior[i], prior[i - n]) : Paeth(0, prior[i], 0)));
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

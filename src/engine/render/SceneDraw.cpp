@@ -41,17 +41,12 @@ void SceneDraw::ListNode(const Node& node, GroupState groups, DrawContext& conte
   for (auto& owned : node.components()) {
     if (!owned->IsAlive()) continue;
     switch (UseOf(*owned)) {
-      case DrawUse::Draws:
-        drawables_.push_back(static_cast<const Drawable*>(owned.get()));
-        break;
+      case DrawUse::Draws: drawables_.push_back(static_cast<const Drawable*>(owned.get())); break;
       case DrawUse::LaysOut:
         if (!rect) rect = static_cast<const RectTransform*>(owned.get());
         break;
-      case DrawUse::Fades:
-        grouped = true;
-        break;
-      case DrawUse::None:
-        break;
+      case DrawUse::Fades: grouped = true; break;
+      case DrawUse::None: break;
     }
   }
   if (grouped) groups = ApplyGroups(node, groups);

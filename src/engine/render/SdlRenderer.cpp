@@ -84,7 +84,9 @@ SdlRenderer::SdlRenderer(Engine& engine, SDL_Renderer* target, bool hook_render)
   textures_.set_budget(TextureBudget(engine));
   // A copy scaled from a picture goes with it: its ref would otherwise outlive what it was made from.
   textures_.set_on_evict([this](TextureRef picture) { scaled_.Forget(picture); });
-  if (hook_render) engine_.loop().AddHook(FramePhase::Render, this, [this] { DrawFrame(); }, /*while_suspended=*/true);
+  if (hook_render)
+    engine_.loop().AddHook(
+        FramePhase::Render, this, [this] { DrawFrame(); }, /*while_suspended=*/true);
 }
 
 SdlRenderer::SdlRenderer(Engine& engine, OffscreenTarget& target, bool hook_render)
@@ -175,10 +177,8 @@ void SdlRenderer::Draw() {
 void SdlRenderer::Replay() {
   for (size_t i = 0; i < frame_.size(); ++i) {
     const DrawList::Op& op = frame_[i];
-    if (op.kind == DrawList::Kind::Fan)
-      DrawFan(op.texture, frame_.points(op), frame_.uvs(op), op.color);
-    else
-      DrawMesh(op, frame_);
+    if (op.kind == DrawList::Kind::Fan) DrawFan(op.texture, frame_.points(op), frame_.uvs(op), op.color);
+    else DrawMesh(op, frame_);
   }
   ClearUnder();  // an empty frame is the background colour
 }
@@ -288,10 +288,8 @@ void SdlRenderer::ClearUnder(const SDL_FRect& area, bool opaque) {
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(target_, background_.r, background_.g, background_.b, 255);
   // A clear ignores the clip; a fill of the clip writes the same pixels within it.
-  if (clipped_)
-    SDL_RenderFillRect(target_, &clip_);
-  else
-    SDL_RenderClear(target_);
+  if (clipped_) SDL_RenderFillRect(target_, &clip_);
+  else SDL_RenderClear(target_);
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
 }
 
@@ -321,8 +319,8 @@ SdlRenderer::QuadPlan SdlRenderer::PlanQuad(TextureRef texture, std::span<const 
   plan.kind = QuadPlan::Kind::Copy;
   int tw = 0, th = 0;
   SDL_QueryTexture(picture, nullptr, nullptr, &tw, &th);
-  plan.src = {int(std::lround(uv[0].x * tw)), int(std::lround(uv[3].y * th)), int(std::lround((uv[1].x - uv[0].x) * tw)),
-              int(std::lround((uv[0].y - uv[3].y) * th))};
+  plan.src = {int(std::lround(uv[0].x * tw)), int(std::lround(uv[3].y * th)),
+              int(std::lround((uv[1].x - uv[0].x) * tw)), int(std::lround((uv[0].y - uv[3].y) * th))};
   // An opaque picture drawn at full alpha needs no blending: a plain copy, about twice as fast in the
   // software renderer (a full-screen background is most of a frame).
   plan.plain = c.a == 255 && textures_.opaque(texture);
@@ -344,17 +342,14 @@ SdlRenderer::QuadPlan SdlRenderer::PlanQuad(TextureRef texture, std::span<const 
 bool SdlRenderer::DrawAxisAlignedQuad(TextureRef texture, std::span<const Vec2> p, std::span<const Vec2> uv, Rgba8 c) {
   const QuadPlan plan = PlanQuad(texture, p, uv, c);
   switch (plan.kind) {
-    case QuadPlan::Kind::NotOne:
-      return false;
-    case QuadPlan::Kind::Skip:
-      return true;
+    case QuadPlan::Kind::NotOne: return false;
+    case QuadPlan::Kind::Skip: return true;
     case QuadPlan::Kind::Fill:
       ClearUnder(plan.dst, c.a == 255);
       SDL_SetRenderDrawColor(target_, c.r, c.g, c.b, c.a);
       SDL_RenderFillRectF(target_, &plan.dst);
       return true;
-    case QuadPlan::Kind::Copy:
-      break;
+    case QuadPlan::Kind::Copy: break;
   }
   ClearUnder(plan.dst, plan.plain);
   SDL_SetTextureColorMod(plan.texture, c.r, c.g, c.b);
@@ -370,10 +365,8 @@ bool SdlRenderer::ExactWhenClipped(TextureRef texture, std::span<const Vec2> poi
   switch (plan.kind) {
     case QuadPlan::Kind::NotOne:  // triangles: SDL steps their edges from the triangle, not the clip
     case QuadPlan::Kind::Skip:
-    case QuadPlan::Kind::Fill:
-      return true;
-    case QuadPlan::Kind::Copy:
-      break;
+    case QuadPlan::Kind::Fill: return true;
+    case QuadPlan::Kind::Copy: break;
   }
   // SDL copies without scaling when the part is as large as the rect truncated to whole pixels; a
   // scaled copy through a clip starts its sampling from the clipped corner and may take other texels.
@@ -384,8 +377,8 @@ bool SdlRenderer::DrawKeptOpening(size_t n, int w, int h) {
   if (n == 0) return false;
   int kept_w = 0, kept_h = 0;
   if (kept_texture_) SDL_QueryTexture(kept_texture_, nullptr, nullptr, &kept_w, &kept_h);
-  const bool same_background = kept_background_.r == background_.r && kept_background_.g == background_.g &&
-                               kept_background_.b == background_.b;
+  const bool same_background =
+      kept_background_.r == background_.r && kept_background_.g == background_.g && kept_background_.b == background_.b;
   if (kept_texture_ && kept_w == w && kept_h == h && same_background && kept_.SameAs(frame_, n)) return true;
   // One fan is drawn as fast as its copy: worth keeping from two on.
   if (n < 2) {
@@ -407,7 +400,8 @@ bool SdlRenderer::DrawKeptOpening(size_t n, int w, int h) {
   }
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
   clear_pending_ = true;
-  for (size_t i = 0; i < n; ++i) DrawFan(frame_[i].texture, frame_.points(frame_[i]), frame_.uvs(frame_[i]), frame_[i].color);
+  for (size_t i = 0; i < n; ++i)
+    DrawFan(frame_[i].texture, frame_.points(frame_[i]), frame_.uvs(frame_[i]), frame_[i].color);
   ClearUnder();
   SDL_SetRenderTarget(target_, nullptr);
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
@@ -432,8 +426,8 @@ void SdlRenderer::DrawFan(TextureRef texture, std::span<const Vec2> points, std:
     indices_.push_back(i);
     indices_.push_back(i + 1);
   }
-  SDL_RenderGeometry(target_, textures_.texture(texture), sdl_vertices_.data(), int(sdl_vertices_.size()), indices_.data(),
-                     int(indices_.size()));
+  SDL_RenderGeometry(target_, textures_.texture(texture), sdl_vertices_.data(), int(sdl_vertices_.size()),
+                     indices_.data(), int(indices_.size()));
 }
 
 const std::vector<SDL_Vertex>& SdlRenderer::SdlVertices(std::span<const DrawVertex> vertices) {
@@ -496,8 +490,7 @@ void SdlRenderer::DrawMeshOnCpu(const SDL_Surface* picture, std::span<const Draw
 }
 
 bool SdlRenderer::RasteriseMesh(const SDL_Surface* picture, std::span<const DrawVertex> vertices,
-                                std::span<const int> indices, const PixelBox& bounds, size_t slot,
-                                TextureRef texture) {
+                                std::span<const int> indices, const PixelBox& bounds, size_t slot, TextureRef texture) {
   // The layer covers the mesh's pixels within the frame.
   if (bounds.w <= 0 || bounds.h <= 0) return false;
   // A layer blended straight into the frame stays as drawn, so it can be kept for the next frame.
@@ -523,7 +516,8 @@ bool SdlRenderer::RasteriseMesh(const SDL_Surface* picture, std::span<const Draw
     if (layer_texture_) SDL_DestroyTexture(layer_texture_);
     layer_w_ = std::max(layer_w_, bounds.w);
     layer_h_ = std::max(layer_h_, bounds.h);
-    layer_texture_ = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, layer_w_, layer_h_);
+    layer_texture_ =
+        SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, layer_w_, layer_h_);
     if (!layer_texture_) {
       Log::Error(std::string("Cannot make the texture meshes are drawn through: ") + SDL_GetError());
       layer_w_ = layer_h_ = 0;
@@ -556,7 +550,8 @@ SDL_Surface* SdlRenderer::FramePixels() {
   if (!frame || SDL_MUSTLOCK(frame)) return nullptr;
   // The layer blends in ARGB order; a frame of another order (a browser's canvas is XBGR) is drawn
   // through the layer's texture, which SDL converts.
-  if (frame->format->format != SDL_PIXELFORMAT_ARGB8888 && frame->format->format != SDL_PIXELFORMAT_RGB888) return nullptr;
+  if (frame->format->format != SDL_PIXELFORMAT_ARGB8888 && frame->format->format != SDL_PIXELFORMAT_RGB888)
+    return nullptr;
   if (frame->w != frame_w_ || frame->h != frame_h_) return nullptr;
   return frame;
 }

@@ -117,9 +117,11 @@ SDL_Texture* SdlTextures::ReadableTexture(SDL_Surface* surface) {
   // Only a format the renderer takes as it is: then the texture is the surface's very pixels (what
   // SDL_CreateTextureFromSurface would make of them), and locking it reads them back.
   bool taken = false;
-  for (Uint32 i = 0; i < info.num_texture_formats; ++i) taken = taken || info.texture_formats[i] == surface->format->format;
+  for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+    taken = taken || info.texture_formats[i] == surface->format->format;
   if (!taken) return nullptr;
-  SDL_Texture* t = SDL_CreateTexture(target_, surface->format->format, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
+  SDL_Texture* t =
+      SDL_CreateTexture(target_, surface->format->format, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
   if (t && SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch) != 0) {
     SDL_DestroyTexture(t);
     t = nullptr;
@@ -242,7 +244,8 @@ bool SdlTextures::IsOpaque(SDL_Surface* surface) {
   const SDL_PixelFormat* f = surface->format;
   if (f->BytesPerPixel == 4 && f->Amask != 0 && !SDL_MUSTLOCK(surface) && !SDL_HasColorKey(surface)) {
     for (int y = 0; y < surface->h; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+      const auto* row =
+          reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
       for (int x = 0; x < surface->w; ++x)
         if ((row[x] & f->Amask) != f->Amask) return false;
     }

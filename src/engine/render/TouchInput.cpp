@@ -18,12 +18,8 @@ void TouchInput::Handle(const SDL_Event& event, float width, float height) {
   }
   const Vec2 at{f.x * width, f.y * height};
   switch (event.type) {
-    case SDL_FINGERDOWN:
-      engine_.input().Push({PointerAction::Down, at});
-      break;
-    case SDL_FINGERMOTION:
-      engine_.input().Push({PointerAction::Move, at});
-      break;
+    case SDL_FINGERDOWN: engine_.input().Push({PointerAction::Down, at}); break;
+    case SDL_FINGERMOTION: engine_.input().Push({PointerAction::Move, at}); break;
     default:
       if (first) finger_.reset();
       engine_.input().Push({PointerAction::Up, at});

@@ -134,17 +134,13 @@ void Window::PollEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT:
-        engine_.app().Quit();
-        break;
+      case SDL_QUIT: engine_.app().Quit(); break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncScreenSize();
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
-      case SDL_FINGERUP:
-        touch_.Handle(e, float(out_w), float(out_h));
-        break;
+      case SDL_FINGERUP: touch_.Handle(e, float(out_w), float(out_h)); break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID) break;
         if (e.button.button == SDL_BUTTON_LEFT)
@@ -166,8 +162,7 @@ void Window::PollEvents() {
         if (key != Key::None) engine_.input().PushKey({key, (e.key.keysym.mod & KMOD_SHIFT) != 0, e.key.repeat != 0});
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 }

@@ -27,7 +27,8 @@ std::string Got(const Json& j) { return ", got " + ClipForMessage(j.dump()); }
 bool PlainName(std::string_view name) {
   if (name.empty() || name.size() > 100 || name.front() == '.') return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
   });
 }
 
@@ -38,7 +39,8 @@ bool InsideContent(std::string_view path) {
   size_t start = 0;
   while (start <= path.size()) {
     size_t slash = path.find('/', start);
-    std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view part =
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (part.empty() || part == "." || part == "..") return false;
     if (slash == std::string_view::npos) break;
     start = slash + 1;
@@ -157,7 +159,8 @@ Node* SceneLoader::Template(std::string_view path, std::vector<std::string>& pro
   }
   if (std::find(building_.begin(), building_.end(), path) != building_.end()) {
     std::string cycle;
-    for (auto it = std::find(building_.begin(), building_.end(), path); it != building_.end(); ++it) cycle += *it + " -> ";
+    for (auto it = std::find(building_.begin(), building_.end(), path); it != building_.end(); ++it)
+      cycle += *it + " -> ";
     problems.push_back("a cycle of template instances: " + cycle + std::string(path));
     return nullptr;
   }
@@ -188,7 +191,8 @@ std::unique_ptr<Node> SceneLoader::BuildFile(std::string_view text, const std::s
     return nullptr;
   }
   const char* body = is_template ? "root" : "nodes";
-  if (std::optional<std::string> key = UnknownKey(*doc, {"about", body})) build.Problem(Pointer() / *key, "unknown key");
+  if (std::optional<std::string> key = UnknownKey(*doc, {"about", body}))
+    build.Problem(Pointer() / *key, "unknown key");
   if (auto about = doc->find("about"); about != doc->end() && !about->is_string())
     build.Problem(Pointer("/about"), "expected a text" + Got(*about));
   auto nodes = doc->find(body);
@@ -214,8 +218,8 @@ Node* SceneLoader::BuildNode(const Json& desc, const Pointer& at, Node* parent, 
     build.Problem(at, "expected a node" + Got(desc));
     return nullptr;
   }
-  if (std::optional<std::string> key =
-          UnknownKey(desc, {"name", "active", "position", "rotation", "scale", "components", "children", "template", "set"}))
+  if (std::optional<std::string> key = UnknownKey(
+          desc, {"name", "active", "position", "rotation", "scale", "components", "children", "template", "set"}))
     build.Problem(at / *key, "unknown key");
   Node* node = nullptr;
   if (desc.contains("template")) {
@@ -226,7 +230,8 @@ Node* SceneLoader::BuildNode(const Json& desc, const Pointer& at, Node* parent, 
       build.Problem(at, "missing \"name\"");
       return nullptr;
     }
-    if (!name->is_string() || name->get<std::string>().empty() || name->get<std::string>().find('/') != std::string::npos) {
+    if (!name->is_string() || name->get<std::string>().empty() ||
+        name->get<std::string>().find('/') != std::string::npos) {
       build.Problem(at / "name", "expected a name without '/'" + Got(*name));
       return nullptr;
     }
@@ -263,10 +268,10 @@ Node* SceneLoader::Instance(const Json& desc, const Pointer& at, Node* parent, B
   }
   Node* node = Instantiate(*original, parent);
   if (auto name = desc.find("name"); name != desc.end()) {
-    if (!name->is_string() || name->get<std::string>().empty() || name->get<std::string>().find('/') != std::string::npos)
+    if (!name->is_string() || name->get<std::string>().empty() ||
+        name->get<std::string>().find('/') != std::string::npos)
       build.Problem(at / "name", "expected a name without '/'" + Got(*name));
-    else
-      node->set_name(name->get<std::string>());
+    else node->set_name(name->get<std::string>());
   }
   auto set = desc.find("set");
   if (set == desc.end()) return node;
@@ -285,7 +290,8 @@ Node* SceneLoader::Instance(const Json& desc, const Pointer& at, Node* parent, B
       build.Problem(where, "expected an object of node fields" + Got(item.value()));
       continue;
     }
-    if (std::optional<std::string> key = UnknownKey(item.value(), {"active", "position", "rotation", "scale", "components"}))
+    if (std::optional<std::string> key =
+            UnknownKey(item.value(), {"active", "position", "rotation", "scale", "components"}))
       build.Problem(where / *key, "unknown key");
     ApplyNodeFields(item.value(), where, target, build);
   }
@@ -294,29 +300,24 @@ Node* SceneLoader::Instance(const Json& desc, const Pointer& at, Node* parent, B
 
 void SceneLoader::ApplyNodeFields(const Json& desc, const Pointer& at, Node* node, Build& build) {
   if (auto active = desc.find("active"); active != desc.end()) {
-    if (active->is_boolean())
-      node->SetActive(active->get<bool>());
-    else
-      build.Problem(at / "active", "expected true or false" + Got(*active));
+    if (active->is_boolean()) node->SetActive(active->get<bool>());
+    else build.Problem(at / "active", "expected true or false" + Got(*active));
   }
   if (auto position = desc.find("position"); position != desc.end()) {
     if (FloatList(*position, 2, 3))
       node->local_position = {(*position)[0].get<float>(), (*position)[1].get<float>(),
                               position->size() > 2 ? (*position)[2].get<float>() : 0.0f};
-    else
-      build.Problem(at / "position", "expected [x, y] or [x, y, z]" + Got(*position));
+    else build.Problem(at / "position", "expected [x, y] or [x, y, z]" + Got(*position));
   }
   if (auto rotation = desc.find("rotation"); rotation != desc.end()) {
-    if (FitsFloat(*rotation))
-      node->local_euler.z = rotation->get<float>();
-    else
-      build.Problem(at / "rotation", "expected degrees about z" + Got(*rotation));
+    if (FitsFloat(*rotation)) node->local_euler.z = rotation->get<float>();
+    else build.Problem(at / "rotation", "expected degrees about z" + Got(*rotation));
   }
   if (auto scale = desc.find("scale"); scale != desc.end()) {
     if (FloatList(*scale, 2, 3))
-      node->local_scale = {(*scale)[0].get<float>(), (*scale)[1].get<float>(), scale->size() > 2 ? (*scale)[2].get<float>() : 1.0f};
-    else
-      build.Problem(at / "scale", "expected [x, y] or [x, y, z]" + Got(*scale));
+      node->local_scale = {(*scale)[0].get<float>(), (*scale)[1].get<float>(),
+                           scale->size() > 2 ? (*scale)[2].get<float>() : 1.0f};
+    else build.Problem(at / "scale", "expected [x, y] or [x, y, z]" + Got(*scale));
   }
   auto components = desc.find("components");
   if (components == desc.end()) return;

@@ -46,7 +46,8 @@ class SceneLoader {
   // Null, with every problem appended, when its file or a template it uses is broken.
   std::unique_ptr<Node> BuildScene(std::string_view name, std::vector<std::string>& problems);
   // The same for scene text; `file` names it in the problems.
-  std::unique_ptr<Node> BuildSceneText(std::string_view text, std::string_view file, std::vector<std::string>& problems);
+  std::unique_ptr<Node> BuildSceneText(std::string_view text, std::string_view file,
+                                       std::vector<std::string>& problems);
   // Builds scene `name` and moves its roots into `scene` (which must not be activated yet). False,
   // with the problems appended and `scene` left empty, when the file is broken.
   bool BuildInto(Scene& scene, std::string_view name, std::vector<std::string>& problems);

@@ -53,23 +53,23 @@ TweenHandle NullNode(const char* helper) {
 
 }  // namespace
 
-TweenHandle TweenManager::FloatTo(Object* target, std::function<float()> get, std::function<void(float)> set,
-                                  float to, double duration) {
+TweenHandle TweenManager::FloatTo(Object* target, std::function<float()> get, std::function<void(float)> set, float to,
+                                  double duration) {
   return Add(target, std::make_unique<LerpValue<float>>(std::move(get), std::move(set), to), duration);
 }
 
-TweenHandle TweenManager::Vec2To(Object* target, std::function<Vec2()> get, std::function<void(Vec2)> set,
-                                 Vec2 to, double duration) {
+TweenHandle TweenManager::Vec2To(Object* target, std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 to,
+                                 double duration) {
   return Add(target, std::make_unique<LerpValue<Vec2>>(std::move(get), std::move(set), to), duration);
 }
 
-TweenHandle TweenManager::Vec3To(Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set,
-                                 Vec3 to, double duration) {
+TweenHandle TweenManager::Vec3To(Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 to,
+                                 double duration) {
   return Add(target, std::make_unique<LerpValue<Vec3>>(std::move(get), std::move(set), to), duration);
 }
 
-TweenHandle TweenManager::ColorTo(Object* target, std::function<Color()> get, std::function<void(Color)> set,
-                                  Color to, double duration) {
+TweenHandle TweenManager::ColorTo(Object* target, std::function<Color()> get, std::function<void(Color)> set, Color to,
+                                  double duration) {
   return Add(target, std::make_unique<LerpValue<Color>>(std::move(get), std::move(set), to), duration);
 }
 
@@ -97,8 +97,7 @@ TweenHandle TweenManager::Move(Node* node, Vec3 to, double duration) {
 TweenHandle TweenManager::MoveLocal(Node* node, Vec3 to, double duration) {
   if (!node) return NullNode("MoveLocal");
   return Vec3To(
-      node, [node] { return node->local_position; }, [node](Vec3 v) { node->local_position = v; }, to,
-      duration);
+      node, [node] { return node->local_position; }, [node](Vec3 v) { node->local_position = v; }, to, duration);
 }
 
 TweenHandle TweenManager::RotateLocalZBy(Node* node, float degrees, double duration) {
@@ -106,8 +105,7 @@ TweenHandle TweenManager::RotateLocalZBy(Node* node, float degrees, double durat
   return Add(node, std::make_unique<RotateZValue>(node, degrees), duration);
 }
 
-TweenHandle TweenManager::DelayedCall(double seconds, std::function<void()> callback, bool realtime,
-                                      Object* owner) {
+TweenHandle TweenManager::DelayedCall(double seconds, std::function<void()> callback, bool realtime, Object* owner) {
   return Add(owner, nullptr, seconds).SetEase(Ease::Linear).SetUpdate(realtime).OnComplete(std::move(callback));
 }
 

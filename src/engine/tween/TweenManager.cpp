@@ -63,10 +63,8 @@ int TweenManager::Kill(const Object* target, bool complete) {
         continue;
       }
       ++killed;
-      if (complete)
-        Complete(r);
-      else
-        Retire(r);
+      if (complete) Complete(r);
+      else Retire(r);
     }
   };
   end_matching(active_, active_count);
@@ -81,9 +79,7 @@ TweenManager::Record* TweenManager::Find(TweenId id) {
   return (r.state == State::Alive && r.generation == id.generation) ? &r : nullptr;
 }
 
-const TweenManager::Record* TweenManager::Find(TweenId id) const {
-  return const_cast<TweenManager*>(this)->Find(id);
-}
+const TweenManager::Record* TweenManager::Find(TweenId id) const { return const_cast<TweenManager*>(this)->Find(id); }
 
 void TweenManager::StepPass(bool realtime, double delta) {
   const int64_t frame = time_.frame_count;
@@ -201,10 +197,8 @@ void TweenManager::KillOne(TweenId id, bool complete) {
   Record* r = Find(id);
   if (!r) return;
   Enter();
-  if (complete)
-    Complete(*r);
-  else
-    Retire(*r);
+  if (complete) Complete(*r);
+  else Retire(*r);
   Leave();
 }
 
@@ -214,10 +208,8 @@ void TweenManager::Sweep() {
   size_t kept = 0;
   std::vector<uint32_t> dead;
   for (uint32_t slot : active_) {
-    if (records_[slot].state == State::Dead)
-      dead.push_back(slot);
-    else
-      active_[kept++] = slot;
+    if (records_[slot].state == State::Dead) dead.push_back(slot);
+    else active_[kept++] = slot;
   }
   active_.resize(kept);
   for (uint32_t slot : dead) {

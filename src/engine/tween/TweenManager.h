@@ -133,7 +133,7 @@ class TweenManager {
   std::vector<uint32_t> pending_;  // slots created while a pass or a kill was running
   std::vector<uint32_t> free_;
   size_t alive_ = 0;
-  int depth_ = 0;                  // > 0 while a pass or a kill runs callbacks
+  int depth_ = 0;  // > 0 while a pass or a kill runs callbacks
 };
 
 }  // namespace engine

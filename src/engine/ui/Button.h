@@ -28,10 +28,7 @@ class ButtonClickedEvent {
   std::vector<std::function<void()>> listeners_;
 };
 
-class Button : public Component,
-               public PointerDownHandler,
-               public PointerUpHandler,
-               public PointerClickHandler {
+class Button : public Component, public PointerDownHandler, public PointerUpHandler, public PointerClickHandler {
   MIXSTAGE_COMPONENT(Button, "Button")
 
  public:

@@ -148,9 +148,7 @@ void EventSystem::Process(const PointerEvent& event) {
       Move(event.position);
       Press(event.position);
       break;
-    case PointerAction::Move:
-      Move(event.position);
-      break;
+    case PointerAction::Move: Move(event.position); break;
     case PointerAction::Up:
       if (event.position != data_.position) Move(event.position);
       if (pressed_) Release(event.position);
@@ -213,8 +211,7 @@ void EventSystem::Release(Vec2 at) {
   Node* click_target = FindHandlerNode<PointerClickHandler>(hit);
   if (pressed && data_.eligible_for_click && click_target == pressed)
     SendTo<PointerClickHandler>(pressed, [&](PointerClickHandler& h) { h.OnPointerClick(data_); });
-  if (data_.dragging)
-    SendTo<EndDragHandler>(data_.pointer_drag.get(), [&](EndDragHandler& h) { h.OnEndDrag(data_); });
+  if (data_.dragging) SendTo<EndDragHandler>(data_.pointer_drag.get(), [&](EndDragHandler& h) { h.OnEndDrag(data_); });
   pressed_ = false;
   data_.dragging = false;
   data_.eligible_for_click = false;

@@ -41,12 +41,9 @@ std::vector<Vec2> FillOutline(FillMethod method, int origin, float amount, bool 
   if (!(amount > 0)) return {};
   float f = std::min(amount, 1.0f);
   switch (method) {
-    case FillMethod::Horizontal:
-      return origin == 1 ? Quad(1 - f, 0, 1, 1) : Quad(0, 0, f, 1);
-    case FillMethod::Vertical:
-      return origin == 1 ? Quad(0, 1 - f, 1, 1) : Quad(0, 0, 1, f);
-    case FillMethod::Radial360:
-      return f >= 1 ? Quad(0, 0, 1, 1) : Radial(origin, f, clockwise);
+    case FillMethod::Horizontal: return origin == 1 ? Quad(1 - f, 0, 1, 1) : Quad(0, 0, f, 1);
+    case FillMethod::Vertical: return origin == 1 ? Quad(0, 1 - f, 1, 1) : Quad(0, 0, 1, f);
+    case FillMethod::Radial360: return f >= 1 ? Quad(0, 0, 1, 1) : Radial(origin, f, clockwise);
   }
   return {};
 }

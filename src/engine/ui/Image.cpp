@@ -40,10 +40,8 @@ void Image::Draw(DrawContext& context) const {
   if (preserve_aspect && asset && r.width > 0 && r.height > 0) {
     float aspect = float(asset->width) / float(asset->height);
     Vec2 c = r.center();
-    if (r.width / r.height > aspect)
-      r = {c.x - r.height * aspect * 0.5f, r.y, r.height * aspect, r.height};
-    else
-      r = {r.x, c.y - r.width / aspect * 0.5f, r.width, r.width / aspect};
+    if (r.width / r.height > aspect) r = {c.x - r.height * aspect * 0.5f, r.y, r.height * aspect, r.height};
+    else r = {r.x, c.y - r.width / aspect * 0.5f, r.width, r.width / aspect};
   }
   std::span<const Vec2> shape = kWholeRect;
   if (type == ImageType::Filled) {

@@ -37,8 +37,7 @@ void LayoutPass::LayOutNode(const Node& node, const std::optional<Rect>& parent)
       case LayoutUse::Canvas:
         if (!canvas) canvas = static_cast<Canvas*>(owned.get());
         break;
-      case LayoutUse::None:
-        break;
+      case LayoutUse::None: break;
     }
   }
   // A canvas places its own node; the children of a node with neither lay out in nothing and keep

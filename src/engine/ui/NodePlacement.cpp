@@ -8,8 +8,7 @@ namespace engine {
 
 void PlaceLocal(Node* node, Vec3 local) {
   if (!node) return;
-  if (RectTransform* rect = node->GetComponent<RectTransform>();
-      rect && LayOutForChildren(node->parent())) {
+  if (RectTransform* rect = node->GetComponent<RectTransform>(); rect && LayOutForChildren(node->parent())) {
     rect->LayOut();  // so local_position is where the anchored position puts the node now
     const Vec3 laid = node->local_position;
     rect->anchored_position = rect->anchored_position + Vec2{local.x - laid.x, local.y - laid.y};

@@ -11,9 +11,9 @@ namespace engine {
 class Node;
 
 struct PointerEventData {
-  Vec2 position;        // window pixels, origin top-left, y down
-  Vec2 press_position;  // where the current press began
-  Vec2 delta;           // movement since the previous event
+  Vec2 position;               // window pixels, origin top-left, y down
+  Vec2 press_position;         // where the current press began
+  Vec2 delta;                  // movement since the previous event
   Handle<Node> pointer_press;  // the element that took the press (down, or click when none takes down)
   Handle<Node> pointer_enter;  // the element under the pointer
   Handle<Node> pointer_drag;   // the drag handler chosen at the press

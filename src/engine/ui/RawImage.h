@@ -12,7 +12,7 @@ class RawImage : public Graphic {
   MIXSTAGE_COMPONENT(RawImage, "RawImage")
 
  public:
-  std::string texture;  // resource path of the PNG; empty draws flat colour
+  std::string texture;       // resource path of the PNG; empty draws flat colour
   Rect uv_rect{0, 0, 1, 1};  // part of the texture, 0..1, y up from the bottom
 
   // The uv rect's part of the texture (or flat colour) over the rect.

@@ -29,7 +29,8 @@ std::optional<PictureSize> ReadPngSize(const std::string& path, std::string& err
   }
   const bool signed_png = std::equal(kSignature, kSignature + std::min<size_t>(got, 8), head.begin());
   if (signed_png && got < head.size()) {
-    error = "cut short: " + std::to_string(got) + " bytes, less than a PNG's header (" + std::to_string(head.size()) + ")";
+    error =
+        "cut short: " + std::to_string(got) + " bytes, less than a PNG's header (" + std::to_string(head.size()) + ")";
     return std::nullopt;
   }
   if (!signed_png || head[12] != 'I' || head[13] != 'H' || head[14] != 'D' || head[15] != 'R') {

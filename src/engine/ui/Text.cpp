@@ -22,10 +22,8 @@ void Text::Draw(DrawContext& context) const {
   std::u32string all = DecodeUtf8(text);
   std::vector<std::u32string> lines(1);
   for (char32_t ch : all) {
-    if (ch == U'\n')
-      lines.emplace_back();
-    else
-      lines.back().push_back(ch);
+    if (ch == U'\n') lines.emplace_back();
+    else lines.back().push_back(ch);
   }
   float line_height = fonts->LineSkip(pixel_size) / s;
   float total = line_height * lines.size();

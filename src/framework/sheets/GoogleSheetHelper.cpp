@@ -40,7 +40,8 @@ std::string SheetAddress(const std::string& path) {
     throw SheetImportError(std::string("no spreadsheet host is set (") + GoogleSheetHelper::kHostSetting + " or " +
                            GoogleSheetHelper::kHostVariable + ")");
   if (!host.starts_with("http://") && !host.starts_with("https://"))
-    throw SheetImportError("the spreadsheet host \"" + engine::ClipForMessage(host) + "\" must start with https:// or http://");
+    throw SheetImportError("the spreadsheet host \"" + engine::ClipForMessage(host) +
+                           "\" must start with https:// or http://");
   return host + path;
 }
 
@@ -124,7 +125,8 @@ void GoogleSheetHelper::GetSheetTSVText(const std::string& sheetId, const std::s
   LoadTextFromWeb(ExportUrl(sheetId, gridId), callback);
 }
 
-void GoogleSheetHelper::LoadTextFromWeb(const std::string& url, const std::function<void(const std::string&)>& callBack) {
+void GoogleSheetHelper::LoadTextFromWeb(const std::string& url,
+                                        const std::function<void(const std::string&)>& callBack) {
   services::HttpClient client;
   services::HttpRequest request;
   request.url = url;
@@ -134,7 +136,8 @@ void GoogleSheetHelper::LoadTextFromWeb(const std::string& url, const std::funct
   // An error page or an empty answer is no sheet: converting it would replace good records with none.
   if (response.failure != services::HttpFailure::None)
     throw SheetImportError("the sheet could not be downloaded: " + response.error);
-  if (!response.ok()) throw SheetImportError("the sheet could not be downloaded: HTTP " + std::to_string(response.status));
+  if (!response.ok())
+    throw SheetImportError("the sheet could not be downloaded: HTTP " + std::to_string(response.status));
   if (response.body.empty()) throw SheetImportError("the sheet could not be downloaded: the answer is empty");
   if (callBack) callBack(response.body);
 }
@@ -148,7 +151,8 @@ void GoogleSheetHelper::ForEachTSVRow(std::string_view tsvText, const std::funct
   // rather than by comparing it with every cell before it.
   std::unordered_map<std::string_view, uint32_t> slot_of;
   std::vector<uint32_t> slot(columns.size());
-  for (size_t c = 0; c < columns.size(); ++c) slot[c] = slot_of.try_emplace(columns[c], uint32_t(slot_of.size())).first->second;
+  for (size_t c = 0; c < columns.size(); ++c)
+    slot[c] = slot_of.try_emplace(columns[c], uint32_t(slot_of.size())).first->second;
   std::vector<size_t> filled_on(slot_of.size(), 0);  // the line that last gave the slot a value
 
   std::vector<std::string_view> cells;
@@ -161,14 +165,16 @@ void GoogleSheetHelper::ForEachTSVRow(std::string_view tsvText, const std::funct
     CellsOf(line, cells);
     const std::string where = "line " + std::to_string(number);
     if (cells.size() < columns.size())
-      throw std::out_of_range(where + " has " + std::to_string(cells.size()) + " cell" + (cells.size() == 1 ? "" : "s") +
-                              " but the header has " + std::to_string(columns.size()) + " columns" +
+      throw std::out_of_range(where + " has " + std::to_string(cells.size()) + " cell" +
+                              (cells.size() == 1 ? "" : "s") + " but the header has " + std::to_string(columns.size()) +
+                              " columns" +
                               (line.empty() ? " (an empty line; does the text end with a line break?)" : ""));
     pairs.clear();
     for (size_t c = 0; c < columns.size(); ++c) {
       if (cells[c].empty()) continue;
       if (filled_on[slot[c]] == number)
-        throw std::invalid_argument(where + " has two values for the column \"" + engine::ClipForMessage(columns[c]) + "\"");
+        throw std::invalid_argument(where + " has two values for the column \"" + engine::ClipForMessage(columns[c]) +
+                                    "\"");
       filled_on[slot[c]] = number;
       pairs.emplace_back(columns[c], cells[c]);
     }
@@ -281,7 +287,9 @@ void ReadSheetValue(const SheetJson& row, const char* name, bool& out) {
   if (!text) return;
   if (*text == "TRUE" || *text == "true" || *text == "1") out = true;
   else if (*text == "FALSE" || *text == "false" || *text == "0") out = false;
-  else throw std::invalid_argument(std::string("the column \"") + name + "\" holds \"" + engine::ClipForMessage(*text) + "\", not TRUE or FALSE");
+  else
+    throw std::invalid_argument(std::string("the column \"") + name + "\" holds \"" + engine::ClipForMessage(*text) +
+                                "\", not TRUE or FALSE");
 }
 
 }  // namespace Framework

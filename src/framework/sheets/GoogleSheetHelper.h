@@ -72,10 +72,8 @@ class GoogleSheetHelper {
     GetSheetTSVText(sheetId, gridId, [&](const std::string& tsv) {
       TryWriteTextToFile(tsvCachePath, tsv);
       // Without a JSON cache the text is only checked: the JSON would be held for nothing.
-      if (jsonCachePath.empty())
-        ForEachTSVRow(tsv, [](const SheetCells&) {});
-      else
-        TryWriteTextToFile(jsonCachePath, ConvertTSVTextToJsonListObject(tsv));
+      if (jsonCachePath.empty()) ForEachTSVRow(tsv, [](const SheetCells&) {});
+      else TryWriteTextToFile(jsonCachePath, ConvertTSVTextToJsonListObject(tsv));
       if (!callback) return;
       // The records are read row by row from the text the JSON came from (the same objects), so a
       // large sheet is never held as a whole document.

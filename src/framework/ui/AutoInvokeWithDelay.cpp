@@ -17,10 +17,8 @@ void AutoInvokeWithDelay::OnEnable() { _pending = StartTask(Invoke()); }
 void AutoInvokeWithDelay::OnDisable() { StopTask(_pending); }
 
 engine::Task AutoInvokeWithDelay::Invoke() {
-  if (_useRealtime)
-    co_await engine::WaitRealtime(_delay);
-  else
-    co_await engine::Wait(_delay);
+  if (_useRealtime) co_await engine::WaitRealtime(_delay);
+  else co_await engine::Wait(_delay);
   if (!OnInvoke.calls.empty()) OnInvoke.Invoke();
 }
 

@@ -31,9 +31,12 @@ void Report(services::AnalyticsSink& analytics, const Impression& i) {
   revenue.mediation_network = i.mediation_network;
   revenue.revenue = i.value;
   revenue.currency = kUsd;
-  revenue.values = {{"ad_platform", i.attribution_platform}, {"ad_source", i.source},
-                    {"ad_unit_name", i.unit},                {"ad_format", i.format},
-                    {"placement", i.placement},              {"value", FormatCultureNumber(i.value)},
+  revenue.values = {{"ad_platform", i.attribution_platform},
+                    {"ad_source", i.source},
+                    {"ad_unit_name", i.unit},
+                    {"ad_format", i.format},
+                    {"placement", i.placement},
+                    {"value", FormatCultureNumber(i.value)},
                     {"currency", kUsd}};
   analytics.TrackAdRevenue(revenue);
 }

@@ -72,7 +72,9 @@ void AdsManager::Fields(engine::FieldVisitor& visitor) {
 services::ServiceHub& AdsManager::hub() const { return services::ServiceHub::Of(engine()); }
 services::MediationSdk& AdsManager::mediation() const { return hub().mediation(); }
 services::AnalyticsSink& AdsManager::analytics() const { return hub().analytics(); }
-const std::string& AdsManager::InterstitialAdUnitId() const { return hub().settings().settings.mediation.interstitial_unit; }
+const std::string& AdsManager::InterstitialAdUnitId() const {
+  return hub().settings().settings.mediation.interstitial_unit;
+}
 const std::string& AdsManager::RewardedAdUnitId() const { return hub().settings().settings.mediation.rewarded_unit; }
 const std::string& AdsManager::BannerAdUnitId() const { return hub().settings().settings.mediation.banner_unit; }
 const std::string& AdsManager::MrecAdUnitId() const { return hub().settings().settings.mediation.mrec_unit; }
@@ -156,7 +158,8 @@ engine::Task AdsManager::AfterTask(double seconds, std::function<void()> fn) {
 
 // --- the interstitial opportunity --------------------------------------------------------------
 
-void AdsManager::ShowAdUnit(Callback actionDone, const std::string& position, Callback hasAd, bool ignore_ads_interval) {
+void AdsManager::ShowAdUnit(Callback actionDone, const std::string& position, Callback hasAd,
+                            bool ignore_ads_interval) {
   if (isDebug) {
     Complete(actionDone);
     return;
@@ -244,14 +247,16 @@ void AdsManager::InitializeInterstitialAds() {
     if (ours(unit)) Guarded("interstitial displayed", [this] { analytics().TrackEvent("af_inters_displayed"); });
   });
   e.display_failed.Unsubscribe(this);
-  e.display_failed.Subscribe(this, [this, ours](const std::string& unit, const services::AdError& error, const services::AdInfo&) {
-    if (!ours(unit)) return;
-    Guarded("interstitial display failed", [this, &error] {
-      engine::Log::Info("Interstitial failed to display with error code: " + std::to_string(error.code) + " " + error.message);
-      OnInterstitialOver(false);
-      LogAdEvent(analytics(), "inter_ad", "InterstitialAdShowFailedEvent");
-    });
-  });
+  e.display_failed.Subscribe(
+      this, [this, ours](const std::string& unit, const services::AdError& error, const services::AdInfo&) {
+        if (!ours(unit)) return;
+        Guarded("interstitial display failed", [this, &error] {
+          engine::Log::Info("Interstitial failed to display with error code: " + std::to_string(error.code) + " " +
+                            error.message);
+          OnInterstitialOver(false);
+          LogAdEvent(analytics(), "inter_ad", "InterstitialAdShowFailedEvent");
+        });
+      });
   e.clicked.Unsubscribe(this);
   e.clicked.Subscribe(this, [this, ours](const std::string& unit, const services::AdInfo&) {
     if (!ours(unit)) return;
@@ -369,13 +374,14 @@ void AdsManager::InitializeRewardedAds() {
     LogAdEvent(analytics(), "reward_ad", "RewardedVideoAdDisplayedEvent");
   });
   e.display_failed.Unsubscribe(this);
-  e.display_failed.Subscribe(this, [this, ours, reload](const std::string& unit, const services::AdError&, const services::AdInfo&) {
-    if (!ours(unit)) return;
-    // The reward callback stays pending: a later interstitial's close runs it.
-    _rewardedUp = false;
-    reload();
-    LogAdEvent(analytics(), "reward_ad", "RewardedVideoAdShowFailedEvent");
-  });
+  e.display_failed.Subscribe(
+      this, [this, ours, reload](const std::string& unit, const services::AdError&, const services::AdInfo&) {
+        if (!ours(unit)) return;
+        // The reward callback stays pending: a later interstitial's close runs it.
+        _rewardedUp = false;
+        reload();
+        LogAdEvent(analytics(), "reward_ad", "RewardedVideoAdShowFailedEvent");
+      });
   e.clicked.Unsubscribe(this);
   e.clicked.Subscribe(this, [ours](const std::string& unit, const services::AdInfo&) {
     if (ours(unit)) engine::Log::Info("Rewarded ad clicked");
@@ -389,15 +395,16 @@ void AdsManager::InitializeRewardedAds() {
     LogAdEvent(analytics(), "reward_ad", "RewardedVideoAdDismissedEvent");
   });
   e.reward_received.Unsubscribe(this);
-  e.reward_received.Subscribe(this, [this, ours](const std::string& unit, const services::AdReward&, const services::AdInfo&) {
-    if (!ours(unit)) return;
-    // The wait keeps the callback that earned the reward: a request made during the wait cannot
-    // take its place, and a close during the wait cannot run it a second time.
-    if (*actionRewarded) StartTask(WaitRewarded(std::exchange(*actionRewarded, nullptr)));
-    SetAdsInterval();
-    LogAdEvent(analytics(), "reward_ad", "RewardedVideoAdRewardedEvent");
-    LogAdEvent(analytics(), "reward_ad", "RewardedVideoAdRewardedEvent_" + *rewardAdsPosition);
-  });
+  e.reward_received.Subscribe(
+      this, [this, ours](const std::string& unit, const services::AdReward&, const services::AdInfo&) {
+        if (!ours(unit)) return;
+        // The wait keeps the callback that earned the reward: a request made during the wait cannot
+        // take its place, and a close during the wait cannot run it a second time.
+        if (*actionRewarded) StartTask(WaitRewarded(std::exchange(*actionRewarded, nullptr)));
+        SetAdsInterval();
+        LogAdEvent(analytics(), "reward_ad", "RewardedVideoAdRewardedEvent");
+        LogAdEvent(analytics(), "reward_ad", "RewardedVideoAdRewardedEvent_" + *rewardAdsPosition);
+      });
   e.revenue_paid.Unsubscribe(this);
   e.revenue_paid.Subscribe(this, [this, ours](const std::string& unit, const services::AdInfo& info) {
     if (ours(unit)) ReportMediationRevenue(analytics(), info);

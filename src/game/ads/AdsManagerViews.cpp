@@ -95,10 +95,8 @@ void AdsManager::HideBanner() {
 
 void AdsManager::ToggleBannerVisibility() {
   if (_bannerCreated) {
-    if (isBannerShowing)
-      mediation().HideBanner(BannerAdUnitId());
-    else
-      mediation().ShowBanner(BannerAdUnitId());
+    if (isBannerShowing) mediation().HideBanner(BannerAdUnitId());
+    else mediation().ShowBanner(BannerAdUnitId());
   }
   isBannerShowing = !isBannerShowing;
 }

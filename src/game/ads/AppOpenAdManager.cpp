@@ -124,21 +124,16 @@ void AppOpenAdManager::ShowAdIfAvailable(Callback actionDone) {
 void AppOpenAdManager::Subscribe(const std::shared_ptr<Ad>& shown) {
   SdkHandoff<AppOpenAdManager> handoff(*this, _sdkErrors, "AppOpenAdManager");
   const Ad* which = shown.get();  // identity only: the handlers must not keep their own ad alive
-  shown->on_opened.Subscribe(this, [handoff, which] {
-    handoff([which](AppOpenAdManager& m) { m.OnOpened(which); });
-  });
-  shown->on_closed.Subscribe(this, [handoff, which] {
-    handoff([which](AppOpenAdManager& m) { m.OnClosed(which); });
-  });
+  shown->on_opened.Subscribe(this, [handoff, which] { handoff([which](AppOpenAdManager& m) { m.OnOpened(which); }); });
+  shown->on_closed.Subscribe(this, [handoff, which] { handoff([which](AppOpenAdManager& m) { m.OnClosed(which); }); });
   shown->on_failed_to_show.Subscribe(this, [handoff, which](const services::AdError& error) {
     handoff([which, error](AppOpenAdManager& m) { m.OnFailedToShow(which, error); });
   });
   shown->on_paid.Subscribe(this, [handoff, which](const services::AdRevenue& revenue) {
     handoff([which, revenue](AppOpenAdManager& m) { m.OnPaid(which, revenue); });
   });
-  shown->on_impression.Subscribe(this, [handoff, which] {
-    handoff([which](AppOpenAdManager& m) { m.OnImpression(which); });
-  });
+  shown->on_impression.Subscribe(
+      this, [handoff, which] { handoff([which](AppOpenAdManager& m) { m.OnImpression(which); }); });
 }
 
 void AppOpenAdManager::Forget() {
@@ -185,7 +180,8 @@ void AppOpenAdManager::OnFailedToShow(const Ad* which, const services::AdError& 
 void AppOpenAdManager::OnPaid(const Ad* which, const services::AdRevenue& revenue) {
   if (!IsShown(which, "paid")) return;
   Complete(std::exchange(*actionFullAds, nullptr));
-  engine::Log::Info("Received paid event. (currency: " + revenue.currency + ", value: " + std::to_string(revenue.value_micros));
+  engine::Log::Info("Received paid event. (currency: " + revenue.currency +
+                    ", value: " + std::to_string(revenue.value_micros));
 }
 
 void AppOpenAdManager::OnImpression(const Ad* which) {

@@ -31,7 +31,8 @@ void NativeAdsLoadOnce::Fields(engine::FieldVisitor& visitor) {
 
 void NativeAdsLoadOnce::Start() {
   if (!canvasGroup)
-    for (engine::Node* n = node(); n && !canvasGroup; n = n->parent()) canvasGroup = n->GetComponent<engine::CanvasGroup>();
+    for (engine::Node* n = node(); n && !canvasGroup; n = n->parent())
+      canvasGroup = n->GetComponent<engine::CanvasGroup>();
   idNative = services::ServiceHub::Of(engine()).settings().settings.admanager.native_unit;
   RequestNativeAd();
 }
@@ -56,14 +57,13 @@ void NativeAdsLoadOnce::BuildLoaderAndLoad() {
     inbox->ad = std::move(ad);
     inbox->loaded = true;
   });
-  _loader->on_failed.Subscribe(this, [handoff](const services::AdError&) {
-    handoff([](NativeAdsLoadOnce& slot) { slot.OnFailed(); });
-  });
+  _loader->on_failed.Subscribe(
+      this, [handoff](const services::AdError&) { handoff([](NativeAdsLoadOnce& slot) { slot.OnFailed(); }); });
   // The player leaves for the advertiser: no app-open advertisement when they come back.
-  _loader->on_clicked.Subscribe(this, [resumeFromAds = AppOpenAdManager::ResumeFromAds.shared()] { resumeFromAds->store(true); });
-  _loader->on_closed.Subscribe(this, [handoff] {
-    handoff([](NativeAdsLoadOnce&) { AppOpenAdManager::ResumeFromAds = false; });
-  });
+  _loader->on_clicked.Subscribe(
+      this, [resumeFromAds = AppOpenAdManager::ResumeFromAds.shared()] { resumeFromAds->store(true); });
+  _loader->on_closed.Subscribe(
+      this, [handoff] { handoff([](NativeAdsLoadOnce&) { AppOpenAdManager::ResumeFromAds = false; }); });
   _loader->LoadAd(services::AdRequest{});
 }
 

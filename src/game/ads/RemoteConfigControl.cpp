@@ -80,10 +80,8 @@ std::optional<int> Judge(const Key& k, const services::ConfigValue& value, std::
 int FieldOf(const RemoteConfigControl& c, const Key& k) { return k.number ? c.*k.number : (c.*k.flag ? 1 : 0); }
 
 void SetField(RemoteConfigControl& c, const Key& k, int value) {
-  if (k.number)
-    c.*k.number = value;
-  else
-    c.*k.flag = value != 0;
+  if (k.number) c.*k.number = value;
+  else c.*k.flag = value != 0;
 }
 
 std::string Shown(const Key& k, int value) {
@@ -117,10 +115,8 @@ const RemoteConfigControl& RemoteConfigControl::Values() {
 
 void RemoteConfigControl::Fields(engine::FieldVisitor& visitor) {
   for (const Key& k : kKeys) {
-    if (k.number)
-      visitor.Field(k.name, this->*k.number);
-    else
-      visitor.Field(k.name, this->*k.flag);
+    if (k.number) visitor.Field(k.name, this->*k.number);
+    else visitor.Field(k.name, this->*k.flag);
   }
   visitor.Field("isDataFetched", isDataFetched);
 }
@@ -135,8 +131,8 @@ void RemoteConfigControl::Awake() {
     // A designer value no key can mean (in a scene file or an override) is not run with either; the
     // integer keys' creation values are their cache defaults.
     if (const std::string why = OutOfRange(k, FieldOf(*this, k)); !why.empty()) {
-      engine::Log::Warning("RemoteConfig: the designer's " + std::string(k.name) + " (" + std::to_string(FieldOf(*this, k)) +
-                           ") is " + why + "; using " + Shown(k, k.cache_default));
+      engine::Log::Warning("RemoteConfig: the designer's " + std::string(k.name) + " (" +
+                           std::to_string(FieldOf(*this, k)) + ") is " + why + "; using " + Shown(k, k.cache_default));
       SetField(*this, k, k.cache_default);
       _pinned[i] = false;
     }
@@ -164,8 +160,8 @@ void RemoteConfigControl::LoadData() {
     int stored = prefs.GetInt(k.name, k.cache_default);
     // A cache written before values were checked may hold one no key can mean.
     if (const std::string why = OutOfRange(k, stored); !why.empty()) {
-      engine::Log::Warning("RemoteConfig: the cached " + std::string(k.name) + " (" + std::to_string(stored) + ") is " + why +
-                           "; using " + Shown(k, k.cache_default));
+      engine::Log::Warning("RemoteConfig: the cached " + std::string(k.name) + " (" + std::to_string(stored) + ") is " +
+                           why + "; using " + Shown(k, k.cache_default));
       stored = k.cache_default;
     }
     _lastGood[i] = stored;
@@ -204,8 +200,7 @@ void RemoteConfigControl::FetchComplete(services::FetchOutcome outcome) {
     case services::LastFetchStatus::Failure:
       if (info.reason == services::FetchFailureReason::Throttled)
         engine::Log::Info("Fetch throttled until " + FormatUtc(info.throttled_until));
-      else if (info.reason == services::FetchFailureReason::Error)
-        engine::Log::Info("Fetch failed for unknown reason");
+      else if (info.reason == services::FetchFailureReason::Error) engine::Log::Info("Fetch failed for unknown reason");
       break;
     case services::LastFetchStatus::Success:
       service.Activate();

@@ -65,7 +65,9 @@ void SecondaryAdsManager::OnDestroy() {
   *actionFullAds = nullptr;
 }
 
-void SecondaryAdsManager::After(double seconds, std::function<void()> fn) { StartTask(AfterTask(seconds, std::move(fn))); }
+void SecondaryAdsManager::After(double seconds, std::function<void()> fn) {
+  StartTask(AfterTask(seconds, std::move(fn)));
+}
 
 engine::Task SecondaryAdsManager::AfterTask(double seconds, std::function<void()> fn) {
   co_await engine::WaitRealtime(seconds);
@@ -81,13 +83,15 @@ void SecondaryAdsManager::LoadInterstitialAd() {
   const uint64_t id = ++_interRequest;
   _interLoading = true;
   engine::Handle<SecondaryAdsManager> self(this);
-  AdManager().LoadInterstitial(Units().interstitial_unit, request,
-                               [self, id](std::shared_ptr<services::AdManagerInterstitial> loaded, std::optional<services::AdError> error) {
-                                 if (SecondaryAdsManager* m = self.get()) m->OnInterstitialLoaded(id, std::move(loaded), error);
-                               });
+  AdManager().LoadInterstitial(
+      Units().interstitial_unit, request,
+      [self, id](std::shared_ptr<services::AdManagerInterstitial> loaded, std::optional<services::AdError> error) {
+        if (SecondaryAdsManager* m = self.get()) m->OnInterstitialLoaded(id, std::move(loaded), error);
+      });
 }
 
-void SecondaryAdsManager::OnInterstitialLoaded(uint64_t request, std::shared_ptr<services::AdManagerInterstitial> loaded,
+void SecondaryAdsManager::OnInterstitialLoaded(uint64_t request,
+                                               std::shared_ptr<services::AdManagerInterstitial> loaded,
                                                std::optional<services::AdError> error) {
   if (request != _interRequest || !_interLoading) {
     engine::Log::Info("Ad manager interstitial: an answer to an old or answered request is ignored");
@@ -96,7 +100,8 @@ void SecondaryAdsManager::OnInterstitialLoaded(uint64_t request, std::shared_ptr
   }
   _interLoading = false;
   if (error || !loaded) {
-    engine::Log::Error("interstitial ad failed to load an ad with error : " + (error ? error->message : std::string("no advertisement")));
+    engine::Log::Error("interstitial ad failed to load an ad with error : " +
+                       (error ? error->message : std::string("no advertisement")));
     ++interstitialRetryAttempt;
     After(RetryDelaySeconds(interstitialRetryAttempt), [this] { LoadInterstitialAd(); });
     return;
@@ -105,7 +110,8 @@ void SecondaryAdsManager::OnInterstitialLoaded(uint64_t request, std::shared_ptr
   interstitialAd = std::move(loaded);
   const services::AdManagerInterstitial* which = interstitialAd.get();
   interstitialAd->on_closed.Subscribe(this, [this, which] { OnInterstitialOver(which); });
-  interstitialAd->on_failed_to_show.Subscribe(this, [this, which](const services::AdError&) { OnInterstitialOver(which); });
+  interstitialAd->on_failed_to_show.Subscribe(this,
+                                              [this, which](const services::AdError&) { OnInterstitialOver(which); });
 }
 
 void SecondaryAdsManager::ForgetInterstitial() {
@@ -201,10 +207,8 @@ void SecondaryAdsManager::ShowBanner() {
 
 void SecondaryAdsManager::LoadBannerAds() {
   if (isDebug) return;
-  if (bannerViewAd)
-    UnsubscribeBanner();
-  else
-    CreateBannerView();
+  if (bannerViewAd) UnsubscribeBanner();
+  else CreateBannerView();
   LoadInto(true);
 }
 
@@ -243,7 +247,8 @@ void SecondaryAdsManager::SubscribeBanner() {
     if (AdsManager* facade = AdsManager::instance.get()) facade->HideBanner();
   });
   view->on_load_failed.Subscribe(this, [this](const services::AdError& error) {
-    engine::Log::Error("================================Banner view failed to load an ad with error : " + error.message);
+    engine::Log::Error("================================Banner view failed to load an ad with error : " +
+                       error.message);
     ++bannerRetryAttempt;
     After(RetryDelaySeconds(bannerRetryAttempt), [this] { ReloadBanner(); });
   });

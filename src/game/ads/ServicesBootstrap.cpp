@@ -44,7 +44,8 @@ engine::Task ServicesBootstrap::CheckUntilReady() {
 void ServicesBootstrap::OnDependencyChecked(services::DependencyStatus status) {
   dependencyStatus = status;
   if (status != services::DependencyStatus::Available) {
-    engine::Log::Error("Could not resolve all remote services dependencies: " + std::string(services::DependencyStatusName(status)));
+    engine::Log::Error("Could not resolve all remote services dependencies: " +
+                       std::string(services::DependencyStatusName(status)));
     return;
   }
   isInitialized = true;

@@ -69,10 +69,8 @@ void CheckAhead(const ContentFileChecker& files, const std::vector<std::string>&
   const size_t total = pictures.size() + skeletons.size();
   auto work = [&] {
     for (size_t i; !(stop && stop->load()) && (i = next.fetch_add(1)) < total;) {
-      if (i < pictures.size())
-        files.PictureProblem(pictures[i]);
-      else
-        files.SkeletonAnimations(skeletons[i - pictures.size()]);
+      if (i < pictures.size()) files.PictureProblem(pictures[i]);
+      else files.SkeletonAnimations(skeletons[i - pictures.size()]);
       if (progress) progress(float(checked.fetch_add(1) + 1) / float(total));
     }
   };
@@ -125,7 +123,9 @@ bool CheckContentEntries(const fs::path& folder, std::vector<std::string>& probl
     }
     if (!fs::is_regular_file(own) && !fs::is_directory(own))
       problems.push_back(entry.string() + ": is not a regular file or a folder (" +
-                         (fs::is_fifo(own) ? "a FIFO" : fs::is_socket(own) ? "a socket" : "a device") +
+                         (fs::is_fifo(own)     ? "a FIFO"
+                          : fs::is_socket(own) ? "a socket"
+                                               : "a device") +
                          "); the content folder holds files only");
   }
   if (ec) problems.push_back("the content folder " + folder.string() + " cannot be walked: " + ec.message());
@@ -167,11 +167,13 @@ void AddCheckedSkeletons(engine::Resources& resources, const Content& content) {
 void AddCatalogueAssets(engine::Resources& resources, const Catalogue& catalogue) {
   const std::shared_ptr<GameConfig> configs[] = {catalogue.Characters, catalogue.Thumbs, catalogue.Levels};
   for (const auto& config : configs)
-    if (config) resources.AddAsset<GameConfig>(std::string(kConfigPathPrefix) + std::string(config->TypeName()), config);
+    if (config)
+      resources.AddAsset<GameConfig>(std::string(kConfigPathPrefix) + std::string(config->TypeName()), config);
 }
 
 std::shared_ptr<engine::SceneLoader> InstallSceneLoader(engine::Engine& engine, const fs::path& folder) {
-  auto loader = std::make_shared<engine::SceneLoader>(engine.classes(), engine.resources(), engine::ReadFromFolder(folder));
+  auto loader =
+      std::make_shared<engine::SceneLoader>(engine.classes(), engine.resources(), engine::ReadFromFolder(folder));
   // The resources keep the loader, which their templates come from, for as long as they live.
   engine.resources().SetTemplateLoader([loader](std::string_view path) {
     std::vector<std::string> problems;
@@ -218,7 +220,8 @@ std::optional<Content> CheckAllContent(const fs::path& folder, const ContentFile
   }
   for (const char* part : {"audio", "art", "skeletons"})
     if (!fs::is_directory(folder / part, ec))
-      errors.push_back("the content folder " + folder.string() + " has no " + part + "/ folder (is the content built?)");
+      errors.push_back("the content folder " + folder.string() + " has no " + part +
+                       "/ folder (is the content built?)");
   if (!errors.empty()) return std::nullopt;
   auto stopped = [stop] { return stop && stop->load(); };
   if (stopped() || !CheckContentEntries(folder, errors) || stopped()) return std::nullopt;
@@ -320,7 +323,8 @@ bool CheckPaletteFits(const engine::Node& stage, size_t cells, std::vector<std::
       continue;
     }
     const engine::Vec2 at = rect->anchored_position, half = rect->size_delta * 0.5f;
-    if (at.x - half.x < -kHalfWidth || at.x + half.x > kHalfWidth || at.y - half.y < -kHalfHeight || at.y + half.y > kHalfHeight)
+    if (at.x - half.x < -kHalfWidth || at.x + half.x > kHalfWidth || at.y - half.y < -kHalfHeight ||
+        at.y + half.y > kHalfHeight)
       problems.push_back("the stage's palette cell " + std::to_string(i) + " at (" + std::to_string(int(at.x)) + ", " +
                          std::to_string(int(at.y)) + ") does not fit on the screen; the largest theme needs " +
                          std::to_string(cells) + " cells");
@@ -364,7 +368,8 @@ bool CheckSlotHitBoxes(const engine::Node& stage, std::vector<std::string>& prob
   size_t placed = 0;
   while (placed < anchors.size() && placed < size_t(ScreenInGame::kSlotCount) && anchors[placed]) ++placed;
   if (placed < size_t(ScreenInGame::kSlotCount)) {
-    problems.push_back("the stage has " + std::to_string(placed) + " slot anchors before the first missing one; it needs " +
+    problems.push_back("the stage has " + std::to_string(placed) +
+                       " slot anchors before the first missing one; it needs " +
                        std::to_string(ScreenInGame::kSlotCount));
     return false;
   }

@@ -74,7 +74,8 @@ void RegisterGameClasses(engine::ComponentRegistry& classes) {
   classes.Add<AdsManager>();
   classes.Add<AppOpenAdManager>();
   classes.Add<MainThreadDispatcher>();
-  classes.Add<SecondaryAdsManager>().Action("LoadBannerAds", [](SecondaryAdsManager& s, const engine::Json&) { s.LoadBannerAds(); });
+  classes.Add<SecondaryAdsManager>().Action("LoadBannerAds",
+                                            [](SecondaryAdsManager& s, const engine::Json&) { s.LoadBannerAds(); });
   AdsActions::Register(classes);
   classes.Add<GamePortrait::MRECCollapManager>();
   classes.Add<NativeAdsLoadOnce>();

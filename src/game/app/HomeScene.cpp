@@ -52,7 +52,8 @@ bool BuildHomeScene(engine::Scene& scene, engine::SceneLoader& loader, std::opti
   return false;
 }
 
-void RegisterHomeScene(engine::Engine& engine, std::shared_ptr<engine::SceneLoader> loader, std::optional<ThemeEnum> theme) {
+void RegisterHomeScene(engine::Engine& engine, std::shared_ptr<engine::SceneLoader> loader,
+                       std::optional<ThemeEnum> theme) {
   engine.scenes().Register(kHomeSceneName, [loader = std::move(loader), theme](engine::Scene& scene) {
     std::vector<std::string> problems;
     if (BuildHomeScene(scene, *loader, theme, problems)) return;

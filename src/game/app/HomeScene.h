@@ -39,7 +39,8 @@ bool BuildHomeScene(engine::Scene& scene, engine::SceneLoader& loader, std::opti
                     std::vector<std::string>& problems);
 
 // Registers the home scene with the engine's scene manager: each load builds it from its file.
-void RegisterHomeScene(engine::Engine& engine, std::shared_ptr<engine::SceneLoader> loader, std::optional<ThemeEnum> theme);
+void RegisterHomeScene(engine::Engine& engine, std::shared_ptr<engine::SceneLoader> loader,
+                       std::optional<ThemeEnum> theme);
 
 // Opens the stage on a theme as the theme selection does: the theme's slots and background (from its
 // card), its cycle length, then the stage's OnShow, and the theme selection screen, when there is one,

@@ -29,7 +29,8 @@ std::vector<std::string> JsonNames(const fs::path& folder, const char* part, std
 }
 
 // The texts of the tree under `node`, active or not, each placed by its file and node path.
-void CollectTexts(const engine::Node& node, const std::string& file, const std::string& path, std::vector<DrawnText>& out) {
+void CollectTexts(const engine::Node& node, const std::string& file, const std::string& path,
+                  std::vector<DrawnText>& out) {
   const std::string here = path.empty() ? node.name() : path + "/" + node.name();
   for (const engine::Text* text : node.GetComponents<engine::Text>())
     if (!text->text.empty()) out.push_back({file + ": node \"" + here + "\"", text->text});

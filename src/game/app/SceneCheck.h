@@ -15,7 +15,7 @@ namespace mixstage {
 // sounds on screen, no two of its slots' hit boxes may overlap, and every text of the templates, the
 // scenes and the catalogue must be drawable in the UI font: the file `font` (empty: the one the
 // program would find, MIXSTAGE_FONT first).
-void CheckSceneFiles(const Catalogue& catalogue, const std::filesystem::path& folder, std::vector<std::string>& problems,
-                     const std::string& font = "");
+void CheckSceneFiles(const Catalogue& catalogue, const std::filesystem::path& folder,
+                     std::vector<std::string>& problems, const std::string& font = "");
 
 }  // namespace mixstage

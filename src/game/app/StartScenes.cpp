@@ -89,10 +89,11 @@ void AdvanceWholeCheck(engine::Engine& engine, HomeContent& state, const std::fi
   if (!state.whole) {
     if (engine.time().real_time < *state.first_frame_at + kWholeCheckAfterSeconds) return;
     auto whole = std::make_shared<WholeCheck>();
-    whole->job = std::make_shared<engine::BackgroundJob>([whole = whole.get(), folder, files = state.files](engine::BackgroundJob&) {
-      engine::LogDiversion diversion(whole->log);
-      whole->content = CheckAllContent(folder, files, whole->errors, nullptr, &whole->stop);
-    });
+    whole->job = std::make_shared<engine::BackgroundJob>(
+        [whole = whole.get(), folder, files = state.files](engine::BackgroundJob&) {
+          engine::LogDiversion diversion(whole->log);
+          whole->content = CheckAllContent(folder, files, whole->errors, nullptr, &whole->stop);
+        });
     state.whole = whole;
     return;
   }
@@ -146,22 +147,25 @@ void RegisterStartScenes(engine::Engine& engine, std::shared_ptr<engine::SceneLo
   // threads, only what the first screen needs is read before it shows; the rest is checked after. The
   // simulator's paced loads check everything first, as a browser does: their frames, and what the
   // run writes before a broken folder stops it, never depend on a thread's speed.
-  scenes.SetPreparation(kHomeSceneName, [&engine, state, content_folder, theme]() -> std::shared_ptr<engine::BackgroundJob> {
-    if (state->content) return nullptr;
-    if (!theme) DecodeMusicAhead(engine.resources());
-    state->partial = engine::ThreadsAvailable() && !engine.scenes().paced_loads;
-    return std::make_shared<engine::BackgroundJob>([state, content_folder, theme](engine::BackgroundJob& job) {
-      engine::LogDiversion diversion(state->log);
-      state->errors.clear();
-      auto progress = [&job](float done) { job.Report(done); };
-      state->content = state->partial ? LoadOpeningContent(content_folder, theme, state->files, state->errors, progress)
-                                      : CheckAllContent(content_folder, state->files, state->errors, progress);
-      if (!state->errors.empty()) state->content.reset();
-    });
-  });
+  scenes.SetPreparation(
+      kHomeSceneName, [&engine, state, content_folder, theme]() -> std::shared_ptr<engine::BackgroundJob> {
+        if (state->content) return nullptr;
+        if (!theme) DecodeMusicAhead(engine.resources());
+        state->partial = engine::ThreadsAvailable() && !engine.scenes().paced_loads;
+        return std::make_shared<engine::BackgroundJob>([state, content_folder, theme](engine::BackgroundJob& job) {
+          engine::LogDiversion diversion(state->log);
+          state->errors.clear();
+          auto progress = [&job](float done) { job.Report(done); };
+          state->content = state->partial
+                               ? LoadOpeningContent(content_folder, theme, state->files, state->errors, progress)
+                               : CheckAllContent(content_folder, state->files, state->errors, progress);
+          if (!state->errors.empty()) state->content.reset();
+        });
+      });
   engine.loop().AddHook(engine::FramePhase::Render, state.get(), [&engine, state] {
     const engine::Scene* active = engine.scenes().active_scene();
-    if (!state->first_frame_at && active && active->name() == kHomeSceneName) state->first_frame_at = engine.time().real_time;
+    if (!state->first_frame_at && active && active->name() == kHomeSceneName)
+      state->first_frame_at = engine.time().real_time;
   });
   engine.loop().AddHook(engine::FramePhase::Input, state.get(),
                         [&engine, state, content_folder] { AdvanceWholeCheck(engine, *state, content_folder); });

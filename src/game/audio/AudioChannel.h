@@ -112,12 +112,9 @@ class AudioChannel {
       source->set_volume(volume);
       source->set_voice_owner({index_, PlayKey});
       // Without a clip there is nothing to start; what played before must still end.
-      if (!has_clip)
-        source->Stop();
-      else if (isSetTimeStop)
-        source->PlayDelayed(start_delay, limit);
-      else
-        source->PlayDelayed(start_delay);
+      if (!has_clip) source->Stop();
+      else if (isSetTimeStop) source->PlayDelayed(start_delay, limit);
+      else source->PlayDelayed(start_delay);
     }
     Report(AudioChannelEventKind::Play, isLoop, start_delay);
     if (isSetTimeStop) {

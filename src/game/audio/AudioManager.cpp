@@ -77,8 +77,8 @@ std::optional<std::map<Key, std::shared_ptr<engine::AudioClip>>> BuildTable(
       return std::nullopt;
     }
     if (!table.emplace(*key, clip).second) {
-      engine::Log::Error("AudioManager: the " + std::string(what) + " clip '" + name + "' appears twice in the list of " +
-                         std::string(what) + " clips.");
+      engine::Log::Error("AudioManager: the " + std::string(what) + " clip '" + name +
+                         "' appears twice in the list of " + std::string(what) + " clips.");
       return std::nullopt;
     }
   }

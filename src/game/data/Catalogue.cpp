@@ -44,7 +44,8 @@ std::string EntryLabel(std::string_view list, size_t position, std::optional<int
   return label;
 }
 
-bool CheckContentFiles(const Catalogue& catalogue, const ContentFileChecker& files, std::vector<std::string>& problems) {
+bool CheckContentFiles(const Catalogue& catalogue, const ContentFileChecker& files,
+                       std::vector<std::string>& problems) {
   size_t before = problems.size();
   const auto& thumbs = catalogue.Thumbs->Thumbs;
   for (size_t i = 0; i < thumbs.size(); ++i) {

@@ -28,7 +28,8 @@ struct RoleMinimum {
   std::string_view role;
   int count;
 };
-constexpr std::array<RoleMinimum, 5> kBand = {{{"beats", 2}, {"bass", 1}, {"harmony", 1}, {"melody", 1}, {"voices", 1}}};
+constexpr std::array<RoleMinimum, 5> kBand = {
+    {{"beats", 2}, {"bass", 1}, {"harmony", 1}, {"melody", 1}, {"voices", 1}}};
 
 constexpr std::array<ThemeEnum, 6> kThemes = {ThemeEnum::Theme1, ThemeEnum::Theme2, ThemeEnum::Theme3,
                                               ThemeEnum::Theme4, ThemeEnum::Theme5, ThemeEnum::Theme6};
@@ -248,7 +249,8 @@ class Checker {
   void CheckEveryClipUsed() {
     for (std::string_view name : SoundNames()) {
       ESound clip = *SoundFromName(name);
-      if (!RoleOfClip(clip).empty() && !used_.count(clip)) problems_.push_back("clip " + Quoted(name) + " is used by no sound");
+      if (!RoleOfClip(clip).empty() && !used_.count(clip))
+        problems_.push_back("clip " + Quoted(name) + " is used by no sound");
     }
   }
 
@@ -262,29 +264,69 @@ class Checker {
 
 std::string_view RoleOfClip(ESound clip) {
   switch (clip) {
-    case ESound::Brown: case ESound::Grey1: case ESound::Grey2: case ESound::Hat1: case ESound::Hat2:
-    case ESound::Red: case ESound::H_Brown: case ESound::H_Grey1: case ESound::H_Grey2: case ESound::H_Hat1:
-    case ESound::H_Hat2: case ESound::H_Red:
-      return "beats";
-    case ESound::Navi1: case ESound::Navi2: case ESound::Purple1: case ESound::Purple2: case ESound::H_Navi0:
-    case ESound::H_Navi2: case ESound::H_Purple1: case ESound::H_Purple2:
-      return "bass";
-    case ESound::Green: case ESound::mint1: case ESound::mint2: case ESound::Tree1: case ESound::Tree2:
-    case ESound::H_Green: case ESound::H_Mint1: case ESound::H_Mint2: case ESound::H_Tree1: case ESound::H_Tree2:
-      return "harmony";
-    case ESound::blue1: case ESound::blue2: case ESound::Pink1: case ESound::Pink2: case ESound::Yellow1:
-    case ESound::Yellow2: case ESound::Sun: case ESound::sun2: case ESound::H_Blue1: case ESound::H_Blue2:
-    case ESound::H_Pink1: case ESound::H_Pink2: case ESound::H_Yellow1: case ESound::H_Yellow2:
-    case ESound::H_Sun1: case ESound::H_Sun2:
-      return "melody";
-    case ESound::Orange: case ESound::White: case ESound::Pin: case ESound::Pc1: case ESound::Pc2:
-    case ESound::robot: case ESound::H_Orange: case ESound::H_White1: case ESound::H_White2: case ESound::H_Pin:
-    case ESound::H_Pc1: case ESound::H_Pc2: case ESound::H_Robot:
-      return "voices";
-    case ESound::UFO: case ESound::H_UFO:
-      return "effects";
-    case ESound::None: case ESound::click:
-      return "";
+    case ESound::Brown:
+    case ESound::Grey1:
+    case ESound::Grey2:
+    case ESound::Hat1:
+    case ESound::Hat2:
+    case ESound::Red:
+    case ESound::H_Brown:
+    case ESound::H_Grey1:
+    case ESound::H_Grey2:
+    case ESound::H_Hat1:
+    case ESound::H_Hat2:
+    case ESound::H_Red: return "beats";
+    case ESound::Navi1:
+    case ESound::Navi2:
+    case ESound::Purple1:
+    case ESound::Purple2:
+    case ESound::H_Navi0:
+    case ESound::H_Navi2:
+    case ESound::H_Purple1:
+    case ESound::H_Purple2: return "bass";
+    case ESound::Green:
+    case ESound::mint1:
+    case ESound::mint2:
+    case ESound::Tree1:
+    case ESound::Tree2:
+    case ESound::H_Green:
+    case ESound::H_Mint1:
+    case ESound::H_Mint2:
+    case ESound::H_Tree1:
+    case ESound::H_Tree2: return "harmony";
+    case ESound::blue1:
+    case ESound::blue2:
+    case ESound::Pink1:
+    case ESound::Pink2:
+    case ESound::Yellow1:
+    case ESound::Yellow2:
+    case ESound::Sun:
+    case ESound::sun2:
+    case ESound::H_Blue1:
+    case ESound::H_Blue2:
+    case ESound::H_Pink1:
+    case ESound::H_Pink2:
+    case ESound::H_Yellow1:
+    case ESound::H_Yellow2:
+    case ESound::H_Sun1:
+    case ESound::H_Sun2: return "melody";
+    case ESound::Orange:
+    case ESound::White:
+    case ESound::Pin:
+    case ESound::Pc1:
+    case ESound::Pc2:
+    case ESound::robot:
+    case ESound::H_Orange:
+    case ESound::H_White1:
+    case ESound::H_White2:
+    case ESound::H_Pin:
+    case ESound::H_Pc1:
+    case ESound::H_Pc2:
+    case ESound::H_Robot: return "voices";
+    case ESound::UFO:
+    case ESound::H_UFO: return "effects";
+    case ESound::None:
+    case ESound::click: return "";
   }
   return "";
 }

@@ -171,7 +171,9 @@ class IndexRegistry {
   explicit IndexRegistry(std::string_view list) : list_(list) {}
   void Note(int index, size_t position, EntryReader& reader) {
     auto [it, added] = first_.emplace(index, position);
-    if (!added) reader.Fail("duplicate Index " + std::to_string(index) + " (first used by " + EntryLabel(list_, it->second, std::nullopt) + ")");
+    if (!added)
+      reader.Fail("duplicate Index " + std::to_string(index) + " (first used by " +
+                  EntryLabel(list_, it->second, std::nullopt) + ")");
   }
 
  private:
@@ -272,8 +274,8 @@ std::optional<Catalogue> Fail(const Problems& problems, std::vector<std::string>
 
 }  // namespace
 
-std::optional<Catalogue> ParseCatalogue(std::string_view text, std::string_view source, std::vector<std::string>* errors,
-                                        const ContentFileChecker* files) {
+std::optional<Catalogue> ParseCatalogue(std::string_view text, std::string_view source,
+                                        std::vector<std::string>* errors, const ContentFileChecker* files) {
   Problems problems(source);
   std::string why;
   std::optional<Json> root = engine::ParseJsonBounded<Json>(text, why);

@@ -254,17 +254,20 @@ double EnergyShareAbove(std::span<const float> interleaved, int channels, double
   return whole > 0 ? above / whole : 0;
 }
 
-HissMix BrightestSevenMix(const Catalogue& catalogue, ThemeEnum theme, int verse, const std::filesystem::path& content_folder) {
+HissMix BrightestSevenMix(const Catalogue& catalogue, ThemeEnum theme, int verse,
+                          const std::filesystem::path& content_folder) {
   ClipCache cache(content_folder);
   return BrightestSeven(catalogue, theme, verse, cache);
 }
 
-StageMix LoudestSevenMix(const Catalogue& catalogue, ThemeEnum theme, int verse, const std::filesystem::path& content_folder) {
+StageMix LoudestSevenMix(const Catalogue& catalogue, ThemeEnum theme, int verse,
+                         const std::filesystem::path& content_folder) {
   ClipCache cache(content_folder);
   return LoudestSeven(catalogue, theme, verse, cache);
 }
 
-bool CheckClipsDecode(const Catalogue& catalogue, const std::filesystem::path& content_folder, std::vector<std::string>& problems) {
+bool CheckClipsDecode(const Catalogue& catalogue, const std::filesystem::path& content_folder,
+                      std::vector<std::string>& problems) {
   return CheckClipsDecode(ClipsPlayed(catalogue), content_folder, problems);
 }
 
@@ -278,7 +281,8 @@ bool CheckClipsDecode(const std::vector<std::string>& names, const std::filesyst
   return problems.size() == before;
 }
 
-bool CheckClips(const Catalogue& catalogue, const std::filesystem::path& content_folder, std::vector<std::string>& problems) {
+bool CheckClips(const Catalogue& catalogue, const std::filesystem::path& content_folder,
+                std::vector<std::string>& problems) {
   size_t before = problems.size();
   ClipCache cache(content_folder);
   for (const std::string& name : ClipsPlayed(catalogue)) cache.Get(name, &problems);

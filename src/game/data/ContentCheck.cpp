@@ -107,18 +107,20 @@ ContentFileChecker MakeContentFileChecker(const fs::path& content_folder, Pictur
 
 const std::vector<std::string_view>& StagePictureNames() {
   static const std::vector<std::string_view> kNames = {
-      "btn_home.png", "btn_tutorial.png", "btn_setting.png", "btn_reset.png", "table.png",
-      "stage1.png", "stage2.png", "light.png", "slot_highlight.png", "btn_mute.png",
-      "btn_unmute.png", "btn_solo.png", "btn_remove.png", "marker_mute.png", "marker_solo.png",
-      "cycle.png", "cycle_track.png", "lock_dim.png", "badge_locked.png"};
+      "btn_home.png",   "btn_tutorial.png", "btn_setting.png", "btn_reset.png",      "table.png",
+      "stage1.png",     "stage2.png",       "light.png",       "slot_highlight.png", "btn_mute.png",
+      "btn_unmute.png", "btn_solo.png",     "btn_remove.png",  "marker_mute.png",    "marker_solo.png",
+      "cycle.png",      "cycle_track.png",  "lock_dim.png",    "badge_locked.png"};
   return kNames;
 }
 
-bool CheckGeneratedContent(const Catalogue& catalogue, const fs::path& content_folder, std::vector<std::string>& problems) {
+bool CheckGeneratedContent(const Catalogue& catalogue, const fs::path& content_folder,
+                           std::vector<std::string>& problems) {
   return CheckGeneratedContent(catalogue, MakeContentFileChecker(content_folder), problems);
 }
 
-bool CheckGeneratedContent(const Catalogue& catalogue, const ContentFileChecker& files, std::vector<std::string>& problems) {
+bool CheckGeneratedContent(const Catalogue& catalogue, const ContentFileChecker& files,
+                           std::vector<std::string>& problems) {
   size_t before = problems.size();
   CheckContentFiles(catalogue, files, problems);
   std::vector<std::string> idles = {"idle"};

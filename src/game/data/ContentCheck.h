@@ -34,7 +34,8 @@ const std::vector<std::string_view>& StagePictureNames();
 bool CheckGeneratedContent(const Catalogue& catalogue, const std::filesystem::path& content_folder,
                            std::vector<std::string>& problems);
 // The same through a given checker (one that answers from files already checked, for one).
-bool CheckGeneratedContent(const Catalogue& catalogue, const ContentFileChecker& files, std::vector<std::string>& problems);
+bool CheckGeneratedContent(const Catalogue& catalogue, const ContentFileChecker& files,
+                           std::vector<std::string>& problems);
 
 // A text the program draws in the UI font, and where it comes from ("prefabs/X.json: node \"A/B\"").
 struct DrawnText {

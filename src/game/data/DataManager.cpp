@@ -48,7 +48,8 @@ class ConfigListField final : public engine::JsonField {
   engine::Json Get() const override {
     engine::Json paths = engine::Json::array();
     for (const auto& config : list_)
-      paths.push_back(config ? engine::Json(std::string(kConfigPathPrefix) + std::string(config->TypeName())) : engine::Json());
+      paths.push_back(config ? engine::Json(std::string(kConfigPathPrefix) + std::string(config->TypeName()))
+                             : engine::Json());
     return paths;
   }
   void Set(const engine::Json& value) override {
@@ -58,10 +59,8 @@ class ConfigListField final : public engine::JsonField {
     std::string missing;
     for (const std::string& path : paths) {
       std::shared_ptr<GameConfig> config = engine ? engine->resources().Load<GameConfig>(path) : nullptr;
-      if (config)
-        loaded.push_back(std::move(config));
-      else
-        missing += (missing.empty() ? "'" : ", '") + engine::ClipForMessage(path) + "'";
+      if (config) loaded.push_back(std::move(config));
+      else missing += (missing.empty() ? "'" : ", '") + engine::ClipForMessage(path) + "'";
     }
     list_ = std::move(loaded);
     if (!missing.empty()) throw std::invalid_argument("missing resource " + missing);
@@ -98,9 +97,7 @@ void DataManager::Fields(engine::FieldVisitor& visitor) {
   visitor.Field("GameDatasList", GameDatasList);
 }
 
-std::filesystem::path DataManager::_savePath() const {
-  return engine().paths().persistent_data() / "Save";
-}
+std::filesystem::path DataManager::_savePath() const { return engine().paths().persistent_data() / "Save"; }
 
 std::filesystem::path DataManager::RecordFile(const std::string& key) const { return _savePath() / (key + ".txt"); }
 
@@ -155,7 +152,8 @@ std::optional<RecordJson> DataManager::ReadStoredJson(const std::string& key, ES
   if (from == ESaveType::File) {
     // A record is a few hundred bytes; anything far larger, or not a plain file of the data folder,
     // is not one of ours and is kept aside as a damaged one is.
-    engine::FileRead read = engine::ReadFileBounded(RecordFile(key), engine::kLargestRecord, engine().paths().persistent_data());
+    engine::FileRead read =
+        engine::ReadFileBounded(RecordFile(key), engine::kLargestRecord, engine().paths().persistent_data());
     if (read.missing()) return std::nullopt;
     if (!read.ok()) {
       KeepAside(key, from, read.error);

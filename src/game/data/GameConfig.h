@@ -11,9 +11,9 @@ class GameConfig {
 };
 
 // Declares a catalogue asset class's full name. Put it first in the class body.
-#define MIXSTAGE_CONFIG(FullName)                                      \
- public:                                                               \
-  static constexpr std::string_view kTypeName = FullName;              \
-  std::string_view TypeName() const override { return kTypeName; }     \
-                                                                       \
+#define MIXSTAGE_CONFIG(FullName)                                  \
+ public:                                                           \
+  static constexpr std::string_view kTypeName = FullName;          \
+  std::string_view TypeName() const override { return kTypeName; } \
+                                                                   \
  private:

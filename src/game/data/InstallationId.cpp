@@ -37,6 +37,7 @@ std::string LoadOrCreateInstallationId(const std::filesystem::path& data_folder)
     return read.bytes;
   std::string id = NewId();
   if (!engine::ReplaceFile(file, id, error, {.durable = true, .within = data_folder}))
-    engine::Log::Error("The installation identifier cannot be kept (" + error + "); save files of this run will not read back in the next one");
+    engine::Log::Error("The installation identifier cannot be kept (" + error +
+                       "); save files of this run will not read back in the next one");
   return id;
 }

@@ -11,7 +11,8 @@ struct LevelSaveData {
   int32_t highestLevel = 0;
 
   LevelSaveData() = default;
-  LevelSaveData(int32_t currentLevelId, int32_t highestLevelId) : currentLevel(currentLevelId), highestLevel(highestLevelId) {}
+  LevelSaveData(int32_t currentLevelId, int32_t highestLevelId)
+      : currentLevel(currentLevelId), highestLevel(highestLevelId) {}
   bool operator==(const LevelSaveData&) const = default;
 };
 

@@ -25,8 +25,8 @@ std::optional<RecordJson> ParseRecordText(std::span<const uint8_t> utf8, std::st
   }
   // Malformed text, bad UTF-8 and nesting deeper than any record are all "not valid JSON".
   std::string why;
-  std::optional<RecordJson> json =
-      engine::ParseJsonBounded<RecordJson>(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()), why);
+  std::optional<RecordJson> json = engine::ParseJsonBounded<RecordJson>(
+      std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()), why);
   if (!json) {
     error = "the stored text is not valid JSON";
     return std::nullopt;

@@ -79,7 +79,8 @@ void UserData::SetVibration(bool isOn) {
 
 void UserData::UnlockSoundItem(int index, ThemeEnum theme) {
   std::vector<UnlockedThumbSound>& list = Record().UnlockedThumbSoundList;
-  auto entry = std::find_if(list.begin(), list.end(), [theme](const UnlockedThumbSound& e) { return e.Theme == theme; });
+  auto entry =
+      std::find_if(list.begin(), list.end(), [theme](const UnlockedThumbSound& e) { return e.Theme == theme; });
   if (entry == list.end()) {
     list.push_back(UnlockedThumbSound{theme, {}});
     entry = list.end() - 1;

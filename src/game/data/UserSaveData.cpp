@@ -38,7 +38,8 @@ bool ReadEntry(const RecordJson& json, UnlockedThumbSound& out, std::string& err
 bool ReadRecord(const RecordJson& json, UserSaveData& out, std::string& error) {
   if (!ExpectObject(json, "the user record", error)) return false;
   UserSaveData read = out;
-  if (!ReadMember(json, "IsNoAd", read.IsNoAd, error) || !ReadMember(json, "StartTimeString", read.StartTimeString, error) ||
+  if (!ReadMember(json, "IsNoAd", read.IsNoAd, error) ||
+      !ReadMember(json, "StartTimeString", read.StartTimeString, error) ||
       !ReadMember(json, "IsVibrationOn", read.IsVibrationOn, error) ||
       !ReadMember(json, "IsMusicOn", read.IsMusicOn, error) || !ReadMember(json, "IsSoundOn", read.IsSoundOn, error))
     return false;

@@ -157,13 +157,20 @@ std::shared_ptr<NotificationConfig> ReadNotificationConfig(const Json& root, std
 Json NotificationConfigJson(const NotificationConfig& config) {
   Json list = Json::array();
   for (const NotiData& d : config.dataList)
-    list.push_back({{"channelID", d.ChannelID},         {"channelName", d.ChannelName},
-                    {"channelDes", d.ChannelDes},       {"canShowBadge", d.CanShowBadge},
-                    {"canBypassDnd", d.CanBypassDnd},   {"enableLights", d.EnableLights},
-                    {"enableVibration", d.EnableVibration}, {"virationPattern", d.VirationPattern},
-                    {"explicitID", d.ExplicitID},       {"title", d.Title},
-                    {"content", d.Content},             {"group", d.Group},
-                    {"smallIconName", d.SmallIconName}, {"largeIconName", d.LargeIconName},
+    list.push_back({{"channelID", d.ChannelID},
+                    {"channelName", d.ChannelName},
+                    {"channelDes", d.ChannelDes},
+                    {"canShowBadge", d.CanShowBadge},
+                    {"canBypassDnd", d.CanBypassDnd},
+                    {"enableLights", d.EnableLights},
+                    {"enableVibration", d.EnableVibration},
+                    {"virationPattern", d.VirationPattern},
+                    {"explicitID", d.ExplicitID},
+                    {"title", d.Title},
+                    {"content", d.Content},
+                    {"group", d.Group},
+                    {"smallIconName", d.SmallIconName},
+                    {"largeIconName", d.LargeIconName},
                     {"notiType", std::string(NameOf(d.NotiType))}});
   return Json{{"dataList", list}};
 }

@@ -98,7 +98,8 @@ void NotificationManager::Start() {
   } else if (manager->lost_schedule()) {
     // The month is marked as scheduled, but its reminders went with the unusable schedule: without
     // this none would come until next month.
-    engine::Log::Warning("NotificationManager: the stored reminders were lost; the rest of the month is scheduled again");
+    engine::Log::Warning(
+        "NotificationManager: the stored reminders were lost; the rest of the month is scheduled again");
     ScheduleNotification();
   }
 

@@ -61,9 +61,7 @@ void MidiController::Awake() {
   SetNodeActive(_goSoloActive, false);
 }
 
-bool MidiController::HasMidi() const {
-  return _characterController && _characterController->node()->active_self();
-}
+bool MidiController::HasMidi() const { return _characterController && _characterController->node()->active_self(); }
 
 void MidiController::MoveTo(float height, double duration, double delay, std::function<void()> done) {
   engine::RectTransform* rect = _rtAnimation.get();
@@ -73,8 +71,8 @@ void MidiController::MoveTo(float height, double duration, double delay, std::fu
     return;
   }
   auto tween = engine().tweens().FloatTo(
-      rect, [rect] { return rect->anchored_position.y; }, [rect](float y) { rect->anchored_position.y = y; },
-      height, duration);
+      rect, [rect] { return rect->anchored_position.y; }, [rect](float y) { rect->anchored_position.y = y; }, height,
+      duration);
   if (delay > 0) tween.SetDelay(delay);
   if (done) tween.OnComplete(std::move(done));
 }
@@ -113,10 +111,8 @@ void MidiController::SetHighlight(bool isHighlight) {
   if (HasMidi()) return;
   SetNodeActive(_goHighlight, isHighlight);
   if (_idleSkeleton) _idleSkeleton->node()->SetActive(!isHighlight);
-  if (isHighlight)
-    StopAnimateIdle();
-  else
-    AnimateIdle();
+  if (isHighlight) StopAnimateIdle();
+  else AnimateIdle();
 }
 
 void MidiController::AddCharacter(const CharacterSoundData* data) {
@@ -132,10 +128,8 @@ void MidiController::AddCharacter(const CharacterSoundData* data) {
   if (_idleSkeleton) _idleSkeleton->node()->SetActive(false);
   StopAnimateIdle();
   SetNodeActive(_goButtons, true);
-  if (SlotOwner* stage = _levelController.get(); stage && stage->SoloSound() >= 0)
-    HandleMute();
-  else
-    HandleUnMute();
+  if (SlotOwner* stage = _levelController.get(); stage && stage->SoloSound() >= 0) HandleMute();
+  else HandleUnMute();
 }
 
 void MidiController::HandleMute() {
@@ -168,10 +162,8 @@ void MidiController::PlayClickFeedback() {
 void MidiController::ClickMute() {
   if (!HasMidi()) return;
   PlayClickFeedback();
-  if (!_characterController->IsMuted())
-    HandleMute();
-  else
-    HandleUnMute();
+  if (!_characterController->IsMuted()) HandleMute();
+  else HandleUnMute();
 }
 
 void MidiController::ClickSolo() {
@@ -222,7 +214,8 @@ void MidiController::OnDropped() {
 
 void MidiController::OnReturned() {
   _isRelease = false;
-  if (SlotOwner* stage = _levelController.get()) stage->OnSlotReleased(_characterController ? _characterController->Index() : 0);
+  if (SlotOwner* stage = _levelController.get())
+    stage->OnSlotReleased(_characterController ? _characterController->Index() : 0);
 }
 
 void MidiController::PlayVerse1() {

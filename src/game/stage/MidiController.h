@@ -46,8 +46,7 @@ class MidiController : public engine::Component {
   float _randomHeight = 0;
   float _lowHeight = -50;
   bool _isRelease = false;
-  std::vector<std::string> idleAnim{"idle_1", "idle_2", "idle_3", "idle_4",
-                                    "idle_5", "idle_6", "idle_7", "idle_8"};
+  std::vector<std::string> idleAnim{"idle_1", "idle_2", "idle_3", "idle_4", "idle_5", "idle_6", "idle_7", "idle_8"};
 
   // Every field above; _cachedData as the index of its sound (or null), _idleTask as whether it runs.
   void Fields(engine::FieldVisitor& visitor) override;

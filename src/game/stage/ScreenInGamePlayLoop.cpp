@@ -50,10 +50,8 @@ engine::Task ScreenInGame::IEPlayLoop(float delay) {
 
   co_await engine::Wait(_cycleTime);
   // After a verse-2 pass a full cycle is complete: the ad break may pause the loop here.
-  if (_isPlayVerse1)
-    StartPlayLoop(0);
-  else
-    CheckShowBreakAds();
+  if (_isPlayVerse1) StartPlayLoop(0);
+  else CheckShowBreakAds();
 }
 
 void ScreenInGame::CheckPassCounters(int countRate) {

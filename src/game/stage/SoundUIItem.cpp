@@ -27,7 +27,8 @@ bool IsUnlocked(const CharacterSoundData& data) {
     return false;
   }
   auto& list = user->GetUserSaveData()->UnlockedThumbSoundList;
-  auto entry = std::find_if(list.begin(), list.end(), [&](const UnlockedThumbSound& e) { return e.Theme == data.Theme; });
+  auto entry =
+      std::find_if(list.begin(), list.end(), [&](const UnlockedThumbSound& e) { return e.Theme == data.Theme; });
   if (entry == list.end()) {
     list.push_back(UnlockedThumbSound{data.Theme, {}});
     return false;

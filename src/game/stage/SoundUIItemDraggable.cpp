@@ -102,7 +102,10 @@ void SoundUIItemDraggable::EndDrag() {
 
 void SoundUIItemDraggable::RecordEnd(bool held, bool placed, bool cut) {
   StageEvents::Of(engine()).Record("drag", [&] {
-    return engine::Json{{"kind", "end"}, {"sound", _soundUIItem ? _soundUIItem->Index() : -1}, {"held", held},
-                        {"placed", placed}, {"cut", cut}};
+    return engine::Json{{"kind", "end"},
+                        {"sound", _soundUIItem ? _soundUIItem->Index() : -1},
+                        {"held", held},
+                        {"placed", placed},
+                        {"cut", cut}};
   });
 }

@@ -98,7 +98,10 @@ Target StageKeyboard::Nearest(const std::vector<Target>& targets, const Target& 
     if (!r) continue;
     // Window pixels, y down.
     const engine::Vec2 d = r->center() - origin->center();
-    const float ahead = direction == Key::Right ? d.x : direction == Key::Left ? -d.x : direction == Key::Down ? d.y : -d.y;
+    const float ahead = direction == Key::Right  ? d.x
+                        : direction == Key::Left ? -d.x
+                        : direction == Key::Down ? d.y
+                                                 : -d.y;
     const float aside = std::fabs(sideways ? d.y : d.x);
     if (ahead <= 0.5f) continue;
     // Left and right stay in the row (the rects share some height); up and down go to what lies
@@ -172,10 +175,8 @@ bool StageKeyboard::OnKey(const engine::KeyEvent& key, engine::EventSystem& even
   // Moving may repeat while a key is held; acting may not.
   if (key.repeat && !IsArrow(key.key) && key.key != Key::Tab) return false;
   bool used = false;
-  if (IsArrow(key.key) || key.key == Key::Tab)
-    used = MoveFocus(key.key, key.shift);
-  else if (key.key == Key::Enter)
-    used = Place(events);
+  if (IsArrow(key.key) || key.key == Key::Tab) used = MoveFocus(key.key, key.shift);
+  else if (key.key == Key::Enter) used = Place(events);
   else if (key.key == Key::M || key.key == Key::S || key.key == Key::Delete || key.key == Key::Backspace)
     used = PressControl(key.key, events);
   else if (key.key == Key::Escape && picked_) {
@@ -208,9 +209,7 @@ void StageKeyboard::ShowRing() {
   overlays_->Add(this, kRingOrder, [this](engine::OverlayPainter& p) { Draw(p); });
 }
 
-bool StageKeyboard::ring_shown() const {
-  return ring_used_ && stage_.engine().input().presses() == presses_at_key_;
-}
+bool StageKeyboard::ring_shown() const { return ring_used_ && stage_.engine().input().presses() == presses_at_key_; }
 
 void StageKeyboard::Draw(engine::OverlayPainter& p) const {
   if (!ring_shown() || !stage_.IsShowing()) return;

@@ -37,10 +37,8 @@ void SetDone() {
 void ShowMrecForOrientation() {
   AdsManager* ads = AdsManager::instance.get();
   if (!ads) return;
-  if (engine::Engine::Current().device().orientation() == engine::Orientation::Portrait)
-    ads->ShowMRECsBottom();
-  else
-    ads->ShowMRECsLeft();
+  if (engine::Engine::Current().device().orientation() == engine::Orientation::Portrait) ads->ShowMRECsBottom();
+  else ads->ShowMRECsLeft();
 }
 
 void ShowMrecBottom() {

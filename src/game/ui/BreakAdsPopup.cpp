@@ -27,15 +27,21 @@ void BreakAdsPopup::ShowAds() {
   if (_txtText) _txtText->text = BreakAdsLabel(2);
   engine::Handle<BreakAdsPopup> self(this);
   // Real-time timers: they run while the time scale is 0.
-  engine().tweens().DelayedCall(1, [self] {
-    if (self && self->_txtText) self->_txtText->text = BreakAdsLabel(1);
-  }, true, this);
-  engine().tweens().DelayedCall(2, [self] {
-    if (!self) return;
-    AdCalls::ShowInterstitial(kPlacement, [self] {
-      if (self) self->OnHide();
-    });
-  }, true, this);
+  engine().tweens().DelayedCall(
+      1,
+      [self] {
+        if (self && self->_txtText) self->_txtText->text = BreakAdsLabel(1);
+      },
+      true, this);
+  engine().tweens().DelayedCall(
+      2,
+      [self] {
+        if (!self) return;
+        AdCalls::ShowInterstitial(kPlacement, [self] {
+          if (self) self->OnHide();
+        });
+      },
+      true, this);
 }
 
 void BreakAdsPopup::OnHide() {

@@ -25,7 +25,8 @@ std::optional<engine::PixelRect> ScreenRectOf(const engine::Node& node) {
   if (!rt || !canvas) return std::nullopt;
   const engine::Rect r = rt->LayOut();
   float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
-  for (engine::Vec2 corner : {r.min(), r.max(), engine::Vec2{r.x_min(), r.y_max()}, engine::Vec2{r.x_max(), r.y_min()}}) {
+  for (engine::Vec2 corner :
+       {r.min(), r.max(), engine::Vec2{r.x_min(), r.y_max()}, engine::Vec2{r.x_max(), r.y_min()}}) {
     const engine::Vec3 in_canvas = canvas->node()->WorldToLocal(node.LocalToWorld({corner.x, corner.y, 0}));
     const engine::Vec2 p = canvas->CanvasToScreenPoint(in_canvas.xy());
     left = std::min(left, p.x), right = std::max(right, p.x);

@@ -41,7 +41,8 @@ void MoveToAnchor(engine::RectTransform* panel, const engine::Node* portrait, co
   if (auto* anchor_rect = anchor->GetComponent<engine::RectTransform>()) anchor_rect->LayOut();
   engine::Vec3 target = anchor->position();
   if (node->parent()) target = node->parent()->WorldToLocal(target);
-  panel->anchored_position = panel->anchored_position + engine::Vec2{target.x - node->local_position.x, target.y - node->local_position.y};
+  panel->anchored_position =
+      panel->anchored_position + engine::Vec2{target.x - node->local_position.x, target.y - node->local_position.y};
 }
 
 }  // namespace PopupMotion

@@ -2,8 +2,8 @@
 
 #include "engine/core/Node.h"
 #include "engine/ui/Button.h"
-#include "game/ui/KeyTouch.h"
 #include "game/ui/FrameWorkUtility.h"
+#include "game/ui/KeyTouch.h"
 #include "game/ui/UIManager.h"
 
 void UIBase::OnInit(UIManager* uiManager) {

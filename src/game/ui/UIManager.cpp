@@ -18,10 +18,8 @@ void UIManager::OnInit() {
   for (auto& screen : _arrScreens) {
     if (!screen) continue;
     std::string key = screen->GetName();
-    if (_dicScreens.count(key))
-      engine::Log::Error("Invalid screen name " + key + " " + screen->node()->name());
-    else
-      _dicScreens[key] = screen;
+    if (_dicScreens.count(key)) engine::Log::Error("Invalid screen name " + key + " " + screen->node()->name());
+    else _dicScreens[key] = screen;
   }
   for (auto& screen : _arrScreens)
     if (screen) screen->OnInit(this);
@@ -83,10 +81,8 @@ UIBase* UIManager::CreateView(const std::string& key, bool popup) {
     engine::Destroy(copy);
     return view;
   }
-  if (popup)
-    _dicPopups[key] = static_cast<PopupBase*>(view);
-  else
-    _dicScreens[key] = static_cast<ScreenBase*>(view);
+  if (popup) _dicPopups[key] = static_cast<PopupBase*>(view);
+  else _dicScreens[key] = static_cast<ScreenBase*>(view);
   return view;
 }
 
@@ -95,10 +91,8 @@ UIBase* UIManager::ShowOrHide(UIBase* view, std::string_view name, bool popup, b
     engine::Log::Error(std::string(popup ? "Invalid popup " : "Invalid screen ") + std::string(name));
     return nullptr;
   }
-  if (show)
-    view->OnShow();
-  else
-    view->OnHide();
+  if (show) view->OnShow();
+  else view->OnHide();
   return view;
 }
 

@@ -13,8 +13,8 @@ constexpr double kLongestSeconds = 600;
 // Expiry and refresh periods may be long (an advertisement that keeps for four hours).
 constexpr double kLongestPeriod = 86400;
 
-constexpr AdFormat kFormats[] = {AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::Banner, AdFormat::Mrec,
-                                 AdFormat::AppOpen, AdFormat::Native, AdFormat::CollapsibleBanner};
+constexpr AdFormat kFormats[] = {AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::Banner,           AdFormat::Mrec,
+                                 AdFormat::AppOpen,      AdFormat::Native,   AdFormat::CollapsibleBanner};
 
 bool Seconds(const Json& v, double longest = kLongestSeconds) {
   return v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= 0 && v.get<double>() <= longest;
@@ -22,9 +22,9 @@ bool Seconds(const Json& v, double longest = kLongestSeconds) {
 bool Share(const Json& v) { return v.is_number() && v.get<double>() >= 0 && v.get<double>() <= 1; }
 
 // The members of a format's behaviour and of a network's, as changes name them.
-constexpr std::string_view kFormatMembers[] = {"fill", "load_seconds", "load_jitter_seconds", "fail", "display_fails",
-                                               "display_fail_rate", "answers_twice", "revenue_micros",
-                                               "expire_seconds", "refresh_seconds"};
+constexpr std::string_view kFormatMembers[] = {
+    "fill",          "load_seconds",   "load_jitter_seconds", "fail",           "display_fails", "display_fail_rate",
+    "answers_twice", "revenue_micros", "expire_seconds",      "refresh_seconds"};
 constexpr std::string_view kNetworkMembers[] = {"init_seconds", "init_jitter_seconds", "event_seconds"};
 
 std::string ApplyFormat(const Json& change, FormatBehaviour& f, const std::string& where) {
@@ -92,8 +92,9 @@ std::string ApplyBehaviourChange(const Json& change, AdNetworkKind network, Netw
     if (key == "all") continue;
     if (key == "init_seconds" || key == "init_jitter_seconds" || key == "event_seconds") {
       if (!Seconds(v)) return name + "." + key + " takes seconds from 0 to 600";
-      (key == "init_seconds" ? next.init_seconds : key == "init_jitter_seconds" ? next.init_jitter_seconds : next.event_seconds) =
-          v.get<double>();
+      (key == "init_seconds"          ? next.init_seconds
+       : key == "init_jitter_seconds" ? next.init_jitter_seconds
+                                      : next.event_seconds) = v.get<double>();
       continue;
     }
     std::optional<AdFormat> format = AdFormatFromName(key);

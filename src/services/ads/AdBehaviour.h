@@ -28,7 +28,8 @@ struct FormatBehaviour {
   double display_fail_rate = 0;    // chance that a show fails, 0 to 1
   bool answers_twice = false;      // a faulty network: every answer and event of the format comes twice
   int64_t revenue_micros = 1500;
-  double expire_seconds = 0;   // full-screen formats: a loaded advertisement expires this long after it loaded (0: never)
+  double expire_seconds =
+      0;  // full-screen formats: a loaded advertisement expires this long after it loaded (0: never)
   double refresh_seconds = 0;  // banners and MRECs: a new advertisement after this long on screen (0: never)
 };
 

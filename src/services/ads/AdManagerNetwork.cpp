@@ -14,7 +14,9 @@ namespace {
 nlohmann::json ErrorFields(const AdError& e) { return {{"code", e.code}, {"message", e.message}}; }
 
 nlohmann::json PaidFields(const AdRevenue& r) {
-  return {{"value_micros", r.value_micros}, {"currency", r.currency}, {"precision", r.precision},
+  return {{"value_micros", r.value_micros},
+          {"currency", r.currency},
+          {"precision", r.precision},
           {"source", AdManagerNetwork::kAdSource}};
 }
 
@@ -39,10 +41,8 @@ bool AdManagerNetwork::OnFrameLoop(AdFormat format) const {
 void AdManagerNetwork::Raise(AdFormat format, std::function<void()> fn) {
   const int times = AnswersTwice(format) ? 2 : 1;
   for (int i = 0; i < times; ++i) {
-    if (OnFrameLoop(format))
-      ToFrame(fn, Delivery::Game);
-    else
-      fn();
+    if (OnFrameLoop(format)) ToFrame(fn, Delivery::Game);
+    else fn();
   }
 }
 
@@ -112,7 +112,8 @@ void AdManagerNetwork::ShowFullScreen(std::shared_ptr<HouseFullScreenAd> ad) {
       ad->on_failed_to_show.Raise(error);
     });
   };
-  if (ad->state_ != HouseFullScreenAd::State::Loaded) return fail({kAdErrorNotReady, "The advertisement was shown already"});
+  if (ad->state_ != HouseFullScreenAd::State::Loaded)
+    return fail({kAdErrorNotReady, "The advertisement was shown already"});
   if (Now() >= ad->expires_at_) {
     ad->state_ = HouseFullScreenAd::State::Done;
     return fail({kAdErrorExpired, "The advertisement has expired"});
@@ -204,7 +205,8 @@ std::shared_ptr<AdManagerBannerView> AdManagerNetwork::CreateBannerView(const st
 AdResponseInfo HouseBannerView::response_info() const { return HouseResponse(); }
 
 void HouseBannerView::LoadAd(const AdRequest& request) {
-  if (!life_.expired() && !destroyed_) network_.LoadBannerView(shared_from_this(), request.extras.count("collapsible") > 0, false);
+  if (!life_.expired() && !destroyed_)
+    network_.LoadBannerView(shared_from_this(), request.extras.count("collapsible") > 0, false);
 }
 
 void AdManagerNetwork::LoadBannerView(std::shared_ptr<HouseBannerView> view, bool collapsible, bool refresh) {
@@ -335,7 +337,8 @@ void AdManagerNetwork::LoadNative(std::shared_ptr<HouseNativeAdLoader> loader) {
       Emit(AdFormat::Native, l->on_failed, *answer.error);
       return;
     }
-    std::shared_ptr<HouseNativeAd> ad(new HouseNativeAd(*this, life, weak, unit, CreativeAt(answer.creative), ad_choices));
+    std::shared_ptr<HouseNativeAd> ad(
+        new HouseNativeAd(*this, life, weak, unit, CreativeAt(answer.creative), ad_choices));
     RecordEvent(AdFormat::Native, "loaded", unit, {{"creative", ad->creative_.id}});
     Emit(AdFormat::Native, l->on_loaded, std::shared_ptr<NativeAd>(ad));
   });

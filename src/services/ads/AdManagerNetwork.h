@@ -44,8 +44,13 @@ class HouseFullScreenAd final : public AdManagerFullScreenAd, public std::enable
   enum class State { Loaded, Showing, Done };
   HouseFullScreenAd(AdManagerNetwork& network, std::weak_ptr<void> life, AdFormat format, std::string unit,
                     size_t creative, double expires_at, uint64_t key)
-      : network_(network), life_(std::move(life)), format_(format), unit_(std::move(unit)), creative_(creative),
-        expires_at_(expires_at), key_(key) {}
+      : network_(network),
+        life_(std::move(life)),
+        format_(format),
+        unit_(std::move(unit)),
+        creative_(creative),
+        expires_at_(expires_at),
+        key_(key) {}
   AdManagerNetwork& network_;
   std::weak_ptr<void> life_;  // expires with the network
   AdFormat format_;
@@ -108,8 +113,12 @@ class HouseNativeAd final : public NativeAd, public std::enable_shared_from_this
   friend class AdManagerNetwork;
   HouseNativeAd(AdManagerNetwork& network, std::weak_ptr<void> life, std::weak_ptr<HouseNativeAdLoader> loader,
                 std::string unit, Creative creative, std::string ad_choices)
-      : network_(network), life_(std::move(life)), loader_(std::move(loader)), unit_(std::move(unit)),
-        creative_(std::move(creative)), ad_choices_(std::move(ad_choices)) {}
+      : network_(network),
+        life_(std::move(life)),
+        loader_(std::move(loader)),
+        unit_(std::move(unit)),
+        creative_(std::move(creative)),
+        ad_choices_(std::move(ad_choices)) {}
   AdManagerNetwork& network_;
   std::weak_ptr<void> life_;
   std::weak_ptr<HouseNativeAdLoader> loader_;

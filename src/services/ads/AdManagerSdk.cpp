@@ -5,8 +5,6 @@
 
 namespace services {
 
-AdSize AdSize::AnchoredAdaptive(int width_dp) {
-  return {width_dp, std::clamp(int(width_dp * 0.15f + 0.5f), 50, 90)};
-}
+AdSize AdSize::AnchoredAdaptive(int width_dp) { return {width_dp, std::clamp(int(width_dp * 0.15f + 0.5f), 50, 90)}; }
 
 }  // namespace services

@@ -101,7 +101,9 @@ class AdNetworkBase {
   // Runs `fn` on the network's thread `seconds` from now.
   void OnThread(double seconds, std::function<void()> fn) { thread_.Post(seconds, std::move(fn)); }
   // Runs `fn` on the frame loop at the next collect (from the network's thread: the one of its epoch).
-  void ToFrame(std::function<void()> fn, Delivery delivery = Delivery::Network) { thread_.ToFrame(std::move(fn), delivery); }
+  void ToFrame(std::function<void()> fn, Delivery delivery = Delivery::Network) {
+    thread_.ToFrame(std::move(fn), delivery);
+  }
 
   // Writes a trace record of a call or an event, from any thread: "network", "format", "event",
   // "unit", "thread" ("main" on the frame loop, "sdk" on the network's thread) and `extra`.

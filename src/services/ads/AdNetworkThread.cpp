@@ -16,7 +16,9 @@ thread_local const AdNetworkThread* t_running = nullptr;
 
 }  // namespace
 
-AdNetworkThread::AdNetworkThread() : next_due_(kNever) { thread_ = std::thread([this] { Run(); }); }
+AdNetworkThread::AdNetworkThread() : next_due_(kNever) {
+  thread_ = std::thread([this] { Run(); });
+}
 
 AdNetworkThread::~AdNetworkThread() { Stop(); }
 

@@ -3,8 +3,8 @@
 
 namespace services {
 namespace {
-constexpr AdFormat kFormats[] = {AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::Banner, AdFormat::Mrec,
-                                 AdFormat::AppOpen, AdFormat::Native, AdFormat::CollapsibleBanner};
+constexpr AdFormat kFormats[] = {AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::Banner,           AdFormat::Mrec,
+                                 AdFormat::AppOpen,      AdFormat::Native,   AdFormat::CollapsibleBanner};
 }
 
 std::string_view AdNetworkName(AdNetworkKind network) {

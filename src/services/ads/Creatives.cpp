@@ -51,7 +51,8 @@ CreativeBook LoadCreatives(const std::filesystem::path& content_folder, std::vec
   std::string error;
   std::optional<Json> doc = engine::ParseJsonBounded<Json>(read.bytes, error);
   if (!doc) return fallback(error);
-  if (!doc->is_object() || !doc->contains("creatives") || !(*doc)["creatives"].is_array() || (*doc)["creatives"].empty())
+  if (!doc->is_object() || !doc->contains("creatives") || !(*doc)["creatives"].is_array() ||
+      (*doc)["creatives"].empty())
     return fallback("needs a non-empty \"creatives\" list");
   // A picture is drawn only from inside the content folder; one that leads elsewhere is left out.
   auto inside = [&](const std::string& name) -> std::string {
@@ -70,8 +71,9 @@ CreativeBook LoadCreatives(const std::filesystem::path& content_folder, std::vec
     const Json& entry = (*doc)["creatives"][i];
     if (!entry.is_object()) return fallback("creatives[" + std::to_string(i) + "] must be an object");
     Creative c = Plain();
-    for (auto [field, target] : {std::pair{"id", &c.id}, std::pair{"headline", &c.headline}, std::pair{"body", &c.body},
-                                 std::pair{"call_to_action", &c.call_to_action}, std::pair{"advertiser", &c.advertiser}})
+    for (auto [field, target] :
+         {std::pair{"id", &c.id}, std::pair{"headline", &c.headline}, std::pair{"body", &c.body},
+          std::pair{"call_to_action", &c.call_to_action}, std::pair{"advertiser", &c.advertiser}})
       if (entry.contains(field) && entry[field].is_string()) *target = entry[field].get<std::string>();
     c.color = ParseHex(entry.value("color", std::string()), c.color);
     c.poster = path(entry, "poster");

@@ -23,8 +23,11 @@ std::string FormatLabel(AdFormat format) {
 nlohmann::json ErrorFields(const AdError& e) { return {{"code", e.code}, {"message", e.message}}; }
 
 nlohmann::json PaidFields(const AdInfo& info) {
-  return {{"placement", info.placement}, {"value_micros", info.revenue.value_micros}, {"currency", info.revenue.currency},
-          {"precision", info.revenue.precision}, {"source", info.network_name}};
+  return {{"placement", info.placement},
+          {"value_micros", info.revenue.value_micros},
+          {"currency", info.revenue.currency},
+          {"precision", info.revenue.precision},
+          {"source", info.network_name}};
 }
 
 }  // namespace
@@ -71,11 +74,14 @@ void MediationNetwork::Initialize(const std::string& sdk_key) {
   }
   if (initializing_ || initialized_) return;
   initializing_ = true;
-  Later(InitSeconds() + EventDelay(), [this] {
-    initialized_ = true;
-    RecordEvent(std::nullopt, "initialized", "");
-    on_initialized.Raise();
-  }, Delivery::Game);
+  Later(
+      InitSeconds() + EventDelay(),
+      [this] {
+        initialized_ = true;
+        RecordEvent(std::nullopt, "initialized", "");
+        on_initialized.Raise();
+      },
+      Delivery::Game);
 }
 
 // Loads fail (in a later frame, as everything the network answers) while it has not started.
@@ -84,10 +90,13 @@ bool MediationNetwork::CanLoad(AdFormat format, const std::string& unit) {
   if (initialized_) return true;
   AdError error = enabled() ? AdError{kAdErrorNotInitialized, "The SDK is not initialised"}
                             : AdError{kAdErrorAdsOff, "Ads are off: the services settings are not usable"};
-  Later(EventDelay(), [this, format, unit, error] {
-    RecordEvent(format, "failed", unit, ErrorFields(error));
-    Emit(format, EventsOf(format).load_failed, unit, error);
-  }, Delivery::Game);
+  Later(
+      EventDelay(),
+      [this, format, unit, error] {
+        RecordEvent(format, "failed", unit, ErrorFields(error));
+        Emit(format, EventsOf(format).load_failed, unit, error);
+      },
+      Delivery::Game);
   return false;
 }
 
@@ -100,22 +109,25 @@ void MediationNetwork::LoadFullScreen(AdFormat format, const std::string& unit, 
   const uint64_t generation = ++slot.generation;
   OnThread(LoadSeconds(format), [this, format, unit, generation] {
     LoadAnswer answer = DecideLoad(format);
-    ToFrame([this, format, unit, generation, answer] {
-      FullScreenSlot& s = full_screen_[{format, unit}];
-      if (s.generation != generation) return;
-      s.loading = false;
-      if (answer.error) {
-        RecordEvent(format, "failed", unit, ErrorFields(*answer.error));
-        Emit(format, EventsOf(format).load_failed, unit, *answer.error);
-        return;
-      }
-      s.ready = answer.creative;
-      AdInfo info = MakeInfo(format, unit, "", answer.creative);
-      RecordEvent(format, "loaded", unit, {{"creative", info.creative_id}});
-      if (const double expire = ExpireSeconds(format); expire > 0)
-        Later(expire, [this, format, unit, generation] { Expire(format, unit, generation); }, Delivery::Game);
-      Emit(format, EventsOf(format).loaded, unit, info);
-    }, Delivery::Game);
+    ToFrame(
+        [this, format, unit, generation, answer] {
+          FullScreenSlot& s = full_screen_[{format, unit}];
+          if (s.generation != generation) return;
+          s.loading = false;
+          if (answer.error) {
+            RecordEvent(format, "failed", unit, ErrorFields(*answer.error));
+            Emit(format, EventsOf(format).load_failed, unit, *answer.error);
+            return;
+          }
+          s.ready = answer.creative;
+          AdInfo info = MakeInfo(format, unit, "", answer.creative);
+          RecordEvent(format, "loaded", unit, {{"creative", info.creative_id}});
+          if (const double expire = ExpireSeconds(format); expire > 0)
+            Later(
+                expire, [this, format, unit, generation] { Expire(format, unit, generation); }, Delivery::Game);
+          Emit(format, EventsOf(format).loaded, unit, info);
+        },
+        Delivery::Game);
   });
 }
 
@@ -139,10 +151,13 @@ void MediationNetwork::ShowFullScreen(AdFormat format, const std::string& unit, 
   const size_t creative = slot.ready.value_or(0);
   const AdInfo info = MakeInfo(format, unit, placement, creative);
   auto fail = [&](AdError error) {
-    Later(EventDelay(), [this, format, unit, error, info] {
-      RecordEvent(format, "show_failed", unit, ErrorFields(error));
-      Emit(format, EventsOf(format).display_failed, unit, error, info);
-    }, Delivery::Game);
+    Later(
+        EventDelay(),
+        [this, format, unit, error, info] {
+          RecordEvent(format, "show_failed", unit, ErrorFields(error));
+          Emit(format, EventsOf(format).display_failed, unit, error, info);
+        },
+        Delivery::Game);
   };
   if (!slot.ready) return fail({kAdErrorNotReady, "The advertisement is not ready"});
   slot.ready.reset();
@@ -162,24 +177,33 @@ void MediationNetwork::ShowFullScreen(AdFormat format, const std::string& unit, 
   const uint64_t key = uint64_t(id);
   AdView* shown = overlay_.Find(id);
   shown->on_click = [this, format, unit, info, key] {
-    Later(EventDelay(key), [this, format, unit, info] {
-      RecordEvent(format, "click", unit, {{"placement", info.placement}});
-      Emit(format, EventsOf(format).clicked, unit, info);
-    }, Delivery::Game);
+    Later(
+        EventDelay(key),
+        [this, format, unit, info] {
+          RecordEvent(format, "click", unit, {{"placement", info.placement}});
+          Emit(format, EventsOf(format).clicked, unit, info);
+        },
+        Delivery::Game);
   };
   shown->on_close = [this, format, unit, info, key] {
-    Later(EventDelay(key), [this, format, unit, info] {
-      RecordEvent(format, "close", unit, {{"placement", info.placement}});
-      Emit(format, EventsOf(format).hidden, unit, info);
-    }, Delivery::Game);
+    Later(
+        EventDelay(key),
+        [this, format, unit, info] {
+          RecordEvent(format, "close", unit, {{"placement", info.placement}});
+          Emit(format, EventsOf(format).hidden, unit, info);
+        },
+        Delivery::Game);
     ForgetEvents(key);
   };
-  Later(EventDelay(key), [this, format, unit, info] {
-    RecordEvent(format, "impression", unit, {{"placement", info.placement}});
-    Emit(format, EventsOf(format).displayed, unit, info);
-    RecordEvent(format, "paid", unit, PaidFields(info));
-    Emit(format, EventsOf(format).revenue_paid, unit, info);
-  }, Delivery::Game);
+  Later(
+      EventDelay(key),
+      [this, format, unit, info] {
+        RecordEvent(format, "impression", unit, {{"placement", info.placement}});
+        Emit(format, EventsOf(format).displayed, unit, info);
+        RecordEvent(format, "paid", unit, PaidFields(info));
+        Emit(format, EventsOf(format).revenue_paid, unit, info);
+      },
+      Delivery::Game);
   // The countdowns run on the network's thread and change the view; a view already closed hears
   // nothing. The reward's event follows when the network tells of it, even after a close.
   if (format == AdFormat::Interstitial)
@@ -191,12 +215,16 @@ void MediationNetwork::ShowFullScreen(AdFormat format, const std::string& unit, 
     Later(kRewardSeconds, [this, id, granted] {
       if (AdView* v = overlay_.Find(id)) *granted = v->rewarded = true;
     });
-    Later(kRewardSeconds + EventDelay(key), [this, granted, format, unit, info] {
-      if (!*granted) return;
-      AdReward reward;
-      RecordEvent(format, "reward", unit, {{"placement", info.placement}, {"label", reward.label}, {"amount", reward.amount}});
-      Emit(format, EventsOf(format).reward_received, unit, reward, info);
-    }, Delivery::Game);
+    Later(
+        kRewardSeconds + EventDelay(key),
+        [this, granted, format, unit, info] {
+          if (!*granted) return;
+          AdReward reward;
+          RecordEvent(format, "reward", unit,
+                      {{"placement", info.placement}, {"label", reward.label}, {"amount", reward.amount}});
+          Emit(format, EventsOf(format).reward_received, unit, reward, info);
+        },
+        Delivery::Game);
   }
 }
 
@@ -211,10 +239,13 @@ void MediationNetwork::CreateView(AdFormat format, const std::string& unit, AdPo
     ViewSlot* slot = FindView(format, unit, nullptr);
     const AdInfo info = slot ? slot->info : AdInfo{};
     const uint64_t key = slot ? uint64_t(slot->view) : 0;
-    Later(EventDelay(key), [this, format, unit, info] {
-      RecordEvent(format, "click", unit);
-      Emit(format, EventsOf(format).clicked, unit, info);
-    }, Delivery::Game);
+    Later(
+        EventDelay(key),
+        [this, format, unit, info] {
+          RecordEvent(format, "click", unit);
+          Emit(format, EventsOf(format).clicked, unit, info);
+        },
+        Delivery::Game);
   };
   ViewSlot& slot = views_[{format, unit}];
   slot.view = overlay_.Add(std::move(view));
@@ -226,17 +257,19 @@ void MediationNetwork::LoadView(AdFormat format, const std::string& unit) {
   const uint64_t generation = ++views_[{format, unit}].generation;
   OnThread(LoadSeconds(format), [this, format, unit, generation] {
     LoadAnswer answer = DecideLoad(format);
-    ToFrame([this, format, unit, generation, answer] {
-      auto it = views_.find({format, unit});
-      if (it == views_.end() || it->second.generation != generation) return;  // destroyed or replaced
-      ViewSlot& slot = it->second;
-      if (answer.error) {
-        RecordEvent(format, "failed", unit, ErrorFields(*answer.error));
-        Emit(format, EventsOf(format).load_failed, unit, *answer.error);
-        return;
-      }
-      Filled(format, unit, slot, answer.creative);
-    }, Delivery::Game);
+    ToFrame(
+        [this, format, unit, generation, answer] {
+          auto it = views_.find({format, unit});
+          if (it == views_.end() || it->second.generation != generation) return;  // destroyed or replaced
+          ViewSlot& slot = it->second;
+          if (answer.error) {
+            RecordEvent(format, "failed", unit, ErrorFields(*answer.error));
+            Emit(format, EventsOf(format).load_failed, unit, *answer.error);
+            return;
+          }
+          Filled(format, unit, slot, answer.creative);
+        },
+        Delivery::Game);
   });
 }
 
@@ -283,24 +316,28 @@ void MediationNetwork::Refresh(AdFormat format, const std::string& unit, uint64_
   const uint64_t generation = ++slot.generation;
   OnThread(LoadSeconds(format), [this, format, unit, generation] {
     LoadAnswer answer = DecideLoad(format);
-    ToFrame([this, format, unit, generation, answer] {
-      auto it = views_.find({format, unit});
-      if (it == views_.end() || it->second.generation != generation) return;
-      ViewSlot& slot = it->second;
-      slot.refreshing = false;
-      if (!answer.error) return Filled(format, unit, slot, answer.creative);
-      RecordEvent(format, "failed", unit, ErrorFields(*answer.error));
-      slot.refresh_left = RefreshSeconds(format);
-      StartRefreshClock(format, unit);
-      Emit(format, EventsOf(format).load_failed, unit, *answer.error);
-    }, Delivery::Game);
+    ToFrame(
+        [this, format, unit, generation, answer] {
+          auto it = views_.find({format, unit});
+          if (it == views_.end() || it->second.generation != generation) return;
+          ViewSlot& slot = it->second;
+          slot.refreshing = false;
+          if (!answer.error) return Filled(format, unit, slot, answer.creative);
+          RecordEvent(format, "failed", unit, ErrorFields(*answer.error));
+          slot.refresh_left = RefreshSeconds(format);
+          StartRefreshClock(format, unit);
+          Emit(format, EventsOf(format).load_failed, unit, *answer.error);
+        },
+        Delivery::Game);
   });
 }
 
 MediationNetwork::ViewSlot* MediationNetwork::FindView(AdFormat format, const std::string& unit, const char* call) {
   auto it = views_.find({format, unit});
   if (it != views_.end()) return &it->second;
-  if (call) engine::Log::Warning(std::string("Mediation network: ") + call + " for " + std::string(AdFormatName(format)) + " " + unit + ", which was never created");
+  if (call)
+    engine::Log::Warning(std::string("Mediation network: ") + call + " for " + std::string(AdFormatName(format)) + " " +
+                         unit + ", which was never created");
   return nullptr;
 }
 
@@ -310,11 +347,14 @@ void MediationNetwork::MaybeImpression(AdFormat format, const std::string& unit)
   if (!v || !v->visible || !v->filled || slot->impression_done) return;
   slot->impression_done = true;
   const AdInfo info = slot->info;
-  Later(EventDelay(uint64_t(slot->view)), [this, format, unit, info] {
-    RecordEvent(format, "impression", unit);
-    RecordEvent(format, "paid", unit, PaidFields(info));
-    Emit(format, EventsOf(format).revenue_paid, unit, info);
-  }, Delivery::Game);
+  Later(
+      EventDelay(uint64_t(slot->view)),
+      [this, format, unit, info] {
+        RecordEvent(format, "impression", unit);
+        RecordEvent(format, "paid", unit, PaidFields(info));
+        Emit(format, EventsOf(format).revenue_paid, unit, info);
+      },
+      Delivery::Game);
 }
 
 void MediationNetwork::SetVisible(AdFormat format, const std::string& unit, bool visible) {
@@ -340,7 +380,8 @@ void MediationNetwork::DestroyView(AdFormat format, const std::string& unit) {
   views_.erase(it);
 }
 
-void MediationNetwork::SetBannerExtraParameter(const std::string& unit, const std::string& key, const std::string& value) {
+void MediationNetwork::SetBannerExtraParameter(const std::string& unit, const std::string& key,
+                                               const std::string& value) {
   if (ViewSlot* slot = FindView(AdFormat::Banner, unit, "an extra parameter")) slot->extras[key] = value;
 }
 

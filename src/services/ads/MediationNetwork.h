@@ -31,23 +31,33 @@ class MediationNetwork final : public MediationSdk, public AdNetworkBase {
 
   void LoadInterstitial(const std::string& unit) override { LoadFullScreen(AdFormat::Interstitial, unit); }
   bool IsInterstitialReady(const std::string& unit) const override { return IsReady(AdFormat::Interstitial, unit); }
-  void ShowInterstitial(const std::string& unit, const std::string& placement) override { ShowFullScreen(AdFormat::Interstitial, unit, placement); }
+  void ShowInterstitial(const std::string& unit, const std::string& placement) override {
+    ShowFullScreen(AdFormat::Interstitial, unit, placement);
+  }
   void LoadRewarded(const std::string& unit) override { LoadFullScreen(AdFormat::Rewarded, unit); }
   bool IsRewardedReady(const std::string& unit) const override { return IsReady(AdFormat::Rewarded, unit); }
-  void ShowRewarded(const std::string& unit, const std::string& placement) override { ShowFullScreen(AdFormat::Rewarded, unit, placement); }
+  void ShowRewarded(const std::string& unit, const std::string& placement) override {
+    ShowFullScreen(AdFormat::Rewarded, unit, placement);
+  }
 
-  void CreateBanner(const std::string& unit, AdPosition position) override { CreateView(AdFormat::Banner, unit, position); }
+  void CreateBanner(const std::string& unit, AdPosition position) override {
+    CreateView(AdFormat::Banner, unit, position);
+  }
   void SetBannerExtraParameter(const std::string& unit, const std::string& key, const std::string& value) override;
   void SetBannerBackgroundColor(const std::string& unit, engine::Color color) override;
   void SetBannerWidth(const std::string& unit, float pixels) override;
   void ShowBanner(const std::string& unit) override { SetVisible(AdFormat::Banner, unit, true); }
   void HideBanner(const std::string& unit) override { SetVisible(AdFormat::Banner, unit, false); }
-  void UpdateBannerPosition(const std::string& unit, AdPosition position) override { SetPosition(AdFormat::Banner, unit, position); }
+  void UpdateBannerPosition(const std::string& unit, AdPosition position) override {
+    SetPosition(AdFormat::Banner, unit, position);
+  }
   void DestroyBanner(const std::string& unit) override { DestroyView(AdFormat::Banner, unit); }
   void CreateMrec(const std::string& unit, AdPosition position) override { CreateView(AdFormat::Mrec, unit, position); }
   void ShowMrec(const std::string& unit) override { SetVisible(AdFormat::Mrec, unit, true); }
   void HideMrec(const std::string& unit) override { SetVisible(AdFormat::Mrec, unit, false); }
-  void UpdateMrecPosition(const std::string& unit, AdPosition position) override { SetPosition(AdFormat::Mrec, unit, position); }
+  void UpdateMrecPosition(const std::string& unit, AdPosition position) override {
+    SetPosition(AdFormat::Mrec, unit, position);
+  }
   void DestroyMrec(const std::string& unit) override { DestroyView(AdFormat::Mrec, unit); }
 
   // The network's name in impression data.

@@ -85,12 +85,11 @@ const CurlApi* LoadCurl(const std::string& name, std::string& error) {
                Bind(library, "curl_easy_strerror", api->easy_strerror, why) &&
                Bind(library, "curl_slist_append", api->slist_append, why) &&
                Bind(library, "curl_slist_free_all", api->slist_free_all, why)) {
-      if (CURLcode code = api->global_init(CURL_GLOBAL_DEFAULT); code == CURLE_OK)
-        it->second.api = std::move(api);
-      else
-        why = std::string("it does not start: ") + api->easy_strerror(code);
+      if (CURLcode code = api->global_init(CURL_GLOBAL_DEFAULT); code == CURLE_OK) it->second.api = std::move(api);
+      else why = std::string("it does not start: ") + api->easy_strerror(code);
     }
-    if (!it->second.api) it->second.error = "HTTP is not available: the library " + name + " cannot be used (" + why + ")";
+    if (!it->second.api)
+      it->second.error = "HTTP is not available: the library " + name + " cannot be used (" + why + ")";
   }
   error = it->second.error;
   return it->second.api.get();
@@ -228,8 +227,7 @@ struct HttpClient::Transfer {
     out.body.clear();
     if (out.failure == HttpFailure::TooLarge)
       out.error = "the answer is larger than " + std::to_string(request.max_response_bytes) + " bytes";
-    else
-      out.error = error[0] ? Trimmed(error) : curl->easy_strerror(code);
+    else out.error = error[0] ? Trimmed(error) : curl->easy_strerror(code);
     return out;
   }
 };

@@ -107,7 +107,8 @@ void NotificationService::Update() {
     store_.pending.erase(store_.pending.begin());
     dirty_ = true;
     if (now - item.notification.delivery > std::chrono::seconds(kLateDeliveryLimitSeconds)) {
-      engine::Log::Info("NotificationService: the notification of " + engine::FormatLocalTime(item.notification.delivery) +
+      engine::Log::Info("NotificationService: the notification of " +
+                        engine::FormatLocalTime(item.notification.delivery) +
                         " came due while the program was not running; it is dropped");
       Raise(NotificationEventKind::Expired, item.id, &item.notification);
       continue;
@@ -145,7 +146,8 @@ void NotificationService::Flush() {
   std::string error;
   const bool saved = SaveStore(path_, store_, error, data_folder_);
   // One line per run of failures, not one per frame; the schedule stays in memory meanwhile.
-  if (!saved && !save_failing_) engine::Log::Error("NotificationService: " + error + "; the schedule is kept in memory");
+  if (!saved && !save_failing_)
+    engine::Log::Error("NotificationService: " + error + "; the schedule is kept in memory");
   save_failing_ = !saved;
 }
 

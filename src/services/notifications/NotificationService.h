@@ -27,9 +27,9 @@ std::string_view NotificationEventKindName(NotificationEventKind kind);
 // What happened to which notification; for observers such as the simulator's trace.
 struct NotificationEvent {
   NotificationEventKind kind;
-  int id = 0;                                // 0 for the events about all of them
+  int id = 0;                                  // 0 for the events about all of them
   const Notification* notification = nullptr;  // valid during the event only; null for the "all" events
-  std::string_view via;                      // for deliveries: "desktop" or "log"
+  std::string_view via;                        // for deliveries: "desktop" or "log"
 };
 
 // The answer to a request for permission to notify. A desktop application may always notify.

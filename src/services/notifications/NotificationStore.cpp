@@ -122,9 +122,8 @@ bool StoreFromJson(std::string_view text, NotificationStore& store, std::string&
     read.displayed.push_back(std::move(d));
   }
   // Kept in delivery order whatever order the file lists them in.
-  std::stable_sort(read.pending.begin(), read.pending.end(), [](const auto& a, const auto& b) {
-    return a.notification.delivery < b.notification.delivery;
-  });
+  std::stable_sort(read.pending.begin(), read.pending.end(),
+                   [](const auto& a, const auto& b) { return a.notification.delivery < b.notification.delivery; });
   store = std::move(read);
   return true;
 }
@@ -132,7 +131,8 @@ bool StoreFromJson(std::string_view text, NotificationStore& store, std::string&
 bool LoadStore(const std::filesystem::path& path, NotificationStore& store, std::string& error,
                const std::filesystem::path& within) {
   // Far more than a month of reminders; a larger file is not one of ours.
-  engine::FileRead read = engine::ReadFileBounded(path, engine::kLargestSchedule, within.empty() ? path.parent_path() : within);
+  engine::FileRead read =
+      engine::ReadFileBounded(path, engine::kLargestSchedule, within.empty() ? path.parent_path() : within);
   if (read.missing()) {
     store = {};
     return true;

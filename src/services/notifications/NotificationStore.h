@@ -14,7 +14,7 @@ namespace services {
 
 struct NotificationStore {
   int next_id = 1;
-  std::vector<ScheduledNotification> pending;   // by delivery time, then by identifier
+  std::vector<ScheduledNotification> pending;    // by delivery time, then by identifier
   std::vector<DisplayedNotification> displayed;  // oldest first, the most recent kDisplayedKept
 
   // Adds in delivery order under a new identifier; returns the stored copy.

@@ -27,7 +27,9 @@ const Color kAccent{0.16f, 0.55f, 1.0f, 1};
 const Color kStarOn{1.0f, 0.75f, 0.1f, 1};
 const Color kStarOff{0.78f, 0.78f, 0.82f, 1};
 
-bool IsFullScreen(AdFormat f) { return f == AdFormat::Interstitial || f == AdFormat::Rewarded || f == AdFormat::AppOpen; }
+bool IsFullScreen(AdFormat f) {
+  return f == AdFormat::Interstitial || f == AdFormat::Rewarded || f == AdFormat::AppOpen;
+}
 
 // The largest rect of the aspect `aspect` (width / height) centred in `box`.
 PixelRect Fit(const PixelRect& box, float aspect) {
@@ -40,7 +42,8 @@ PixelRect Fit(const PixelRect& box, float aspect) {
 }
 
 // A picture, or the creative's colour with its headline where the picture cannot be drawn.
-void DrawCreative(OverlayPainter& p, const std::string& picture, const PixelRect& r, const services::Creative& c, float text) {
+void DrawCreative(OverlayPainter& p, const std::string& picture, const PixelRect& r, const services::Creative& c,
+                  float text) {
   if (!picture.empty() && p.DrawPicture(picture, r)) return;
   p.FillRect(r, c.color);
   p.DrawText(c.headline, r, text, kWhite);
@@ -59,7 +62,8 @@ void BannerTexts(OverlayPainter& p, const PixelRect& art, const services::Creati
   const PixelRect cta{art.x + art.width - 86 * d, art.y + art.height * 0.22f, 72 * d, art.height * 0.56f};
   p.FillRect(cta, kAccent, cta.height * 0.5f);
   p.DrawText(c.call_to_action, cta, 12 * d, kWhite);
-  const PixelRect headline{art.x + art.width * 0.19f, art.y, cta.x - art.x - art.width * 0.19f - 4 * d, art.height * 0.8f};
+  const PixelRect headline{art.x + art.width * 0.19f, art.y, cta.x - art.x - art.width * 0.19f - 4 * d,
+                           art.height * 0.8f};
   // The headline sits on a light plate of its own, so it reads on a dark creative as on a light one.
   const PixelRect plate{headline.x - 4 * d, art.y + art.height * 0.18f, headline.width + 2 * d, art.height * 0.5f};
   p.FillRect(plate, Color{1, 1, 1, 0.82f}, 6 * d);
@@ -70,7 +74,8 @@ void BannerTexts(OverlayPainter& p, const PixelRect& art, const services::Creati
 void MrecTexts(OverlayPainter& p, const PixelRect& art, const services::Creative& c, float d) {
   const PixelRect band{art.x, art.y + art.height - 62 * d, art.width, 62 * d};
   p.FillRect(band, Color{0, 0, 0, 0.45f});
-  p.DrawText(c.headline, {band.x + 12 * d, band.y, band.width - 110 * d, band.height}, 15 * d, kWhite, OverlayAlign::Left);
+  p.DrawText(c.headline, {band.x + 12 * d, band.y, band.width - 110 * d, band.height}, 15 * d, kWhite,
+             OverlayAlign::Left);
   const PixelRect cta{band.x + band.width - 92 * d, band.y + 14 * d, 80 * d, 34 * d};
   p.FillRect(cta, kAccent, 17 * d);
   p.DrawText(c.call_to_action, cta, 13 * d, kWhite);
@@ -183,15 +188,14 @@ void ServiceOverlay::DrawFullScreen(OverlayPainter& p, const AdView& v) const {
   const double elapsed = Now() - v.shown_at;
   const PixelRect close = layout::CloseButton(w, h);
   p.FillCircle(close.center(), close.width * 0.5f, kShade);
-  if (v.closable)
-    Cross(p, close, 0.4f, 2.5f * d, kWhite);
-  else
-    p.DrawText(Countdown(v.close_seconds - elapsed), close, 18 * d, kWhite);
+  if (v.closable) Cross(p, close, 0.4f, 2.5f * d, kWhite);
+  else p.DrawText(Countdown(v.close_seconds - elapsed), close, 18 * d, kWhite);
 
   if (v.format == AdFormat::Rewarded) {
     const PixelRect bar{(w - 220 * d) * 0.5f, 14 * d, 220 * d, 30 * d};
     p.FillRect(bar, kShade, 15 * d);
-    const std::string text = v.rewarded ? "Reward granted" : "Reward in " + Countdown(v.reward_seconds - elapsed) + " s";
+    const std::string text =
+        v.rewarded ? "Reward granted" : "Reward in " + Countdown(v.reward_seconds - elapsed) + " s";
     p.DrawText(text, bar, 16 * d, v.rewarded ? kBadge : kWhite);
   }
   const PixelRect headline{0, h - 170 * d, w, 40 * d};

@@ -17,7 +17,9 @@ namespace {
 constexpr double kToastSeconds = 2.0;
 constexpr int kOverlayOrder = 100;
 
-bool IsFullScreen(AdFormat f) { return f == AdFormat::Interstitial || f == AdFormat::Rewarded || f == AdFormat::AppOpen; }
+bool IsFullScreen(AdFormat f) {
+  return f == AdFormat::Interstitial || f == AdFormat::Rewarded || f == AdFormat::AppOpen;
+}
 
 // The node's rect on screen (window pixels), or nothing when it is not on a canvas.
 std::optional<engine::PixelRect> ScreenRectOf(const engine::Node& node) {
@@ -40,7 +42,8 @@ ServiceOverlay::ServiceOverlay(engine::Engine& engine, CreativeBook creatives)
   overlays_->Add(this, kOverlayOrder, [this](engine::OverlayPainter& p) { Draw(p); });
   engine_.input().AddFilter(this, [this](const engine::PointerEvent& e) { return Filter(e); });
   // A full-screen view or the review sheet covers the game: its keys are no one's while it is up.
-  engine_.input().AddKeyFilter(this, [this](const engine::KeyEvent&) { return review_.has_value() || full_screen() != nullptr; });
+  engine_.input().AddKeyFilter(
+      this, [this](const engine::KeyEvent&) { return review_.has_value() || full_screen() != nullptr; });
   engine_.input().AddCoverTest(this, [this](engine::Vec2 at) {
     return review_.has_value() || full_screen() != nullptr || HitTest(at).kind != Target::Kind::None;
   });
@@ -285,7 +288,9 @@ std::optional<engine::Vec2> ServiceOverlay::TargetPoint(std::string_view target,
     }
     return layout::CloseButton(w, h).center();
   }
-  const AdFormat wanted = target == "mrec" ? AdFormat::Mrec : target == "banner" ? AdFormat::Banner : AdFormat::CollapsibleBanner;
+  const AdFormat wanted = target == "mrec"     ? AdFormat::Mrec
+                          : target == "banner" ? AdFormat::Banner
+                                               : AdFormat::CollapsibleBanner;
   if (target != "mrec" && target != "banner" && target != "collapsible" && target != "collapse" && target != "expand") {
     why = "unknown target";
     return std::nullopt;

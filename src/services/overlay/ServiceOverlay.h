@@ -52,11 +52,11 @@ struct AdView {
   float width_px = 0;   // a banner's width; 0: its natural 320 dp
   float height_dp = 0;  // a collapsible banner's strip; 0: 50 dp
   // Full-screen views.
-  double shown_at = 0;          // real time it came up
-  double close_seconds = 0;     // countdown shown until the close button works
-  bool closable = false;        // the close button works
-  double reward_seconds = 0;    // rewarded: countdown to the reward
-  bool rewarded = false;        // the reward was granted
+  double shown_at = 0;        // real time it came up
+  double close_seconds = 0;   // countdown shown until the close button works
+  bool closable = false;      // the close button works
+  double reward_seconds = 0;  // rewarded: countdown to the reward
+  bool rewarded = false;      // the reward was granted
   std::function<void()> on_click, on_close, on_expand, on_collapse;
 };
 
@@ -159,7 +159,7 @@ class ServiceOverlay final : public Toasts {
   int next_native_ = 1;
   std::vector<Toast> toasts_;
   std::optional<Review> review_;
-  bool paused_ = false;  // the application was told it is paused
+  bool paused_ = false;              // the application was told it is paused
   std::optional<double> resume_at_;  // when the application hears it is back
   // The press in progress: who owns it and what it started on.
   enum class Owner { None, Overlay, Game } owner_ = Owner::None;

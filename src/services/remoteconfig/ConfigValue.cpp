@@ -25,7 +25,7 @@ std::optional<double> TextToNumber(const std::string& text) {
   errno = 0;
   const double v = std::strtod(t.c_str(), &end);
   if (end != t.c_str() + t.size()) return std::nullopt;  // trailing text: not a number
-  return v;  // out-of-range text gives +-inf, as a double conversion would
+  return v;                                              // out-of-range text gives +-inf, as a double conversion would
 }
 
 }  // namespace

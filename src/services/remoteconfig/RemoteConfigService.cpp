@@ -122,7 +122,8 @@ void RemoteConfigService::SetDefaults(std::map<std::string, Json> defaults) {
 void RemoteConfigService::Fetch(double cache_expiration_seconds, std::function<void(FetchOutcome)> done) {
   ++in_flight_;
   const double now = Now();
-  if (cache_expiration_seconds > 0 && stored_.fetched_generation > 0 && now - stored_.fetch_time < cache_expiration_seconds) {
+  if (cache_expiration_seconds > 0 && stored_.fetched_generation > 0 &&
+      now - stored_.fetch_time < cache_expiration_seconds) {
     due_.push_back([this, done] { Complete(FetchFailureReason::None, done); });
     return;
   }
@@ -150,8 +151,8 @@ void RemoteConfigService::Fetch(double cache_expiration_seconds, std::function<v
 
 void RemoteConfigService::OnAnswer(const HttpResponse& response, std::function<void(FetchOutcome)> done) {
   if (response.failure != HttpFailure::None) {
-    engine::Log::Warning(std::string("Remote configuration: no answer (") + std::string(HttpFailureName(response.failure)) +
-                         "): " + response.error);
+    engine::Log::Warning(std::string("Remote configuration: no answer (") +
+                         std::string(HttpFailureName(response.failure)) + "): " + response.error);
     Complete(FetchFailureReason::Error, done);
     return;
   }
@@ -169,7 +170,8 @@ void RemoteConfigService::OnAnswer(const HttpResponse& response, std::function<v
   std::string error;
   std::optional<Json> doc = engine::ParseJsonBounded<Json>(response.body, error);
   if (!doc || !doc->is_object()) {
-    engine::Log::Warning("Remote configuration: the answer is not a JSON object" + (doc ? std::string() : ": " + error));
+    engine::Log::Warning("Remote configuration: the answer is not a JSON object" +
+                         (doc ? std::string() : ": " + error));
     Complete(FetchFailureReason::Invalid, done);
     return;
   }

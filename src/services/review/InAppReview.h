@@ -35,7 +35,8 @@ class InAppReview {
   virtual void RequestReviewFlow(std::function<void(ReviewError, std::optional<ReviewTicket>)> done) = 0;
   // Shows the flow; `done` runs when the player has finished with it (or with an error: a ticket used
   // or unknown, a flow already up).
-  virtual void LaunchReviewFlow(ReviewTicket ticket, std::function<void(ReviewError, const ReviewSheetResult&)> done) = 0;
+  virtual void LaunchReviewFlow(ReviewTicket ticket,
+                                std::function<void(ReviewError, const ReviewSheetResult&)> done) = 0;
   // Opens the store page; false when it could not be opened.
   virtual bool OpenStorePage() = 0;
   // The store page's address (the application is named by it).

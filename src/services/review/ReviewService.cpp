@@ -34,7 +34,8 @@ void ReviewService::RequestReviewFlow(std::function<void(ReviewError, std::optio
   });
 }
 
-void ReviewService::LaunchReviewFlow(ReviewTicket ticket, std::function<void(ReviewError, const ReviewSheetResult&)> done) {
+void ReviewService::LaunchReviewFlow(ReviewTicket ticket,
+                                     std::function<void(ReviewError, const ReviewSheetResult&)> done) {
   auto fail = [&](ReviewError error) {
     due_.push_back([done = std::move(done), error] {
       if (done) done(error, ReviewSheetResult{});

@@ -106,7 +106,6 @@ TEST_P(SkeletonJsonErrors, NamesThePlaceAndTheProblem) {
   EXPECT_EQ(r.error, std::string("bad.json: ") + GetParam().error);
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, SkeletonJsonErrors,
     testing::Values(
@@ -117,95 +116,119 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BoneWithoutName", R"({"bones": [{"x": 1}]})", "/bones/0: missing field 'name'"},
         BadCase{"MisspeltBoneField", R"({"bones": [{"name": "r", "rotaton": 3}]})",
                 "/bones/0/rotaton: unknown field 'rotaton'"},
-        BadCase{"NumberAsString", R"({"bones": [{"name": "r", "x": "3"}]})", "/bones/0/x: expected a number, found string"},
+        BadCase{"NumberAsString", R"({"bones": [{"name": "r", "x": "3"}]})",
+                "/bones/0/x: expected a number, found string"},
         BadCase{"DuplicateBone", R"({"bones": [{"name": "r"}, {"name": "r"}]})", "/bones/1/name: duplicate bone 'r'"},
         BadCase{"UnknownParent", R"({"bones": [{"name": "r"}, {"name": "a", "parent": "hips"}]})",
                 "/bones/1/parent: unknown bone 'hips'"},
         BadCase{"OwnParent", R"({"bones": [{"name": "a", "parent": "a"}]})",
                 "/bones/0/parent: a bone cannot be its own parent"},
-        BadCase{"ParentCycle", R"({"bones": [{"name": "r"}, {"name": "a", "parent": "b"}, {"name": "b", "parent": "a"}]})",
+        BadCase{"ParentCycle",
+                R"({"bones": [{"name": "r"}, {"name": "a", "parent": "b"}, {"name": "b", "parent": "a"}]})",
                 "/bones/1/parent: parent cycle through bone 'a'"},
         BadCase{"SlotUnknownBone", R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "x"}]})",
                 "/slots/0/bone: unknown bone 'x'"},
         BadCase{"SlotMissingBone", R"({"bones": [{"name": "r"}], "slots": [{"name": "s"}]})",
                 "/slots/0: missing field 'bone'"},
-        BadCase{"SlotShowsUnknown", R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachment": "a"}]})",
+        BadCase{"SlotShowsUnknown",
+                R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachment": "a"}]})",
                 "/slots/0/attachment: unknown attachment 'a' in slot 's'"},
         BadCase{"BadColour", R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "color": "#12345"}]})",
                 "/slots/0/color: expected a colour \"#rrggbb\" or \"#rrggbbaa\""},
-        BadCase{"ColourOutOfRange", R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "color": [2, 0, 0]}]})",
+        BadCase{"ColourOutOfRange",
+                R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "color": [2, 0, 0]}]})",
                 "/slots/0/color/0: colour components are from 0 to 1"},
-        BadCase{"UnknownAttachmentType",
-                R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "star"}]}]})",
-                "/slots/0/attachments/0/type: unknown attachment type 'star' (rectangle, ellipse, polygon, roundedRectangle, sprite or region)"},
-        BadCase{"RectangleWithoutHeight",
-                R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "rectangle", "width": 3}]}]})",
-                "/slots/0/attachments/0: missing field 'height'"},
-        BadCase{"ZeroWidth",
-                R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "ellipse", "width": 0, "height": 3}]}]})",
-                "/slots/0/attachments/0/width: must be greater than 0, found 0"},
-        BadCase{"RadiusTooLarge",
-                R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "roundedRectangle", "width": 10, "height": 4, "radius": 3}]}]})",
-                "/slots/0/attachments/0/radius: must be from 0 to half the shorter side"},
-        BadCase{"CrossingPolygon",
-                R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "polygon", "points": [[0,0],[10,10],[10,0],[0,10]]}]}]})",
-                "/slots/0/attachments/0/points: the points do not outline a simple polygon (crossing edges or no area)"},
-        BadCase{"PolygonPointShape",
-                R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "polygon", "points": [[0,0],[1],[0,1]]}]}]})",
-                "/slots/0/attachments/0/points/1: expected a point [x, y]"},
-        BadCase{"SpriteWithoutPath",
-                R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "sprite", "width": 1, "height": 1}]}]})",
-                "/slots/0/attachments/0: missing field 'path'"},
-        BadCase{"RegionWithoutAtlas",
-                R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "region", "region": "x", "width": 1, "height": 1}]}]})",
-                "/slots/0/attachments/0/region: a region attachment needs the skeleton's 'atlas'"},
-        BadCase{"UnknownRegion",
-                R"({"atlas": {"path": "a.png", "width": 8, "height": 8, "regions": []}, "bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "region", "region": "x", "width": 1, "height": 1}]}]})",
-                "/slots/0/attachments/0/region: unknown region 'x'"},
-        BadCase{"RegionOutsideTheAtlas",
-                R"({"atlas": {"path": "a.png", "width": 8, "height": 8, "regions": [{"name": "x", "x": 4, "width": 8, "height": 2}]}, "bones": [{"name": "r"}]})",
-                "/atlas/regions/0/width: must be from 1 to 4, found 8"},
-        BadCase{"DuplicateRegion",
-                R"({"atlas": {"path": "a.png", "width": 8, "height": 8, "regions": [{"name": "x", "width": 1, "height": 1}, {"name": "x", "width": 1, "height": 1}]}, "bones": [{"name": "r"}]})",
-                "/atlas/regions/1/name: duplicate region 'x'"},
-        BadCase{"AtlasWithoutSize",
-                R"({"atlas": {"path": "a.png", "regions": []}, "bones": [{"name": "r"}]})",
+        BadCase{
+            "UnknownAttachmentType",
+            R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "star"}]}]})",
+            "/slots/0/attachments/0/type: unknown attachment type 'star' (rectangle, ellipse, polygon, "
+            "roundedRectangle, sprite or region)"},
+        BadCase{
+            "RectangleWithoutHeight",
+            R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "rectangle", "width": 3}]}]})",
+            "/slots/0/attachments/0: missing field 'height'"},
+        BadCase{
+            "ZeroWidth",
+            R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "ellipse", "width": 0, "height": 3}]}]})",
+            "/slots/0/attachments/0/width: must be greater than 0, found 0"},
+        BadCase{
+            "RadiusTooLarge",
+            R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "roundedRectangle", "width": 10, "height": 4, "radius": 3}]}]})",
+            "/slots/0/attachments/0/radius: must be from 0 to half the shorter side"},
+        BadCase{
+            "CrossingPolygon",
+            R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "polygon", "points": [[0,0],[10,10],[10,0],[0,10]]}]}]})",
+            "/slots/0/attachments/0/points: the points do not outline a simple polygon (crossing edges or no area)"},
+        BadCase{
+            "PolygonPointShape",
+            R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "polygon", "points": [[0,0],[1],[0,1]]}]}]})",
+            "/slots/0/attachments/0/points/1: expected a point [x, y]"},
+        BadCase{
+            "SpriteWithoutPath",
+            R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "sprite", "width": 1, "height": 1}]}]})",
+            "/slots/0/attachments/0: missing field 'path'"},
+        BadCase{
+            "RegionWithoutAtlas",
+            R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "region", "region": "x", "width": 1, "height": 1}]}]})",
+            "/slots/0/attachments/0/region: a region attachment needs the skeleton's 'atlas'"},
+        BadCase{
+            "UnknownRegion",
+            R"({"atlas": {"path": "a.png", "width": 8, "height": 8, "regions": []}, "bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r", "attachments": [{"name": "a", "type": "region", "region": "x", "width": 1, "height": 1}]}]})",
+            "/slots/0/attachments/0/region: unknown region 'x'"},
+        BadCase{
+            "RegionOutsideTheAtlas",
+            R"({"atlas": {"path": "a.png", "width": 8, "height": 8, "regions": [{"name": "x", "x": 4, "width": 8, "height": 2}]}, "bones": [{"name": "r"}]})",
+            "/atlas/regions/0/width: must be from 1 to 4, found 8"},
+        BadCase{
+            "DuplicateRegion",
+            R"({"atlas": {"path": "a.png", "width": 8, "height": 8, "regions": [{"name": "x", "width": 1, "height": 1}, {"name": "x", "width": 1, "height": 1}]}, "bones": [{"name": "r"}]})",
+            "/atlas/regions/1/name: duplicate region 'x'"},
+        BadCase{"AtlasWithoutSize", R"({"atlas": {"path": "a.png", "regions": []}, "bones": [{"name": "r"}]})",
                 "/atlas: missing field 'width'"},
         BadCase{"DuplicateAnimation", R"({"bones": [{"name": "r"}], "animations": [{"name": "a"}, {"name": "a"}]})",
                 "/animations/1/name: duplicate animation 'a'"},
-        BadCase{"AnimationUnknownBone",
-                R"({"bones": [{"name": "r"}], "animations": [{"name": "a", "bones": {"leg": {"rotate": [{"time": 0, "value": 1}]}}}]})",
-                "/animations/0/bones/leg: unknown bone 'leg'"},
+        BadCase{
+            "AnimationUnknownBone",
+            R"({"bones": [{"name": "r"}], "animations": [{"name": "a", "bones": {"leg": {"rotate": [{"time": 0, "value": 1}]}}}]})",
+            "/animations/0/bones/leg: unknown bone 'leg'"},
         BadCase{"AnimationUnknownSlot",
                 R"({"bones": [{"name": "r"}], "animations": [{"name": "a", "slots": {"s": {"color": []}}}]})",
                 "/animations/0/slots/s: unknown slot 's'"},
         BadCase{"UnknownTimeline",
                 R"({"bones": [{"name": "r"}], "animations": [{"name": "a", "bones": {"r": {"shear": []}}}]})",
                 "/animations/0/bones/r/shear: unknown field 'shear'"},
-        BadCase{"KeysOutOfOrder",
-                R"({"bones": [{"name": "r"}], "animations": [{"name": "a", "bones": {"r": {"rotate": [{"time": 1, "value": 0}, {"time": 0.5, "value": 1}]}}}]})",
-                "/animations/0/bones/r/rotate/1/time: keys out of order: 0.5 s comes after 1 s"},
-        BadCase{"TwoKeysAtOneTime",
-                R"({"bones": [{"name": "r"}], "animations": [{"name": "a", "slots": {}, "bones": {"r": {"translate": [{"time": 0.25}, {"time": 0.25}]}}}]})",
-                "/animations/0/bones/r/translate/1/time: two keys at 0.25 s"},
+        BadCase{
+            "KeysOutOfOrder",
+            R"({"bones": [{"name": "r"}], "animations": [{"name": "a", "bones": {"r": {"rotate": [{"time": 1, "value": 0}, {"time": 0.5, "value": 1}]}}}]})",
+            "/animations/0/bones/r/rotate/1/time: keys out of order: 0.5 s comes after 1 s"},
+        BadCase{
+            "TwoKeysAtOneTime",
+            R"({"bones": [{"name": "r"}], "animations": [{"name": "a", "slots": {}, "bones": {"r": {"translate": [{"time": 0.25}, {"time": 0.25}]}}}]})",
+            "/animations/0/bones/r/translate/1/time: two keys at 0.25 s"},
         BadCase{"KeyWithoutTime",
                 R"({"bones": [{"name": "r"}], "animations": [{"name": "a", "bones": {"r": {"scale": [{"x": 2}]}}}]})",
                 "/animations/0/bones/r/scale/0: missing field 'time'"},
-        BadCase{"RotateWithoutValue",
-                R"({"bones": [{"name": "r"}], "animations": [{"name": "a", "bones": {"r": {"rotate": [{"time": 0}]}}}]})",
-                "/animations/0/bones/r/rotate/0: missing field 'value'"},
-        BadCase{"KeyPastDuration",
-                R"({"bones": [{"name": "r"}], "animations": [{"name": "a", "duration": 1, "bones": {"r": {"translate": [{"time": 2}]}}}]})",
-                "/animations/0/duration: a key at 2 s lies past the duration of 1 s"},
-        BadCase{"UnknownCurve",
-                R"({"bones": [{"name": "r"}], "animations": [{"name": "a", "bones": {"r": {"rotate": [{"time": 0, "value": 0, "curve": "wobbly"}]}}}]})",
-                "/animations/0/bones/r/rotate/0/curve: unknown curve 'wobbly' (linear, stepped, easeIn, easeOut, easeInOut or [x1, y1, x2, y2])"},
-        BadCase{"BezierOutOfRange",
-                R"({"bones": [{"name": "r"}], "animations": [{"name": "a", "bones": {"r": {"rotate": [{"time": 0, "value": 0, "curve": [1.5, 0, 0.5, 1]}]}}}]})",
-                "/animations/0/bones/r/rotate/0/curve/0: a bezier's x1 is from 0 to 1"},
-        BadCase{"SwapToUnknownAttachment",
-                R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r"}], "animations": [{"name": "a", "slots": {"s": {"attachment": [{"time": 0, "name": "x"}]}}}]})",
-                "/animations/0/slots/s/attachment/0/name: unknown attachment 'x' in slot 's'"}),
+        BadCase{
+            "RotateWithoutValue",
+            R"({"bones": [{"name": "r"}], "animations": [{"name": "a", "bones": {"r": {"rotate": [{"time": 0}]}}}]})",
+            "/animations/0/bones/r/rotate/0: missing field 'value'"},
+        BadCase{
+            "KeyPastDuration",
+            R"({"bones": [{"name": "r"}], "animations": [{"name": "a", "duration": 1, "bones": {"r": {"translate": [{"time": 2}]}}}]})",
+            "/animations/0/duration: a key at 2 s lies past the duration of 1 s"},
+        BadCase{
+            "UnknownCurve",
+            R"({"bones": [{"name": "r"}], "animations": [{"name": "a", "bones": {"r": {"rotate": [{"time": 0, "value": 0, "curve": "wobbly"}]}}}]})",
+            "/animations/0/bones/r/rotate/0/curve: unknown curve 'wobbly' (linear, stepped, easeIn, easeOut, easeInOut "
+            "or [x1, y1, x2, y2])"},
+        BadCase{
+            "BezierOutOfRange",
+            R"({"bones": [{"name": "r"}], "animations": [{"name": "a", "bones": {"r": {"rotate": [{"time": 0, "value": 0, "curve": [1.5, 0, 0.5, 1]}]}}}]})",
+            "/animations/0/bones/r/rotate/0/curve/0: a bezier's x1 is from 0 to 1"},
+        BadCase{
+            "SwapToUnknownAttachment",
+            R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r"}], "animations": [{"name": "a", "slots": {"s": {"attachment": [{"time": 0, "name": "x"}]}}}]})",
+            "/animations/0/slots/s/attachment/0/name: unknown attachment 'x' in slot 's'"}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.label); });
 
 TEST(SkeletonJson, TextThatIsNotJsonNamesTheSource) {
@@ -226,7 +249,8 @@ TEST(SkeletonJson, DamagedDocumentsNeverCrash) {
   const Json good = Json::parse(text);
   const Json replacements[] = {nullptr, "x", -1, 0.5, Json::array(), Json::object(), Json::array({1, "a"})};
   std::vector<Json::json_pointer> places;
-  std::function<void(const Json&, const Json::json_pointer&)> collect = [&](const Json& j, const Json::json_pointer& at) {
+  std::function<void(const Json&, const Json::json_pointer&)> collect = [&](const Json& j,
+                                                                            const Json::json_pointer& at) {
     places.push_back(at);
     if (j.is_object())
       for (auto it = j.begin(); it != j.end(); ++it) collect(*it, at / it.key());

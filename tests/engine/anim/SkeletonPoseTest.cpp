@@ -72,20 +72,19 @@ TEST_P(KeyedValues, MatchTheKeysAtThatTime) {
   EXPECT_EQ(pose.slot_attachment(0), k.s_attachment);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, KeyedValues,
-    // Scale values are the eased-in-out progress solved independently.
-    testing::Values(
-        // Before a timeline's first key its first value holds (b at t=0).
-        KeyedCase{0.0f, 10, {15, 20}, {2, 1}, 1, 0},
-        KeyedCase{0.25f, 32.5f, {15, 20}, {2.1244562f, 0.9844430f}, 0.75f, 0},
-        KeyedCase{0.5f, 55, {15, 20}, {2.5166477f, 0.9354190f}, 0.5f, 0},
-        // Stepped: 90 holds from t=1 until the next key.
-        KeyedCase{1.0f, 100, {25, 0}, {4, 0.75f}, 0, 1},
-        KeyedCase{1.49f, 100, {34.8f, -19.6f}, {5.4619519f, 0.5672560f}, 0, 1},
-        KeyedCase{1.5f, 100, {35, -20}, {5.4833523f, 0.5645810f}, 0, -1},
-        // After the last key its value holds.
-        KeyedCase{2.0f, 10, {35, -20}, {6, 0.5f}, 0, -1}));
+INSTANTIATE_TEST_SUITE_P(Times, KeyedValues,
+                         // Scale values are the eased-in-out progress solved independently.
+                         testing::Values(
+                             // Before a timeline's first key its first value holds (b at t=0).
+                             KeyedCase{0.0f, 10, {15, 20}, {2, 1}, 1, 0},
+                             KeyedCase{0.25f, 32.5f, {15, 20}, {2.1244562f, 0.9844430f}, 0.75f, 0},
+                             KeyedCase{0.5f, 55, {15, 20}, {2.5166477f, 0.9354190f}, 0.5f, 0},
+                             // Stepped: 90 holds from t=1 until the next key.
+                             KeyedCase{1.0f, 100, {25, 0}, {4, 0.75f}, 0, 1},
+                             KeyedCase{1.49f, 100, {34.8f, -19.6f}, {5.4619519f, 0.5672560f}, 0, 1},
+                             KeyedCase{1.5f, 100, {35, -20}, {5.4833523f, 0.5645810f}, 0, -1},
+                             // After the last key its value holds.
+                             KeyedCase{2.0f, 10, {35, -20}, {6, 0.5f}, 0, -1}));
 
 TEST(SkeletonPose, WithoutAnimationShowsTheSetupPose) {
   auto data = KeyedSkeleton();
@@ -211,10 +210,13 @@ TEST_P(PolygonTriangulation, CoversTheAreaWithCounterClockwiseTriangles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PolygonTriangulation,
-    testing::Values(PolygonCase{"Triangle", {{0, 0}, {4, 0}, {0, 3}}, 6},
-                    PolygonCase{"LShape", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 3},
-                    PolygonCase{"PointsOnTheEdges", {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}, 4},
-                    PolygonCase{"Comb", {{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}, 11}),
+    testing::Values(
+        PolygonCase{"Triangle", {{0, 0}, {4, 0}, {0, 3}}, 6},
+        PolygonCase{"LShape", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 3},
+        PolygonCase{"PointsOnTheEdges", {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}, 4},
+        PolygonCase{"Comb",
+                    {{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}},
+                    11}),
     [](const testing::TestParamInfo<PolygonCase>& info) { return std::string(info.param.label); });
 
 TEST(MakePolygon, RejectsOutlinesWithoutArea) {
@@ -240,22 +242,28 @@ TEST_P(BuilderErrors, KeepTheFirstProblem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BuilderErrors,
-    testing::Values(
-        BuilderCase{"NoBones", [](SkeletonBuilder&) {}, "a skeleton needs at least one bone"},
-        BuilderCase{"UnknownParent", [](SkeletonBuilder& b) { b.Bone("a", "hips").Bone("a"); },
-                    "bone 'a': unknown parent 'hips'"},
-        BuilderCase{"SlotUnknownBone", [](SkeletonBuilder& b) { b.Bone("r").Slot("s", "x"); },
-                    "slot 's': unknown bone 'x'"},
-        BuilderCase{"KeyBeforeAnimation", [](SkeletonBuilder& b) { b.Bone("r").Rotate("r", 0, 1); },
-                    "rotate key before any animation"},
-        BuilderCase{"KeysOutOfOrder",
-                    [](SkeletonBuilder& b) { b.Bone("r").Animation("a", 2).Rotate("r", 1, 0).Rotate("r", 0.5f, 0); },
-                    "animation 'a': r rotate: keys out of order: 0.5 s comes after 1 s"},
-        BuilderCase{"KeyPastDuration", [](SkeletonBuilder& b) { b.Bone("r").Animation("a", 1).Scale("r", 3, {1, 1}); },
-                    "animation 'a': r scale: key at 3 s lies past the duration of 1 s"},
-        BuilderCase{"UnknownAttachment",
-                    [](SkeletonBuilder& b) { b.Bone("r").Slot("s", "r").Animation("a", 1).SlotAttachment("s", 0, "x"); },
-                    "slot 's': unknown attachment 'x'"}),
+    testing::Values(BuilderCase{"NoBones", [](SkeletonBuilder&) {}, "a skeleton needs at least one bone"},
+                    BuilderCase{"UnknownParent", [](SkeletonBuilder& b) { b.Bone("a", "hips").Bone("a"); },
+                                "bone 'a': unknown parent 'hips'"},
+                    BuilderCase{"SlotUnknownBone", [](SkeletonBuilder& b) { b.Bone("r").Slot("s", "x"); },
+                                "slot 's': unknown bone 'x'"},
+                    BuilderCase{"KeyBeforeAnimation", [](SkeletonBuilder& b) { b.Bone("r").Rotate("r", 0, 1); },
+                                "rotate key before any animation"},
+                    BuilderCase{"KeysOutOfOrder",
+                                [](SkeletonBuilder& b) {
+                                  b.Bone("r").Animation("a", 2).Rotate("r", 1, 0).Rotate("r", 0.5f, 0);
+                                },
+                                "animation 'a': r rotate: keys out of order: 0.5 s comes after 1 s"},
+                    BuilderCase{"KeyPastDuration",
+                                [](SkeletonBuilder& b) {
+                                  b.Bone("r").Animation("a", 1).Scale("r", 3, {1, 1});
+                                },
+                                "animation 'a': r scale: key at 3 s lies past the duration of 1 s"},
+                    BuilderCase{"UnknownAttachment",
+                                [](SkeletonBuilder& b) {
+                                  b.Bone("r").Slot("s", "r").Animation("a", 1).SlotAttachment("s", 0, "x");
+                                },
+                                "slot 's': unknown attachment 'x'"}),
     [](const testing::TestParamInfo<BuilderCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -54,7 +54,8 @@ TEST(AudioClipWav, SkipsUnknownChunksAndReadsExtensibleFormat) {
   std::vector<uint8_t> fmt = {'f', 'm', 't', ' ', 40, 0, 0, 0};
   fmt.insert(fmt.end(), plain.begin() + 20, plain.begin() + 36);
   Set16(fmt, 8, 0xFFFE);
-  const uint8_t extension[] = {22, 0, 32, 0, 4, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+  const uint8_t extension[] = {22, 0, 32,   0, 4,    0, 0, 0,    3, 0,    0,    0,
+                               0,  0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
   fmt.insert(fmt.end(), std::begin(extension), std::end(extension));
   bytes.insert(bytes.end(), fmt.begin(), fmt.end());
   bytes.insert(bytes.end(), plain.begin() + 36, plain.end());
@@ -82,32 +83,91 @@ TEST_P(AudioClipWavErrors, AreReportedWithTheClipName) {
   EXPECT_THAT(error, ::testing::HasSubstr(GetParam().message));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AudioClipWavErrors,
-    ::testing::Values(
-        BrokenWav{"Empty", [] { return std::vector<uint8_t>{}; }, "not a RIFF/WAVE file"},
-        BrokenWav{"NotRiff", [] { auto b = Good(); b[0] = 'X'; return b; }, "not a RIFF/WAVE file"},
-        BrokenWav{"TruncatedData", [] { auto b = Good(); b.resize(b.size() - 3); return b; }, "truncated"},
-        BrokenWav{"TruncatedHeader", [] { auto b = Good(); b.resize(30); return b; }, "truncated"},
-        BrokenWav{"NoData", [] { auto b = Good(); b.resize(36); return b; }, "no data chunk"},
-        BrokenWav{"TwentyFourBit", [] { auto b = Good(); Set16(b, 34, 24); Set16(b, 32, 6); return b; },
-                  "24-bit PCM"},
-        BrokenWav{"SixteenBitFloat", [] { auto b = Good(); Set16(b, 20, 3); return b; }, "16-bit float"},
-        BrokenWav{"ALaw", [] { auto b = Good(); Set16(b, 20, 6); return b; }, "unsupported format tag 6"},
-        BrokenWav{"SixChannels", [] { auto b = Good(); Set16(b, 22, 6); Set16(b, 32, 12); return b; },
-                  "channel count 6"},
-        BrokenWav{"ZeroRate", [] { auto b = Good(); b[24] = b[25] = b[26] = b[27] = 0; return b; }, "sample rate 0"},
-        BrokenWav{"BadBlockAlign", [] { auto b = Good(); Set16(b, 32, 3); return b; }, "block align 3"},
-        BrokenWav{"DataBeforeFmt",
-                  [] {
-                    auto b = Good();
-                    std::vector<uint8_t> out(b.begin(), b.begin() + 12);
-                    out.insert(out.end(), b.begin() + 36, b.end());
-                    out.insert(out.end(), b.begin() + 12, b.begin() + 36);
-                    return out;
-                  },
-                  "before any fmt"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AudioClipWavErrors,
+                         ::testing::Values(BrokenWav{"Empty", [] { return std::vector<uint8_t>{}; },
+                                                     "not a RIFF/WAVE file"},
+                                           BrokenWav{"NotRiff",
+                                                     [] {
+                                                       auto b = Good();
+                                                       b[0] = 'X';
+                                                       return b;
+                                                     },
+                                                     "not a RIFF/WAVE file"},
+                                           BrokenWav{"TruncatedData",
+                                                     [] {
+                                                       auto b = Good();
+                                                       b.resize(b.size() - 3);
+                                                       return b;
+                                                     },
+                                                     "truncated"},
+                                           BrokenWav{"TruncatedHeader",
+                                                     [] {
+                                                       auto b = Good();
+                                                       b.resize(30);
+                                                       return b;
+                                                     },
+                                                     "truncated"},
+                                           BrokenWav{"NoData",
+                                                     [] {
+                                                       auto b = Good();
+                                                       b.resize(36);
+                                                       return b;
+                                                     },
+                                                     "no data chunk"},
+                                           BrokenWav{"TwentyFourBit",
+                                                     [] {
+                                                       auto b = Good();
+                                                       Set16(b, 34, 24);
+                                                       Set16(b, 32, 6);
+                                                       return b;
+                                                     },
+                                                     "24-bit PCM"},
+                                           BrokenWav{"SixteenBitFloat",
+                                                     [] {
+                                                       auto b = Good();
+                                                       Set16(b, 20, 3);
+                                                       return b;
+                                                     },
+                                                     "16-bit float"},
+                                           BrokenWav{"ALaw",
+                                                     [] {
+                                                       auto b = Good();
+                                                       Set16(b, 20, 6);
+                                                       return b;
+                                                     },
+                                                     "unsupported format tag 6"},
+                                           BrokenWav{"SixChannels",
+                                                     [] {
+                                                       auto b = Good();
+                                                       Set16(b, 22, 6);
+                                                       Set16(b, 32, 12);
+                                                       return b;
+                                                     },
+                                                     "channel count 6"},
+                                           BrokenWav{"ZeroRate",
+                                                     [] {
+                                                       auto b = Good();
+                                                       b[24] = b[25] = b[26] = b[27] = 0;
+                                                       return b;
+                                                     },
+                                                     "sample rate 0"},
+                                           BrokenWav{"BadBlockAlign",
+                                                     [] {
+                                                       auto b = Good();
+                                                       Set16(b, 32, 3);
+                                                       return b;
+                                                     },
+                                                     "block align 3"},
+                                           BrokenWav{"DataBeforeFmt",
+                                                     [] {
+                                                       auto b = Good();
+                                                       std::vector<uint8_t> out(b.begin(), b.begin() + 12);
+                                                       out.insert(out.end(), b.begin() + 36, b.end());
+                                                       out.insert(out.end(), b.begin() + 12, b.begin() + 36);
+                                                       return out;
+                                                     },
+                                                     "before any fmt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AudioClipWav, MissingFileAndBadFileNameThePath) {
   std::string error;
@@ -145,7 +205,8 @@ TEST(AudioClipWav, FilesReadAsTheirBytesParse) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto path = std::filesystem::path(::testing::TempDir()) / (std::string("mixstage_") + c.name + ".wav");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.image.data()), std::streamsize(c.image.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.image.data()), std::streamsize(c.image.size()));
     std::string error;
     auto loaded = AudioClip::LoadWav(path, &error);
     ASSERT_TRUE(loaded) << error;
@@ -171,7 +232,8 @@ TEST(AudioClipWav, OpenedClipsCheckTheirFileAndOutliveItsLoss) {
   Log::SetPrintToStderr(false);
   const auto path = std::filesystem::path(::testing::TempDir()) / "mixstage_opened.wav";
   auto write = [&path](const std::vector<uint8_t>& image) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
   };
   std::vector<uint8_t> truncated = Image({0.5f, -0.5f, 0.25f, 0.125f}, 2, 48000, WavFormat::Int16);
   truncated.resize(truncated.size() - 2);
@@ -210,7 +272,8 @@ TEST(AudioClipWav, EveryPrefixAndFlippedHeaderByteFailsWithItsFault) {
     for (size_t n = p.from; n < p.to; ++n) {
       SCOPED_TRACE("the first " + std::to_string(n) + " bytes");
       std::string error;
-      EXPECT_EQ(AudioClip::FromWavBytes("prefix", std::vector<uint8_t>(good.begin(), good.begin() + long(n)), &error), nullptr);
+      EXPECT_EQ(AudioClip::FromWavBytes("prefix", std::vector<uint8_t>(good.begin(), good.begin() + long(n)), &error),
+                nullptr);
       EXPECT_THAT(error, ::testing::StartsWith(std::string("Audio clip 'prefix': ") + p.message));
     }
   const Span flips[] = {{0, 4, "not a RIFF/WAVE file"},
@@ -286,7 +349,8 @@ TEST_F(AudioTest, WavLoaderNamesClipsByResourcePathAndLogsBrokenFiles) {
   const auto folder = std::filesystem::path(::testing::TempDir()) / "mixstage_clips";
   std::filesystem::create_directories(folder / "verses");
   std::string error;
-  ASSERT_TRUE(WriteWavFile(folder / "verses/beat.wav", std::vector<float>{0.5f, 0.25f}, 1, 48000, WavFormat::Int16, error));
+  ASSERT_TRUE(
+      WriteWavFile(folder / "verses/beat.wav", std::vector<float>{0.5f, 0.25f}, 1, 48000, WavFormat::Int16, error));
   std::ofstream(folder / "verses/broken.wav", std::ios::binary) << "RIFF";
   InstallClipLoader(engine.resources(), folder);
 

@@ -115,7 +115,8 @@ TEST_F(AudioTest, StoppingRampsToSilenceWithoutAClick) {
   EXPECT_EQ(Out(stop - 1), level) << "the ramp begins on the commit's sample";
   const float allowed = level / Mixer::kStopRampFrames + 1e-6f;
   float largest = 0;
-  for (int64_t f = stop - 1; f < output().frames() - 1; ++f) largest = std::max(largest, std::fabs(Out(f + 1) - Out(f)));
+  for (int64_t f = stop - 1; f < output().frames() - 1; ++f)
+    largest = std::max(largest, std::fabs(Out(f + 1) - Out(f)));
   EXPECT_LE(largest, allowed);
   for (int64_t f = stop + Mixer::kStopRampFrames - 1; f < output().frames(); ++f) ASSERT_EQ(Out(f), 0.0f) << f;
 }
@@ -251,10 +252,11 @@ TEST_F(AudioTest, VoiceEventsCarryTheOutputFrames) {
     return ::testing::AllOf(::testing::Field(&VoiceEvent::kind, kind), ::testing::Field(&VoiceEvent::source, source),
                             ::testing::Field(&VoiceEvent::frame, frame));
   };
-  EXPECT_THAT(events, ::testing::ElementsAre(is(VoiceEventKind::Start, "A", 800), is(VoiceEventKind::Start, "B", 1280),
-                                             // raised in frame 3: the commit's change, then the ends found after rendering
-                                             is(VoiceEventKind::Change, "B", 2400), is(VoiceEventKind::End, "A", 1800),
-                                             is(VoiceEventKind::Stop, "B", 3200)));
+  EXPECT_THAT(events,
+              ::testing::ElementsAre(is(VoiceEventKind::Start, "A", 800), is(VoiceEventKind::Start, "B", 1280),
+                                     // raised in frame 3: the commit's change, then the ends found after rendering
+                                     is(VoiceEventKind::Change, "B", 2400), is(VoiceEventKind::End, "A", 1800),
+                                     is(VoiceEventKind::Stop, "B", 3200)));
   EXPECT_EQ(events[1].volume, 0.5f);
   EXPECT_EQ(events[1].clip, "long");
   EXPECT_TRUE(events[2].mute);

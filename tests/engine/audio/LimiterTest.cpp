@@ -46,7 +46,8 @@ TEST(Limiter, BlocksOfAnySizeGiveTheSameSamples) {
   const std::vector<float> one_by_one = Limited(1);
   for (int block : {7, 256, 512, 4096, kFrames}) {
     const std::vector<float> out = Limited(block);
-    for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], one_by_one[i]) << "blocks of " << block << ", sample " << i;
+    for (size_t i = 0; i < out.size(); ++i)
+      ASSERT_EQ(out[i], one_by_one[i]) << "blocks of " << block << ", sample " << i;
   }
 }
 
@@ -98,12 +99,37 @@ const Awkward kAwkward[] = {
     {"a peak 8e-6 above the recovered gain, late in a release", [](auto& s) { CloseCall(s, 8e-6); }},
     {"a peak 2e-7 above the recovered gain, late in a release", [](auto& s) { CloseCall(s, 2e-7); }},
     {"a peak 2e-7 under the recovered gain, late in a release", [](auto& s) { CloseCall(s, -2e-7); }},
-    {"a lone spike in quiet material", [](auto& s) { Tone(s, 0.3f, 0.05f); s[2 * 1000] = 1.5f; }},
-    {"a spike on a block's first frame", [](auto& s) { Tone(s, 0.5f, 0.05f); s[2 * 1024 + 1] = -1.25f; }},
-    {"a spike on a block's last frame", [](auto& s) { Tone(s, 0.5f, 0.05f); s[2 * 1023] = 1.25f; }},
-    {"spikes on both sides of a block's edge", [](auto& s) { Tone(s, 0.5f, 0.05f); s[2 * 511] = 1.2f; s[2 * 512] = 1.3f; }},
-    {"a huge spike: the gain goes under 0.5", [](auto& s) { Tone(s, 0.2f, 0.05f); s[2 * 700] = 9.0f; }},
-    {"loud material just under the ceiling", [](auto& s) { Tone(s, 0.88f, 0.013f); s[2 * 1000] = 0.95f; }},
+    {"a lone spike in quiet material",
+     [](auto& s) {
+       Tone(s, 0.3f, 0.05f);
+       s[2 * 1000] = 1.5f;
+     }},
+    {"a spike on a block's first frame",
+     [](auto& s) {
+       Tone(s, 0.5f, 0.05f);
+       s[2 * 1024 + 1] = -1.25f;
+     }},
+    {"a spike on a block's last frame",
+     [](auto& s) {
+       Tone(s, 0.5f, 0.05f);
+       s[2 * 1023] = 1.25f;
+     }},
+    {"spikes on both sides of a block's edge",
+     [](auto& s) {
+       Tone(s, 0.5f, 0.05f);
+       s[2 * 511] = 1.2f;
+       s[2 * 512] = 1.3f;
+     }},
+    {"a huge spike: the gain goes under 0.5",
+     [](auto& s) {
+       Tone(s, 0.2f, 0.05f);
+       s[2 * 700] = 9.0f;
+     }},
+    {"loud material just under the ceiling",
+     [](auto& s) {
+       Tone(s, 0.88f, 0.013f);
+       s[2 * 1000] = 0.95f;
+     }},
     {"a peak exactly at the ceiling and one float above",
      [](auto& s) {
        Tone(s, 0.6f, 0.05f);
@@ -120,7 +146,7 @@ const Awkward kAwkward[] = {
     {"NaN and infinite samples among peaks",
      [](auto& s) {
        Tone(s, 0.8f, 0.05f);
-       s[2 * 3000] = std::numeric_limits<float>::quiet_NaN();  // one side NaN: the other is the peak
+       s[2 * 3000] = std::numeric_limits<float>::quiet_NaN();                    // one side NaN: the other is the peak
        s[2 * 3001] = s[2 * 3001 + 1] = std::numeric_limits<float>::quiet_NaN();  // both: passed over
        s[2 * 3002] = 1.2f;
        s[2 * 6000 + 1] = -std::numeric_limits<float>::infinity();
@@ -130,7 +156,8 @@ const Awkward kAwkward[] = {
        Tone(s, 0.3f, 0.05f);
        std::mt19937 random(3);
        std::uniform_real_distribution<float> jitter(0, 1e-4f);
-       for (int f = 2000; f < 12000; ++f) s[2 * f + f % 2] = (f % 2 ? -1 : 1) * (0.9f + 1e-4f * float(f - 2000) + jitter(random));
+       for (int f = 2000; f < 12000; ++f)
+         s[2 * f + f % 2] = (f % 2 ? -1 : 1) * (0.9f + 1e-4f * float(f - 2000) + jitter(random));
      }},
     {"a constant level just above the ceiling: every peak a close call",
      [](auto& s) {

@@ -169,14 +169,14 @@ TEST_P(ScheduledStop, EndsOnItsFrameAsAStopCommittedOnThatFrameDoes) {
   EXPECT_EQ(out[2 * (stop_frame + Mixer::kStopRampFrames)], 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScheduledStop,
-    ::testing::Values(ScheduledStopCase{"OnACommitFrame", 800, 800, 0, 0, 0.25, false},
-                      ScheduledStopCase{"BetweenCommits", 800, 256, 0, 0.01, 0.1234, false},
-                      ScheduledStopCase{"SoundCardLead", 800, 512, 1024, 0, 0.3333, false},
-                      ScheduledStopCase{"ScheduledAfterTheStart", 737, 500, 0, 0.002, 0.2, true},
-                      ScheduledStopCase{"ScheduledAfterTheStartWithALead", 800, 512, 1024, 0.003, 0.2, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ScheduledStop,
+                         ::testing::Values(ScheduledStopCase{"OnACommitFrame", 800, 800, 0, 0, 0.25, false},
+                                           ScheduledStopCase{"BetweenCommits", 800, 256, 0, 0.01, 0.1234, false},
+                                           ScheduledStopCase{"SoundCardLead", 800, 512, 1024, 0, 0.3333, false},
+                                           ScheduledStopCase{"ScheduledAfterTheStart", 737, 500, 0, 0.002, 0.2, true},
+                                           ScheduledStopCase{"ScheduledAfterTheStartWithALead", 800, 512, 1024, 0.003,
+                                                             0.2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MixerTest, ScheduledStopsRaiseTheirEventsOnTheirFrames) {
   std::vector<VoiceEvent> events;
@@ -304,10 +304,8 @@ TEST(MixerLimiting, OnHoldsTheSumUnderTheCeilingOffLetsItThrough) {
     std::vector<float> out(2 * 2400);
     mixer.Render(out.data(), 2400);
     for (float sample : out)
-      if (limiting)
-        ASSERT_LE(sample, Limiter::kCeiling * 1.000001f);
-      else
-        ASSERT_FLOAT_EQ(sample, 1.8f);
+      if (limiting) ASSERT_LE(sample, Limiter::kCeiling * 1.000001f);
+      else ASSERT_FLOAT_EQ(sample, 1.8f);
   }
 }
 

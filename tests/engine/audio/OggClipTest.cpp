@@ -50,7 +50,8 @@ std::vector<size_t> Pages(const std::vector<uint8_t>& image) {
 }
 
 // The image with `bytes` written at `offset` of the page that starts at `page`, its checksum made to match.
-std::vector<uint8_t> Patched(std::vector<uint8_t> image, size_t page, size_t offset, const std::vector<uint8_t>& bytes) {
+std::vector<uint8_t> Patched(std::vector<uint8_t> image, size_t page, size_t offset,
+                             const std::vector<uint8_t>& bytes) {
   std::copy(bytes.begin(), bytes.end(), image.begin() + std::ptrdiff_t(page + offset));
   const size_t next = [&] {
     for (size_t at : Pages(image))
@@ -71,7 +72,8 @@ std::vector<uint8_t> Claiming(const std::vector<uint8_t>& image, uint64_t frames
 
 std::filesystem::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
   const auto path = std::filesystem::path(::testing::TempDir()) / name;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return path;
 }
 
@@ -134,12 +136,16 @@ TEST_F(OggClip, DamagedAndOversizedImagesAreOneClearError) {
       {"a WAV", EncodeWav(std::vector<float>{0.5f}, 1, 48000, WavFormat::Int16), "not an Ogg stream"},
       {"a capture pattern and noise", garbage, "does not end with the stream's last page (cut short in page 0"},
       {"another codec", Patched(image, 0, 28, {'O', 'p', 'u', 's', 'H', 'e', 'a'}), "not a Vorbis stream"},
-      {"the headers only", {image.begin(), image.begin() + std::ptrdiff_t(pages[3])}, "does not end with the stream's last page"},
-      {"cut in the middle", {image.begin(), image.begin() + std::ptrdiff_t(image.size() / 2)},
+      {"the headers only",
+       {image.begin(), image.begin() + std::ptrdiff_t(pages[3])},
+       "does not end with the stream's last page"},
+      {"cut in the middle",
+       {image.begin(), image.begin() + std::ptrdiff_t(image.size() / 2)},
        "does not end with the stream's last page"},
       {"bytes after the end", trailing, "does not end with the stream's last page"},
-      {"a page spoilt in the middle", torn, "is damaged: page " + std::to_string(pages.size() / 2) + " (byte " +
-                                                std::to_string(pages[pages.size() / 2]) + ") does not match its checksum"},
+      {"a page spoilt in the middle", torn,
+       "is damaged: page " + std::to_string(pages.size() / 2) + " (byte " + std::to_string(pages[pages.size() / 2]) +
+           ") does not match its checksum"},
       {"a page left out", dropped, "is damaged: page 3 (byte " + std::to_string(pages[3]) + ") is not the next page"},
       {"two streams chained", chained, "holds more than one stream"},
       {"three channels", Encode(Tone(4800, 3), 3), "3 channels (only mono and stereo)"},
@@ -186,7 +192,8 @@ TEST_F(OggClip, AStreamShortOfItsStatedLengthLeavesTheClipSilentWithOneError) {
   EXPECT_EQ(clip->stats().peak, 0.0f);
   clip->Load();
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
-  EXPECT_TRUE(log.HasContaining(LogLevel::Error, "Audio clip 'short': " + path.string() + " cannot be decoded: ends after 72"));
+  EXPECT_TRUE(
+      log.HasContaining(LogLevel::Error, "Audio clip 'short': " + path.string() + " cannot be decoded: ends after 72"));
   EXPECT_TRUE(log.HasContaining(LogLevel::Error, "of its 122000 frames; the clip is silent"));
   EXPECT_EQ(AudioClip::LoadFile(path, &error), nullptr);
   EXPECT_THAT(error, HasSubstr("cannot be decoded: ends after 72"));
@@ -357,10 +364,13 @@ TEST(OggClipLoader, PrefersTheOggFileAndNamesItWhenMissing) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder / "audio");
   std::string error;
-  ASSERT_TRUE(WriteWavFile(folder / "audio/both.wav", std::vector<float>(480, 0.5f), 1, 48000, WavFormat::Int16, error));
-  ASSERT_TRUE(WriteWavFile(folder / "audio/plain.wav", std::vector<float>(480, 0.5f), 1, 48000, WavFormat::Int16, error));
+  ASSERT_TRUE(
+      WriteWavFile(folder / "audio/both.wav", std::vector<float>(480, 0.5f), 1, 48000, WavFormat::Int16, error));
+  ASSERT_TRUE(
+      WriteWavFile(folder / "audio/plain.wav", std::vector<float>(480, 0.5f), 1, 48000, WavFormat::Int16, error));
   const std::vector<uint8_t> ogg = Encode(Tone(2400, 1), 1);
-  std::ofstream(folder / "audio/both.ogg", std::ios::binary).write(reinterpret_cast<const char*>(ogg.data()), std::streamsize(ogg.size()));
+  std::ofstream(folder / "audio/both.ogg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(ogg.data()), std::streamsize(ogg.size()));
   EXPECT_EQ(ClipFile(folder, "audio/both"), folder / "audio/both.ogg");
   EXPECT_EQ(ClipFile(folder, "audio/plain"), folder / "audio/plain.wav");
   EXPECT_EQ(ClipFile(folder, "audio/none"), folder / "audio/none.ogg");

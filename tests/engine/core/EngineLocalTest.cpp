@@ -41,7 +41,8 @@ class Counting : public engine::Component {
 Counting* AddCounting(Engine& engine, std::vector<std::string>& journal) {
   auto made = std::make_unique<Counting>();
   made->journal = &journal;
-  return static_cast<Counting*>(engine.scenes().CreateScene("Test")->CreateRoot("Counting")->AddComponent(std::move(made)));
+  return static_cast<Counting*>(
+      engine.scenes().CreateScene("Test")->CreateRoot("Counting")->AddComponent(std::move(made)));
 }
 
 TEST(EngineLocalTest, EachEngineHasItsOwnValueFoundByTheEngineWhoseFrameRuns) {

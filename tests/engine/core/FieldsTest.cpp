@@ -21,8 +21,8 @@ struct Slot : Component {
   Mode mode = Mode::Off;
   Color tint;
   std::vector<int> indices;
-  Handle<Node> _anchor;          // a node reference
-  Handle<Slot> _neighbour;       // a component reference
+  Handle<Node> _anchor;     // a node reference
+  Handle<Slot> _neighbour;  // a component reference
   std::vector<Handle<Node>> _list;
 
   void Fields(FieldVisitor& v) override {
@@ -94,8 +94,7 @@ TEST_F(FieldsTest, BindSetsKnownMembersAndReportsBadOnes) {
   Node* a = root->AddChild("A");
   Slot* s = root->AddComponent<Slot>();
   auto resolve = [this](std::string_view path, const Json&) -> Object* { return scene->Find(path); };
-  auto errors = BindFields(*s,
-                           Json::parse(R"({"_cycleTime": 5.333, "title": 7, "mode": 3, "tint": [1, 0, 0],
+  auto errors = BindFields(*s, Json::parse(R"({"_cycleTime": 5.333, "title": 7, "mode": 3, "tint": [1, 0, 0],
                                            "_anchor": "Root/A", "_neighbour": "Root/A", "_list": ["Nowhere"],
                                            "unknown": true})"),
                            resolve);
@@ -235,11 +234,11 @@ TEST_F(FieldsTest, RecordListsBindEachRecordLikeAComponentAndNameItsProblems) {
   ASSERT_EQ(l->looks[0].on_apply.calls.size(), 1u);
   std::vector<std::string> lines;
   for (const FieldProblem& p : problems) lines.push_back(p.field + ": " + p.reason);
-  EXPECT_EQ(lines, (std::vector<std::string>{"looks/1/theme: expected a whole number, got \"two\"",
-                                              "looks/1/picture: missing resource 'art/missing.png'",
-                                              "looks/1/colour: unknown field of the record",
-                                              "looks/2: expected a record (an object of fields), got 7",
-                                              "looks/3/target: no node 'Nowhere'"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                "looks/1/theme: expected a whole number, got \"two\"",
+                "looks/1/picture: missing resource 'art/missing.png'", "looks/1/colour: unknown field of the record",
+                "looks/2: expected a record (an object of fields), got 7", "looks/3/target: no node 'Nowhere'"}));
   EXPECT_EQ(BindFields(*l, Json::parse(R"({"looks": {}})"), options.resolve),
             (std::vector<std::string>{"looks: expected a list of records, got {}"}));
 }

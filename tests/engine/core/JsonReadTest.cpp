@@ -48,7 +48,8 @@ TEST(JsonReadTest, TheDepthBoundCountsOpenContainers) {
     std::string error;
     EXPECT_EQ(ParseJsonBounded<nlohmann::json>(c.text, error).has_value(), c.accepted) << c.name << ": " << error;
     EXPECT_EQ(ParseJsonBounded<nlohmann::ordered_json>(c.text, error).has_value(), c.accepted) << c.name;
-    if (!c.accepted) EXPECT_NE(error.find("nested deeper than 64 levels"), std::string::npos) << c.name << ": " << error;
+    if (!c.accepted)
+      EXPECT_NE(error.find("nested deeper than 64 levels"), std::string::npos) << c.name << ": " << error;
   }
 }
 
@@ -109,10 +110,8 @@ void ExpectAsLibrary(const std::string& text, const std::string& where) {
   const std::optional<J> ours = ParseJsonBounded<J>(text, error);
   auto [library, library_error] = LibraryRead<J>(text);
   ASSERT_EQ(ours.has_value(), library.has_value()) << where << ": " << error << library_error;
-  if (ours)
-    ExpectSameDocument(*ours, *library, where);
-  else
-    EXPECT_EQ(error, library_error) << where;
+  if (ours) ExpectSameDocument(*ours, *library, where);
+  else EXPECT_EQ(error, library_error) << where;
 }
 
 template <class J>

@@ -80,8 +80,8 @@ TEST_F(LifecycleTest, SceneActivationAwakesAllThenEnablesAllInTreeOrder) {
   EXPECT_EQ(journal, (Journal{"a.Awake", "b.Awake", "c.Awake", "a.OnEnable", "b.OnEnable", "c.OnEnable"}));
   journal.clear();
   Step();
-  EXPECT_EQ(journal, (Journal{"a.Start", "b.Start", "c.Start", "a.Update", "b.Update", "c.Update",
-                              "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"}));
+  EXPECT_EQ(journal, (Journal{"a.Start", "b.Start", "c.Start", "a.Update", "b.Update", "c.Update", "a.LateUpdate",
+                              "b.LateUpdate", "c.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, DeactivateAndReactivateRunDisableEnableButNeverAwakeOrStartTwice) {

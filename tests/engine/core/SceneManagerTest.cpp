@@ -7,8 +7,8 @@
 
 #include "engine/core/BackgroundJob.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Input.h"
 #include "engine/core/Event.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "support/EngineFixture.h"

@@ -128,9 +128,7 @@ TEST_F(TaskTest, AwaitedConditionOwningItsStateIsDestroyedOnce) {
   // The predicate owns a shared_ptr: the awaiter temporary must be destroyed exactly once (ASan).
   auto flag = std::make_shared<bool>(false);
   std::weak_ptr<bool> watch = flag;
-  host->StartTask([](std::shared_ptr<bool> f) -> Task {
-    co_await WaitUntil([f] { return *f; });
-  }(flag));
+  host->StartTask([](std::shared_ptr<bool> f) -> Task { co_await WaitUntil([f] { return *f; }); }(flag));
   *flag = true;
   flag.reset();
   Step(2);

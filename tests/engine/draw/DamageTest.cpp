@@ -76,7 +76,7 @@ const DamageCase kCases[] = {
      [](DrawList& last, DrawList& now) {
        for (DrawList* l : {&last, &now}) {
          Fan(*l, {0, 0, 540, 960});
-         Fan(*l, {100, 100, 120, 80}, false);  // scaled
+         Fan(*l, {100, 100, 120, 80}, false);   // scaled
          Fan(*l, {210, 150, 100, 100}, false);  // scaled, overlapping the first's corner
          Fan(*l, {400, 700, 60, 60}, false);    // scaled, far away
        }
@@ -105,7 +105,9 @@ const DamageCase kCases[] = {
      {{100, 100, 190, 191}},
      {{0, 500, 540, 460}}},
     {"a fan past the frame's edge counts only inside it",
-     [](DrawList& last, DrawList& now) { Fan(last, {-50, -50, 100, 100}), Fan(now, {-40, -50, 100, 100}); },
+     [](DrawList& last, DrawList& now) {
+       Fan(last, {-50, -50, 100, 100}), Fan(now, {-40, -50, 100, 100});
+     },
      {{0, 0, 60, 50}},
      {{60, 50, 480, 910}}},
     {"many scattered changes: one rectangle around them all",
@@ -137,8 +139,10 @@ TEST_P(DamageCases, CoverWhatChangedInDisjointRectanglesOnly) {
     EXPECT_TRUE(Intersect(rects[i], kFrame, inside) && inside == rects[i]) << "rect " << i;
     for (size_t j = i + 1; j < rects.size(); ++j) EXPECT_FALSE(Overlap(rects[i], rects[j])) << i << ", " << j;
   }
-  for (const PixelBox& r : GetParam().covered) EXPECT_TRUE(Covers(rects, r)) << r.x << "," << r.y << " " << r.w << "x" << r.h;
-  for (const PixelBox& r : GetParam().untouched) EXPECT_FALSE(Touches(rects, r)) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  for (const PixelBox& r : GetParam().covered)
+    EXPECT_TRUE(Covers(rects, r)) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  for (const PixelBox& r : GetParam().untouched)
+    EXPECT_FALSE(Touches(rects, r)) << r.x << "," << r.y << " " << r.w << "x" << r.h;
   if (GetParam().whole) {
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects[0], kFrame);

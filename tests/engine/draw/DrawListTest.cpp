@@ -41,19 +41,19 @@ TEST(PixelBox, OverlapIntersectionAndUnion) {
 TEST(DrawList, OpsAreTheSameOnlyWhenTheyDrawTheSame) {
   const Vec2 square[] = {{0, 10}, {10, 10}, {10, 0}, {0, 0}};
   const Vec2 moved[] = {{0, 10}, {10, 10}, {10, 0}, {0, 0.5f}};
-  const DrawVertex triangle[] = {{{0, 0}, {255, 0, 0, 255}, {0, 0}}, {{9, 0}, {255, 0, 0, 255}, {1, 0}},
-                                 {{0, 9}, {255, 0, 0, 255}, {0, 1}}};
+  const DrawVertex triangle[] = {
+      {{0, 0}, {255, 0, 0, 255}, {0, 0}}, {{9, 0}, {255, 0, 0, 255}, {1, 0}}, {{0, 9}, {255, 0, 0, 255}, {0, 1}}};
   const int indices[] = {0, 1, 2};
   const Rgba8 red{255, 0, 0, 255};
   DrawList list;
-  list.AddFan(TextureRef{1}, square, square, red, {});    // 0
-  list.AddFan(TextureRef{1}, square, square, red, {});    // 1: as 0
-  list.AddFan(TextureRef{2}, square, square, red, {});    // 2: another picture
-  list.AddFan(TextureRef{1}, moved, square, red, {});     // 3: a point moved
-  list.AddFan(TextureRef{1}, square, moved, red, {});     // 4: a texture coordinate moved
+  list.AddFan(TextureRef{1}, square, square, red, {});               // 0
+  list.AddFan(TextureRef{1}, square, square, red, {});               // 1: as 0
+  list.AddFan(TextureRef{2}, square, square, red, {});               // 2: another picture
+  list.AddFan(TextureRef{1}, moved, square, red, {});                // 3: a point moved
+  list.AddFan(TextureRef{1}, square, moved, red, {});                // 4: a texture coordinate moved
   list.AddFan(TextureRef{1}, square, square, {255, 0, 0, 254}, {});  // 5: another colour
-  list.AddMesh(TextureRef{1}, triangle, indices, {});     // 6: a mesh
-  list.AddMesh(TextureRef{1}, triangle, indices, {});     // 7: as 6
+  list.AddMesh(TextureRef{1}, triangle, indices, {});                // 6: a mesh
+  list.AddMesh(TextureRef{1}, triangle, indices, {});                // 7: as 6
   EXPECT_TRUE(list.Same(0, list, 1));
   for (size_t other : {2u, 3u, 4u, 5u, 6u}) EXPECT_FALSE(list.Same(0, list, other)) << other;
   EXPECT_TRUE(list.Same(6, list, 7));

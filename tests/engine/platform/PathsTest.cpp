@@ -27,10 +27,8 @@ class PathsTest : public ::testing::Test {
     for (size_t i = 0; i < std::size(kNames); ++i) Set(kNames[i], saved_[i]);
   }
   static void Set(const char* name, const std::optional<std::string>& value) {
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
   }
 
   static constexpr const char* kNames[] = {"MIXSTAGE_DATA_DIR", "XDG_DATA_HOME", "HOME"};

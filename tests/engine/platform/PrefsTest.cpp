@@ -212,13 +212,16 @@ TEST_F(PrefsTest, UnusableStoreLogsLeavesTheFileAloneAndKeepsValuesInMemory) {
     const char* problem;
   };
   const Case cases[] = {
-      {"a folder in its place", "prefs.sqlite", [](const std::filesystem::path& f) { std::filesystem::create_directories(f); },
-       "cannot be opened"},
-      {"not a database", "prefs.sqlite", [](const std::filesystem::path& f) { std::ofstream(f) << std::string(4096, 'x'); },
+      {"a folder in its place", "prefs.sqlite",
+       [](const std::filesystem::path& f) { std::filesystem::create_directories(f); }, "cannot be opened"},
+      {"not a database", "prefs.sqlite",
+       [](const std::filesystem::path& f) { std::ofstream(f) << std::string(4096, 'x'); },
        "is unusable: file is not a database"},
       {"missing parent folder", "no/such/prefs.sqlite", [](const std::filesystem::path&) {}, "cannot be opened"},
       {"another program's database", "prefs.sqlite",
-       [](const std::filesystem::path& f) { Sql(f, "CREATE TABLE scores (name TEXT); INSERT INTO scores VALUES ('x');"); },
+       [](const std::filesystem::path& f) {
+         Sql(f, "CREATE TABLE scores (name TEXT); INSERT INTO scores VALUES ('x');");
+       },
        "is unusable: the file holds a database that is not a preference store"},
       {"a prefs table of other columns", "prefs.sqlite",
        [](const std::filesystem::path& f) { Sql(f, "CREATE TABLE prefs (name TEXT PRIMARY KEY, data BLOB);"); },
@@ -339,8 +342,9 @@ TEST_F(PrefsTest, ValuesAnotherProgramStoredAreKeptByteForByte) {
   { Prefs made(file()); }  // the store's table
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES ('blob', 2, X'00FF10'), ('int blob', 0, X'07'), "
-                             "('text', 2, 'a' || char(0) || 'b'), ('empty blob', 2, X'');",
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO prefs VALUES ('blob', 2, X'00FF10'), ('int blob', 0, X'07'), "
+                         "('text', 2, 'a' || char(0) || 'b'), ('empty blob', 2, X'');",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
@@ -363,17 +367,19 @@ TEST_F(PrefsTest, ValuesAnotherProgramStoredAreKeptByteForByte) {
   }
   ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
   sqlite3_stmt* read = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT key, kind, typeof(value), hex(value) FROM prefs ORDER BY key;", -1, &read, nullptr),
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT key, kind, typeof(value), hex(value) FROM prefs ORDER BY key;", -1, &read,
+                               nullptr),
             SQLITE_OK);
   std::vector<std::string> rows;
   while (sqlite3_step(read) == SQLITE_ROW)
     rows.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(read, 0))) + " " +
-                   std::to_string(sqlite3_column_int(read, 1)) + " " + reinterpret_cast<const char*>(sqlite3_column_text(read, 2)) +
-                   " " + reinterpret_cast<const char*>(sqlite3_column_text(read, 3)));
+                   std::to_string(sqlite3_column_int(read, 1)) + " " +
+                   reinterpret_cast<const char*>(sqlite3_column_text(read, 2)) + " " +
+                   reinterpret_cast<const char*>(sqlite3_column_text(read, 3)));
   sqlite3_finalize(read);
   sqlite3_close(db);
-  EXPECT_EQ(rows, (std::vector<std::string>{"blob.damaged 2 blob 00FF10", "empty blob 2 blob ", "int blob.damaged 0 blob 07",
-                                            "text 2 text 610062"}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"blob.damaged 2 blob 00FF10", "empty blob 2 blob ",
+                                            "int blob.damaged 0 blob 07", "text 2 text 610062"}));
 }
 
 }  // namespace

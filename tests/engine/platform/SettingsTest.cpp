@@ -153,7 +153,9 @@ TEST(SettingsCheckTest, EveryOverrideMustNameAFieldOrAPlainSettingAndFitIt) {
       {"DataManager.slots=many", "Framework.DataManager.slots: "},
       {"DataManager.verbose=3", "Framework.DataManager.verbose: "},
       {"DataManager.slot=5", "Framework.DataManager.slot: no such field"},
-      {"Content.Foldr=/x", "Content.Foldr: no such setting (no class is named Content; the program's own settings are Content.Folder, Render.font)"},
+      {"Content.Foldr=/x",
+       "Content.Foldr: no such setting (no class is named Content; the program's own settings are Content.Folder, "
+       "Render.font)"},
       {"Foo.bar=1", "Foo.bar: no such setting (no class is named Foo"},
       {"Nodot=1", "Nodot: not a setting (a setting is Class.field)"},
       {"DataManager.=1", "DataManager.: not a setting"},

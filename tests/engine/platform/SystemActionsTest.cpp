@@ -15,7 +15,8 @@ TEST(SystemActionsTest, AddressesReachOnlyAnInstalledOpener) {
   actions.on_request.Subscribe(&seen, [&](const engine::SystemRequest& r) { seen.push_back(r); });
   engine::LogCapture log;
   EXPECT_FALSE(actions.OpenUrl("market://details?id=x"));
-  EXPECT_TRUE(log.Has(engine::LogLevel::Warning, "Cannot open market://details?id=x: no system opener in this program"));
+  EXPECT_TRUE(
+      log.Has(engine::LogLevel::Warning, "Cannot open market://details?id=x: no system opener in this program"));
 
   std::vector<std::string> opened;
   actions.url_opener = [&](const std::string& url, std::string& error) {

@@ -46,7 +46,8 @@ class InvisibleQuad : public MeshProvider {
   std::span<const MeshBatch> Mesh() const override {
     Color clear{1, 1, 1, alpha};
     batch_.sprite = sprite_path;
-    batch_.vertices = {{{-2, -2}, clear, {0, 1}}, {{2, -2}, clear, {1, 1}}, {{2, 2}, clear, {1, 0}}, {{-2, 2}, clear, {0, 0}}};
+    batch_.vertices = {
+        {{-2, -2}, clear, {0, 1}}, {{2, -2}, clear, {1, 1}}, {{2, 2}, clear, {1, 0}}, {{-2, 2}, clear, {0, 0}}};
     batch_.indices = {0, 1, 2, 0, 2, 3};
     return {&batch_, 1};
   }
@@ -87,8 +88,8 @@ class DrawShortcutsTest : public RenderFixture {
       for (int y = 0; y < 960; ++y)
         for (int x = 0; x < 540; ++x)
           if (target.PixelAt(x, y) != plain_target.PixelAt(x, y) && differing++ == 0) first_x = x, first_y = y;
-      EXPECT_EQ(differing, 0) << "frame " << f << ": first at (" << first_x << ", " << first_y << "): "
-                              << std::hex << target.PixelAt(first_x, first_y) << " instead of "
+      EXPECT_EQ(differing, 0) << "frame " << f << ": first at (" << first_x << ", " << first_y << "): " << std::hex
+                              << target.PixelAt(first_x, first_y) << " instead of "
                               << plain_target.PixelAt(first_x, first_y);
     }
   }
@@ -106,9 +107,13 @@ void PrintTo(const ShortcutCase& c, std::ostream* os) { *os << c.name; }
 
 const ShortcutCase kCases[] = {
     {"opaque background scaled down over the whole frame",
-     [](DrawShortcutsTest& t) { t.AddPicture({0, 0}, {1080, 1920}, t.Gradient("bg.png", 331, 587, true, false)); }},
+     [](DrawShortcutsTest& t) {
+       t.AddPicture({0, 0}, {1080, 1920}, t.Gradient("bg.png", 331, 587, true, false));
+     }},
     {"background without an alpha channel over the whole frame",
-     [](DrawShortcutsTest& t) { t.AddPicture({0, 0}, {1084, 1924}, t.Gradient("rgb.png", 301, 517, true, true)); }},
+     [](DrawShortcutsTest& t) {
+       t.AddPicture({0, 0}, {1084, 1924}, t.Gradient("rgb.png", 301, 517, true, true));
+     }},
     {"translucent pictures scaled up and down, tinted and faded",
      [](DrawShortcutsTest& t) {
        const std::string path = t.Gradient("ramp.png", 97, 61, false, false);
@@ -148,7 +153,9 @@ const ShortcutCase kCases[] = {
        t.AddPicture({200, 200}, {300, 200}, path)->node()->local_euler.z = 30;
      }},
     {"an opaque picture that leaves a pixel of the frame uncovered",
-     [](DrawShortcutsTest& t) { t.AddPicture({-1, 0}, {1078, 1920}, t.Gradient("short.png", 120, 200, true, false)); }},
+     [](DrawShortcutsTest& t) {
+       t.AddPicture({-1, 0}, {1078, 1920}, t.Gradient("short.png", 120, 200, true, false));
+     }},
 };
 
 class DrawShortcutsCases : public DrawShortcutsTest, public ::testing::WithParamInterface<ShortcutCase> {};
@@ -195,11 +202,20 @@ TEST_F(DrawShortcutsTest, OpeningThatChangesBetweenFramesMatches) {
   const std::pair<const char*, std::function<void()>> kSteps[] = {
       {"still", [] {}},
       {"moved", [&] { moving->GetComponent<RectTransform>()->anchored_position.x += 10; }},
-      {"tinted", [&] { tinted->color = {0.3f, 1, 1, 0.8f}; }},
+      {"tinted",
+       [&] {
+         tinted->color = {0.3f, 1, 1, 0.8f};
+       }},
       {"another picture", [&] { moving->sprite = other; }},
-      {"another clear colour", [&] { camera->background = {0.2f, 0.3f, 0.9f, 1}; }},
+      {"another clear colour",
+       [&] {
+         camera->background = {0.2f, 0.3f, 0.9f, 1};
+       }},
       {"mesh hidden, the opening runs on", [&] { quad->alpha = 0; }},
-      {"picture after the mesh changed", [&] { after->color = {0.1f, 0.9f, 0.1f, 0.7f}; }},
+      {"picture after the mesh changed",
+       [&] {
+         after->color = {0.1f, 0.9f, 0.1f, 0.7f};
+       }},
       {"mesh shown again", [&] { quad->alpha = 0.5f; }},
       {"picture hidden", [&] { moving->node()->SetActive(false); }},
   };
@@ -240,12 +256,18 @@ TEST_F(DrawShortcutsTest, KeptFrameRedrawnWhereItChangedMatches) {
   AddImage(over, {150, 500}, {171, 317}, {1, 0.8f, 0.6f, 0.9f})->sprite = solid;
   Image* crossing = AddImage(over, {-500, 0}, {60, 60}, {0.2f, 1, 0.3f, 0.6f});
 
-  auto move = [](Image* image, Vec2 by) { auto* rt = image->GetComponent<RectTransform>();
-    rt->anchored_position = rt->anchored_position + by; };
+  auto move = [](Image* image, Vec2 by) {
+    auto* rt = image->GetComponent<RectTransform>();
+    rt->anchored_position = rt->anchored_position + by;
+  };
   const std::pair<const char*, std::function<void()>> kSteps[] = {
       {"still", [] {}},
-      {"a picture moved onto a corner of the turned one", [&] { move(moving, {330, -380}); }},
-      {"the scaled picture grown under the moving one", [&] {
+      {"a picture moved onto a corner of the turned one",
+       [&] {
+         move(moving, {330, -380});
+       }},
+      {"the scaled picture grown under the moving one",
+       [&] {
          auto* rt = grown->GetComponent<RectTransform>();
          rt->size_delta = rt->size_delta + Vec2{37, 23};
          move(moving, {-200, -580});
@@ -255,13 +277,23 @@ TEST_F(DrawShortcutsTest, KeptFrameRedrawnWhereItChangedMatches) {
       {"a shorter label", [&] { text->text = "M"; }},
       {"the turned picture turned further", [&] { turned->node()->local_euler.z = 35; }},
       {"a picture in the middle hidden", [&] { moving->node()->SetActive(false); }},
-      {"and shown again elsewhere", [&] {
+      {"and shown again elsewhere",
+       [&] {
          moving->node()->SetActive(true);
          move(moving, {0, 900});
        }},
-      {"the last picture over everything moved", [&] { move(last, {-250, -50}); }},
-      {"a fill moved onto a corner of a still scaled picture", [&] { move(crossing, {210, -30}); }},
-      {"and across the other one's edge", [&] { move(crossing, {460, 420}); }},
+      {"the last picture over everything moved",
+       [&] {
+         move(last, {-250, -50});
+       }},
+      {"a fill moved onto a corner of a still scaled picture",
+       [&] {
+         move(crossing, {210, -30});
+       }},
+      {"and across the other one's edge",
+       [&] {
+         move(crossing, {460, 420});
+       }},
   };
   for (const auto& [name, change] : kSteps) {
     SCOPED_TRACE(name);

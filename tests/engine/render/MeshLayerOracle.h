@@ -13,7 +13,6 @@
 
 namespace engine::oracle {
 
-
 constexpr int kSubBits = 4;
 constexpr int64_t kOne = 1 << kSubBits;  // one pixel in fixed point
 constexpr int64_t kHalf = kOne / 2;
@@ -76,9 +75,8 @@ inline void Span(int64_t e, int64_t step, int start, int& lo, int& hi) {
   }
 }
 
-
-inline void OracleTriangle(std::vector<uint32_t>& pixels_, const SDL_Rect& bounds_, const SDL_Vertex& va, const SDL_Vertex& vb,
-                           const SDL_Vertex& vc, const SDL_Surface* picture) {
+inline void OracleTriangle(std::vector<uint32_t>& pixels_, const SDL_Rect& bounds_, const SDL_Vertex& va,
+                           const SDL_Vertex& vb, const SDL_Vertex& vc, const SDL_Surface* picture) {
   const SDL_Vertex* v[3] = {&va, &vb, &vc};
   Fixed p[3] = {Snap(va.position), Snap(vb.position), Snap(vc.position)};
   int64_t area = Edge(p[0], p[1], p[2].x, p[2].y);
@@ -91,8 +89,10 @@ inline void OracleTriangle(std::vector<uint32_t>& pixels_, const SDL_Rect& bound
   // Pixels whose centres may be inside, within the layer.
   const int64_t min_x = std::min({p[0].x, p[1].x, p[2].x}), max_x = std::max({p[0].x, p[1].x, p[2].x});
   const int64_t min_y = std::min({p[0].y, p[1].y, p[2].y}), max_y = std::max({p[0].y, p[1].y, p[2].y});
-  const int x0 = std::max<int>(bounds_.x, int((min_x - kHalf) >> kSubBits)), x1 = std::min<int>(bounds_.x + bounds_.w - 1, int((max_x + kHalf) >> kSubBits));
-  const int y0 = std::max<int>(bounds_.y, int((min_y - kHalf) >> kSubBits)), y1 = std::min<int>(bounds_.y + bounds_.h - 1, int((max_y + kHalf) >> kSubBits));
+  const int x0 = std::max<int>(bounds_.x, int((min_x - kHalf) >> kSubBits)),
+            x1 = std::min<int>(bounds_.x + bounds_.w - 1, int((max_x + kHalf) >> kSubBits));
+  const int y0 = std::max<int>(bounds_.y, int((min_y - kHalf) >> kSubBits)),
+            y1 = std::min<int>(bounds_.y + bounds_.h - 1, int((max_y + kHalf) >> kSubBits));
   if (x0 > x1 || y0 > y1) return;
 
   // Edge k faces vertex k: its value over the area is vertex k's weight.
@@ -131,14 +131,16 @@ inline void OracleTriangle(std::vector<uint32_t>& pixels_, const SDL_Rect& bound
   const bool uniform = std::memcmp(&c0, &c1, sizeof c0) == 0 && std::memcmp(&c0, &c2, sizeof c0) == 0;
   float col[4], coldx[4], coldy[4];
   const Uint8 SDL_Color::*channel[4] = {&SDL_Color::b, &SDL_Color::g, &SDL_Color::r, &SDL_Color::a};
-  for (int k = 0; k < 4; ++k) plane(float(c0.*channel[k]), float(c1.*channel[k]), float(c2.*channel[k]), col[k], coldx[k], coldy[k]);
+  for (int k = 0; k < 4; ++k)
+    plane(float(c0.*channel[k]), float(c1.*channel[k]), float(c2.*channel[k]), col[k], coldx[k], coldy[k]);
 
   const bool plain_white = uniform && c0.r == 255 && c0.g == 255 && c0.b == 255 && c0.a == 255;
   // A uniform colour, premultiplied once for the whole triangle.
   const uint32_t fixed_r = Scale(c0.r, c0.a), fixed_g = Scale(c0.g, c0.a), fixed_b = Scale(c0.b, c0.a);
   // Texel coordinates step in 16.16 fixed point; each pixel takes the texel its centre falls in.
   constexpr float kFraction = 65536.0f;
-  const int64_t max_s = textured ? (int64_t(picture->w) << 16) - 1 : 0, max_t = textured ? (int64_t(picture->h) << 16) - 1 : 0;
+  const int64_t max_s = textured ? (int64_t(picture->w) << 16) - 1 : 0,
+                max_t = textured ? (int64_t(picture->h) << 16) - 1 : 0;
   const auto* texels = textured ? static_cast<const uint8_t*>(picture->pixels) : nullptr;
   const int pitch = textured ? picture->pitch : 0;
   const int64_t s_dx = int64_t(udx * kFraction), t_dx = int64_t(tdx * kFraction);
@@ -169,10 +171,8 @@ inline void OracleTriangle(std::vector<uint32_t>& pixels_, const SDL_Rect& bound
         g = Scale(uint32_t(std::clamp(pc[1] + coldx[1] * float(x - lo), 0.0f, 255.0f) + 0.5f), a);
         r = Scale(uint32_t(std::clamp(pc[2] + coldx[2] * float(x - lo), 0.0f, 255.0f) + 0.5f), a);
       }
-      if (!textured)
-        src = b | g << 8 | r << 16 | a << 24;
-      else if (!plain_white)
-        src = Modulate(src, r, g, b, a);
+      if (!textured) src = b | g << 8 | r << 16 | a << 24;
+      else if (!plain_white) src = Modulate(src, r, g, b, a);
       if (src >> 24) *out = Over(src, *out);
     }
   }
@@ -182,7 +182,8 @@ inline void OracleTriangle(std::vector<uint32_t>& pixels_, const SDL_Rect& bound
 inline void OracleDraw(std::vector<uint32_t>& pixels, const SDL_Rect& bounds, const std::vector<SDL_Vertex>& v,
                        const std::vector<int>& indices, const SDL_Surface* picture) {
   for (size_t i = 0; i + 2 < indices.size(); i += 3)
-    OracleTriangle(pixels, bounds, v[size_t(indices[i])], v[size_t(indices[i + 1])], v[size_t(indices[i + 2])], picture);
+    OracleTriangle(pixels, bounds, v[size_t(indices[i])], v[size_t(indices[i + 1])], v[size_t(indices[i + 2])],
+                   picture);
 }
 
 // The blend of a premultiplied layer over an opaque frame within `part`, as MeshLayer::BlendOnto did.

@@ -25,7 +25,8 @@ SDL_Vertex V(float x, float y, SDL_Color c, float u = 0, float v = 0) { return {
 // A picture with every kind of texel: opaque, translucent, fully transparent (skipped) and a colour
 // at alpha 0 (drawn as nothing).
 struct Picture {
-  explicit Picture(int w = 37, int h = 23) : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+  explicit Picture(int w = 37, int h = 23)
+      : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const uint32_t a = uint32_t((x * 37 + y * 11) % 5 == 0 ? 0 : (x * 53 + y * 29) % 256);
@@ -56,7 +57,9 @@ std::vector<SDL_Vertex> Colour(std::vector<SDL_Vertex> v, Fill fill) {
   return v;
 }
 
-bool Textured(Fill fill) { return fill == Fill::Picture || fill == Fill::PictureTinted || fill == Fill::PictureBlended; }
+bool Textured(Fill fill) {
+  return fill == Fill::Picture || fill == Fill::PictureTinted || fill == Fill::PictureBlended;
+}
 
 const SDL_Color kAny{255, 255, 255, 255};
 
@@ -69,29 +72,90 @@ struct Case {
 
 std::vector<Case> AwkwardCases() {
   std::vector<Case> cases = {
-      {"sliver along a row", {0, 0, 64, 16}, {V(0.3f, 4.4f, kAny, 0, 0), V(63.7f, 4.6f, kAny, 1, 0), V(10, 4.9f, kAny, 0.5f, 1)}, {0, 1, 2}},
-      {"sliver down a column", {0, 0, 16, 64}, {V(4.5f, 0.2f, kAny, 0, 0), V(4.56f, 63, kAny, 1, 1), V(4.6f, 30, kAny, 0, 1)}, {0, 1, 2}},
-      {"long thin diagonal", {0, 0, 80, 80}, {V(0, 0, kAny, 0, 0), V(79.5f, 79, kAny, 1, 1), V(79, 79.6f, kAny, 0, 1)}, {0, 1, 2}},
-      {"quad sharing a diagonal", {0, 0, 40, 40}, {V(5.37f, 5, kAny, 0, 0), V(35, 7.37f, kAny, 1, 0), V(32.63f, 35, kAny, 1, 1), V(6, 30.63f, kAny, 0, 1)}, {0, 1, 2, 0, 2, 3}},
-      {"edges through pixel centres", {0, 0, 20, 20}, {V(2.5f, 2.5f, kAny, 0, 0), V(17.5f, 2.5f, kAny, 1, 0), V(17.5f, 17.5f, kAny, 1, 1), V(2.5f, 17.5f, kAny, 0, 1)}, {0, 1, 2, 2, 3, 0}},
-      {"fan of shared edges", {0, 0, 50, 50}, {V(25, 25, kAny, 0.5f, 0.5f), V(45, 25, kAny, 1, 0.5f), V(39, 39, kAny, 0.9f, 0.9f), V(25, 45, kAny, 0.5f, 1), V(11, 39, kAny, 0.1f, 0.9f), V(5, 25, kAny, 0, 0.5f)}, {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5}},
-      {"wound the other way", {0, 0, 30, 30}, {V(2.5f, 3, kAny, 0, 0), V(11, 26.6f, kAny, 0, 1), V(27, 9.2f, kAny, 1, 0)}, {0, 1, 2}},
-      {"smaller than a pixel, over a centre", {0, 0, 8, 8}, {V(3.4f, 3.4f, kAny, 0, 0), V(3.7f, 3.45f, kAny, 1, 0), V(3.5f, 3.7f, kAny, 0, 1)}, {0, 1, 2}},
-      {"smaller than a pixel, missing centres", {0, 0, 8, 8}, {V(3.1f, 3.1f, kAny), V(3.3f, 3.1f, kAny), V(3.2f, 3.3f, kAny)}, {0, 1, 2}},
+      {"sliver along a row",
+       {0, 0, 64, 16},
+       {V(0.3f, 4.4f, kAny, 0, 0), V(63.7f, 4.6f, kAny, 1, 0), V(10, 4.9f, kAny, 0.5f, 1)},
+       {0, 1, 2}},
+      {"sliver down a column",
+       {0, 0, 16, 64},
+       {V(4.5f, 0.2f, kAny, 0, 0), V(4.56f, 63, kAny, 1, 1), V(4.6f, 30, kAny, 0, 1)},
+       {0, 1, 2}},
+      {"long thin diagonal",
+       {0, 0, 80, 80},
+       {V(0, 0, kAny, 0, 0), V(79.5f, 79, kAny, 1, 1), V(79, 79.6f, kAny, 0, 1)},
+       {0, 1, 2}},
+      {"quad sharing a diagonal",
+       {0, 0, 40, 40},
+       {V(5.37f, 5, kAny, 0, 0), V(35, 7.37f, kAny, 1, 0), V(32.63f, 35, kAny, 1, 1), V(6, 30.63f, kAny, 0, 1)},
+       {0, 1, 2, 0, 2, 3}},
+      {"edges through pixel centres",
+       {0, 0, 20, 20},
+       {V(2.5f, 2.5f, kAny, 0, 0), V(17.5f, 2.5f, kAny, 1, 0), V(17.5f, 17.5f, kAny, 1, 1), V(2.5f, 17.5f, kAny, 0, 1)},
+       {0, 1, 2, 2, 3, 0}},
+      {"fan of shared edges",
+       {0, 0, 50, 50},
+       {V(25, 25, kAny, 0.5f, 0.5f), V(45, 25, kAny, 1, 0.5f), V(39, 39, kAny, 0.9f, 0.9f), V(25, 45, kAny, 0.5f, 1),
+        V(11, 39, kAny, 0.1f, 0.9f), V(5, 25, kAny, 0, 0.5f)},
+       {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5}},
+      {"wound the other way",
+       {0, 0, 30, 30},
+       {V(2.5f, 3, kAny, 0, 0), V(11, 26.6f, kAny, 0, 1), V(27, 9.2f, kAny, 1, 0)},
+       {0, 1, 2}},
+      {"smaller than a pixel, over a centre",
+       {0, 0, 8, 8},
+       {V(3.4f, 3.4f, kAny, 0, 0), V(3.7f, 3.45f, kAny, 1, 0), V(3.5f, 3.7f, kAny, 0, 1)},
+       {0, 1, 2}},
+      {"smaller than a pixel, missing centres",
+       {0, 0, 8, 8},
+       {V(3.1f, 3.1f, kAny), V(3.3f, 3.1f, kAny), V(3.2f, 3.3f, kAny)},
+       {0, 1, 2}},
       {"degenerate: a line", {0, 0, 20, 20}, {V(1, 1, kAny), V(10, 10, kAny), V(19, 19, kAny)}, {0, 1, 2}},
-      {"degenerate: a point", {0, 0, 20, 20}, {V(5.5f, 5.5f, kAny), V(5.5f, 5.5f, kAny), V(5.5f, 5.5f, kAny)}, {0, 1, 2}},
+      {"degenerate: a point",
+       {0, 0, 20, 20},
+       {V(5.5f, 5.5f, kAny), V(5.5f, 5.5f, kAny), V(5.5f, 5.5f, kAny)},
+       {0, 1, 2}},
       {"wholly off the layer", {100, 100, 30, 30}, {V(0, 0, kAny), V(50, 0, kAny), V(0, 50, kAny)}, {0, 1, 2}},
-      {"far larger than the layer", {10, 20, 32, 24}, {V(-500, -400, kAny, -3, -2), V(900, -500, kAny, 4, -2), V(-500, 900, kAny, -3, 5)}, {0, 1, 2}},
-      {"partly off the left and top", {0, 0, 24, 24}, {V(-7.3f, -5.1f, kAny, 0, 0), V(20.2f, -3, kAny, 1, 0), V(-2, 19.8f, kAny, 0, 1)}, {0, 1, 2}},
-      {"partly off the right and bottom", {0, 0, 24, 24}, {V(6, 9, kAny, 0, 0), V(31, 12, kAny, 1, 0), V(14, 33, kAny, 0.3f, 1)}, {0, 1, 2}},
-      {"layer away from the origin", {300, 700, 40, 40}, {V(301.2f, 702.7f, kAny, 0, 0), V(338.9f, 705, kAny, 1, 0.2f), V(310, 739.1f, kAny, 0.1f, 1)}, {0, 1, 2}},
-      {"negative frame positions", {-40, -30, 40, 40}, {V(-39.2f, -28.6f, kAny, 0, 0), V(-2.1f, -25, kAny, 1, 0), V(-20, 8.7f, kAny, 0.5f, 1)}, {0, 1, 2}},
-      {"picture stretched past its edges", {0, 0, 40, 40}, {V(1, 1, kAny, -0.6f, -0.4f), V(39, 2, kAny, 1.7f, -0.3f), V(20, 39, kAny, 0.5f, 1.9f)}, {0, 1, 2}},
-      {"picture mirrored", {0, 0, 40, 40}, {V(1, 1, kAny, 1, 1), V(39, 1, kAny, 0, 1), V(39, 39, kAny, 0, 0), V(1, 39, kAny, 1, 0)}, {0, 1, 2, 0, 2, 3}},
-      {"one texel magnified", {0, 0, 40, 40}, {V(0, 0, kAny, 0.5f, 0.5f), V(40, 0, kAny, 0.52f, 0.5f), V(0, 40, kAny, 0.5f, 0.53f)}, {0, 1, 2}},
-      {"picture shrunk many times", {0, 0, 12, 12}, {V(0, 0, kAny, 0, 0), V(12, 0, kAny, 9, 0), V(0, 12, kAny, 0, 7)}, {0, 1, 2}},
+      {"far larger than the layer",
+       {10, 20, 32, 24},
+       {V(-500, -400, kAny, -3, -2), V(900, -500, kAny, 4, -2), V(-500, 900, kAny, -3, 5)},
+       {0, 1, 2}},
+      {"partly off the left and top",
+       {0, 0, 24, 24},
+       {V(-7.3f, -5.1f, kAny, 0, 0), V(20.2f, -3, kAny, 1, 0), V(-2, 19.8f, kAny, 0, 1)},
+       {0, 1, 2}},
+      {"partly off the right and bottom",
+       {0, 0, 24, 24},
+       {V(6, 9, kAny, 0, 0), V(31, 12, kAny, 1, 0), V(14, 33, kAny, 0.3f, 1)},
+       {0, 1, 2}},
+      {"layer away from the origin",
+       {300, 700, 40, 40},
+       {V(301.2f, 702.7f, kAny, 0, 0), V(338.9f, 705, kAny, 1, 0.2f), V(310, 739.1f, kAny, 0.1f, 1)},
+       {0, 1, 2}},
+      {"negative frame positions",
+       {-40, -30, 40, 40},
+       {V(-39.2f, -28.6f, kAny, 0, 0), V(-2.1f, -25, kAny, 1, 0), V(-20, 8.7f, kAny, 0.5f, 1)},
+       {0, 1, 2}},
+      {"picture stretched past its edges",
+       {0, 0, 40, 40},
+       {V(1, 1, kAny, -0.6f, -0.4f), V(39, 2, kAny, 1.7f, -0.3f), V(20, 39, kAny, 0.5f, 1.9f)},
+       {0, 1, 2}},
+      {"picture mirrored",
+       {0, 0, 40, 40},
+       {V(1, 1, kAny, 1, 1), V(39, 1, kAny, 0, 1), V(39, 39, kAny, 0, 0), V(1, 39, kAny, 1, 0)},
+       {0, 1, 2, 0, 2, 3}},
+      {"one texel magnified",
+       {0, 0, 40, 40},
+       {V(0, 0, kAny, 0.5f, 0.5f), V(40, 0, kAny, 0.52f, 0.5f), V(0, 40, kAny, 0.5f, 0.53f)},
+       {0, 1, 2}},
+      {"picture shrunk many times",
+       {0, 0, 12, 12},
+       {V(0, 0, kAny, 0, 0), V(12, 0, kAny, 9, 0), V(0, 12, kAny, 0, 7)},
+       {0, 1, 2}},
       {"empty layer", {5, 5, 0, 10}, {V(0, 0, kAny), V(20, 0, kAny), V(0, 20, kAny)}, {0, 1, 2}},
-      {"vertices a sixteenth apart", {0, 0, 4, 4}, {V(1.5f, 1.5f, kAny), V(1.5625f, 1.5f, kAny), V(1.5f, 1.5625f, kAny)}, {0, 1, 2}},
+      {"vertices a sixteenth apart",
+       {0, 0, 4, 4},
+       {V(1.5f, 1.5f, kAny), V(1.5625f, 1.5f, kAny), V(1.5f, 1.5625f, kAny)},
+       {0, 1, 2}},
   };
   // Many overlapping triangles at random, in both windings, some through the layer's edges.
   std::mt19937 random(7);
@@ -201,7 +265,8 @@ TEST(MeshLayerOracle, BlendingIntoAFrameGivesTheRulesPixelsThroughAnyPart) {
   MeshLayer layer;
   layer.Begin(bounds);
   layer.Draw(moved, pile.indices, picture.surface);
-  for (const SDL_Rect& part : {SDL_Rect{0, 0, 80, 80}, SDL_Rect{20, 15, 13, 40}, SDL_Rect{60, 60, 30, 30}, SDL_Rect{0, 0, 5, 5}}) {
+  for (const SDL_Rect& part :
+       {SDL_Rect{0, 0, 80, 80}, SDL_Rect{20, 15, 13, 40}, SDL_Rect{60, 60, 30, 30}, SDL_Rect{0, 0, 5, 5}}) {
     std::vector<uint32_t> want(80 * 80), got;
     // Frames whose top byte is unused (anything) as well as opaque ones.
     for (size_t i = 0; i < want.size(); ++i) want[i] = uint32_t(i * 2654435761u) | (i % 3 ? 0xFF000000u : 0);
@@ -236,28 +301,37 @@ TEST(MeshLayerOracle, WildTrianglesStayInsideTheLayerAndThePicture) {
     layer.BlendOnto(reinterpret_cast<uint8_t*>(frame.data()), 48 * 4, {0, 0, 48, 48});
     for (int y = 0; y < 48; ++y)
       for (int x = 0; x < 48; ++x)
-        if (x >= 32 || y >= 32) ASSERT_EQ(frame[size_t(y * 48 + x)], 0xFF102030u) << "case " << i << " at " << x << "," << y;
+        if (x >= 32 || y >= 32)
+          ASSERT_EQ(frame[size_t(y * 48 + x)], 0xFF102030u) << "case " << i << " at " << x << "," << y;
   }
 }
 
 // A kept layer is the mesh's only while every byte it was drawn from is the same.
 TEST(KeptMeshLayers, ALayerIsKeptOnlyForTheSameMeshInTheSamePlace) {
   Picture picture, other;
-  const std::vector<DrawVertex> mesh = {{{1, 1}, {255, 255, 255, 255}, {0, 0}}, {{30, 2}, {255, 255, 255, 255}, {1, 0}},
+  const std::vector<DrawVertex> mesh = {{{1, 1}, {255, 255, 255, 255}, {0, 0}},
+                                        {{30, 2}, {255, 255, 255, 255}, {1, 0}},
                                         {{15, 28}, {255, 255, 255, 255}, {0.5f, 1}}};
   const std::vector<int> triangle = {0, 1, 2};
   const PixelBox bounds{0, 0, 32, 32};
   struct Change {
     const char* name;
-    std::function<void(std::vector<DrawVertex>&, std::vector<int>&, PixelBox&, TextureRef&, const SDL_Surface*&, size_t&)> apply;
+    std::function<void(std::vector<DrawVertex>&, std::vector<int>&, PixelBox&, TextureRef&, const SDL_Surface*&,
+                       size_t&)>
+        apply;
     bool kept;
   };
   const Change kChanges[] = {
       {"nothing", [](auto&, auto&, auto&, auto&, auto&, auto&) {}, true},
-      {"a vertex a hair away", [](auto& v, auto&, auto&, auto&, auto&, auto&) { v[1].position.x = std::nextafter(30.0f, 31.0f); }, false},
+      {"a vertex a hair away",
+       [](auto& v, auto&, auto&, auto&, auto&, auto&) { v[1].position.x = std::nextafter(30.0f, 31.0f); }, false},
       {"a vertex's alpha", [](auto& v, auto&, auto&, auto&, auto&, auto&) { v[2].color.a = 254; }, false},
       {"a texture coordinate", [](auto& v, auto&, auto&, auto&, auto&, auto&) { v[0].tex_coord.y = 0.01f; }, false},
-      {"the winding", [](auto&, auto& i, auto&, auto&, auto&, auto&) { i = {0, 2, 1}; }, false},
+      {"the winding",
+       [](auto&, auto& i, auto&, auto&, auto&, auto&) {
+         i = {0, 2, 1};
+       },
+       false},
       {"one more triangle", [](auto&, auto& i, auto&, auto&, auto&, auto&) { i = {0, 1, 2, 0, 1, 2}; }, false},
       {"the bounds", [](auto&, auto&, auto& b, auto&, auto&, auto&) { b.w = 31; }, false},
       {"the texture", [](auto&, auto&, auto&, auto& t, auto&, auto&) { t = TextureRef{9}; }, false},

@@ -28,12 +28,15 @@ TEST(MeshLayer, AQuadSplitAlongItsDiagonalDrawsEveryPixelOnce) {
     layer.Begin(bounds);
     // A square whose diagonal runs through pixel centres, and a skewed quad off the pixel grid.
     const std::vector<SDL_Vertex> quad =
-        turned ? std::vector<SDL_Vertex>{V(5.37f, 5, kHalfRed), V(35, 7.37f, kHalfRed), V(32.63f, 35, kHalfRed), V(6, 30.63f, kHalfRed)}
-               : std::vector<SDL_Vertex>{V(4, 4, kHalfRed), V(36, 4, kHalfRed), V(36, 36, kHalfRed), V(4, 36, kHalfRed)};
+        turned
+            ? std::vector<SDL_Vertex>{V(5.37f, 5, kHalfRed), V(35, 7.37f, kHalfRed), V(32.63f, 35, kHalfRed),
+                                      V(6, 30.63f, kHalfRed)}
+            : std::vector<SDL_Vertex>{V(4, 4, kHalfRed), V(36, 4, kHalfRed), V(36, 36, kHalfRed), V(4, 36, kHalfRed)};
     layer.Draw(quad, std::vector<int>{0, 1, 2, 0, 2, 3}, nullptr);
     const uint32_t* pixels = layer.Finish();
     for (int y = 10; y < 30; ++y)
-      for (int x = 10; x < 30; ++x) ASSERT_EQ(At(pixels, bounds, x, y), 0x80FF0000u) << x << "," << y << " turned " << turned;
+      for (int x = 10; x < 30; ++x)
+        ASSERT_EQ(At(pixels, bounds, x, y), 0x80FF0000u) << x << "," << y << " turned " << turned;
     EXPECT_EQ(At(pixels, bounds, 2, 2), 0u);
     EXPECT_EQ(At(pixels, bounds, 38, 38), 0u);
   }
@@ -49,10 +52,8 @@ TEST(MeshLayer, BothWindingsCoverTheSamePixels) {
     layer.Draw(std::vector<SDL_Vertex>{V(2.5f, 3, blue), V(27, 9.2f, blue), V(11, 26.6f, blue)}, order, nullptr);
     const uint32_t* pixels = layer.Finish();
     std::vector<uint32_t> frame(pixels, pixels + 30 * 30);
-    if (first.empty())
-      first = frame;
-    else
-      EXPECT_EQ(frame, first);
+    if (first.empty()) first = frame;
+    else EXPECT_EQ(frame, first);
   }
   EXPECT_EQ(first[15 * 30 + 12], 0xFF0000FFu);
 }

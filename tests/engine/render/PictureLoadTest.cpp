@@ -72,9 +72,9 @@ struct Encoding {
   int filters = PNG_FILTER_NONE;
   int colour = PNG_COLOR_TYPE_RGB_ALPHA;
   int interlace = PNG_INTERLACE_NONE;
-  size_t chunk = 8192;          // the most image data one IDAT chunk holds
-  bool gamma_chunk = false;     // an ancillary chunk before the image data
-  bool opaque = false;          // every pixel's alpha full
+  size_t chunk = 8192;       // the most image data one IDAT chunk holds
+  bool gamma_chunk = false;  // an ancillary chunk before the image data
+  bool opaque = false;       // every pixel's alpha full
 };
 
 // A w x h PNG written by libpng as `how` says.
@@ -107,9 +107,7 @@ std::string Encode(int w, int h, const Encoding& how) {
   return ReadBytes(path);
 }
 
-std::string BigEndian(uint32_t v) {
-  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+std::string BigEndian(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
 std::string MakeChunk(const std::string& type, const std::string& data) {
   const std::string typed = type + data;
@@ -122,11 +120,13 @@ std::string MakeChunk(const std::string& type, const std::string& data) {
 std::string Assemble(const std::string& rows, const std::string& after = "") {
   uLongf size = compressBound(uLong(rows.size()));
   std::string packed(size, '\0');
-  compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()));
+  compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(rows.data()),
+           uLong(rows.size()));
   packed.resize(size);
   packed += after;
-  return std::string("\x89PNG\r\n\x1a\n", 8) + MakeChunk("IHDR", BigEndian(3) + BigEndian(2) + std::string("\x08\x06\0\0\0", 5)) +
-         MakeChunk("IDAT", packed) + MakeChunk("IEND", "");
+  return std::string("\x89PNG\r\n\x1a\n", 8) +
+         MakeChunk("IHDR", BigEndian(3) + BigEndian(2) + std::string("\x08\x06\0\0\0", 5)) + MakeChunk("IDAT", packed) +
+         MakeChunk("IEND", "");
 }
 
 // Where the first IDAT chunk's data starts.
@@ -136,7 +136,8 @@ bool HasTransparency(SDL_Surface* s) {
   for (int y = 0; y < s->h; ++y)
     for (int x = 0; x < s->w; ++x) {
       Uint8 r, g, b, a;
-      SDL_GetRGBA(static_cast<const Uint32*>(s->pixels)[size_t(y) * size_t(s->pitch / 4) + size_t(x)], s->format, &r, &g, &b, &a);
+      SDL_GetRGBA(static_cast<const Uint32*>(s->pixels)[size_t(y) * size_t(s->pitch / 4) + size_t(x)], s->format, &r,
+                  &g, &b, &a);
       if (a != 255) return true;
     }
   return false;
@@ -215,8 +216,8 @@ TEST_F(PictureLoadTest, OtherAndDamagedFilesGoToSdlImage) {
   const std::string row(12, '\x40');
   // Under the Paeth filter the second pixel of the second row is as near the pixel above (4) as the
   // one above and to the left (10); the one above wins.
-  const std::string tie = '\0' + std::string(4, 10) + std::string(4, 4) + std::string(4, 0) + '\x04' + std::string(4, 3) +
-                          std::string(8, 0);
+  const std::string tie = '\0' + std::string(4, 10) + std::string(4, 4) + std::string(4, 0) + '\x04' +
+                          std::string(4, 3) + std::string(8, 0);
   struct Case {
     const char* name;
     std::string bytes;
@@ -249,10 +250,8 @@ TEST_F(PictureLoadTest, OtherAndDamagedFilesGoToSdlImage) {
       EXPECT_EQ(loaded, nullptr);
       continue;
     }
-    if (c.plain)
-      ExpectLoadedAs(loaded.get(), theirs.get());
-    else
-      ExpectSameSurface(loaded.get(), theirs.get());
+    if (c.plain) ExpectLoadedAs(loaded.get(), theirs.get());
+    else ExpectSameSurface(loaded.get(), theirs.get());
   }
   EXPECT_EQ(Surface(LoadPicture(TempFile("missing.png").string())), nullptr);
 }

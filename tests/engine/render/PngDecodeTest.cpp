@@ -44,11 +44,13 @@ TEST_F(PngDecodeTest, AHeaderIsBoundedBeforeThePixelsAreDecoded) {
   };
   const Case cases[] = {
       {"a small picture", good, "", ""},
-      {"sixty thousand pixels a side", WithSize(good, 60000, 60000), "claims 60000 x 60000 pixels", "claims 60000 x 60000"},
+      {"sixty thousand pixels a side", WithSize(good, 60000, 60000), "claims 60000 x 60000 pixels",
+       "claims 60000 x 60000"},
       {"one side too long", WithSize(good, 4, kLargestPictureSide + 1), "claims 4 x 8193 pixels", "claims 4 x 8193"},
       {"no pixels", WithSize(good, 0, 3), "claims 0 x 3 pixels", "claims 0 x 3"},
       {"cut after the header", good.substr(0, 40), "", "cannot be decoded"},
-      {"cut inside the header", good.substr(0, 20), "cut short: 20 bytes, less than a PNG's header (24)", "cut short: 20 bytes"},
+      {"cut inside the header", good.substr(0, 20), "cut short: 20 bytes, less than a PNG's header (24)",
+       "cut short: 20 bytes"},
       {"cut inside the signature", good.substr(0, 5), "cut short: 5 bytes", "cut short: 5 bytes"},
       {"text", "not a picture at all, not even close", "not a PNG file", "not a PNG file"},
       {"short text", "GIF89a", "not a PNG file", "not a PNG file"},
@@ -88,7 +90,8 @@ TEST_F(PngDecodeTest, AnOversizedPictureIsRefusedWithOneLine) {
   renderer.Draw();
   renderer.Draw();
   ASSERT_EQ(log.Count(LogLevel::Error), 2);
-  for (const LogLine& line : log.lines()) EXPECT_NE(line.text.find("claims 60000 x 60000 pixels"), std::string::npos) << line.text;
+  for (const LogLine& line : log.lines())
+    EXPECT_NE(line.text.find("claims 60000 x 60000 pixels"), std::string::npos) << line.text;
 }
 
 }  // namespace

@@ -8,14 +8,14 @@
 #include "RenderFixture.h"
 #include "engine/anim/SkeletonMesh.h"
 #include "engine/core/Log.h"
-#include "engine/platform/TempDir.h"
 #include "engine/platform/Resources.h"
-#include "engine/render/SdlTextures.h"
+#include "engine/platform/TempDir.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/Overlay.h"
+#include "engine/render/SdlTextures.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/ui/RawImage.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 
 namespace engine::test {
@@ -42,28 +42,68 @@ struct FillCase {
 void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
 
 const FillCase kFillCases[] = {
-    {"radial top clockwise quarter", FillMethod::Radial360, int(FillOriginRadial::Top), 0.25f, true,
+    {"radial top clockwise quarter",
+     FillMethod::Radial360,
+     int(FillOriginRadial::Top),
+     0.25f,
+     true,
      {{50, 50, true}, {50, -50, false}, {-50, -50, false}, {-50, 50, false}}},
-    {"radial top counter clockwise quarter", FillMethod::Radial360, int(FillOriginRadial::Top), 0.25f, false,
+    {"radial top counter clockwise quarter",
+     FillMethod::Radial360,
+     int(FillOriginRadial::Top),
+     0.25f,
+     false,
      {{-50, 50, true}, {50, 50, false}, {-50, -50, false}, {50, -50, false}}},
-    {"radial bottom clockwise half", FillMethod::Radial360, int(FillOriginRadial::Bottom), 0.5f, true,
+    {"radial bottom clockwise half",
+     FillMethod::Radial360,
+     int(FillOriginRadial::Bottom),
+     0.5f,
+     true,
      {{-50, 50, true}, {-50, -50, true}, {50, 50, false}, {50, -50, false}}},
-    {"radial right counter clockwise three quarters", FillMethod::Radial360, int(FillOriginRadial::Right), 0.75f, false,
+    {"radial right counter clockwise three quarters",
+     FillMethod::Radial360,
+     int(FillOriginRadial::Right),
+     0.75f,
+     false,
      {{50, 50, true}, {-50, 50, true}, {-50, -50, true}, {50, -50, false}}},
-    {"radial left clockwise quarter", FillMethod::Radial360, int(FillOriginRadial::Left), 0.25f, true,
+    {"radial left clockwise quarter",
+     FillMethod::Radial360,
+     int(FillOriginRadial::Left),
+     0.25f,
+     true,
      {{-50, 50, true}, {50, 50, false}, {-50, -50, false}}},
     // An eighth from the top ends on the top-right corner: the edge is the diagonal, not an arc.
-    {"radial eighth ends on the diagonal", FillMethod::Radial360, int(FillOriginRadial::Top), 0.125f, true,
+    {"radial eighth ends on the diagonal",
+     FillMethod::Radial360,
+     int(FillOriginRadial::Top),
+     0.125f,
+     true,
      {{60, 95, true}, {90, 97, true}, {95, 85, false}, {60, 40, false}, {40, 60, true}, {-5, 60, false}}},
     // 0.3 of a turn from the top: the edge leaves the centre at 108 degrees clockwise, i.e. 18 below
     // the horizontal, and meets the right edge at 100 * tan(18) = 32.5 pixels below the middle.
-    {"radial edge crosses the right side exactly", FillMethod::Radial360, int(FillOriginRadial::Top), 0.3f, true,
+    {"radial edge crosses the right side exactly",
+     FillMethod::Radial360,
+     int(FillOriginRadial::Top),
+     0.3f,
+     true,
      {{97, -30, true}, {97, -35, false}, {50, -14, true}, {50, -19, false}}},
-    {"horizontal from the left", FillMethod::Horizontal, int(FillOrigin::Left), 0.5f, false,
+    {"horizontal from the left",
+     FillMethod::Horizontal,
+     int(FillOrigin::Left),
+     0.5f,
+     false,
      {{-50, 0, true}, {-5, 90, true}, {5, 0, false}, {50, 0, false}}},
-    {"horizontal from the right", FillMethod::Horizontal, int(FillOrigin::Right), 0.25f, false,
+    {"horizontal from the right",
+     FillMethod::Horizontal,
+     int(FillOrigin::Right),
+     0.25f,
+     false,
      {{60, 0, true}, {40, 0, false}}},
-    {"vertical from the top", FillMethod::Vertical, int(FillOriginVertical::Top), 0.25f, false,
+    {"vertical from the top",
+     FillMethod::Vertical,
+     int(FillOriginVertical::Top),
+     0.25f,
+     false,
      {{0, 60, true}, {0, 40, false}, {0, -60, false}}},
     {"nothing filled", FillMethod::Radial360, 0, 0.0f, true, {{50, 50, false}, {-50, -50, false}}},
 };
@@ -190,7 +230,9 @@ TEST_F(SdlRendererTest, ACharacterTheFontLacksIsReportedOnceNamingTheText) {
   auto* text = n->AddComponent<Text>();
   text->text = "Close \U0010FFFD";
   text->font_size = 60;
-  Overlays::Of(engine).Add(this, 0, [](OverlayPainter& p) { p.DrawText("\U0010FFFD and \U0010FFFE", {0, 0, 540, 60}, 30, {1, 1, 1, 1}); });
+  Overlays::Of(engine).Add(this, 0, [](OverlayPainter& p) {
+    p.DrawText("\U0010FFFD and \U0010FFFE", {0, 0, 540, 60}, 30, {1, 1, 1, 1});
+  });
   for (int frame = 0; frame < 3; ++frame) renderer.Draw();
   text->font_size = 90;  // another size is no new report
   renderer.Draw();
@@ -255,7 +297,8 @@ TEST_F(SdlRendererTest, OnePixelNotFullyOpaqueMakesAPictureBlend) {
   const Rgb blue{0, 0, 255};  // what a plain copy of the pixel would leave
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " alpha " << c.alpha);
-    const std::string path = WritePng("spot" + std::to_string(c.x) + "_" + std::to_string(c.alpha) + ".png", 40, 40, blue);
+    const std::string path =
+        WritePng("spot" + std::to_string(c.x) + "_" + std::to_string(c.alpha) + ".png", 40, 40, blue);
     SDL_Surface* s = IMG_Load(path.c_str());
     ASSERT_NE(s, nullptr);
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -304,9 +347,13 @@ TEST_F(SdlRendererTest, RawImageShowsThePartOfTheTextureInItsUvRect) {
 
 TEST(UiFont, Utf8DecodesAndDamagedBytesBecomeReplacements) {
   EXPECT_EQ(DecodeUtf8("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"), (std::u32string{U'a', 0xE9, 0x20AC, 0x1F600}));
-  EXPECT_EQ(DecodeUtf8("\xff" "b"), (std::u32string{0xFFFD, U'b'}));
+  EXPECT_EQ(DecodeUtf8("\xff"
+                       "b"),
+            (std::u32string{0xFFFD, U'b'}));
   EXPECT_EQ(DecodeUtf8("\xe2\x82"), (std::u32string{0xFFFD, 0xFFFD}));  // cut short at the end
-  EXPECT_EQ(DecodeUtf8("\xc3" "b"), (std::u32string{0xFFFD, U'b'}));
+  EXPECT_EQ(DecodeUtf8("\xc3"
+                       "b"),
+            (std::u32string{0xFFFD, U'b'}));
 }
 
 TEST(UiFont, OverrideWinsAndTheDefaultIsFound) {

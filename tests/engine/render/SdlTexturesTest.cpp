@@ -75,8 +75,7 @@ class SdlTexturesTest : public ::testing::Test {
   std::vector<uint32_t> PixelsOf(const SDL_Surface* s) {
     std::vector<uint32_t> pixels;
     for (int y = 0; y < s->h; ++y)
-      for (int x = 0; x < s->w; ++x)
-        pixels.push_back(static_cast<const uint32_t*>(s->pixels)[y * s->pitch / 4 + x]);
+      for (int x = 0; x < s->w; ++x) pixels.push_back(static_cast<const uint32_t*>(s->pixels)[y * s->pitch / 4 + x]);
     return pixels;
   }
 
@@ -159,7 +158,8 @@ TEST_F(SdlTexturesTest, APictureLetGoIsDecodedAgainToTheSamePixelsInEveryForm) {
                            Form{"premultiplied quarter", 2, true}}) {
     SCOPED_TRACE(form.name);
     auto ask = [&](const std::string& path) {
-      return form.premultiplied ? textures.PremultipliedPixels(path, form.level) : textures.PictureLevel(path, form.level);
+      return form.premultiplied ? textures.PremultipliedPixels(path, form.level)
+                                : textures.PictureLevel(path, form.level);
     };
     auto pixels = [&](TextureRef ref) {
       return form.premultiplied ? PixelsOf(textures.pixels(ref)) : TexelsOf(textures.texture(ref));
@@ -218,8 +218,8 @@ TEST_F(SdlTexturesTest, ACopyAtADrawnSizeComesFromTheHeldTexelsNotTheFile) {
   const TextureRef copy = textures.MakeCopy(ref, {0, 0, kSide, kSide}, kHalf, kHalf);
   ASSERT_TRUE(copy) << "a software target reads the texels back";
   // The copy is the texels' linear stretch.
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(texels.data(), kSide, kSide, 32, kSide * 4,
-                                                           SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* source =
+      SDL_CreateRGBSurfaceWithFormatFrom(texels.data(), kSide, kSide, 32, kSide * 4, SDL_PIXELFORMAT_ARGB8888);
   SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, kHalf, kHalf, 32, SDL_PIXELFORMAT_ARGB8888);
   ASSERT_EQ(SDL_SoftStretchLinear(source, nullptr, expected, nullptr), 0);
   EXPECT_EQ(TexelsOf(textures.texture(copy)), PixelsOf(expected));

@@ -51,7 +51,8 @@ class PictureQuad : public MeshProvider {
   std::span<const MeshBatch> Mesh() const override {
     Color white{1, 1, 1, 1};
     batch_.sprite = picture;
-    batch_.vertices = {{{0, 0}, white, {0, 1}}, {{size, 0}, white, {1, 1}}, {{size, size}, white, {1, 0}}, {{0, size}, white, {0, 0}}};
+    batch_.vertices = {
+        {{0, 0}, white, {0, 1}}, {{size, 0}, white, {1, 1}}, {{size, size}, white, {1, 0}}, {{0, size}, white, {0, 0}}};
     batch_.indices = {0, 1, 2, 0, 2, 3};
     return {&batch_, 1};
   }

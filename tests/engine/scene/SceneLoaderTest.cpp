@@ -80,11 +80,14 @@ class SceneLoaderTest : public ::testing::Test {
     });
   }
 
-  std::unique_ptr<Node> Build(const std::string& text) { return loader.BuildSceneText(text, "scenes/Test.json", problems); }
+  std::unique_ptr<Node> Build(const std::string& text) {
+    return loader.BuildSceneText(text, "scenes/Test.json", problems);
+  }
 
   engine::Engine engine;
   std::map<std::string, std::string> files;
-  engine::SceneLoader loader{engine.classes(), engine.resources(), [this](const std::string& file) -> std::optional<std::string> {
+  engine::SceneLoader loader{engine.classes(), engine.resources(),
+                             [this](const std::string& file) -> std::optional<std::string> {
                                auto it = files.find(file);
                                if (it == files.end()) return std::nullopt;
                                return it->second;
@@ -170,80 +173,109 @@ TEST_F(SceneLoaderTest, EveryProblemIsReportedWithFilePointerAndReason) {
   };
   const std::string file = "scenes/Test.json: ";
   const Case cases[] = {
-      {"not JSON", "{\"nodes\": [", {file + "not valid JSON: [json.exception.parse_error.101] parse error at line 1, column 12: syntax error while "
-              "parsing value - unexpected end of input; expected '[', '{', or a literal"}},
+      {"not JSON",
+       "{\"nodes\": [",
+       {file + "not valid JSON: [json.exception.parse_error.101] parse error at line 1, column 12: syntax error while "
+               "parsing value - unexpected end of input; expected '[', '{', or a literal"}},
       {"no nodes", R"({"about": "x"})", {file + "missing \"nodes\""}},
       {"unknown top key", R"({"nodes": [], "node": []})", {file + "/node: unknown key"}},
       {"a node without a name", R"([{"active": true}])", {file + "/nodes/0: missing \"name\""}},
-      {"a name with a slash", R"([{"name": "a/b"}])", {file + "/nodes/0/name: expected a name without '/', got \"a/b\""}},
-      {"two siblings of one name", R"([{"name": "A"}, {"name": "A"}])",
+      {"a name with a slash",
+       R"([{"name": "a/b"}])",
+       {file + "/nodes/0/name: expected a name without '/', got \"a/b\""}},
+      {"two siblings of one name",
+       R"([{"name": "A"}, {"name": "A"}])",
        {file + "/nodes/1/name: a second node named 'A' among its siblings"}},
-      {"a name three times, apart", R"([{"name": "A"}, {"name": "B"}, {"name": "A", "children": [{"name": "A"}]}, {"name": "A"}])",
+      {"a name three times, apart",
+       R"([{"name": "A"}, {"name": "B"}, {"name": "A", "children": [{"name": "A"}]}, {"name": "A"}])",
        {file + "/nodes/2/name: a second node named 'A' among its siblings",
         file + "/nodes/3/name: a second node named 'A' among its siblings"}},
-      {"an instance named like a sibling", R"([{"name": "Slot"}, {"template": "Prefabs/Slot"}])",
+      {"an instance named like a sibling",
+       R"([{"name": "Slot"}, {"template": "Prefabs/Slot"}])",
        {file + "/nodes/1/name: a second node named 'Slot' among its siblings"}},
-      {"a child named like one its template brings", R"([{"template": "Prefabs/Slot", "children": [{"name": "Extra"}, {"name": "Icon"}]}])",
+      {"a child named like one its template brings",
+       R"([{"template": "Prefabs/Slot", "children": [{"name": "Extra"}, {"name": "Icon"}]}])",
        {file + "/nodes/0/children/1/name: a second node named 'Icon' among its siblings"}},
       {"an unknown node key", R"([{"name": "A", "chidlren": []}])", {file + "/nodes/0/chidlren: unknown key"}},
-      {"a bad transform", R"([{"name": "A", "position": [1], "scale": "big"}])",
+      {"a bad transform",
+       R"([{"name": "A", "position": [1], "scale": "big"}])",
        {file + "/nodes/0/position: expected [x, y] or [x, y, z], got [1]",
         file + "/nodes/0/scale: expected [x, y] or [x, y, z], got \"big\""}},
-      {"an unknown class", R"([{"name": "A", "components": {"Test.Gauj": {}}}])",
+      {"an unknown class",
+       R"([{"name": "A", "components": {"Test.Gauj": {}}}])",
        {file + "/nodes/0/components/Test.Gauj: unknown class 'Test.Gauj'"}},
-      {"an unknown field", R"([{"name": "A", "components": {"Test.Gauge": {"cuont": 1}}}])",
+      {"an unknown field",
+       R"([{"name": "A", "components": {"Test.Gauge": {"cuont": 1}}}])",
        {file + "/nodes/0/components/Test.Gauge/cuont: unknown field of Test.Gauge"}},
-      {"values of the wrong type", R"([{"name": "A", "components": {"Test.Gauge": {"on": 1, "count": 2.5, "label": 3, "at": [1, "y"], "steps": "1"}}}])",
+      {"values of the wrong type",
+       R"([{"name": "A", "components": {"Test.Gauge": {"on": 1, "count": 2.5, "label": 3, "at": [1, "y"], "steps": "1"}}}])",
        {file + "/nodes/0/components/Test.Gauge/on: expected true or false, got 1",
         file + "/nodes/0/components/Test.Gauge/count: expected a whole number, got 2.5",
         file + "/nodes/0/components/Test.Gauge/label: expected a text, got 3",
         file + "/nodes/0/components/Test.Gauge/at: expected [x, y], got [1,\"y\"]",
         file + "/nodes/0/components/Test.Gauge/steps: type must be array, but is string"}},
-      {"a number out of range", R"([{"name": "A", "components": {"Test.Gauge": {"count": 3000000000}}}])",
+      {"a number out of range",
+       R"([{"name": "A", "components": {"Test.Gauge": {"count": 3000000000}}}])",
        {file + "/nodes/0/components/Test.Gauge/count: out of range, got 3000000000"}},
-      {"numbers past the largest float", R"([{"name": "A", "position": [1e39, 0], "rotation": -1e300,
+      {"numbers past the largest float",
+       R"([{"name": "A", "position": [1e39, 0], "rotation": -1e300,
           "components": {"Test.Gauge": {"level": 1e39, "at": [0, 1e39], "steps": [1, 1e39]}}}])",
        {file + "/nodes/0/position: expected [x, y] or [x, y, z], got [1e+39,0]",
         file + "/nodes/0/rotation: expected degrees about z, got -1e+300",
         file + "/nodes/0/components/Test.Gauge/level: out of range, got 1e+39",
         file + "/nodes/0/components/Test.Gauge/at: expected [x, y], got [0,1e+39]",
         file + "/nodes/0/components/Test.Gauge/steps: out of range, got 1e+39"}},
-      {"references to nothing", R"([{"name": "A", "components": {"Test.Gauge": {"target": "A/Nowhere", "list": ["A", 5]}}}])",
+      {"references to nothing",
+       R"([{"name": "A", "components": {"Test.Gauge": {"target": "A/Nowhere", "list": ["A", 5]}}}])",
        {file + "/nodes/0/components/Test.Gauge/target: no node 'A/Nowhere'",
-        file + "/nodes/0/components/Test.Gauge/list/1: expected a node path or {\"node\": path, \"type\": class}, got 5"}},
-      {"a reference to a node without the class", R"([{"name": "A", "components": {"Test.Gauge": {"partner": "B"}}}, {"name": "B"}])",
+        file +
+            "/nodes/0/components/Test.Gauge/list/1: expected a node path or {\"node\": path, \"type\": class}, got 5"}},
+      {"a reference to a node without the class",
+       R"([{"name": "A", "components": {"Test.Gauge": {"partner": "B"}}}, {"name": "B"}])",
        {file + "/nodes/0/components/Test.Gauge/partner: 'B' has no Test.Gauge"}},
-      {"a missing resource", R"([{"name": "A", "components": {"Test.Gauge": {"picture": "art/bgg.png"}}}])",
+      {"a missing resource",
+       R"([{"name": "A", "components": {"Test.Gauge": {"picture": "art/bgg.png"}}}])",
        {file + "/nodes/0/components/Test.Gauge/picture: missing resource 'art/bgg.png'"}},
-      {"a resource outside the content", R"([{"name": "A", "components": {"Test.Gauge": {"picture": "../secret.png"}}}])",
-       {file + "/nodes/0/components/Test.Gauge/picture: not a resource path inside the content folder '../secret.png'"}},
-      {"bad calls", R"([{"name": "A", "components": {"Test.Gauge": {"event": [{"node": "A", "action": "Hide"},
+      {"a resource outside the content",
+       R"([{"name": "A", "components": {"Test.Gauge": {"picture": "../secret.png"}}}])",
+       {file +
+        "/nodes/0/components/Test.Gauge/picture: not a resource path inside the content folder '../secret.png'"}},
+      {"bad calls",
+       R"([{"name": "A", "components": {"Test.Gauge": {"event": [{"node": "A", "action": "Hide"},
           {"node": "A", "action": "SetActive", "argument": 1}, {"node": "A", "action": "Test.Marker.Add"}, {"node": "B", "action": "Test.Gauge.Add"}]}}}, {"name": "B"}])",
        {file + "/nodes/0/components/Test.Gauge/event/0: unknown action 'Hide'",
         file + "/nodes/0/components/Test.Gauge/event/1: SetActive takes true or false",
         file + "/nodes/0/components/Test.Gauge/event/2: the class Test.Marker offers no action 'Add'",
         file + "/nodes/0/components/Test.Gauge/event/3: 'B' has no Test.Gauge"}},
-      {"calls that name no resource", R"([{"name": "A", "components": {"Test.Gauge": {"event": [{"node": "A", "action": "Test.Gauge.Show"},
+      {"calls that name no resource",
+       R"([{"name": "A", "components": {"Test.Gauge": {"event": [{"node": "A", "action": "Test.Gauge.Show"},
           {"node": "A", "action": "Test.Gauge.Show", "argument": "art/bgg.png"}, {"node": "A", "action": "Test.Gauge.Show", "argument": "../x.png"}]}}}])",
        {file + "/nodes/0/components/Test.Gauge/event/0: Test.Gauge.Show takes a resource path",
         file + "/nodes/0/components/Test.Gauge/event/1: missing resource 'art/bgg.png'",
         file + "/nodes/0/components/Test.Gauge/event/2: not a resource path inside the content folder '../x.png'"}},
-      {"a missing template", R"([{"template": "Prefabs/Nothing"}])",
+      {"a missing template",
+       R"([{"template": "Prefabs/Nothing"}])",
        {"prefabs/Nothing.json: cannot be read (the template 'Prefabs/Nothing')",
         file + "/nodes/0/template: the template 'Prefabs/Nothing' cannot be used"}},
-      {"not a template path", R"([{"template": "art/bg.png"}])",
-       {"'art/bg.png' is not a template path (Prefabs/<Name>)", file + "/nodes/0/template: the template 'art/bg.png' cannot be used"}},
-      {"a broken template", R"([{"template": "Prefabs/Broken"}])",
+      {"not a template path",
+       R"([{"template": "art/bg.png"}])",
+       {"'art/bg.png' is not a template path (Prefabs/<Name>)",
+        file + "/nodes/0/template: the template 'art/bg.png' cannot be used"}},
+      {"a broken template",
+       R"([{"template": "Prefabs/Broken"}])",
        {"prefabs/Broken.json: /root/components/Test.Gauge/count: expected a whole number, got \"x\"",
         file + "/nodes/0/template: the template 'Prefabs/Broken' cannot be used"}},
-      {"a cycle of templates", R"([{"template": "Prefabs/A"}])",
+      {"a cycle of templates",
+       R"([{"template": "Prefabs/A"}])",
        {"a cycle of template instances: Prefabs/A -> Prefabs/B -> Prefabs/A",
         "prefabs/B.json: /root/children/0/template: the template 'Prefabs/A' cannot be used",
         "prefabs/A.json: /root/children/0/template: the template 'Prefabs/B' cannot be used",
         file + "/nodes/0/template: the template 'Prefabs/A' cannot be used"}},
-      {"an override of a node the template lacks", R"([{"template": "Prefabs/Slot", "set": {"Icno": {"active": false}}}])",
+      {"an override of a node the template lacks",
+       R"([{"template": "Prefabs/Slot", "set": {"Icno": {"active": false}}}])",
        {file + "/nodes/0/set/Icno: the template 'Prefabs/Slot' has no node 'Icno'"}},
-      {"overrides on a plain node", R"([{"name": "A", "set": {}}])",
+      {"overrides on a plain node",
+       R"([{"name": "A", "set": {}}])",
        {file + "/nodes/0/set: only an instance of a template takes \"set\""}},
   };
   for (const Case& c : cases) {
@@ -257,7 +289,10 @@ TEST_F(SceneLoaderTest, EveryProblemIsReportedWithFilePointerAndReason) {
 
 TEST_F(SceneLoaderTest, ABrokenTemplateIsReportedInFullOnceAndByEveryUse) {
   files["prefabs/Broken.json"] = R"({"root": {"name": "Broken", "components": {"Test.Nope": {}}}})";
-  EXPECT_EQ(Build(R"({"nodes": [{"template": "Prefabs/Broken", "name": "One"}, {"template": "Prefabs/Broken", "name": "Two"}]})"), nullptr);
+  EXPECT_EQ(
+      Build(
+          R"({"nodes": [{"template": "Prefabs/Broken", "name": "One"}, {"template": "Prefabs/Broken", "name": "Two"}]})"),
+      nullptr);
   EXPECT_EQ(problems, (std::vector<std::string>{
                           "prefabs/Broken.json: /root/components/Test.Nope: unknown class 'Test.Nope'",
                           "scenes/Test.json: /nodes/0/template: the template 'Prefabs/Broken' cannot be used",
@@ -266,7 +301,8 @@ TEST_F(SceneLoaderTest, ABrokenTemplateIsReportedInFullOnceAndByEveryUse) {
 }
 
 TEST_F(SceneLoaderTest, ABrokenSceneLeavesTheSceneEmpty) {
-  files["scenes/Home.json"] = R"({"nodes": [{"name": "Fine"}, {"name": "Bad", "components": {"Test.Gauge": {"target": "Nowhere"}}}]})";
+  files["scenes/Home.json"] =
+      R"({"nodes": [{"name": "Fine"}, {"name": "Bad", "components": {"Test.Gauge": {"target": "Nowhere"}}}]})";
   engine::Scene* scene = engine.scenes().CreateScene("Untouched");
   auto fresh = std::make_unique<engine::Scene>("Home", 0);
   EXPECT_FALSE(loader.BuildInto(*fresh, "Home", problems));
@@ -304,12 +340,9 @@ TEST_F(SceneLoaderTest, SceneAndTemplateNamesMapToPlainFiles) {
     std::string scene;
     std::string template_file;
   };
-  const Case cases[] = {{"Home", "scenes/Home.json", ""},
-                        {"Prefabs/ScreenInGame", "", "prefabs/ScreenInGame.json"},
-                        {"Prefabs/../secrets", "", ""},
-                        {"../Home", "", ""},
-                        {"Prefabs/.hidden", "", ""},
-                        {"", "", ""}};
+  const Case cases[] = {{"Home", "scenes/Home.json", ""}, {"Prefabs/ScreenInGame", "", "prefabs/ScreenInGame.json"},
+                        {"Prefabs/../secrets", "", ""},   {"../Home", "", ""},
+                        {"Prefabs/.hidden", "", ""},      {"", "", ""}};
   for (const Case& c : cases) {
     EXPECT_EQ(engine::SceneLoader::SceneFile(c.name), c.scene) << c.name;
     EXPECT_EQ(engine::SceneLoader::TemplateFile(c.name), c.template_file) << c.name;
@@ -338,7 +371,8 @@ TEST_F(SceneLoaderTest, DesignerWiredCallsRunAndFollowTheirNodesIntoCopies) {
   ASSERT_EQ(errors.size(), 1u) << "the call with a bad argument is logged and skipped";
   EXPECT_NE(errors[0].find("'Test.Gauge.Add' on Panel failed"), std::string::npos) << errors[0];
   // The dump shows the calls as the file wrote them, with the copy's paths.
-  EXPECT_EQ(engine::DumpFields(*gauge)["event"][0], (Json{{"node", "Panel/Light"}, {"action", "SetActive"}, {"argument", false}}));
+  EXPECT_EQ(engine::DumpFields(*gauge)["event"][0],
+            (Json{{"node", "Panel/Light"}, {"action", "SetActive"}, {"argument", false}}));
 }
 
 }  // namespace

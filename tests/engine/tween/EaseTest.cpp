@@ -17,11 +17,11 @@ struct EasePoint {
 
 TEST(Ease, KnownValues) {
   const std::vector<EasePoint> points = {
-      {Ease::Linear, 0.25f, 0.25f},  {Ease::Linear, 0.5f, 0.5f},    {Ease::Linear, 0.9f, 0.9f},
-      {Ease::OutQuad, 0.25f, 0.4375f}, {Ease::OutQuad, 0.5f, 0.75f}, {Ease::OutQuad, 0.75f, 0.9375f},
-      {Ease::InQuad, 0.5f, 0.25f},   {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::InOutQuad, 0.75f, 0.875f},
-      {Ease::InCubic, 0.5f, 0.125f}, {Ease::OutCubic, 0.5f, 0.875f}, {Ease::OutSine, 0.5f, 0.70710677f},
-      {Ease::InOutSine, 0.5f, 0.5f}, {Ease::OutExpo, 0.5f, 0.96875f}, {Ease::OutBounce, 0.5f, 0.765625f},
+      {Ease::Linear, 0.25f, 0.25f},    {Ease::Linear, 0.5f, 0.5f},       {Ease::Linear, 0.9f, 0.9f},
+      {Ease::OutQuad, 0.25f, 0.4375f}, {Ease::OutQuad, 0.5f, 0.75f},     {Ease::OutQuad, 0.75f, 0.9375f},
+      {Ease::InQuad, 0.5f, 0.25f},     {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::InOutQuad, 0.75f, 0.875f},
+      {Ease::InCubic, 0.5f, 0.125f},   {Ease::OutCubic, 0.5f, 0.875f},   {Ease::OutSine, 0.5f, 0.70710677f},
+      {Ease::InOutSine, 0.5f, 0.5f},   {Ease::OutExpo, 0.5f, 0.96875f},  {Ease::OutBounce, 0.5f, 0.765625f},
   };
   for (const auto& p : points)
     EXPECT_NEAR(EaseValue(p.ease, p.t), p.expected, 1e-6f) << "ease " << int(p.ease) << " at " << p.t;

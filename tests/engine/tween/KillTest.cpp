@@ -14,7 +14,8 @@ class KillTest : public TweenTest {
 
 TEST_F(KillTest, KillWithoutCompletionRunsNoCallbackAndLeavesTheValue) {
   auto tween = Start(gauge, 5);
-  tweens().DelayedCall(0.5, [this] { ++completes; }, false, gauge);
+  tweens().DelayedCall(
+      0.5, [this] { ++completes; }, false, gauge);
   Frames(10);
   const float value = gauge->value;
   const int updates_before = updates;

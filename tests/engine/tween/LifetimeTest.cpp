@@ -17,7 +17,8 @@ TEST_F(TweenTest, DestroyedTargetsTweenIsDroppedWithoutTouchingIt) {
           {2, 2, 2}, 1.0)
       .OnUpdate([&] { ++callbacks; })
       .OnComplete([&] { ++callbacks; });
-  tweens().DelayedCall(0.5, [&] { ++callbacks; }, false, doomed);
+  tweens().DelayedCall(
+      0.5, [&] { ++callbacks; }, false, doomed);
   Frames(10);
   const int writes_before = writes, callbacks_before = callbacks;
   DestroyImmediate(doomed);  // memory released now: touching it would be a use after free

@@ -79,7 +79,8 @@ TEST_F(TweenTest, TimeScaleZeroFreezesScaledTweensOnly) {
   auto scaled_tween = gauge->TweenTo(tweens(), 1, 1.0);
   auto real_tween = real->TweenTo(tweens(), 1, 1.0).SetUpdate(true);
   tweens().DelayedCall(0.5, [&] { ++scaled_calls; });
-  tweens().DelayedCall(0.5, [&] { ++real_calls; }, /*realtime=*/true);
+  tweens().DelayedCall(
+      0.5, [&] { ++real_calls; }, /*realtime=*/true);
   Frames(6);
   const float frozen_at = gauge->value;
   engine.time().time_scale = 0;

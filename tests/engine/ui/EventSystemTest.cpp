@@ -78,7 +78,7 @@ TEST_F(EventSystemTest, PressDragReleaseAcrossTwoElements) {
   Frame({{PointerAction::Move, kRightCentre}});
   Frame({{PointerAction::Up, kRightCentre}});
 
-  std::vector<std::string> expected{"A:Enter",  "A:Down", "A:BeginDrag", "A:Drag",   "A:Exit",
+  std::vector<std::string> expected{"A:Enter", "A:Down", "A:BeginDrag", "A:Drag",   "A:Exit",
                                     "B:Enter", "A:Drag", "A:Up",        "A:EndDrag"};
   EXPECT_EQ(journal, expected);
 }
@@ -191,9 +191,9 @@ struct GroupCase {
   float alpha;
   bool blocks_raycasts;
   bool interactable;
-  bool parent_blocks;       // a group above the top element's group
+  bool parent_blocks;  // a group above the top element's group
   bool ignore_parent_groups;
-  const char* clicked;      // "Top", "Bottom" or "none"
+  const char* clicked;  // "Top", "Bottom" or "none"
 };
 
 // Parameterised test names and failure messages show the case by its name.
@@ -351,7 +351,8 @@ TEST_F(EventSystemTest, TouchesMadeForKeysGoWhereAFingerWouldAndWaitForAPressToE
   EXPECT_TRUE(events->Tap(kRightCentre));
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(events->Drag(kLeftCentre, kRightCentre));
-  EXPECT_EQ(journal, (std::vector<std::string>{"A:Enter", "A:Down", "A:Exit", "A:BeginDrag", "A:Drag", "A:Up", "A:EndDrag"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"A:Enter", "A:Down", "A:Exit", "A:BeginDrag", "A:Drag", "A:Up", "A:EndDrag"}));
   engine.input().RemoveFilters(this);
   // While a finger is down, no touch is made for a key.
   Frame({{PointerAction::Down, kLeftCentre}});

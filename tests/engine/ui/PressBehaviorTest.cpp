@@ -42,9 +42,13 @@ const SequenceCase kSequences[] = {
      {{Event::Press, Change::Taken, true, true},
       {Event::Cancel, Change::Cancelled, false, false},
       {Event::Release, Change::None, false, false}}},
-    {"hovering without a press", {{Event::Enter, Change::None, false, false}, {Event::Cancel, Change::None, false, false}}},
-    {"a press after a lost release replaces it", {{Event::Press, Change::Taken, true, true}, {Event::Exit, Change::Left, true, false},
-      {Event::Press, Change::Taken, true, true}, {Event::Refused, Change::None, false, false}}},
+    {"hovering without a press",
+     {{Event::Enter, Change::None, false, false}, {Event::Cancel, Change::None, false, false}}},
+    {"a press after a lost release replaces it",
+     {{Event::Press, Change::Taken, true, true},
+      {Event::Exit, Change::Left, true, false},
+      {Event::Press, Change::Taken, true, true},
+      {Event::Refused, Change::None, false, false}}},
 };
 
 TEST(PressBehavior, EachEventChangesWhatItShould) {

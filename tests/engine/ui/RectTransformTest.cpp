@@ -11,8 +11,8 @@ namespace {
 struct LayoutCase {
   const char* name;
   Vec2 anchor_min, anchor_max, pivot, size_delta, anchored_position;
-  Rect expected_rect;     // relative to the pivot
-  Vec2 expected_position; // pivot in the parent's units (from the parent's pivot)
+  Rect expected_rect;      // relative to the pivot
+  Vec2 expected_position;  // pivot in the parent's units (from the parent's pivot)
 };
 
 // Parameterised test names and failure messages show the case by its name.
@@ -20,8 +20,22 @@ void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 // Parent: 400 x 200 with its pivot at its bottom-left corner, so its rect is (0, 0, 400, 200).
 const LayoutCase kLayoutCases[] = {
-    {"centred fixed size", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {0, 0}, {-50, -25, 100, 50}, {200, 100}},
-    {"centred with offset", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {30, -10}, {-50, -25, 100, 50}, {230, 90}},
+    {"centred fixed size",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {100, 50},
+     {0, 0},
+     {-50, -25, 100, 50},
+     {200, 100}},
+    {"centred with offset",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {100, 50},
+     {30, -10},
+     {-50, -25, 100, 50},
+     {230, 90}},
     {"stretch fills", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {-200, -100, 400, 200}, {200, 100}},
     {"stretch with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-40, -20}, {0, 0}, {-180, -90, 360, 180}, {200, 100}},
     {"top-left corner, pivot top-left", {0, 1}, {0, 1}, {0, 1}, {80, 60}, {10, -10}, {0, -60, 80, 60}, {10, 190}},
@@ -52,13 +66,12 @@ TEST_P(RectLayoutTest, RectAndPositionFollowAnchorsPivotAndSize) {
   EXPECT_FLOAT_EQ(child->local_position.y, c.expected_position.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RectLayoutTest, ::testing::ValuesIn(kLayoutCases),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, RectLayoutTest, ::testing::ValuesIn(kLayoutCases), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& ch : n)
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
 
 using RectTransformTest = UiFixture;
 
@@ -155,12 +168,8 @@ struct ConversionCase {
 };
 
 const ConversionCase kConversions[] = {
-    {540, 960, {270, 480}, {0, 0}},
-    {540, 960, {0, 0}, {-540, 960}},
-    {540, 960, {540, 960}, {540, -960}},
-    {540, 960, {135, 720}, {-270, -480}},
-    {800, 600, {400, 300}, {0, 0}},
-    {800, 600, {0, 0}, {-1280, 960}},
+    {540, 960, {270, 480}, {0, 0}},       {540, 960, {0, 0}, {-540, 960}}, {540, 960, {540, 960}, {540, -960}},
+    {540, 960, {135, 720}, {-270, -480}}, {800, 600, {400, 300}, {0, 0}},  {800, 600, {0, 0}, {-1280, 960}},
     {800, 600, {800, 450}, {1280, -480}},
 };
 

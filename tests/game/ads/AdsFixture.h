@@ -92,7 +92,9 @@ class AdsTest : public ::testing::Test {
   bool InterstitialReady() { return mediation().IsInterstitialReady(units().mediation.interstitial_unit); }
   bool RewardedReady() { return mediation().IsRewardedReady(units().mediation.rewarded_unit); }
   // Both mediation full-screen formats loaded.
-  void WaitUntilLoaded() { ASSERT_TRUE(Until([&] { return InterstitialReady() && RewardedReady(); })); }
+  void WaitUntilLoaded() {
+    ASSERT_TRUE(Until([&] { return InterstitialReady() && RewardedReady(); }));
+  }
 
   const services::AdView* FullScreen() { return overlay().full_screen(); }
   // A press and a release on the named overlay target.
@@ -119,13 +121,16 @@ class AdsTest : public ::testing::Test {
     for (auto& [type, f] : records) n += type == "ad" && f.value("event", "") == "close";
     return n;
   }
-  void WaitForReward() { ASSERT_TRUE(Until([&] { return FullScreen() && FullScreen()->rewarded; })); }
+  void WaitForReward() {
+    ASSERT_TRUE(Until([&] { return FullScreen() && FullScreen()->rewarded; }));
+  }
 
   // The ad records of one network and format, as event names in order.
   std::vector<std::string> Events(const std::string& network, const std::string& format) const {
     std::vector<std::string> out;
     for (auto& [type, f] : records)
-      if (type == "ad" && f.value("network", "") == network && f.value("format", "") == format) out.push_back(f["event"]);
+      if (type == "ad" && f.value("network", "") == network && f.value("format", "") == format)
+        out.push_back(f["event"]);
     return out;
   }
   int Count(const std::string& network, const std::string& format, const std::string& event) const {
@@ -154,7 +159,9 @@ class AdsTest : public ::testing::Test {
     for (std::string line; std::getline(in, line);) out.push_back(nlohmann::ordered_json::parse(line));
     return out;
   }
-  bool Logged(const std::string& text) const { return log.Has(engine::LogLevel::Info, text) || log.Has(engine::LogLevel::Error, text); }
+  bool Logged(const std::string& text) const {
+    return log.Has(engine::LogLevel::Info, text) || log.Has(engine::LogLevel::Error, text);
+  }
 
   uint32_t seed = 1;  // the networks' draws; set before SetUp
   testutil::TempDir dir;

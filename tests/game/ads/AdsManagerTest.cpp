@@ -31,7 +31,7 @@ struct GateCase {
   bool ignore_interval;
   bool networks_fill;
   bool test_mode;
-  bool shows;             // an interstitial comes up and the callback waits for it
+  bool shows;  // an interstitial comes up and the callback waits for it
   bool logs_miss_time;
   bool counts_opportunity;  // "af_inters_logicgame" is sent
 };
@@ -40,7 +40,8 @@ class ShowAdUnitGate : public AdsTest, public ::testing::WithParamInterface<Gate
 
 TEST_P(ShowAdUnitGate, DecidesWhetherAnInterstitialShowsAndRunsTheCallbackExactlyOnce) {
   const GateCase& c = GetParam();
-  if (!c.networks_fill) Behaviour({{"mediation", {{"interstitial", {{"fill", 0}}}}}, {"admanager", {{"interstitial", {{"fill", 0}}}}}});
+  if (!c.networks_fill)
+    Behaviour({{"mediation", {{"interstitial", {{"fill", 0}}}}}, {"admanager", {{"interstitial", {{"fill", 0}}}}}});
   Build(c.test_mode);
   if (c.done_ads) facade->SetDone();
   Seconds(1);
@@ -67,13 +68,12 @@ TEST_P(ShowAdUnitGate, DecidesWhetherAnInterstitialShowsAndRunsTheCallbackExactl
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShowAdUnitGate,
-    ::testing::Values(
-        GateCase{"BeforeDoneAds", false, false, false, true, false, false, false, false},
-        GateCase{"Ready", true, false, false, true, false, true, false, true},
-        GateCase{"WithinTheInterval", true, true, false, true, false, false, true, false},
-        GateCase{"IgnoringTheInterval", true, true, true, true, false, true, false, true},
-        GateCase{"NeitherNetworkReady", true, false, false, false, false, false, false, true},
-        GateCase{"TestMode", true, false, false, true, true, false, false, false}),
+    ::testing::Values(GateCase{"BeforeDoneAds", false, false, false, true, false, false, false, false},
+                      GateCase{"Ready", true, false, false, true, false, true, false, true},
+                      GateCase{"WithinTheInterval", true, true, false, true, false, false, true, false},
+                      GateCase{"IgnoringTheInterval", true, true, true, true, false, true, false, true},
+                      GateCase{"NeitherNetworkReady", true, false, false, false, false, false, false, true},
+                      GateCase{"TestMode", true, false, false, true, true, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdsManagerTest, AfterAClosedInterstitialTheNextRequestWaitsOutTheRealTimeInterval) {
@@ -97,9 +97,9 @@ TEST_F(AdsManagerTest, AfterAClosedInterstitialTheNextRequestWaitsOutTheRealTime
   EXPECT_EQ(third.count, 0);
   EXPECT_TRUE(FullScreen());
   EXPECT_EQ(Placements("inter_ad"),
-            (std::vector<std::string>{"InterstitialAdLoadedEvent", "InterstitialAdLoadedEvent_TimeLoad_0", "InterstitialAdClosedEvent",
-                                      "InterstitialAdClosedEvent_click_back_home", "InterstitialAdLoadedEvent",
-                                      "InterstitialAdLoadedEvent_TimeLoad_0"}));
+            (std::vector<std::string>{"InterstitialAdLoadedEvent", "InterstitialAdLoadedEvent_TimeLoad_0",
+                                      "InterstitialAdClosedEvent", "InterstitialAdClosedEvent_click_back_home",
+                                      "InterstitialAdLoadedEvent", "InterstitialAdLoadedEvent_TimeLoad_0"}));
 }
 
 // An interval wait that ends while an interstitial is up re-opens the gate; a request then must not
@@ -243,13 +243,16 @@ TEST_P(RewardedNotReady, ShowsTheToastsAndNeverRunsTheCallback) {
   EXPECT_NE(std::find(placements.begin(), placements.end(), GetParam().placement), placements.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RewardedNotReady,
-    ::testing::Values(NotReadyCase{"Online", engine::Reachability::ReachableViaLocalAreaNetwork, {"Ads not ready yet!"},
-                                   "RewardedVideoAdNotReady_InternetReady"},
-                      NotReadyCase{"Offline", engine::Reachability::NotReachable, {"Ads not ready yet!", "No internet connection!"},
-                                   "RewardedVideoAdNotReady_InternetNotReady"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RewardedNotReady,
+                         ::testing::Values(NotReadyCase{"Online",
+                                                        engine::Reachability::ReachableViaLocalAreaNetwork,
+                                                        {"Ads not ready yet!"},
+                                                        "RewardedVideoAdNotReady_InternetReady"},
+                                           NotReadyCase{"Offline",
+                                                        engine::Reachability::NotReachable,
+                                                        {"Ads not ready yet!", "No internet connection!"},
+                                                        "RewardedVideoAdNotReady_InternetNotReady"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- loading with back-off -----------------------------------------------------------------------
 
@@ -270,7 +273,8 @@ TEST_P(LoadBackOff, RetriesAfterTwoFourAndEightSeconds) {
   Build();
   std::vector<int64_t> loads;
   hub().on_record.Subscribe(&loads, [&](std::string_view type, const Json& f) {
-    if (type == "ad" && f.value("format", "") == format && f["event"] == "load") loads.push_back(engine.time().frame_count);
+    if (type == "ad" && f.value("format", "") == format && f["event"] == "load")
+      loads.push_back(engine.time().frame_count);
   });
   Seconds(16);
   ASSERT_GE(loads.size(), 4u);
@@ -322,11 +326,12 @@ TEST_P(InterstitialLoadTime, IsReportedInWholeSecondsOfGameTime) {
   EXPECT_EQ(Placements("inter_ad"), (std::vector<std::string>{"InterstitialAdLoadedEvent", c.placement}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, InterstitialLoadTime,
-                         ::testing::Values(LoadTimeCase{"FiveSeconds", 4.8, 300, "InterstitialAdLoadedEvent_TimeLoad_5"},
-                                           LoadTimeCase{"AMinute", 59.8, 3600, "InterstitialAdLoadedEvent_TimeLoad_60"},
-                                           LoadTimeCase{"WithinASecond", 0.3, 30, "InterstitialAdLoadedEvent_TimeLoad_0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InterstitialLoadTime,
+    ::testing::Values(LoadTimeCase{"FiveSeconds", 4.8, 300, "InterstitialAdLoadedEvent_TimeLoad_5"},
+                      LoadTimeCase{"AMinute", 59.8, 3600, "InterstitialAdLoadedEvent_TimeLoad_60"},
+                      LoadTimeCase{"WithinASecond", 0.3, 30, "InterstitialAdLoadedEvent_TimeLoad_0"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- banner and MREC -----------------------------------------------------------------------------
 
@@ -338,7 +343,8 @@ TEST_F(AdsManagerTest, TheBannerShowsOnceAskedEvenBeforeItExistsAndASecondShowDo
   Frames(2);
   EXPECT_EQ(Count("mediation", "banner", "show"), 1) << "made visible when it was made";
   EXPECT_EQ(Count("mediation", "banner", "impression"), 1);
-  EXPECT_FALSE(log.HasContaining(engine::LogLevel::Warning, "never created")) << "no call on a view that does not exist";
+  EXPECT_FALSE(log.HasContaining(engine::LogLevel::Warning, "never created"))
+      << "no call on a view that does not exist";
   facade->ShowBanner();
   facade->HideBanner();
   facade->HideBanner();
@@ -407,23 +413,31 @@ TEST_F(AdsManagerTest, AnImpressionOf1500MicrosReportsARevenueOf00015ToBothServi
   ASSERT_EQ(impressions.size(), 2u);
   EXPECT_EQ(impressions[0]["name"], "ad_impression");
   EXPECT_EQ(impressions[1]["name"], "ad_impression_abi");
-  const nlohmann::ordered_json expected = {{"ad_platform", kMediationPlatformName}, {"ad_source", "MixStage House"},
-                                           {"ad_unit_name", units().mediation.banner_unit}, {"ad_format", "BANNER"},
-                                           {"value", 0.0015}, {"currency", "USD"}};
+  const nlohmann::ordered_json expected = {{"ad_platform", kMediationPlatformName},
+                                           {"ad_source", "MixStage House"},
+                                           {"ad_unit_name", units().mediation.banner_unit},
+                                           {"ad_format", "BANNER"},
+                                           {"value", 0.0015},
+                                           {"currency", "USD"}};
   for (auto& line : impressions) EXPECT_EQ(line["params"].dump(), expected.dump());
   ASSERT_EQ(revenues.size(), 1u);
   EXPECT_EQ(revenues[0]["monetization_network"], "MixStage House");
   EXPECT_EQ(revenues[0]["mediation_network"], "mediation");
   EXPECT_EQ(revenues[0]["revenue"], 0.0015);
-  const nlohmann::ordered_json values = {{"ad_platform", "mixStageMediation"}, {"ad_source", "MixStage House"},
-                                         {"ad_unit_name", units().mediation.banner_unit}, {"ad_format", "BANNER"},
-                                         {"placement", ""}, {"value", "0.0015"}, {"currency", "USD"}};
+  const nlohmann::ordered_json values = {{"ad_platform", "mixStageMediation"},
+                                         {"ad_source", "MixStage House"},
+                                         {"ad_unit_name", units().mediation.banner_unit},
+                                         {"ad_format", "BANNER"},
+                                         {"placement", ""},
+                                         {"value", "0.0015"},
+                                         {"currency", "USD"}};
   EXPECT_EQ(revenues[0]["params"].dump(), values.dump());
 }
 
 TEST(AdReports, NumbersReadAsTheCulturesDefaultFormatPrintsThem) {
-  const std::vector<std::pair<double, std::string>> cases = {
-      {0.0015, "0.0015"}, {2, "2"}, {0, "0"}, {1.5e-05, "1.5E-05"}, {0.0001, "0.0001"}, {12.25, "12.25"}, {1e15, "1E+15"}, {-0.5, "-0.5"}};
+  const std::vector<std::pair<double, std::string>> cases = {{0.0015, "0.0015"},   {2, "2"},           {0, "0"},
+                                                             {1.5e-05, "1.5E-05"}, {0.0001, "0.0001"}, {12.25, "12.25"},
+                                                             {1e15, "1E+15"},      {-0.5, "-0.5"}};
   for (auto& [value, text] : cases) EXPECT_EQ(FormatCultureNumber(value), text) << value;
   EXPECT_EQ(LowerCamel("MixStageMediation"), "mixStageMediation");
 }

@@ -17,7 +17,9 @@ class AppOpenTest : public AdsTest {
     Build();
     appOpen->isStart = false;
   }
-  void WaitForAd() { ASSERT_TRUE(Until([&] { return appOpen->IsAdAvailable(); })); }
+  void WaitForAd() {
+    ASSERT_TRUE(Until([&] { return appOpen->IsAdAvailable(); }));
+  }
 };
 
 struct AtOnceCase {
@@ -131,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      },
                                      false},
                       ForegroundCase{"DuringStartUp", [](AppOpenTest& t) { t.appOpen->isStart = true; }, false},
-                      ForegroundCase{"ResumeAdsSwitchedOff", [](AppOpenTest&) { AppOpenAdManager::ConfigResumeApp = false; },
-                                     false}),
+                      ForegroundCase{"ResumeAdsSwitchedOff",
+                                     [](AppOpenTest&) { AppOpenAdManager::ConfigResumeApp = false; }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A full-screen advertisement the game opened, and how the player leaves it.
@@ -141,8 +143,7 @@ struct AwayCase {
   std::function<void(AppOpenTest&)> show_and_leave;
 };
 
-class BackFromTheGamesOwnAd : public AppOpenTest,
-                              public ::testing::WithParamInterface<std::tuple<AwayCase, bool>> {};
+class BackFromTheGamesOwnAd : public AppOpenTest, public ::testing::WithParamInterface<std::tuple<AwayCase, bool>> {};
 
 // The device tells of the return to the game and the network of the close in either order: neither
 // brings an app-open advertisement on top of the one just closed, and a later return of the player's
@@ -181,37 +182,36 @@ TEST_P(BackFromTheGamesOwnAd, ShowsNoAppOpenAdvertisementWhicheverComesFirst) {
   EXPECT_EQ(Count("admanager", "app_open", "show"), 1) << "the player's own return";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Orders, BackFromTheGamesOwnAd,
-    ::testing::Combine(
-        ::testing::Values(AwayCase{"Interstitial",
-                                   [](AppOpenTest& t) {
-                                     t.facade->ShowAdUnit(nullptr, "click_theme");
-                                     t.Frames(2);
-                                     t.Close();
-                                   }},
-                          AwayCase{"AdManagersInterstitial",
-                                   [](AppOpenTest& t) {
-                                     t.secondary->ShowAdInter(nullptr);
-                                     t.Frames(2);
-                                     t.Close();
-                                   }},
-                          AwayCase{"RewardedClosedEarly",
-                                   [](AppOpenTest& t) {
-                                     t.facade->ShowRewardVideo(nullptr, "");
-                                     t.Frames(2);
-                                     t.Close();
-                                   }},
-                          AwayCase{"RewardedAfterTheReward",
-                                   [](AppOpenTest& t) {
-                                     t.facade->ShowRewardVideo(nullptr, "");
-                                     t.WaitForReward();
-                                     t.Close();
-                                   }}),
-        ::testing::Bool()),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_CloseFirst" : "_ReturnFirst");
-    });
+INSTANTIATE_TEST_SUITE_P(Orders, BackFromTheGamesOwnAd,
+                         ::testing::Combine(::testing::Values(AwayCase{"Interstitial",
+                                                                       [](AppOpenTest& t) {
+                                                                         t.facade->ShowAdUnit(nullptr, "click_theme");
+                                                                         t.Frames(2);
+                                                                         t.Close();
+                                                                       }},
+                                                              AwayCase{"AdManagersInterstitial",
+                                                                       [](AppOpenTest& t) {
+                                                                         t.secondary->ShowAdInter(nullptr);
+                                                                         t.Frames(2);
+                                                                         t.Close();
+                                                                       }},
+                                                              AwayCase{"RewardedClosedEarly",
+                                                                       [](AppOpenTest& t) {
+                                                                         t.facade->ShowRewardVideo(nullptr, "");
+                                                                         t.Frames(2);
+                                                                         t.Close();
+                                                                       }},
+                                                              AwayCase{"RewardedAfterTheReward",
+                                                                       [](AppOpenTest& t) {
+                                                                         t.facade->ShowRewardVideo(nullptr, "");
+                                                                         t.WaitForReward();
+                                                                         t.Close();
+                                                                       }}),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "_CloseFirst" : "_ReturnFirst");
+                         });
 
 TEST_F(AppOpenTest, ANetworkThatAnswersTwiceCompletesOnceAndKeepsOneAdvertisement) {
   WaitForAd();

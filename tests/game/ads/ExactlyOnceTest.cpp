@@ -154,7 +154,8 @@ TEST_P(ExactlyOnce, EveryCallbackRunsAsPromisedOnTheFrameLoop) {
     }
   }
   // Everything still up is closed; the networks behave again so nothing new fails to close.
-  Behaviour({{"mediation", {{"all", {{"display_fails", false}}}}}, {"admanager", {{"all", {{"display_fails", false}}}}}});
+  Behaviour(
+      {{"mediation", {{"all", {{"display_fails", false}}}}}, {"admanager", {{"all", {{"display_fails", false}}}}}});
   if (!engine.app().suspended()) {
     engine.time().time_scale = 1;
     engine.app().NotifyPause(false);
@@ -177,13 +178,12 @@ TEST_P(ExactlyOnce, EveryCallbackRunsAsPromisedOnTheFrameLoop) {
     ++made[r.kind];
     EXPECT_FALSE(r.off_main) << "request " << id;
     EXPECT_FALSE(r.while_suspended) << "request " << id << " completed while the game was suspended";
-    if (r.kind == Kind::Rewarded)
-      EXPECT_LE(r.runs, 1) << "rewarded request " << id;
-    else
-      EXPECT_EQ(r.runs, 1) << (r.kind == Kind::Unit ? "ShowAdUnit " : "ShowAdIfAvailable ") << id;
+    if (r.kind == Kind::Rewarded) EXPECT_LE(r.runs, 1) << "rewarded request " << id;
+    else EXPECT_EQ(r.runs, 1) << (r.kind == Kind::Unit ? "ShowAdUnit " : "ShowAdIfAvailable ") << id;
   }
   EXPECT_GT(made[Kind::Unit], 0);
-  EXPECT_GT(Count("mediation", "interstitial", "show") + Count("admanager", "interstitial", "show"), 0) << "some were shown";
+  EXPECT_GT(Count("mediation", "interstitial", "show") + Count("admanager", "interstitial", "show"), 0)
+      << "some were shown";
   if (device()) EXPECT_GT(suspended_steps, 0) << "the game was suspended under some advertisement";
 }
 
@@ -225,10 +225,8 @@ TEST_F(RacyHandlerChild, ShowsAnAppOpenAdvertisementWithAnExtraOpenedHandler) {
   // The network's thread enqueues on the queue the frame loop hands it.
   std::shared_ptr<MainThreadDispatcher::Queue> queue = MainThreadDispatcher::CurrentQueue();
   appOpen->ad->on_opened.Subscribe(this, [controller, racy, ran, queue] {
-    if (racy)
-      RacyOpenedHandler(controller);
-    else
-      queue->Enqueue(std::function<void()>([controller] { controller->isShowingAd = true; }));
+    if (racy) RacyOpenedHandler(controller);
+    else queue->Enqueue(std::function<void()>([controller] { controller->isShowingAd = true; }));
     ran->store(true, std::memory_order_relaxed);
   });
   appOpen->ShowAdIfAvailable([] {});

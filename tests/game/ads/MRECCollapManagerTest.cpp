@@ -51,7 +51,7 @@ TEST_P(OverlayTimeline, AlternatesBannerAndOverlayOnItsTimers) {
     m._mrecView = view;
     m._btnClose = close;
   });
-  Frames(1);  // the close button is wired on the first frame
+  Frames(1);                                     // the close button is wired on the first frame
   std::vector<std::pair<double, int>> timeline;  // (time, index): acts first at equal times
   for (size_t i = 0; i < c.acts.size(); ++i) timeline.push_back({c.acts[i].first, int(i)});
   for (size_t i = 0; i < c.checks.size(); ++i) timeline.push_back({c.checks[i].at, 1000 + int(i)});
@@ -76,22 +76,44 @@ TEST_P(OverlayTimeline, AlternatesBannerAndOverlayOnItsTimers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OverlayTimeline,
-    ::testing::Values(
-        TimelineCase{"FiveSecondsEveryHalfMinute", true, true, {{0, Act::Show}},
-                     {{2, true, false, true}, {5.1, false, true, false}, {29.9, false, true, false}, {30.1, true, false, true},
-                      {35.1, false, true, false}}},
-        // The show task still ends at 5 and restarts the wait: back at 30, not 27.
-        TimelineCase{"AnEarlyCloseShowsTheBannerAndTheOverlayReturnsAtThirty", true, true, {{0, Act::Show}, {2, Act::Close}},
-                     {{2.1, false, true, false}, {27.5, false, true, false}, {30.1, true, false, true}}},
-        TimelineCase{"ShowingAgainKeepsItUpFiveSecondsFromTheSecondShow", true, true, {{0, Act::Show}, {3, Act::Show}},
-                     {{5.5, true, false, true}, {8.1, false, true, false}, {32.9, false, true, false}, {33.1, true, false, true}}},
-        TimelineCase{"APopupStopsTheCycleAndItsCloseBringsTheOverlayAtOnce", true, true,
-                     {{0, Act::Show}, {2, Act::Stop}, {40, Act::Show}},
-                     {{2.1, false, false, true}, {39.9, false, false, true}, {40.05, true, false, true}}},
-        TimelineCase{"SwitchedOffRemotelyOnlyTheBannerShows", false, true, {{0, Act::Show}},
-                     {{2, false, true, false}, {31, false, true, false}}},
-        TimelineCase{"WithoutTheMrecTheFrameStaysUpEmptyAndTheBannerHidden", true, false, {{0, Act::Show}},
-                     {{2, true, false, false}, {5.1, false, true, false}}}),
+    ::testing::Values(TimelineCase{"FiveSecondsEveryHalfMinute",
+                                   true,
+                                   true,
+                                   {{0, Act::Show}},
+                                   {{2, true, false, true},
+                                    {5.1, false, true, false},
+                                    {29.9, false, true, false},
+                                    {30.1, true, false, true},
+                                    {35.1, false, true, false}}},
+                      // The show task still ends at 5 and restarts the wait: back at 30, not 27.
+                      TimelineCase{"AnEarlyCloseShowsTheBannerAndTheOverlayReturnsAtThirty",
+                                   true,
+                                   true,
+                                   {{0, Act::Show}, {2, Act::Close}},
+                                   {{2.1, false, true, false}, {27.5, false, true, false}, {30.1, true, false, true}}},
+                      TimelineCase{"ShowingAgainKeepsItUpFiveSecondsFromTheSecondShow",
+                                   true,
+                                   true,
+                                   {{0, Act::Show}, {3, Act::Show}},
+                                   {{5.5, true, false, true},
+                                    {8.1, false, true, false},
+                                    {32.9, false, true, false},
+                                    {33.1, true, false, true}}},
+                      TimelineCase{"APopupStopsTheCycleAndItsCloseBringsTheOverlayAtOnce",
+                                   true,
+                                   true,
+                                   {{0, Act::Show}, {2, Act::Stop}, {40, Act::Show}},
+                                   {{2.1, false, false, true}, {39.9, false, false, true}, {40.05, true, false, true}}},
+                      TimelineCase{"SwitchedOffRemotelyOnlyTheBannerShows",
+                                   false,
+                                   true,
+                                   {{0, Act::Show}},
+                                   {{2, false, true, false}, {31, false, true, false}}},
+                      TimelineCase{"WithoutTheMrecTheFrameStaysUpEmptyAndTheBannerHidden",
+                                   true,
+                                   false,
+                                   {{0, Act::Show}},
+                                   {{2, true, false, false}, {5.1, false, true, false}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class MrecOverlayTest : public AdsTest {};

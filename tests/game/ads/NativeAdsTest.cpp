@@ -93,7 +93,8 @@ TEST_F(NativeSlotTest, FailuresRetryAfterFourThenEightSecondsOfGameTime) {
   Place();
   std::vector<int64_t> loads;
   hub().on_record.Subscribe(&loads, [&](std::string_view type, const Json& f) {
-    if (type == "ad" && f.value("format", "") == "native" && f["event"] == "load" && f.value("unit", "") == units().admanager.native_unit)
+    if (type == "ad" && f.value("format", "") == "native" && f["event"] == "load" &&
+        f.value("unit", "") == units().admanager.native_unit)
       loads.push_back(engine.time().frame_count);
   });
   Seconds(22);

@@ -47,8 +47,8 @@ class RemoteConfigTest : public ::testing::Test {
     RemoteConfigControl* control;
     ServicesBootstrap* bootstrap;
     // `overrides`: the run's "--set RemoteConfigControl.<key>=<value>", bound as a scene does.
-    Run(const std::filesystem::path& data, const std::filesystem::path& settings, std::optional<DependencyStatus> forced,
-        const std::map<std::string, std::string>& overrides = {})
+    Run(const std::filesystem::path& data, const std::filesystem::path& settings,
+        std::optional<DependencyStatus> forced, const std::map<std::string, std::string>& overrides = {})
         : engine({data.string(), "test-device"}) {
       services::ServiceHub& hub = services::ServiceHub::Of(engine);
       hub.wall_clock = [] { return 1767225600.0; };
@@ -58,7 +58,8 @@ class RemoteConfigTest : public ::testing::Test {
       scene = engine.scenes().CreateScene("Home");
       auto made = std::make_unique<RemoteConfigControl>();
       EXPECT_TRUE(engine.settings().ApplyTo(*made).empty());
-      control = static_cast<RemoteConfigControl*>(scene->CreateRoot("RemoteConfigControl")->AddComponent(std::move(made)));
+      control =
+          static_cast<RemoteConfigControl*>(scene->CreateRoot("RemoteConfigControl")->AddComponent(std::move(made)));
       auto* node = scene->CreateRoot("ServicesBootstrap");
       bootstrap = node->AddComponent<ServicesBootstrap>();
       bootstrap->callRate = 0.1f;
@@ -83,8 +84,9 @@ class RemoteConfigTest : public ::testing::Test {
   testutil::TempDir data, settings_dir;
   testing_support::LocalHttpServer server;
   std::mutex mutex;
-  std::string body = "{\"ads_interval_android\": 12.9, \"collap_capping\": -3.5, \"show_mrec\": false, "
-                     "\"localization\": \"true\", \"time_show_collap\": \"7\"}";
+  std::string body =
+      "{\"ads_interval_android\": 12.9, \"collap_capping\": -3.5, \"show_mrec\": false, "
+      "\"localization\": \"true\", \"time_show_collap\": \"7\"}";
 };
 
 TEST_F(RemoteConfigTest, ServicesNeverUsableKeepTheCreationValuesAndNameTheStatus) {
@@ -123,10 +125,12 @@ TEST_F(RemoteConfigTest, RemoteValuesAreConvertedCachedAndUsedByALaterStartWitho
     ASSERT_TRUE(run.StepUntil([&] { return done > 0; }));
     EXPECT_TRUE(run.control->isDataFetched);
     EXPECT_TRUE(log.Has(engine::LogLevel::Info, "Fetch completed successfully!"));
-    EXPECT_TRUE(log.Has(engine::LogLevel::Info, "Remote data loaded and ready (last fetch time 2026-01-01 00:00:00 UTC)."));
+    EXPECT_TRUE(
+        log.Has(engine::LogLevel::Info, "Remote data loaded and ready (last fetch time 2026-01-01 00:00:00 UTC)."));
     EXPECT_EQ(run.control->ads_interval_android, 12);
     EXPECT_EQ(run.control->collap_capping, 30);  // -3 s can be no capping: the key keeps its value
-    EXPECT_TRUE(log.Has(engine::LogLevel::Warning, "RemoteConfig: ignoring the served collap_capping (below 1 s); it stays 30"));
+    EXPECT_TRUE(log.Has(engine::LogLevel::Warning,
+                        "RemoteConfig: ignoring the served collap_capping (below 1 s); it stays 30"));
     EXPECT_EQ(run.control->time_show_collap, 7);
     EXPECT_FALSE(run.control->show_mrec);
     EXPECT_TRUE(run.control->localization);
@@ -175,7 +179,8 @@ TEST_F(RemoteConfigTest, ALaterBootstrapDestroysItsOwnNode) {
 // Warnings of the remote configuration (the services add their own about the test's settings).
 int ConfigWarnings(const engine::LogCapture& log) {
   int n = 0;
-  for (const engine::LogLine& l : log.lines()) n += l.level == engine::LogLevel::Warning && l.text.rfind("RemoteConfig: ", 0) == 0;
+  for (const engine::LogLine& l : log.lines())
+    n += l.level == engine::LogLevel::Warning && l.text.rfind("RemoteConfig: ", 0) == 0;
   return n;
 }
 
@@ -186,10 +191,10 @@ struct Served {
   int reads_as;  // booleans 1 / 0
 };
 const Served kGood[] = {
-    {"appOpenAds", 0, 0},              {"time_load_startapp", 1, 1},      {"ads_interval_android", 12.9, 12},
-    {"collap_on_off", "0", 0},         {"collap_capping", 45, 45},        {"event_on_off", 2, 2},
-    {"localization", "false", 0},      {"show_native", false, 0},         {"show_mrec", 0, 0},
-    {"time_show_collap", "7", 7},      {"time_reload_collap", 40, 40},    {"mrec_collap_on_off", "off", 0},
+    {"appOpenAds", 0, 0},         {"time_load_startapp", 1, 1},   {"ads_interval_android", 12.9, 12},
+    {"collap_on_off", "0", 0},    {"collap_capping", 45, 45},     {"event_on_off", 2, 2},
+    {"localization", "false", 0}, {"show_native", false, 0},      {"show_mrec", 0, 0},
+    {"time_show_collap", "7", 7}, {"time_reload_collap", 40, 40}, {"mrec_collap_on_off", "off", 0},
 };
 
 TEST_F(RemoteConfigTest, AServedValueNoKeyCanMeanKeepsTheLastGoodOneWithOneWarningAndIsNeverCached) {
@@ -199,9 +204,9 @@ TEST_F(RemoteConfigTest, AServedValueNoKeyCanMeanKeepsTheLastGoodOneWithOneWarni
     return doc.dump();
   };
   auto fields = [](const RemoteConfigControl& c) {
-    return std::vector<int>{c.appOpenAds,        c.time_load_startapp, c.ads_interval_android, c.collap_on_off,
-                            c.collap_capping,    c.event_on_off,       c.localization,         c.show_native,
-                            c.show_mrec,         c.time_show_collap,   c.time_reload_collap,   c.mrec_collap_on_off};
+    return std::vector<int>{c.appOpenAds,     c.time_load_startapp, c.ads_interval_android, c.collap_on_off,
+                            c.collap_capping, c.event_on_off,       c.localization,         c.show_native,
+                            c.show_mrec,      c.time_show_collap,   c.time_reload_collap,   c.mrec_collap_on_off};
   };
   std::vector<int> good;
   for (const Served& s : kGood) good.push_back(s.reads_as);
@@ -261,7 +266,8 @@ TEST_F(RemoteConfigTest, AServedValueNoKeyCanMeanKeepsTheLastGoodOneWithOneWarni
     for (const Served& s : kGood) {
       int warnings = 0;
       for (const engine::LogLine& l : log.lines())
-        warnings += l.level == engine::LogLevel::Warning && l.text.find(std::string("served ") + s.key + " (") != std::string::npos;
+        warnings += l.level == engine::LogLevel::Warning &&
+                    l.text.find(std::string("served ") + s.key + " (") != std::string::npos;
       EXPECT_EQ(warnings, 1) << s.key;
     }
   }
@@ -280,7 +286,10 @@ TEST_F(RemoteConfigTest, ARunsOverrideHoldsOverCacheAndServerWhileTheCacheFollow
   {
     engine::LogCapture log;
     Run run(data.path(), Settings(server.Url("/config")), std::nullopt,
-            {{"mrec_collap_on_off", "false"}, {"time_show_collap", "3"}, {"show_mrec", "false"}, {"time_reload_collap", "0"}});
+            {{"mrec_collap_on_off", "false"},
+             {"time_show_collap", "3"},
+             {"show_mrec", "false"},
+             {"time_reload_collap", "0"}});
     int done = 0;
     run.control->OnFetchDone = [&] { ++done; };
     ASSERT_TRUE(run.StepUntil([&] { return done > 0; }));
@@ -289,7 +298,8 @@ TEST_F(RemoteConfigTest, ARunsOverrideHoldsOverCacheAndServerWhileTheCacheFollow
     EXPECT_FALSE(run.control->show_mrec);
     // An override no key can mean is not run with.
     EXPECT_EQ(run.control->time_reload_collap, 25);
-    EXPECT_TRUE(log.Has(engine::LogLevel::Warning, "RemoteConfig: the designer's time_reload_collap (0) is below 1 s; using 25"));
+    EXPECT_TRUE(log.Has(engine::LogLevel::Warning,
+                        "RemoteConfig: the designer's time_reload_collap (0) is below 1 s; using 25"));
     // The cache has the server's values, and the defaults for what it did not serve: not the overrides.
     EXPECT_EQ(run.engine.prefs().GetInt("mrec_collap_on_off", -1), 1);
     EXPECT_EQ(run.engine.prefs().GetInt("time_show_collap", -1), 9);
@@ -321,7 +331,8 @@ TEST_F(RemoteConfigTest, ACachedValueNoKeyCanMeanGivesWayToTheKeysDefault) {
   EXPECT_EQ(run.control->ads_interval_android, 25);
   EXPECT_EQ(run.control->appOpenAds, 1);
   EXPECT_EQ(run.control->collap_capping, 1);  // the shortest capping there is
-  EXPECT_TRUE(log.Has(engine::LogLevel::Warning, "RemoteConfig: the cached time_show_collap (0) is below 1 s; using 5"));
+  EXPECT_TRUE(
+      log.Has(engine::LogLevel::Warning, "RemoteConfig: the cached time_show_collap (0) is below 1 s; using 5"));
   EXPECT_EQ(ConfigWarnings(log), 3);
 }
 

@@ -81,22 +81,28 @@ TEST_F(SecondaryTest, LoadingTheCollapsibleBannerAsksForTheBottomExtraAndHidesTh
   Frames(2);
   std::vector<nlohmann::ordered_json> revenue;
   for (auto& line : AnalyticsFile())
-    if (line["kind"] == "ad_revenue" && line["params"]["ad_unit_name"] == units().admanager.banner_unit) revenue.push_back(line);
+    if (line["kind"] == "ad_revenue" && line["params"]["ad_unit_name"] == units().admanager.banner_unit)
+      revenue.push_back(line);
   ASSERT_EQ(revenue.size(), 1u);
   EXPECT_EQ(revenue[0]["revenue"], 0.0015);
   EXPECT_EQ(revenue[0]["mediation_network"], "admanager");
   const nlohmann::ordered_json values = {{"ad_platform", services::AdManagerNetwork::kAdapterClass},
                                          {"ad_source", services::AdManagerNetwork::kAdSource},
                                          {"ad_unit_name", units().admanager.banner_unit},
-                                         {"ad_format", "BANNER"}, {"placement", ""}, {"value", "0.0015"}, {"currency", "USD"}};
+                                         {"ad_format", "BANNER"},
+                                         {"placement", ""},
+                                         {"value", "0.0015"},
+                                         {"currency", "USD"}};
   EXPECT_EQ(revenue[0]["params"].dump(), values.dump());
 }
 
 TEST_F(SecondaryTest, BannerLoadFailuresReloadAfterTwoFourAndEightSecondsUntilTheRemoteSwitchEndsIt) {
-  Behaviour({{"admanager", {{"collapsible_banner", {{"fail", {{"code", 3}, {"message", "Timeout"}}}, {"load_seconds", 0}}}}}});
+  Behaviour({{"admanager",
+              {{"collapsible_banner", {{"fail", {{"code", 3}, {"message", "Timeout"}}}, {"load_seconds", 0}}}}}});
   std::vector<int64_t> loads;
   hub().on_record.Subscribe(&loads, [&](std::string_view type, const Json& f) {
-    if (type == "ad" && f.value("format", "") == "collapsible_banner" && f["event"] == "load") loads.push_back(engine.time().frame_count);
+    if (type == "ad" && f.value("format", "") == "collapsible_banner" && f["event"] == "load")
+      loads.push_back(engine.time().frame_count);
   });
   secondary->LoadBannerAds();
   Seconds(15);

@@ -82,9 +82,8 @@ struct World {
     facade = Add<AdsManager>("AdsManager", [](AdsManager& a) { a.isDebug = true; });
     appOpen = Add<AppOpenAdManager>("AppOpenAdManager");
     secondary = Add<SecondaryAdsManager>("SecondaryAdsManager", [](SecondaryAdsManager& s) { s.isDebug = true; });
-    service = Add<services::NotificationService>("NotificationService", [](services::NotificationService& s) {
-      s.useDesktop = false;
-    });
+    service = Add<services::NotificationService>("NotificationService",
+                                                 [](services::NotificationService& s) { s.useDesktop = false; });
     // Without a service of its own: it schedules nothing, so the service's events are the test's.
     reminders = Add<NotificationManager>("NotificationManager");
     Add<Framework::AdaptiveResolution>("Main Camera");
@@ -124,8 +123,8 @@ struct World {
 
 bool operator==(const Probe::Seen& a, const Probe::Seen& b) {
   return a.audio == b.audio && a.checker == b.checker && a.facade == b.facade && a.appOpen == b.appOpen &&
-         a.secondary == b.secondary && a.remote == b.remote && a.bootstrap == b.bootstrap && a.reminders == b.reminders &&
-         a.dispatcher == b.dispatcher;
+         a.secondary == b.secondary && a.remote == b.remote && a.bootstrap == b.bootstrap &&
+         a.reminders == b.reminders && a.dispatcher == b.dispatcher;
 }
 
 class EnginesSideBySideTest : public ::testing::Test {

@@ -1,7 +1,7 @@
 // The home scene built from its file with the generated content: the stage opens on its theme with
 // that theme's slots, palette, background and cycle length; the palette check reads the stage file.
-#include <functional>
 #include <gtest/gtest.h>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,9 +20,11 @@
 #include "engine/platform/Settings.h"
 #include "engine/platform/TempDir.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "framework/ui/HoldToScaleButton.h"
 #include "game/app/Content.h"
 #include "game/app/GameClasses.h"
 #include "game/app/HomeScene.h"
@@ -30,8 +32,6 @@
 #include "game/audio/AudioManager.h"
 #include "game/data/CharacterConfigSO.h"
 #include "game/data/ThumbConfigSO.h"
-#include "engine/ui/Button.h"
-#include "framework/ui/HoldToScaleButton.h"
 #include "game/notifications/NotificationManager.h"
 #include "game/stage/MidiController.h"
 #include "game/stage/ScreenInGame.h"
@@ -139,7 +139,8 @@ TEST_P(HomeThemeTest, TheStageOpensOnTheThemeWithItsCardAndSounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, HomeThemeTest,
-                         ::testing::Values(std::pair{ThemeEnum::Theme1, 4.8f}, std::pair{ThemeEnum::Theme4, 5.3333335f}),
+                         ::testing::Values(std::pair{ThemeEnum::Theme1, 4.8f},
+                                           std::pair{ThemeEnum::Theme4, 5.3333335f}),
                          [](const auto& info) { return std::string(NameOf(info.param.first)); });
 
 // With the generated art: once the theme art has registered, every theme's speakers are its own and
@@ -212,7 +213,6 @@ TEST_F(HomeSceneTest, EveryButtonGivesPressFeedbackAndTheRemindersAreWired) {
   EXPECT_TRUE(log_errors.empty()) << log_errors.front();
 }
 
-
 // Copies of the content folder (links to the real files) with one file gone or broken: loading names
 // the file and gives nothing. The catalogue's pictures, the stage's own creatures and the atlases every
 // skeleton draws from are all checked, pictures by their headers.
@@ -222,12 +222,9 @@ TEST_F(HomeSceneTest, AMissingPictureOrABrokenSkeletonStopsTheLoad) {
     std::string file;
     bool remove;  // else its content is replaced by a skeleton without bones (no PNG header either)
   };
-  const Case cases[] = {{"art/Theme2/hat_icon.png", true},
-                        {"skeletons/Theme3/speaker.json", false},
-                        {"art/Theme5/cycle.png", true},
-                        {"art/Theme1/bg.png", false},
-                        {"art/Theme4/speaker_atlas.png", true},
-                        {"art/Theme6/pc_atlas.png", false}};
+  const Case cases[] = {{"art/Theme2/hat_icon.png", true},      {"skeletons/Theme3/speaker.json", false},
+                        {"art/Theme5/cycle.png", true},         {"art/Theme1/bg.png", false},
+                        {"art/Theme4/speaker_atlas.png", true}, {"art/Theme6/pc_atlas.png", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const fs::path copy = fs::temp_directory_path() / ("mixstage-content-" + std::to_string(::getpid()));
@@ -238,12 +235,9 @@ TEST_F(HomeSceneTest, AMissingPictureOrABrokenSkeletonStopsTheLoad) {
     for (const char* part : {"art", "skeletons"})
       for (const auto& entry : fs::recursive_directory_iterator(folder / part)) {
         const fs::path relative = fs::relative(entry.path(), folder);
-        if (entry.is_directory())
-          fs::create_directories(copy / relative);
-        else if (relative != c.file)
-          testing_support::LinkFile(entry.path(), copy / relative);
-        else if (!c.remove)
-          std::ofstream(copy / relative) << R"({"bones": []})";
+        if (entry.is_directory()) fs::create_directories(copy / relative);
+        else if (relative != c.file) testing_support::LinkFile(entry.path(), copy / relative);
+        else if (!c.remove) std::ofstream(copy / relative) << R"({"bones": []})";
       }
     std::vector<std::string> errors;
     EXPECT_FALSE(mixstage::LoadContent(copy, errors));
@@ -262,7 +256,8 @@ TEST_F(HomeSceneTest, TheStageDrawsTheSkeletonsTheContentCheckRead) {
       EXPECT_TRUE(content.skeletons.count(path)) << path;
     }
   for (const auto& sound : content.catalogue.Characters->Characters)
-    if (sound && !sound->SkeletonData.empty()) EXPECT_TRUE(content.skeletons.count(sound->SkeletonData.Path)) << sound->SkeletonData.Path;
+    if (sound && !sound->SkeletonData.empty())
+      EXPECT_TRUE(content.skeletons.count(sound->SkeletonData.Path)) << sound->SkeletonData.Path;
 
   mixstage::AddCheckedSkeletons(engine.resources(), content);
   ASSERT_TRUE(Open(ThemeEnum::Theme1));
@@ -293,12 +288,16 @@ TEST_F(HomeSceneTest, TheContentCheckBuildsEverySceneAndTemplate) {
   for (const auto& entry : fs::directory_iterator(folder / "prefabs"))
     if (entry.path().filename() != "SoundUIItem.json")
       testing_support::LinkFile(entry.path(), copy / "prefabs" / entry.path().filename());
-  std::ofstream(copy / "prefabs" / "SoundUIItem.json") << R"({"root": {"name": "SoundUIItem", "components": {"SoundUIItem": {"_index": "one"}}}})";
+  std::ofstream(copy / "prefabs" / "SoundUIItem.json")
+      << R"({"root": {"name": "SoundUIItem", "components": {"SoundUIItem": {"_index": "one"}}}})";
   problems.clear();
   mixstage::CheckSceneFiles(content.catalogue, copy.path(), problems);
   ASSERT_GE(problems.size(), 2u);
-  EXPECT_EQ(problems[0], "prefabs/SoundUIItem.json: /root/components/SoundUIItem/_index: expected a whole number, got \"one\"");
-  EXPECT_EQ(problems[1], "prefabs/ScreenInGame.json: /root/children/13/children/0/template: the template 'Prefabs/SoundUIItem' cannot be used");
+  EXPECT_EQ(problems[0],
+            "prefabs/SoundUIItem.json: /root/components/SoundUIItem/_index: expected a whole number, got \"one\"");
+  EXPECT_EQ(problems[1],
+            "prefabs/ScreenInGame.json: /root/children/13/children/0/template: the template 'Prefabs/SoundUIItem' "
+            "cannot be used");
 }
 
 // The content check holds every text the program draws against the UI font: the templates', the
@@ -307,7 +306,8 @@ TEST_F(HomeSceneTest, TheContentCheckBuildsEverySceneAndTemplate) {
 TEST_F(HomeSceneTest, TheContentCheckHoldsEveryTextAgainstTheFont) {
   namespace fs = std::filesystem;
   testutil::TempDir copy;
-  for (const char* part : {"audio", "art", "skeletons", "catalogue.json"}) testing_support::LinkEntry(folder / part, copy / part);
+  for (const char* part : {"audio", "art", "skeletons", "catalogue.json"})
+    testing_support::LinkEntry(folder / part, copy / part);
   auto copy_with = [&](const char* part, const std::string& file, const std::string& from, const std::string& to) {
     fs::create_directories(copy / part);
     for (const auto& entry : fs::directory_iterator(folder / part)) {
@@ -340,7 +340,8 @@ TEST_F(HomeSceneTest, TheContentCheckHoldsEveryTextAgainstTheFont) {
   EXPECT_TRUE(has(problems[0], "lacks: U+10FFFD")) << problems[0];
   EXPECT_TRUE(has(problems[1], "scenes/Loading.json: node \"Canvas/")) << problems[1];
   EXPECT_TRUE(has(problems[1], "lacks: U+10FFFE (\U0010FFFE), U+10FFFD (\U0010FFFD)")) << problems[1];
-  EXPECT_TRUE(has(problems[2], "catalogue.json: Thumbs[1] (Index " + std::to_string(card->Index) + "): Name")) << problems[2];
+  EXPECT_TRUE(has(problems[2], "catalogue.json: Thumbs[1] (Index " + std::to_string(card->Index) + "): Name"))
+      << problems[2];
   EXPECT_TRUE(has(problems[2], "lacks: U+10FFFE")) << problems[2];
 
   // A font file that cannot be read is one problem, not a pass; a FIFO is never waited on.
@@ -366,7 +367,10 @@ TEST_F(HomeSceneTest, ThePaletteCheckCountsAndPlacesTheStagesCells) {
   const Case cases[] = {
       {"the shipped palette for the largest theme", 10, -1, {}, {}},
       {"an eleventh sound", 11, -1, {}, {"the stage's palette has 10 cells; the largest theme needs 11"}},
-      {"a cell below the screen", 10, 7, {0, -900},
+      {"a cell below the screen",
+       10,
+       7,
+       {0, -900},
        {"the stage's palette cell 7 at (0, -900) does not fit on the screen; the largest theme needs 10 cells"}},
       {"a cell beyond what is needed may lie anywhere", 9, 9, {2000, 0}, {}},
   };
@@ -399,19 +403,28 @@ TEST_F(HomeSceneTest, TheHitBoxCheckRefusesSlotsWhoseHitBoxesOverlap) {
       {"an anchor moved onto its neighbour's box", [&](ScreenInGame& s) { anchor(s, 1)->anchored_position.x = -300; },
        [] {
          std::vector<std::string> lines;
-         for (int t = 1; t <= 6; ++t) lines.push_back("the stage's Theme" + std::to_string(t) + " slots 0 and 1 have overlapping hit boxes");
+         for (int t = 1; t <= 6; ++t)
+           lines.push_back("the stage's Theme" + std::to_string(t) + " slots 0 and 1 have overlapping hit boxes");
          return lines;
        }()},
-      {"one theme's hit box grown into the next row", [&](ScreenInGame& s) { hitbox(s, 4)->size_delta.y = 600; },
-       {"the stage's Theme4 slots 0 and 4 have overlapping hit boxes", "the stage's Theme4 slots 1 and 4 have overlapping hit boxes",
-        "the stage's Theme4 slots 1 and 5 have overlapping hit boxes", "the stage's Theme4 slots 2 and 5 have overlapping hit boxes",
-        "the stage's Theme4 slots 2 and 6 have overlapping hit boxes", "the stage's Theme4 slots 3 and 6 have overlapping hit boxes"}},
-      {"one theme's hit box wider than the anchors' spacing", [&](ScreenInGame& s) { hitbox(s, 2)->size_delta.x = 300; },
-       {"the stage's Theme2 slots 0 and 1 have overlapping hit boxes", "the stage's Theme2 slots 1 and 2 have overlapping hit boxes",
-        "the stage's Theme2 slots 2 and 3 have overlapping hit boxes", "the stage's Theme2 slots 4 and 5 have overlapping hit boxes",
+      {"one theme's hit box grown into the next row",
+       [&](ScreenInGame& s) { hitbox(s, 4)->size_delta.y = 600; },
+       {"the stage's Theme4 slots 0 and 4 have overlapping hit boxes",
+        "the stage's Theme4 slots 1 and 4 have overlapping hit boxes",
+        "the stage's Theme4 slots 1 and 5 have overlapping hit boxes",
+        "the stage's Theme4 slots 2 and 5 have overlapping hit boxes",
+        "the stage's Theme4 slots 2 and 6 have overlapping hit boxes",
+        "the stage's Theme4 slots 3 and 6 have overlapping hit boxes"}},
+      {"one theme's hit box wider than the anchors' spacing",
+       [&](ScreenInGame& s) { hitbox(s, 2)->size_delta.x = 300; },
+       {"the stage's Theme2 slots 0 and 1 have overlapping hit boxes",
+        "the stage's Theme2 slots 1 and 2 have overlapping hit boxes",
+        "the stage's Theme2 slots 2 and 3 have overlapping hit boxes",
+        "the stage's Theme2 slots 4 and 5 have overlapping hit boxes",
         "the stage's Theme2 slots 5 and 6 have overlapping hit boxes"}},
       {"boxes that only touch", [&](ScreenInGame& s) { anchor(s, 1)->anchored_position.x = -140; }, {}},
-      {"a missing anchor", [](ScreenInGame& s) { s._midiPositions.resize(6); },
+      {"a missing anchor",
+       [](ScreenInGame& s) { s._midiPositions.resize(6); },
        {"the stage has 6 slot anchors before the first missing one; it needs 7"}},
   };
   for (const Case& c : cases) {

@@ -69,10 +69,8 @@ class OpeningContentTest : public ::testing::Test {
   fs::path With(const std::string& relative, const std::string& bytes, bool fifo = false) {
     fs::remove_all(copy);
     testing_support::LinkTree(built, copy, [&](const fs::path& r) { return r == relative; });
-    if (fifo)
-      EXPECT_EQ(::mkfifo((copy / relative).c_str(), 0644), 0);
-    else
-      std::ofstream(copy / relative, std::ios::binary) << bytes;
+    if (fifo) EXPECT_EQ(::mkfifo((copy / relative).c_str(), 0644), 0);
+    else std::ofstream(copy / relative, std::ios::binary) << bytes;
     return copy;
   }
 
@@ -91,14 +89,16 @@ TEST_F(OpeningContentTest, TheFirstScreenReadsTheCardsAndItsThemeAndNoOtherTheme
     const char* name;
     std::optional<ThemeEnum> stage;
   };
-  for (const Case& c : {Case{"the theme selection screen", std::nullopt}, Case{"the stage of Theme3", ThemeEnum::Theme3}}) {
+  for (const Case& c :
+       {Case{"the theme selection screen", std::nullopt}, Case{"the stage of Theme3", ThemeEnum::Theme3}}) {
     SCOPED_TRACE(c.name);
     auto asked = std::make_shared<Asked>();
     std::vector<std::string> errors;
     const std::optional<mixstage::Content> content =
         mixstage::LoadOpeningContent(built, c.stage, Noting(mixstage::MakeStartChecker(built), asked), errors);
     ASSERT_TRUE(content) << ::testing::PrintToString(errors);
-    for (const auto& card : content->catalogue.Thumbs->GetAllData()) EXPECT_TRUE(asked->pictures.count(card->Icon.Path)) << card->Icon.Path;
+    for (const auto& card : content->catalogue.Thumbs->GetAllData())
+      EXPECT_TRUE(asked->pictures.count(card->Icon.Path)) << card->Icon.Path;
     const std::string theme = c.stage ? "/" + std::string(NameOf(*c.stage)) + "/" : "";
     for (const std::string& path : asked->pictures)
       EXPECT_TRUE(path.ends_with("/thumb.png") || (!theme.empty() && path.find(theme) != std::string::npos)) << path;
@@ -148,7 +148,8 @@ TEST_F(OpeningContentTest, ABrokenFileOfAnotherThemeIsFoundByTheWholeCheckWithTh
     auto asked = std::make_shared<Asked>();
     const ContentFileChecker files = mixstage::MakeStartChecker(folder);
     std::vector<std::string> errors;
-    ASSERT_TRUE(mixstage::LoadOpeningContent(folder, ThemeEnum::Theme1, files, errors)) << ::testing::PrintToString(errors);
+    ASSERT_TRUE(mixstage::LoadOpeningContent(folder, ThemeEnum::Theme1, files, errors))
+        << ::testing::PrintToString(errors);
     EXPECT_TRUE(errors.empty());
     EXPECT_FALSE(mixstage::CheckAllContent(folder, files, errors));
     EXPECT_EQ(errors, expected);

@@ -15,15 +15,15 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/OfflineAudioBackend.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Settings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Settings.h"
 #include "engine/platform/TempDir.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/ui/RectTransform.h"
 #include "game/app/Content.h"
 #include "game/app/GameClasses.h"
 #include "game/app/HomeScene.h"
@@ -240,7 +240,8 @@ TEST_P(StageLookTest, ControlsStandOutFromWhatLiesBehindThem) {
       {"remove button", Child(Slot(0), "_rtAnimation/_goButtons/_btnRemove")}};
   int locked = 0;
   for (auto& cell : stage->_soundUIItemList)
-    if (engine::Node* badge = cell->_btnUnlock ? cell->_btnUnlock->node() : nullptr; badge && badge->active_in_hierarchy()) {
+    if (engine::Node* badge = cell->_btnUnlock ? cell->_btnUnlock->node() : nullptr;
+        badge && badge->active_in_hierarchy()) {
       elements.push_back({"locked badge " + cell->node()->name(), badge->Find("Badge")});
       ++locked;
     }
@@ -256,19 +257,67 @@ TEST_P(StageLookTest, ControlsStandOutFromWhatLiesBehindThem) {
 // The figures' heights on the stage before they grew, in canvas units (pixels of a 1080 x 1920
 // frame), each performer in its "idle" pose as the next test measures it: the stage drew a skeleton
 // unit as 0.8 canvas units, so every figure was about the size of one of its 120-unit buttons.
-const std::map<ThemeEnum, std::map<std::string, double>> kHeightsBefore = {
-    {ThemeEnum::Theme1, {{"blue", 176}, {"brown", 133}, {"green", 146}, {"hat", 150}, {"mint", 126}, {"navi", 192},
-                         {"orange", 180}, {"ufo", 131}, {"white", 168}, {"yellow", 140}}},
-    {ThemeEnum::Theme2, {{"blue", 176}, {"brown", 126}, {"green", 146}, {"hat", 151}, {"mint", 126}, {"navi", 179},
-                         {"orange", 180}, {"ufo", 117}, {"white", 168}, {"yellow", 127}}},
-    {ThemeEnum::Theme3, {{"grey", 125}, {"pin", 183}, {"pink", 191}, {"purple", 192}, {"red", 138}, {"sun", 212},
-                         {"tree", 176}, {"white", 168}, {"yellow", 141}}},
-    {ThemeEnum::Theme4, {{"grey", 156}, {"navi", 224}, {"pin", 184}, {"pink", 192}, {"purple", 224}, {"red", 164},
-                         {"robot", 168}, {"tree", 176}, {"ufo", 163}}},
-    {ThemeEnum::Theme5, {{"blue", 177}, {"brown", 126}, {"grey", 123}, {"mint", 126}, {"navi", 190}, {"pc", 134},
-                         {"robot", 169}, {"ufo", 123}}},
-    {ThemeEnum::Theme6, {{"blue", 177}, {"brown", 134}, {"green", 146}, {"grey", 126}, {"mint", 127}, {"pc", 133},
-                         {"purple", 193}, {"sun", 212}, {"tree", 176}}}};
+const std::map<ThemeEnum, std::map<std::string, double>> kHeightsBefore = {{ThemeEnum::Theme1,
+                                                                            {{"blue", 176},
+                                                                             {"brown", 133},
+                                                                             {"green", 146},
+                                                                             {"hat", 150},
+                                                                             {"mint", 126},
+                                                                             {"navi", 192},
+                                                                             {"orange", 180},
+                                                                             {"ufo", 131},
+                                                                             {"white", 168},
+                                                                             {"yellow", 140}}},
+                                                                           {ThemeEnum::Theme2,
+                                                                            {{"blue", 176},
+                                                                             {"brown", 126},
+                                                                             {"green", 146},
+                                                                             {"hat", 151},
+                                                                             {"mint", 126},
+                                                                             {"navi", 179},
+                                                                             {"orange", 180},
+                                                                             {"ufo", 117},
+                                                                             {"white", 168},
+                                                                             {"yellow", 127}}},
+                                                                           {ThemeEnum::Theme3,
+                                                                            {{"grey", 125},
+                                                                             {"pin", 183},
+                                                                             {"pink", 191},
+                                                                             {"purple", 192},
+                                                                             {"red", 138},
+                                                                             {"sun", 212},
+                                                                             {"tree", 176},
+                                                                             {"white", 168},
+                                                                             {"yellow", 141}}},
+                                                                           {ThemeEnum::Theme4,
+                                                                            {{"grey", 156},
+                                                                             {"navi", 224},
+                                                                             {"pin", 184},
+                                                                             {"pink", 192},
+                                                                             {"purple", 224},
+                                                                             {"red", 164},
+                                                                             {"robot", 168},
+                                                                             {"tree", 176},
+                                                                             {"ufo", 163}}},
+                                                                           {ThemeEnum::Theme5,
+                                                                            {{"blue", 177},
+                                                                             {"brown", 126},
+                                                                             {"grey", 123},
+                                                                             {"mint", 126},
+                                                                             {"navi", 190},
+                                                                             {"pc", 134},
+                                                                             {"robot", 169},
+                                                                             {"ufo", 123}}},
+                                                                           {ThemeEnum::Theme6,
+                                                                            {{"blue", 177},
+                                                                             {"brown", 134},
+                                                                             {"green", 146},
+                                                                             {"grey", 126},
+                                                                             {"mint", 127},
+                                                                             {"pc", 133},
+                                                                             {"purple", 193},
+                                                                             {"sun", 212},
+                                                                             {"tree", 176}}}};
 // The slots' idle creature, measured the same way.
 constexpr double kIdleCreatureHeightBefore = 106;
 
@@ -328,7 +377,8 @@ TEST_P(StageLookTest, ControlsStandBesideOrBelowTheFiguresNeverOverThem) {
     for (engine::Node* n : figures) n->SetActive(false);
     for (size_t i = 0; i < count; ++i) Slot(i)->_goMuteActive->SetActive(true), Slot(i)->_goSoloActive->SetActive(true);
     const auto control_masks = PaintedEach(controls);
-    for (size_t i = 0; i < count; ++i) Slot(i)->_goMuteActive->SetActive(false), Slot(i)->_goSoloActive->SetActive(false);
+    for (size_t i = 0; i < count; ++i)
+      Slot(i)->_goMuteActive->SetActive(false), Slot(i)->_goSoloActive->SetActive(false);
     for (engine::Node* n : figures) n->SetActive(true);
     for (size_t i = 0; i < count; ++i) {
       const std::string name = sounds[first + i]->SkeletonData.Path;

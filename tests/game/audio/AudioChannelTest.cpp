@@ -203,7 +203,8 @@ TEST_F(AudioManagerTest, PlayMusicTwiceTakesASecondChannelAndStopMusicStopsOnlyT
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
   During([&] { second = manager->PlayMusic(EMusic::bgm, 1); });
   ASSERT_NE(first, second);
-  EXPECT_TRUE(log.Has(LogLevel::Error, "Maximum music channels reached. Please decrease the number of music channels."));
+  EXPECT_TRUE(
+      log.Has(LogLevel::Error, "Maximum music channels reached. Please decrease the number of music channels."));
   Step(Frames(3));
   EXPECT_TRUE(first->Source->IsPlaying()) << "music loops";
   EXPECT_TRUE(second->Source->IsPlaying());
@@ -221,7 +222,8 @@ TEST_F(AudioManagerTest, TheFiftyFirstSoundLogsTheMaximumAndStillPlays) {
   });
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
   AudioChannel<ESound>* extra = Play(ESound::blue1, 0.01f);
-  EXPECT_TRUE(log.Has(LogLevel::Error, "Maximum sound channels reached. Please decrease the number of sound channels."));
+  EXPECT_TRUE(
+      log.Has(LogLevel::Error, "Maximum sound channels reached. Please decrease the number of sound channels."));
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
   EXPECT_EQ(manager->sound_channels().size(), 51u);
   EXPECT_EQ(std::set<AudioChannel<ESound>*>(channels.begin(), channels.end()).count(extra), 0u);

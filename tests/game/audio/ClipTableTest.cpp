@@ -48,11 +48,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TableCase{"BothComplete", {"bgm"}, {"click", "blue1", "H_Navi0"}, true, true, ""},
         // Letter case counts: "Blue1" is no member ("blue1" and "H_Blue1" are).
-        TableCase{"SoundNameInOtherCase", {"bgm"}, {"click", "Blue1"}, true, false, "the sound clip 'Blue1' is not named exactly after a member of ESound"},
+        TableCase{"SoundNameInOtherCase",
+                  {"bgm"},
+                  {"click", "Blue1"},
+                  true,
+                  false,
+                  "the sound clip 'Blue1' is not named exactly after a member of ESound"},
         TableCase{"SoundNameTwice", {"bgm"}, {"click", "click"}, true, false, "the sound clip 'click' appears twice"},
         // A broken music list leaves the sound table empty too.
-        TableCase{"MusicNameInOtherCase", {"BGM"}, {"click"}, false, false, "the music clip 'BGM' is not named exactly after a member of EMusic"},
-        TableCase{"ResourcePathsCountByTheirLastPart", {"audio/bgm"}, {"audio/click.wav", "audio/blue1.ogg"}, true, true, ""}),
+        TableCase{"MusicNameInOtherCase",
+                  {"BGM"},
+                  {"click"},
+                  false,
+                  false,
+                  "the music clip 'BGM' is not named exactly after a member of EMusic"},
+        TableCase{"ResourcePathsCountByTheirLastPart",
+                  {"audio/bgm"},
+                  {"audio/click.wav", "audio/blue1.ogg"},
+                  true,
+                  true,
+                  ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioManagerTest, ClipNamedInAnotherCaseDoesNotServeTheKey) {
@@ -97,9 +112,10 @@ class ClipFolder : public AudioManagerTest {
 
   std::vector<std::string> Bind(const engine::Json& values) { return engine::BindFields(*manager, values, nullptr); }
 
-  std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
-                                 ("mixstage_game_clips_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) /
+      ("mixstage_game_clips_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+       ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(ClipFolder, DesignerListsOfResourcePathsLoadTheGeneratedClips) {

@@ -82,7 +82,9 @@ TEST_F(CatalogueCheckTest, ShippedCatalogueNamesEachGeneratedFileOnce) {
                             [&](const std::string& p) -> std::optional<std::vector<std::string>> {
                               asked.push_back(p);
                               return std::vector<std::string>{"Sound_1", "Sound_2"};
-                            }, {}, {}};
+                            },
+                            {},
+                            {}};
   std::vector<std::string> problems;
   EXPECT_TRUE(CheckCatalogue(*shipped, problems, &record)) << ::testing::PrintToString(problems);
   std::vector<std::string> sorted = asked;
@@ -143,8 +145,7 @@ const MistakeCase kMistakes[] = {
      "Role must be one of beats, bass, harmony, melody, voices, effects, not 'drums'"},
     {"DuplicateIndex", [](auto& c) { c.sounds[20].Index = c.sounds[18].Index; },
      "duplicate Index (first used by Characters[18])"},
-    {"SoundWithoutTheme", [](auto& c) { c.Find(T::Theme1, "Green").Theme = T::none; },
-     "has no playable theme (none)"},
+    {"SoundWithoutTheme", [](auto& c) { c.Find(T::Theme1, "Green").Theme = T::none; }, "has no playable theme (none)"},
     {"TooFewSounds", [](auto& c) { c.Remove(T::Theme5, "mint1"); }, "Theme5: 9 sounds, needs 10 (the palette's cells)"},
     {"TooManySounds",
      [](auto& c) {
@@ -156,10 +157,13 @@ const MistakeCase kMistakes[] = {
        }
      },
      "Theme1: 13 sounds, needs 10 (the palette's cells)"},
-    {"BandWithoutSecondBeat", [](auto& c) { c.Remove(T::Theme1, "Brown"); }, "Theme1: 1 beats sounds, needs at least 2"},
+    {"BandWithoutSecondBeat", [](auto& c) { c.Remove(T::Theme1, "Brown"); },
+     "Theme1: 1 beats sounds, needs at least 2"},
     {"BandWithoutBass", [](auto& c) { c.Remove(T::Theme3, "Purple1"); }, "Theme3: 0 bass sounds, needs at least 1"},
-    {"TooFewLocks", [](auto& c) { c.Find(T::Theme4, "H_Navi0").IsLock = false; }, "Theme4: 1 locked sounds, needs 2 to 3"},
-    {"TooManyLocks", [](auto& c) { c.Find(T::Theme1, "Brown").IsLock = true; }, "Theme1: 4 locked sounds, needs 2 to 3"},
+    {"TooFewLocks", [](auto& c) { c.Find(T::Theme4, "H_Navi0").IsLock = false; },
+     "Theme4: 1 locked sounds, needs 2 to 3"},
+    {"TooManyLocks", [](auto& c) { c.Find(T::Theme1, "Brown").IsLock = true; },
+     "Theme1: 4 locked sounds, needs 2 to 3"},
     {"FewerFreeSoundsThanSlots",
      [](auto& c) {
        c.Find(T::Theme3, "Grey1").IsLock = true;
@@ -172,10 +176,13 @@ const MistakeCase kMistakes[] = {
        c.Find(T::Theme3, "Pink1").IsLock = true;
      },
      "Theme3: every locked sound is melody"},
-    {"WholeRoleLocked", [](auto& c) { c.Find(T::Theme4, "H_Purple1").IsLock = true; }, "Theme4: every bass sound is locked"},
-    {"ClipUsedNowhere", [](auto& c) { c.Find(T::Theme5, "Pc1").verse2Sound = "Pc1"; }, "clip 'Pc2' is used by no sound"},
+    {"WholeRoleLocked", [](auto& c) { c.Find(T::Theme4, "H_Purple1").IsLock = true; },
+     "Theme4: every bass sound is locked"},
+    {"ClipUsedNowhere", [](auto& c) { c.Find(T::Theme5, "Pc1").verse2Sound = "Pc1"; },
+     "clip 'Pc2' is used by no sound"},
     {"MissingCard", [](auto& c) { c.cards.erase(c.cards.begin() + 3); }, "Theme4: has no theme card"},
-    {"SecondCardForATheme", [](auto& c) { c.cards[4].Theme = T::Theme1; }, "Thumbs[4] (Index 5): a second card for Theme1"},
+    {"SecondCardForATheme", [](auto& c) { c.cards[4].Theme = T::Theme1; },
+     "Thumbs[4] (Index 5): a second card for Theme1"},
     {"CardWithoutName", [](auto& c) { c.cards[0].Name.clear(); }, "Thumbs[0] (Index 1): has no Name"},
     {"CycleOfTheOtherFamily", [](auto& c) { c.cards[1].CycleTime = 4.8f; },
      "Thumbs[1] (Index 2): CycleTime 4.8 does not match the night family's 5.333333 s"},
@@ -183,12 +190,15 @@ const MistakeCase kMistakes[] = {
      "Thumbs[2] (Index 3): Family must be \"day\" or \"night\", not 'dusk'"},
     {"CardArtOffScheme", [](auto& c) { c.cards[5].BG.Path = "art/Theme6/background.png"; },
      "Thumbs[5] (Index 6): BG 'art/Theme6/background.png' should be 'art/Theme6/bg.png'"},
-    {"SkeletonInAnotherTheme", [](auto& c) { c.Find(T::Theme1, "Brown").SkeletonData.Path = "skeletons/Theme2/brown.json"; },
+    {"SkeletonInAnotherTheme",
+     [](auto& c) { c.Find(T::Theme1, "Brown").SkeletonData.Path = "skeletons/Theme2/brown.json"; },
      "SkeletonData 'skeletons/Theme2/brown.json' should be 'skeletons/Theme1/<name>.json' with "
      "a name of a-z, 0-9 and _"},
-    {"PictureOfAnotherPerformer", [](auto& c) { c.Find(T::Theme1, "Brown").IconDisable.Path = "art/Theme1/hat_icon_used.png"; },
+    {"PictureOfAnotherPerformer",
+     [](auto& c) { c.Find(T::Theme1, "Brown").IconDisable.Path = "art/Theme1/hat_icon_used.png"; },
      "IconDisable 'art/Theme1/hat_icon_used.png' should be 'art/Theme1/brown_icon_used.png'"},
-    {"TwoSoundsOneArtName", [](auto& c) { c.Find(T::Theme1, "Hat1").SkeletonData.Path = "skeletons/Theme1/brown.json"; },
+    {"TwoSoundsOneArtName",
+     [](auto& c) { c.Find(T::Theme1, "Hat1").SkeletonData.Path = "skeletons/Theme1/brown.json"; },
      "shares the art name 'brown' with Characters["},
 };
 
@@ -209,15 +219,19 @@ INSTANTIATE_TEST_SUITE_P(Mistakes, CatalogueMistakeTest, ::testing::ValuesIn(kMi
 
 TEST_F(CatalogueCheckTest, GeneratedFileProblemsJoinTheRuleViolations) {
   ASSERT_NE(shipped, nullptr);
-  ContentFileChecker files{[](const std::string& p) { return std::string(p == "art/Theme3/pink_icon.png" ? "cut short" : ""); },
-                           [](const std::string& p) -> std::optional<std::vector<std::string>> {
-                             if (p == "skeletons/Theme6/pc.json") return std::vector<std::string>{"Sound_1"};
-                             return std::vector<std::string>{"Sound_1", "Sound_2"};
-                           }, {}, {}};
+  ContentFileChecker files{
+      [](const std::string& p) { return std::string(p == "art/Theme3/pink_icon.png" ? "cut short" : ""); },
+      [](const std::string& p) -> std::optional<std::vector<std::string>> {
+        if (p == "skeletons/Theme6/pc.json") return std::vector<std::string>{"Sound_1"};
+        return std::vector<std::string>{"Sound_1", "Sound_2"};
+      },
+      {},
+      {}};
   std::vector<std::string> problems;
   EXPECT_FALSE(CheckCatalogue(*shipped, problems, &files));
   EXPECT_THAT(problems, Contains(::testing::EndsWith("IconActive picture 'art/Theme3/pink_icon.png': cut short")));
-  EXPECT_THAT(problems, Contains(::testing::EndsWith("skeleton 'skeletons/Theme6/pc.json' has no animation 'Sound_2'")));
+  EXPECT_THAT(problems,
+              Contains(::testing::EndsWith("skeleton 'skeletons/Theme6/pc.json' has no animation 'Sound_2'")));
   EXPECT_EQ(problems.size(), 2u);
 }
 

@@ -131,17 +131,24 @@ const BrokenCase kBrokenCases[] = {
      "test.json: Characters[0] (Index 1): field 'verse1Sound' must be a sound name"},
     {"DuplicateSoundIndex", [](Json& j) { j["Characters"][1]["Index"] = 1; },
      "test.json: Characters[1] (Index 1): duplicate Index 1 (first used by Characters[0])"},
-    {"DuplicateCardIndex", [](Json& j) { j["Thumbs"].push_back(j["Thumbs"][0]); j["Thumbs"][1]["Theme"] = "Theme2"; },
+    {"DuplicateCardIndex",
+     [](Json& j) {
+       j["Thumbs"].push_back(j["Thumbs"][0]);
+       j["Thumbs"][1]["Theme"] = "Theme2";
+     },
      "test.json: Thumbs[1] (Index 1): duplicate Index 1 (first used by Thumbs[0])"},
     {"UnknownTheme", [](Json& j) { j["Characters"][0]["Theme"] = "Theme7"; },
      "test.json: Characters[0] (Index 1): unknown theme 'Theme7'"},
-    {"NoneTheme", [](Json& j) { j["Thumbs"][0]["Theme"] = "none"; }, "test.json: Thumbs[0] (Index 1): unknown theme 'none'"},
+    {"NoneTheme", [](Json& j) { j["Thumbs"][0]["Theme"] = "none"; },
+     "test.json: Thumbs[0] (Index 1): unknown theme 'none'"},
     {"ThemeCaseMatters", [](Json& j) { j["Characters"][0]["Theme"] = "theme1"; },
      "test.json: Characters[0] (Index 1): unknown theme 'theme1'"},
     {"MissingField", [](Json& j) { j["Characters"][1].erase("verse2Sound"); },
      "test.json: Characters[1] (Index 2): missing field 'verse2Sound'"},
-    {"MissingIndex", [](Json& j) { j["Characters"][1].erase("Index"); }, "test.json: Characters[1]: missing field 'Index'"},
-    {"MissingCardName", [](Json& j) { j["Thumbs"][0].erase("Name"); }, "test.json: Thumbs[0] (Index 1): missing field 'Name'"},
+    {"MissingIndex", [](Json& j) { j["Characters"][1].erase("Index"); },
+     "test.json: Characters[1]: missing field 'Index'"},
+    {"MissingCardName", [](Json& j) { j["Thumbs"][0].erase("Name"); },
+     "test.json: Thumbs[0] (Index 1): missing field 'Name'"},
     {"FractionalIndex", [](Json& j) { j["Characters"][0]["Index"] = 1.5; },
      "test.json: Characters[0]: field 'Index' must be a 32-bit whole number"},
     {"IndexTooLarge", [](Json& j) { j["Characters"][0]["Index"] = 4294967296LL; },
@@ -153,12 +160,17 @@ const BrokenCase kBrokenCases[] = {
     {"LockNotBool", [](Json& j) { j["Characters"][0]["IsLock"] = 1; },
      "test.json: Characters[0] (Index 1): field 'IsLock' must be true or false"},
     {"AbsolutePath", [](Json& j) { j["Characters"][0]["IconActive"] = "/etc/blue.png"; },
-     "test.json: Characters[0] (Index 1): field 'IconActive' must be a relative resource path like \"art/Theme1/thumb.png\""},
+     "test.json: Characters[0] (Index 1): field 'IconActive' must be a relative resource path like "
+     "\"art/Theme1/thumb.png\""},
     {"PathGoesUp", [](Json& j) { j["Thumbs"][0]["BG"] = "art/../../bg.png"; },
      "test.json: Thumbs[0] (Index 1): field 'BG' must be a relative resource path like \"art/Theme1/thumb.png\""},
     {"EmptyPath", [](Json& j) { j["Characters"][1]["SkeletonData"] = ""; },
-     "test.json: Characters[1] (Index 2): field 'SkeletonData' must be a relative resource path like \"art/Theme1/thumb.png\""},
-    {"ColourTooShort", [](Json& j) { j["Thumbs"][0]["_textColor"] = Json::array({1, 1, 1}); },
+     "test.json: Characters[1] (Index 2): field 'SkeletonData' must be a relative resource path like "
+     "\"art/Theme1/thumb.png\""},
+    {"ColourTooShort",
+     [](Json& j) {
+       j["Thumbs"][0]["_textColor"] = Json::array({1, 1, 1});
+     },
      "test.json: Thumbs[0] (Index 1): field '_textColor' must be four numbers from 0 to 1 (red, green, blue, alpha)"},
     {"ColourOutOfRange", [](Json& j) { j["Thumbs"][0]["_textColor"][1] = 255; },
      "test.json: Thumbs[0] (Index 1): field '_textColor' must be four numbers from 0 to 1 (red, green, blue, alpha)"},
@@ -202,9 +214,10 @@ TEST_F(CatalogueLoaderTest, UnreadableFileIsAnErrorNotACrash) {
   std::ofstream(huge) << "{}";
   std::filesystem::resize_file(huge, size_t(1) << 30);
   EXPECT_FALSE(LoadCatalogue(huge, &errors));
-  EXPECT_THAT(errors, ElementsAre(missing.string() + ": cannot open the file",
-                                  std::filesystem::temp_directory_path().string() + ": is a folder, not a regular file",
-                                  huge.string() + ": is larger than 8 MiB, the most this program reads of such a file"));
+  EXPECT_THAT(errors,
+              ElementsAre(missing.string() + ": cannot open the file",
+                          std::filesystem::temp_directory_path().string() + ": is a folder, not a regular file",
+                          huge.string() + ": is larger than 8 MiB, the most this program reads of such a file"));
 }
 
 TEST_F(CatalogueLoaderTest, LoadsFromAFile) {
@@ -234,7 +247,9 @@ struct FakeContent {
               auto it = skeletons.find(path);
               if (it == skeletons.end()) return std::nullopt;
               return it->second;
-            }, {}, {}};
+            },
+            {},
+            {}};
   }
   // Everything SmallCatalogue names, present and complete.
   static FakeContent Complete() {

@@ -29,8 +29,12 @@ class CharacterConfigTest : public ::testing::Test {
   std::vector<const CharacterSoundData*> records;
 
   void SetUp() override {
-    for (auto [index, theme] : {std::pair{5, ThemeEnum::Theme1}, {7, ThemeEnum::Theme2}, {5, ThemeEnum::Theme2},
-                                {8, ThemeEnum::Theme1}, {9, ThemeEnum::Theme3}, {10, ThemeEnum::Theme1}}) {
+    for (auto [index, theme] : {std::pair{5, ThemeEnum::Theme1},
+                                {7, ThemeEnum::Theme2},
+                                {5, ThemeEnum::Theme2},
+                                {8, ThemeEnum::Theme1},
+                                {9, ThemeEnum::Theme3},
+                                {10, ThemeEnum::Theme1}}) {
       config.Characters.push_back(Sound(index, theme));
       records.push_back(config.Characters.back().get());
     }

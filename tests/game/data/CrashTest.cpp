@@ -1,7 +1,7 @@
 // A save interrupted by SIGKILL leaves the old record or the new one, never a torn one: a child process
 // (save_crash_child) saves over and over until the test kills it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>

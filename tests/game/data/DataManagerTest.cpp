@@ -101,7 +101,8 @@ TEST_F(SaveTest, DeleteSaveWithThePreferenceStoreRemovesEveryKeyAndKeepsRecordsI
   engine->prefs().SetInt("count_rate", 3);
   user->GetUserSaveData()->IsNoAd = true;
   manager->DeleteSave();
-  for (const char* key : {"UserData", "LevelData", "IsSoundOn", "count_rate"}) EXPECT_FALSE(PreferenceStored(key)) << key;
+  for (const char* key : {"UserData", "LevelData", "IsSoundOn", "count_rate"})
+    EXPECT_FALSE(PreferenceStored(key)) << key;
   EXPECT_TRUE(user->HasNoAd());
   user->SetMusic(false);  // the next change stores the whole record again
   EXPECT_TRUE(PreferenceStored("UserData"));
@@ -148,7 +149,8 @@ std::vector<DamagedCase> DamagedCases() {
       {"NotBase64", ESaveType::Preferences, Bytes("eyJ*SXNOb0FkIjp0cnVlfQ=="), "not valid Base64"},
       {"Base64WithoutPadding", ESaveType::Preferences, Bytes(unpadded), "not valid Base64"},
       {"Base64OfText", ESaveType::Preferences, Bytes(Base64Encode("hello there")), "not valid JSON"},
-      {"Base64OfBadUtf8", ESaveType::Preferences, Bytes(Base64Encode("{\"StartTimeString\":\"\xc3\x28\"}")), "not valid JSON"},
+      {"Base64OfBadUtf8", ESaveType::Preferences, Bytes(Base64Encode("{\"StartTimeString\":\"\xc3\x28\"}")),
+       "not valid JSON"},
       {"Base64OfArray", ESaveType::Preferences, Bytes(Base64Encode("[true]")), "not an object"},
       {"WrongMemberKind", ESaveType::Preferences, Bytes("eyJJc05vQWQiOiJ5ZXMifQ=="), "IsNoAd"},
       {"EmptyValue", ESaveType::Preferences, {}, "empty"},
@@ -170,10 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Save, DamagedValues, ::testing::ValuesIn(DamagedCases()
 TEST_P(DamagedValues, AreLoggedKeptAsideUnchangedAndTheRecordIsCreatedAnew) {
   const DamagedCase& c = GetParam();
   std::string stored(c.stored.begin(), c.stored.end());
-  if (c.type == ESaveType::File)
-    WriteBytes(RecordFile("UserData"), c.stored);
-  else
-    engine::Prefs(PrefsFile()).SetString("UserData", stored);
+  if (c.type == ESaveType::File) WriteBytes(RecordFile("UserData"), c.stored);
+  else engine::Prefs(PrefsFile()).SetString("UserData", stored);
 
   Start(c.type);
   bool logged = false;
@@ -181,10 +181,8 @@ TEST_P(DamagedValues, AreLoggedKeptAsideUnchangedAndTheRecordIsCreatedAnew) {
     logged |= line.level == LogLevel::Error && line.text.find("UserData") != std::string::npos &&
               line.text.find(c.reason) != std::string::npos;
   EXPECT_TRUE(logged) << "no error naming UserData and \"" << c.reason << "\"";
-  if (c.type == ESaveType::File)
-    EXPECT_EQ(ReadBytes(RecordFile("UserData").string() + ".damaged"), c.stored);
-  else
-    EXPECT_EQ(StoredPreference("UserData.damaged"), stored);
+  if (c.type == ESaveType::File) EXPECT_EQ(ReadBytes(RecordFile("UserData").string() + ".damaged"), c.stored);
+  else EXPECT_EQ(StoredPreference("UserData.damaged"), stored);
   // Created anew with its defaults, and stored.
   EXPECT_TRUE(user->HasMusic());
   EXPECT_FALSE(user->HasNoAd());
@@ -198,7 +196,8 @@ TEST_P(DamagedValues, AreLoggedKeptAsideUnchangedAndTheRecordIsCreatedAnew) {
 TEST_F(SaveTest, ARecordOfTheWrongTypeIsKeptAsideAsStored) {
   engine::Prefs(PrefsFile()).SetInt("UserData", 7);
   Start();
-  EXPECT_TRUE(log->HasContaining(LogLevel::Error, "Saved record UserData cannot be read (the stored value is an integer, not text)"));
+  EXPECT_TRUE(log->HasContaining(LogLevel::Error,
+                                 "Saved record UserData cannot be read (the stored value is an integer, not text)"));
   engine::Prefs stored = OnDisk();
   EXPECT_EQ(stored.TypeOf("UserData.damaged"), "int");
   EXPECT_EQ(stored.GetInt("UserData.damaged"), 7);
@@ -211,16 +210,19 @@ TEST_F(SaveTest, ABinaryRecordIsNamedAsSuchAndKeptAsideByteForByte) {
   { engine::Prefs made(PrefsFile()); }
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(PrefsFile().c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES ('UserData', 2, X'00657945');", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES ('UserData', 2, X'00657945');", nullptr, nullptr, nullptr),
+            SQLITE_OK);
   sqlite3_close(db);
   Start();
-  EXPECT_TRUE(log->HasContaining(LogLevel::Error, "Saved record UserData cannot be read (the stored value is binary data (an "
-                                                  "SQLite BLOB), not text); it is kept unchanged as UserData.damaged"));
+  EXPECT_TRUE(log->HasContaining(LogLevel::Error,
+                                 "Saved record UserData cannot be read (the stored value is binary data (an "
+                                 "SQLite BLOB), not text); it is kept unchanged as UserData.damaged"));
   EXPECT_FALSE(log->HasContaining(LogLevel::Error, "empty"));
   EXPECT_EQ(OnDisk().TypeOf("UserData"), "string") << "created anew";
   ASSERT_EQ(sqlite3_open(PrefsFile().c_str(), &db), SQLITE_OK);
   sqlite3_stmt* read = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT kind, typeof(value), hex(value) FROM prefs WHERE key = 'UserData.damaged';", -1, &read, nullptr),
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT kind, typeof(value), hex(value) FROM prefs WHERE key = 'UserData.damaged';",
+                               -1, &read, nullptr),
             SQLITE_OK);
   ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
   EXPECT_EQ(sqlite3_column_int(read, 0), 2);

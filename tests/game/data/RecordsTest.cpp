@@ -15,7 +15,8 @@ class RecordsTest : public SaveTest {
   void SetUp() override {
     SaveTest::SetUp();
     Start();
-    engine->prefs().on_write.Subscribe(this, [this](const engine::PrefsWrite& w) { user_writes += w.key == "UserData"; });
+    engine->prefs().on_write.Subscribe(this,
+                                       [this](const engine::PrefsWrite& w) { user_writes += w.key == "UserData"; });
   }
   const std::vector<UnlockedThumbSound>& Unlocks() { return user->GetUserSaveData()->UnlockedThumbSoundList; }
 };

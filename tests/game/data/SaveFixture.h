@@ -75,7 +75,7 @@ struct RunOptions {
   ESaveType save_type = ESaveType::Preferences;
   std::string device_id = kDeviceId;
   bool with_level = true;
-  std::vector<std::string> settings;  // "DataManager.SaveType=File"
+  std::vector<std::string> settings;                  // "DataManager.SaveType=File"
   std::function<void(engine::Engine&)> before_scene;  // runs on the new engine before the scene loads
 };
 

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "game/data/Base64.h"
+#include "game/data/LevelSaveData.h"
+#include "game/data/SaveFixture.h"
 #include "game/data/SaveForms.h"
 #include "game/data/SimpleEncrypt.h"
 #include "game/data/UserSaveData.h"
-#include "game/data/LevelSaveData.h"
-#include "game/data/SaveFixture.h"
 
 using namespace save_testing;
 

@@ -252,19 +252,26 @@ TEST_F(NotificationManagerTest, ADueReminderIsDeliveredAndOpeningFromOneClearsTh
 struct BrokenCase {
   const char* what;
   RunOptions options;
-  size_t scheduled;   // from Wednesday 2026-01-07 10:30
+  size_t scheduled;  // from Wednesday 2026-01-07 10:30
   int error_lines;
   const char* first_error;
 };
 
 TEST_F(NotificationManagerTest, MissingKindsAreSkippedSilentlyAndMissingTextsLoudly) {
   const std::vector<BrokenCase> cases = {
-      {"no texts", {.contents = {}}, 0, 64,
-       "NotificationManager: the reminder DAILY_12_AM of 2026-01-07 12:00:00 is skipped: there are no reminder texts to choose from"},
+      {"no texts",
+       {.contents = {}},
+       0,
+       64,
+       "NotificationManager: the reminder DAILY_12_AM of 2026-01-07 12:00:00 is skipped: there are no reminder texts "
+       "to choose from"},
       {"no weekend kinds", {.table = TableOf({NotiType::DAILY_12_AM, NotiType::DAILY_9_PM})}, 36, 0, ""},
       {"only the evening kind", {.table = TableOf({NotiType::DAILY_9_PM})}, 18, 0, ""},
       {"an empty table", {.table = TableOf({})}, 0, 0, ""},
-      {"no notification service", {.with_service = false}, 0, 1,
+      {"no notification service",
+       {.with_service = false},
+       0,
+       1,
        "NotificationManager: there is no notification service; no reminder is scheduled"},
   };
   for (const BrokenCase& c : cases) {

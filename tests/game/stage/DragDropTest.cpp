@@ -74,18 +74,17 @@ TEST_P(MissedDrop, OnlyClicks) {
   EXPECT_TRUE(ContentShown(3));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stage, MissedDrop,
-    ::testing::Values(MissCase{"Outside", [](StageWorld&) {}, -1},
-                      MissCase{"FilledSlot", [](StageWorld& w) { w.DropOn(0, 1); }, 1},
-                      MissCase{"ReleasingSlot",
-                               [](StageWorld& w) {
-                                 w.DropOn(0, 1);
-                                 w.Slot(1)->ClickRemove();
-                                 w.StepSimFramesHelper(40);  // dropped and emptied, still rising
-                               },
-                               1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stage, MissedDrop,
+                         ::testing::Values(MissCase{"Outside", [](StageWorld&) {}, -1},
+                                           MissCase{"FilledSlot", [](StageWorld& w) { w.DropOn(0, 1); }, 1},
+                                           MissCase{"ReleasingSlot",
+                                                    [](StageWorld& w) {
+                                                      w.DropOn(0, 1);
+                                                      w.Slot(1)->ClickRemove();
+                                                      w.StepSimFramesHelper(40);  // dropped and emptied, still rising
+                                                    },
+                                                    1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DragDropTest, OverlappingHitBoxesEachReceiveTheSound) {
   world.Slot(1)->Hitbox->size_delta = {600, 380};  // reaches over the centres of slots 0 and 2
@@ -307,20 +306,20 @@ TEST_P(DragCutShort, GivesTheFloatingIconBackWithoutDropping) {
   EXPECT_EQ(world.Slot(3)->GetIndex(), 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stage, DragCutShort,
-    ::testing::Values(CutShort{"PaletteRefilledForASmallerTheme",
-                               [](StageWorld& w) {
-                                 w.screen->SetTheme(ThemeEnum::Theme2);
-                                 w.screen->LoadSoundList();
-                               },
-                               [](StageWorld& w) {
-                                 w.screen->SetTheme(ThemeEnum::Theme1);
-                                 w.screen->LoadSoundList();
-                               }},
-                      CutShort{"CellHiddenOnTheSameTheme", [](StageWorld& w) { w.cells[4]->SetData(nullptr); },
-                               [](StageWorld& w) { w.screen->LoadSoundList(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stage, DragCutShort,
+                         ::testing::Values(CutShort{"PaletteRefilledForASmallerTheme",
+                                                    [](StageWorld& w) {
+                                                      w.screen->SetTheme(ThemeEnum::Theme2);
+                                                      w.screen->LoadSoundList();
+                                                    },
+                                                    [](StageWorld& w) {
+                                                      w.screen->SetTheme(ThemeEnum::Theme1);
+                                                      w.screen->LoadSoundList();
+                                                    }},
+                                           CutShort{"CellHiddenOnTheSameTheme",
+                                                    [](StageWorld& w) { w.cells[4]->SetData(nullptr); },
+                                                    [](StageWorld& w) { w.screen->LoadSoundList(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace stage_testing

@@ -96,10 +96,26 @@ TEST_F(PerformerTest, StageClassesListTheirFieldsInDeclarationOrder) {
                           "_idleTask", "_isRelease", "idleAnim"));
   std::vector<std::string> screen = Keys(*world.screen);
   std::vector<std::string> own(screen.begin() + 4, screen.end());
-  EXPECT_THAT(own, ElementsAreArray({"_cellItem", "_soundUIItemList", "_midiControllerTemplates", "_midiControllerList",
-                                     "_midiPositions", "_goNative", "_btnHome", "_btnTutorial", "_btnSetting",
-                                     "_btnReset", "_imgCycle", "_imgBG", "_speaker1", "_speaker2", "_playLoopTask",
-                                     "_isPlaying", "_isPlayVerse1", "SoloIndex", "_currentTheme", "_cycleTime"}));
+  EXPECT_THAT(own, ElementsAreArray({"_cellItem",
+                                     "_soundUIItemList",
+                                     "_midiControllerTemplates",
+                                     "_midiControllerList",
+                                     "_midiPositions",
+                                     "_goNative",
+                                     "_btnHome",
+                                     "_btnTutorial",
+                                     "_btnSetting",
+                                     "_btnReset",
+                                     "_imgCycle",
+                                     "_imgBG",
+                                     "_speaker1",
+                                     "_speaker2",
+                                     "_playLoopTask",
+                                     "_isPlaying",
+                                     "_isPlayVerse1",
+                                     "SoloIndex",
+                                     "_currentTheme",
+                                     "_cycleTime"}));
   EXPECT_THAT(Keys(*world.Draggable(0)), ElementsAre("_itemDrag", "_soundUIItem", "_levelController", "_isHoldingItem",
                                                      "_cam", "_movePosition", "_offset", "_nextTimer"));
   EXPECT_THAT(Keys(*world.Slot(0)->_characterController->_sound),
@@ -173,11 +189,14 @@ TEST_P(ForeignStopTest, APerformerNeverTouchesAChannelItNoLongerHolds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, ForeignStopTest,
-    ::testing::Values(
-        ForeignStop{"All", [](Framework::AudioManager& m, const Framework::AudioChannel<ESound>&) { m.StopAllSound(); }},
-        ForeignStop{"ByKey", [](Framework::AudioManager& m, const Framework::AudioChannel<ESound>& c) { m.StopSound(c.AudioKey); }},
-        ForeignStop{"ByPlayKey",
-                    [](Framework::AudioManager& m, const Framework::AudioChannel<ESound>& c) { m.StopSound(std::string_view(c.PlayKey)); }}),
+    ::testing::Values(ForeignStop{"All", [](Framework::AudioManager& m,
+                                            const Framework::AudioChannel<ESound>&) { m.StopAllSound(); }},
+                      ForeignStop{"ByKey", [](Framework::AudioManager& m,
+                                              const Framework::AudioChannel<ESound>& c) { m.StopSound(c.AudioKey); }},
+                      ForeignStop{"ByPlayKey",
+                                  [](Framework::AudioManager& m, const Framework::AudioChannel<ESound>& c) {
+                                    m.StopSound(std::string_view(c.PlayKey));
+                                  }}),
     [](const ::testing::TestParamInfo<ForeignStop>& info) { return std::string(info.param.name); });
 
 // The verses of the catalogue as the content ships them, compressed: opened at start, decoded later.
@@ -188,7 +207,8 @@ class CompressedVerseTest : public PerformerTest {
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(2000 * std::sin(double(i) * 0.01));
     const std::vector<uint8_t> image = musicgen::EncodeOggVorbis(samples, 48000, 2, 0.4f, 1);
     const std::filesystem::path file = world.folder.path() / "verse.ogg";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
     world.engine.resources().SetLoader<engine::AudioClip>([this, file](std::string_view path) {
       std::shared_ptr<engine::AudioClip> clip = engine::AudioClip::OpenOgg(file, nullptr, std::string(path));
       opened.push_back(clip);
@@ -207,7 +227,8 @@ TEST_F(CompressedVerseTest, LoadingAPerformerDecodesBothVersesAhead) {
   EXPECT_FALSE(Clip(ESound::blue1)->loaded());
   Loaded();  // sound 1: blue1 and blue2
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!(Clip(ESound::blue1)->loaded() && Clip(ESound::blue2)->loaded()) && std::chrono::steady_clock::now() < deadline)
+  while (!(Clip(ESound::blue1)->loaded() && Clip(ESound::blue2)->loaded()) &&
+         std::chrono::steady_clock::now() < deadline)
     std::this_thread::yield();
   EXPECT_TRUE(Clip(ESound::blue1)->loaded());
   EXPECT_TRUE(Clip(ESound::blue2)->loaded());

@@ -98,7 +98,8 @@ TEST_F(ScreenInGameTest, RefillingThePaletteFreesCellsInUse) {
 class LockedPaletteTest : public ScreenInGameTest {
  protected:
   void SetUp() override {
-    std::rotate(world.config->Characters.begin(), world.config->Characters.begin() + 6, world.config->Characters.begin() + 7);
+    std::rotate(world.config->Characters.begin(), world.config->Characters.begin() + 6,
+                world.config->Characters.begin() + 7);
     StageTest::SetUp();
   }
   std::vector<UnlockedThumbSound>& Unlocks() { return world.user->GetUserSaveData()->UnlockedThumbSoundList; }

@@ -77,17 +77,17 @@ TEST_P(SlotControls, FollowTheStateTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stage, SlotControls,
-    ::testing::Values(
-        ControlCase{"Fresh", {}, {"Live", "Live", "Live", "Empty"}, -1},
-        ControlCase{"Mute", {"mute0"}, {"Muted", "Live", "Live", "Empty"}, -1},
-        ControlCase{"MuteTwice", {"mute0", "mute0"}, {"Live", "Live", "Live", "Empty"}, -1},
-        ControlCase{"Solo", {"solo0"}, {"Solo", "Muted", "Muted", "Empty"}, 0},
-        ControlCase{"SoloThenUnmuteOther", {"solo0", "mute1"}, {"Live", "Live", "Muted", "Empty"}, -1},
-        ControlCase{"SoloThenSoloOther", {"solo0", "solo1"}, {"Muted", "Solo", "Muted", "Empty"}, 1},
-        ControlCase{"SoloOtherTwice", {"solo0", "solo1", "solo1"}, {"Live", "Live", "Live", "Empty"}, -1},
-        ControlCase{"SoloThenMuteIt", {"solo0", "mute0"}, {"Muted", "Muted", "Muted", "Empty"}, 0},
-        ControlCase{"SoloMuteUnmuteIt", {"solo0", "mute0", "mute0"}, {"Live", "Muted", "Muted", "Empty"}, 0},
-        ControlCase{"DropDuringSolo", {"solo0", "drop3"}, {"Solo", "Muted", "Muted", "Muted"}, 0}),
+    ::testing::Values(ControlCase{"Fresh", {}, {"Live", "Live", "Live", "Empty"}, -1},
+                      ControlCase{"Mute", {"mute0"}, {"Muted", "Live", "Live", "Empty"}, -1},
+                      ControlCase{"MuteTwice", {"mute0", "mute0"}, {"Live", "Live", "Live", "Empty"}, -1},
+                      ControlCase{"Solo", {"solo0"}, {"Solo", "Muted", "Muted", "Empty"}, 0},
+                      ControlCase{"SoloThenUnmuteOther", {"solo0", "mute1"}, {"Live", "Live", "Muted", "Empty"}, -1},
+                      ControlCase{"SoloThenSoloOther", {"solo0", "solo1"}, {"Muted", "Solo", "Muted", "Empty"}, 1},
+                      ControlCase{"SoloOtherTwice", {"solo0", "solo1", "solo1"}, {"Live", "Live", "Live", "Empty"}, -1},
+                      ControlCase{"SoloThenMuteIt", {"solo0", "mute0"}, {"Muted", "Muted", "Muted", "Empty"}, 0},
+                      ControlCase{
+                          "SoloMuteUnmuteIt", {"solo0", "mute0", "mute0"}, {"Live", "Muted", "Muted", "Empty"}, 0},
+                      ControlCase{"DropDuringSolo", {"solo0", "drop3"}, {"Solo", "Muted", "Muted", "Muted"}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StageTest, RemoveSilencesAtOnceDropsThenRisesAndOnlyThenFreesTheCell) {

@@ -23,8 +23,7 @@ class StageTest : public ::testing::Test {
  protected:
   StageTest() {
     world.audio.mixer().on_voice_event.Subscribe(this, [this](const engine::VoiceEvent& e) {
-      if (e.kind == engine::VoiceEventKind::Start)
-        starts.push_back({e.clip, e.frame, world.engine.time().frame_count});
+      if (e.kind == engine::VoiceEventKind::Start) starts.push_back({e.clip, e.frame, world.engine.time().frame_count});
     });
     Framework::AudioManager::OnChannelEvent->Subscribe(this, [this](const Framework::AudioChannelEvent& e) {
       if (e.kind == Framework::AudioChannelEventKind::Play && e.key == "click") ++clicks;

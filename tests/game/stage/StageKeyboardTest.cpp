@@ -68,8 +68,9 @@ TEST_F(StageKeyboardTest, ArrowsMoveByScreenPlaceAndStopAtTheEdge) {
 TEST_F(StageKeyboardTest, TabVisitsEveryReachablePlaceOnceInOrderAndWraps) {
   std::vector<std::string> visited;
   for (int i = 0; i < 15; ++i) visited.push_back(After(Key::Tab));
-  const std::vector<std::string> order = {"cell 0", "cell 1", "cell 2", "cell 3", "cell 4", "cell 5", "cell 6", "slot 0",
-                                          "slot 1", "slot 2", "slot 3", "slot 4", "slot 5", "slot 6", "cell 0"};
+  const std::vector<std::string> order = {"cell 0", "cell 1", "cell 2", "cell 3", "cell 4",
+                                          "cell 5", "cell 6", "slot 0", "slot 1", "slot 2",
+                                          "slot 3", "slot 4", "slot 5", "slot 6", "cell 0"};
   EXPECT_EQ(visited, order);
   EXPECT_EQ(After(Key::Tab, true), "slot 6");
   EXPECT_EQ(After(Key::Tab, true), "slot 5");

@@ -20,16 +20,16 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/OfflineAudioBackend.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/Settings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Device.h"
-#include "engine/scene/SceneLoader.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
+#include "engine/platform/Settings.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -86,7 +86,9 @@ class ScratchFolder {
 inline std::shared_ptr<const engine::SkeletonData> PerformerSkeleton() {
   engine::SkeletonBuilder b("performer");
   b.Bone("root").Slot("body", "root").Attach("body", engine::MakeRectangle("body", 1, 1, {}));
-  auto anim = [&](const std::string& name, float length) { b.Animation(name, length).Rotate("root", 0, 0).Rotate("root", length, 10); };
+  auto anim = [&](const std::string& name, float length) {
+    b.Animation(name, length).Rotate("root", 0, 0).Rotate("root", length, 10);
+  };
   anim("Sound_1", 4);
   anim("Sound_2", 4);
   anim("idle", 1);
@@ -110,7 +112,7 @@ inline std::shared_ptr<engine::AudioClip> Tone(std::string name, double seconds,
 
 // One catalogue record; verses are the given sound keys.
 inline std::shared_ptr<CharacterSoundData> Sound(int index, ThemeEnum theme, std::string verse1, std::string verse2,
-                                                bool locked = false) {
+                                                 bool locked = false) {
   auto d = std::make_shared<CharacterSoundData>();
   d->Index = index;
   d->Theme = theme;
@@ -128,7 +130,8 @@ inline std::shared_ptr<CharacterConfigSO> Catalogue() {
   auto config = std::make_shared<CharacterConfigSO>();
   const char* keys[][2] = {{"blue1", "blue2"}, {"Brown", "Green"}, {"Grey1", "Grey2"}, {"Hat1", "Hat2"},
                            {"mint1", "mint2"}, {"Navi1", "Navi2"}, {"Pink1", "Pink2"}};
-  for (int i = 0; i < 7; ++i) config->Characters.push_back(Sound(i + 1, ThemeEnum::Theme1, keys[i][0], keys[i][1], i == 6));
+  for (int i = 0; i < 7; ++i)
+    config->Characters.push_back(Sound(i + 1, ThemeEnum::Theme1, keys[i][0], keys[i][1], i == 6));
   config->Characters.push_back(Sound(21, ThemeEnum::Theme2, "h_blue1", "h_blue2"));
   config->Characters.push_back(Sound(22, ThemeEnum::Theme2, "H_Red", "H_Robot"));
   return config;
@@ -152,7 +155,8 @@ inline std::shared_ptr<ThumbConfigSO> Cards() {
 inline std::shared_ptr<engine::AudioClip> ClipFor(std::string_view path, const CharacterConfigSO& catalogue) {
   const std::string key(path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1));
   bool verse = false;
-  for (const auto& sound : catalogue.Characters) verse = verse || sound->verse1Sound == key || sound->verse2Sound == key;
+  for (const auto& sound : catalogue.Characters)
+    verse = verse || sound->verse1Sound == key || sound->verse2Sound == key;
   return Tone(key, verse ? 8.0 : 0.05, 0.01f);
 }
 
@@ -189,8 +193,8 @@ struct StageWorld {
     engine::AddSkeletonAsset(resources, kSkeletonPath, PerformerSkeleton());
     // The scene's own skeletons (idle creatures, speakers), pictures and clips, whatever their path.
     resources.SetLoader<engine::SkeletonData>([](std::string_view path) {
-      return std::const_pointer_cast<engine::SkeletonData>(path.find("speaker") != std::string_view::npos ? SpeakerSkeleton()
-                                                                                                        : PerformerSkeleton());
+      return std::const_pointer_cast<engine::SkeletonData>(
+          path.find("speaker") != std::string_view::npos ? SpeakerSkeleton() : PerformerSkeleton());
     });
     resources.SetLoader<engine::Sprite>([](std::string_view path) {
       return std::make_shared<engine::Sprite>(engine::Sprite{std::string(path), 100, 100});
@@ -219,7 +223,9 @@ struct StageWorld {
   }
 
   MidiController* Slot(int i) const { return screen->_midiControllerList.at(i).get(); }
-  SoundUIItemDraggable* Draggable(int cell) const { return cells.at(cell)->node()->Find("Drag")->GetComponent<SoundUIItemDraggable>(); }
+  SoundUIItemDraggable* Draggable(int cell) const {
+    return cells.at(cell)->node()->Find("Drag")->GetComponent<SoundUIItemDraggable>();
+  }
   // The world centre of a slot's hit box.
   engine::Vec3 HitCenter(int i) const {
     auto corners = Slot(i)->Hitbox->GetWorldCorners();

@@ -32,10 +32,12 @@ class ThemeArtTest : public StageTest {
   };
   Worn Wearing() const {
     std::vector<std::string> pictures;
-    for (auto* image : {images->_imgBtnHome.get(), images->_imgBtnTutorial.get(), images->_imgBtnSetting.get(),
-                        images->_imgBtnReset.get(), images->_imgTable.get(), images->_imgStage1.get(), images->_imgStage2.get()})
+    for (auto* image :
+         {images->_imgBtnHome.get(), images->_imgBtnTutorial.get(), images->_imgBtnSetting.get(),
+          images->_imgBtnReset.get(), images->_imgTable.get(), images->_imgStage1.get(), images->_imgStage2.get()})
       pictures.push_back(image->sprite);
-    return {pictures, images->_goLight->active_self(), world.screen->_speaker1->time_scale, world.screen->_speaker2->time_scale};
+    return {pictures, images->_goLight->active_self(), world.screen->_speaker1->time_scale,
+            world.screen->_speaker2->time_scale};
   }
   static std::vector<std::string> PicturesOf(const std::string& theme) {
     std::vector<std::string> out;
@@ -82,11 +84,12 @@ TEST_P(EveryTheme, OneThemeChangeAppliesItsPicturesLightSpeedAndDecoration) {
   EXPECT_EQ(world.screen->_speaker2->data_path, "skeletons/" + name + "/speaker.json");
 }
 
-INSTANTIATE_TEST_SUITE_P(Stage, EveryTheme,
-                         ::testing::Values(ThemeLook{ThemeEnum::Theme1, true, 1}, ThemeLook{ThemeEnum::Theme2, true, 0.9f},
-                                           ThemeLook{ThemeEnum::Theme3, true, 1}, ThemeLook{ThemeEnum::Theme4, false, 0.9f},
-                                           ThemeLook{ThemeEnum::Theme5, true, 1}, ThemeLook{ThemeEnum::Theme6, true, 0.9f}),
-                         [](const auto& info) { return std::string(NameOf(info.param.theme)); });
+INSTANTIATE_TEST_SUITE_P(
+    Stage, EveryTheme,
+    ::testing::Values(ThemeLook{ThemeEnum::Theme1, true, 1}, ThemeLook{ThemeEnum::Theme2, true, 0.9f},
+                      ThemeLook{ThemeEnum::Theme3, true, 1}, ThemeLook{ThemeEnum::Theme4, false, 0.9f},
+                      ThemeLook{ThemeEnum::Theme5, true, 1}, ThemeLook{ThemeEnum::Theme6, true, 0.9f}),
+    [](const auto& info) { return std::string(NameOf(info.param.theme)); });
 
 TEST_F(ThemeArtTest, TheFirstRecordAndTheFirstEventOfAThemeWin) {
   ThemeAsset second = *holder->GetAssetByEnum(ThemeEnum::Theme5);
@@ -124,7 +127,7 @@ TEST_F(ThemeArtTest, AThemeWithoutARecordOrEventKeepsWhatTheLastThemeApplied) {
 // nothing changes for half a second, then the registration applies the theme of that moment.
 TEST_F(ThemeArtTest, AChangerShowsTheCurrentThemeHalfASecondAfterItAppears) {
   world.screen->SetTheme(ThemeEnum::Theme2);
-  world.Step(kRegisterFrames - 2);  // the scene loaded kRegisterFrames - 1 frames ago
+  world.Step(kRegisterFrames - 2);            // the scene loaded kRegisterFrames - 1 frames ago
   world.screen->SetTheme(ThemeEnum::Theme6);  // unseen: no subscription yet
   EXPECT_EQ(Wearing().pictures, PicturesOf("Theme1"));
   world.Step();

@@ -35,7 +35,9 @@ class PopupsTest : public StageTest {
   }
   std::vector<engine::SystemRequest> requests;
   void WatchSystem() {
-    engine::SystemActions::Of(world.engine).on_request.Subscribe(this, [this](const engine::SystemRequest& r) { requests.push_back(r); });
+    engine::SystemActions::Of(world.engine).on_request.Subscribe(this, [this](const engine::SystemRequest& r) {
+      requests.push_back(r);
+    });
   }
 };
 
@@ -84,8 +86,8 @@ TEST_F(PopupsTest, TheFifthStarAsksForAReviewAndWithoutANetworkTheStorePageOpens
 // a new opening is not closed by anything of the last one.
 struct ExtraTapCase {
   const char* what;
-  double after;   // seconds after the first tap
-  int star;       // star index tapped then; -1: the rate button
+  double after;  // seconds after the first tap
+  int star;      // star index tapped then; -1: the rate button
   std::vector<std::string> stars_after;
 };
 

@@ -1,6 +1,7 @@
 // The view registry: registration order, duplicates, on-demand views from templates, layers, show/hide.
 #include <gtest/gtest.h>
 
+#include "../audio/GameAudioFixture.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Resources.h"
 #include "engine/ui/CanvasGroup.h"
@@ -10,7 +11,6 @@
 #include "game/ui/ThumbSelectScreen.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/Views.h"
-#include "../audio/GameAudioFixture.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -82,7 +82,9 @@ class UIManagerTest : public testing_support::EngineTest {
   // theme selection screen (with an empty catalogue) that the manager shows last, and its music.
   UIManager* Build(int layers, std::function<void(Node* screens, Node* popups, UIManager*)> place) {
     engine.scenes().Register("Home", [=](Scene& s) {
-      s.CreateRoot("AudioManager")->AddComponent<Framework::AudioManager>()->SetMusicClips({audio_testing::Tone("bgm", 1.0)});
+      s.CreateRoot("AudioManager")
+          ->AddComponent<Framework::AudioManager>()
+          ->SetMusicClips({audio_testing::Tone("bgm", 1.0)});
       Node* canvas = s.CreateRoot("Canvas");
       canvas->AddComponent<RectTransform>();
       std::vector<Node*> roots;

@@ -45,7 +45,8 @@ TEST_F(BehaviourTest, LoadsFillAtTheirRateAfterADrawnTime) {
   std::map<std::string, double> asked, answered;
   int filled = 0;
   auto note = [&](const std::string& unit) { answered[unit] = engine.time().real_time; };
-  mediation().interstitial.loaded.Subscribe(this, [&](const std::string& unit, const AdInfo&) { note(unit), ++filled; });
+  mediation().interstitial.loaded.Subscribe(this,
+                                            [&](const std::string& unit, const AdInfo&) { note(unit), ++filled; });
   mediation().interstitial.load_failed.Subscribe(this, [&](const std::string& unit, const AdError&) { note(unit); });
   for (int i = 0; i < kLoads; ++i) {
     const std::string unit = "u" + std::to_string(i);
@@ -93,7 +94,8 @@ TEST_F(BehaviourTest, SomeShowsFailAtTheDisplayFailureRate) {
 // manager's expired advertisement fails when it is shown.
 TEST_F(BehaviourTest, LoadedFullScreenAdvertisementsExpire) {
   Start();
-  Change({{"mediation", {{"interstitial", {{"expire_seconds", 10}}}}}, {"admanager", {{"app_open", {{"expire_seconds", 5}}}}}});
+  Change({{"mediation", {{"interstitial", {{"expire_seconds", 10}}}}},
+          {"admanager", {{"app_open", {{"expire_seconds", 5}}}}}});
   mediation().LoadInterstitial(kInter);
   ASSERT_TRUE(Until([&] { return mediation().IsInterstitialReady(kInter); }));
   Seconds(9.9);
@@ -106,10 +108,11 @@ TEST_F(BehaviourTest, LoadedFullScreenAdvertisementsExpire) {
 
   std::shared_ptr<services::AppOpenAd> ad;
   std::mutex m;
-  admanager().LoadAppOpen("test/app_open", {}, [&](std::shared_ptr<services::AppOpenAd> loaded, std::optional<AdError>) {
-    std::lock_guard lock(m);
-    ad = loaded;
-  });
+  admanager().LoadAppOpen("test/app_open", {},
+                          [&](std::shared_ptr<services::AppOpenAd> loaded, std::optional<AdError>) {
+                            std::lock_guard lock(m);
+                            ad = loaded;
+                          });
   ASSERT_TRUE(Until([&] {
     std::lock_guard lock(m);
     return ad != nullptr;
@@ -140,7 +143,8 @@ TEST_F(BehaviourTest, BannersRefreshWhileOnScreenAndPayPerRefresh) {
   mediation().ShowBanner(kBanner);
   Seconds(5);
   EXPECT_EQ(Count("mediation", "banner", "paid"), 3u);
-  EXPECT_TRUE(Until([&] { return Count("mediation", "banner", "paid") == 4; }, 2)) << "the rest of the period, on screen again";
+  EXPECT_TRUE(Until([&] { return Count("mediation", "banner", "paid") == 4; }, 2))
+      << "the rest of the period, on screen again";
   EXPECT_EQ(Count("mediation", "banner", "paid"), Count("mediation", "banner", "impression"));
   // A refresh that finds no advertisement keeps the one on screen and says so.
   Change({{"mediation", {{"banner", {{"fill", 0}}}}}});
@@ -184,7 +188,8 @@ TEST_F(BehaviourTest, TheNetworksReportTheirDeliveriesToTheAnalyticsFile) {
     kinds.push_back(d["kind"]);
     if (d["kind"] == "paid") paid = d;
   }
-  EXPECT_EQ(kinds, (std::vector<std::string>{"session_start", "load", "loaded", "show", "impression", "paid", "click", "close"}));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"session_start", "load", "loaded", "show", "impression", "paid", "click",
+                                             "close"}));
   EXPECT_EQ(paid["network"], "mediation");
   EXPECT_EQ(paid["format"], "interstitial");
   EXPECT_EQ(paid["placement"], "click_theme");
@@ -219,8 +224,10 @@ TEST_F(DevicePauseTest, AFullScreenAdvertisementSuspendsTheGameUntilItCloses) {
   Counter* counter = engine.scenes().CreateScene("Game")->CreateRoot("counter")->AddComponent<Counter>();
   std::vector<std::string> heard;
   engine.app().on_pause.Subscribe(this, [&](bool paused) { heard.push_back(paused ? "paused" : "back"); });
-  mediation().interstitial.revenue_paid.Subscribe(this, [&](const std::string&, const AdInfo&) { heard.push_back("paid"); });
-  mediation().interstitial.hidden.Subscribe(this, [&](const std::string&, const AdInfo&) { heard.push_back("closed"); });
+  mediation().interstitial.revenue_paid.Subscribe(this,
+                                                  [&](const std::string&, const AdInfo&) { heard.push_back("paid"); });
+  mediation().interstitial.hidden.Subscribe(this,
+                                            [&](const std::string&, const AdInfo&) { heard.push_back("closed"); });
   Start();
   mediation().LoadInterstitial(kInter);
   ASSERT_TRUE(Until([&] { return mediation().IsInterstitialReady(kInter); }));

@@ -100,7 +100,8 @@ class AdTest : public ::testing::Test {
   std::vector<std::string> Events(const std::string& network, const std::string& format) const {
     std::vector<std::string> out;
     for (auto& [type, f] : records)
-      if (type == "ad" && f.value("network", "") == network && f.value("format", "") == format) out.push_back(f["event"]);
+      if (type == "ad" && f.value("network", "") == network && f.value("format", "") == format)
+        out.push_back(f["event"]);
     return out;
   }
 

@@ -41,10 +41,8 @@ class AdManagerTest : public AdTest {
       std::lock_guard lock(m);
       got = ad;
     };
-    if (app_open)
-      admanager().LoadAppOpen("test/app_open", AdRequest{}, done);
-    else
-      admanager().LoadInterstitial("test/interstitial", AdRequest{{"music"}, {}}, done);
+    if (app_open) admanager().LoadAppOpen("test/app_open", AdRequest{}, done);
+    else admanager().LoadInterstitial("test/interstitial", AdRequest{{"music"}, {}}, done);
     Until([&] {
       std::lock_guard lock(m);
       return got != nullptr;
@@ -132,21 +130,40 @@ TEST_F(AdManagerTest, AppOpenAndNativeRaiseOnTheNetworkThreadInterstitialAndBann
   Frames(2);
   TapAt({270, 480});
   Seconds(1.5);
-  services::StandInServices::Of(hub()).ChangeAdBehaviour({{"admanager", {{"native", {{"fill", 0}}}, {"collapsible_banner", {{"fill", 0}}}}}});
+  services::StandInServices::Of(hub()).ChangeAdBehaviour(
+      {{"admanager", {{"native", {{"fill", 0}}}, {"collapsible_banner", {{"fill", 0}}}}}});
   loader->LoadAd(AdRequest{});
   banner->LoadAd(AdRequest{});
   Seconds(1);
 
   const std::map<std::string, std::string> expected = {
-      {"initialized", "main"},        {"app_open.loaded", "sdk"},       {"app_open.opened", "sdk"},
-      {"app_open.impression", "sdk"}, {"app_open.paid", "sdk"},         {"app_open.clicked", "sdk"},
-      {"app_open.closed", "sdk"},     {"app_open.failed_to_show", "sdk"}, {"interstitial.loaded", "main"},
-      {"interstitial.opened", "main"}, {"interstitial.impression", "main"}, {"interstitial.paid", "main"},
-      {"interstitial.clicked", "main"}, {"interstitial.closed", "main"}, {"interstitial.failed_to_show", "main"},
-      {"banner.loaded", "main"},       {"banner.paid", "main"},         {"banner.opened", "main"},
-      {"banner.closed", "main"},       {"banner.clicked", "main"},      {"banner.load_failed", "main"},
-      {"native.loaded", "sdk"},        {"native.impression", "sdk"},    {"native.paid", "sdk"},
-      {"native.clicked", "sdk"},       {"native.closed", "sdk"},        {"native.failed", "sdk"},
+      {"initialized", "main"},
+      {"app_open.loaded", "sdk"},
+      {"app_open.opened", "sdk"},
+      {"app_open.impression", "sdk"},
+      {"app_open.paid", "sdk"},
+      {"app_open.clicked", "sdk"},
+      {"app_open.closed", "sdk"},
+      {"app_open.failed_to_show", "sdk"},
+      {"interstitial.loaded", "main"},
+      {"interstitial.opened", "main"},
+      {"interstitial.impression", "main"},
+      {"interstitial.paid", "main"},
+      {"interstitial.clicked", "main"},
+      {"interstitial.closed", "main"},
+      {"interstitial.failed_to_show", "main"},
+      {"banner.loaded", "main"},
+      {"banner.paid", "main"},
+      {"banner.opened", "main"},
+      {"banner.closed", "main"},
+      {"banner.clicked", "main"},
+      {"banner.load_failed", "main"},
+      {"native.loaded", "sdk"},
+      {"native.impression", "sdk"},
+      {"native.paid", "sdk"},
+      {"native.clicked", "sdk"},
+      {"native.closed", "sdk"},
+      {"native.failed", "sdk"},
   };
   for (const auto& [event, thread] : expected) EXPECT_EQ(Where(log.ThreadOf(event)), thread) << event;
   // The trace names the thread as the handlers saw it.

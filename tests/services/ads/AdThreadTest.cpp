@@ -99,7 +99,8 @@ TEST(AdThreadTest, AHandlerOnTheNetworksThreadMayWaitForTheFrameLoop) {
 // network's thread: the same seed gives the same records at the same frames however slow the thread
 // is, and another seed other ones.
 TEST(AdThreadTest, WhatReachesTheFrameLoopFollowsTheSeedNotTheWallClock) {
-  const json ads = {{"admanager", {{"app_open", {{"fill", 0.5}, {"load_seconds", 0.1}, {"load_jitter_seconds", 0.4}}}}}};
+  const json ads = {
+      {"admanager", {{"app_open", {{"fill", 0.5}, {"load_seconds", 0.1}, {"load_jitter_seconds", 0.4}}}}}};
   auto run = [&](uint32_t seed, bool slow) {
     World w(ads, seed);
     services::AdManagerNetwork& network = services::StandInServices::Of(w.hub()).simulated_admanager();
@@ -120,12 +121,14 @@ TEST(AdThreadTest, WhatReachesTheFrameLoopFollowsTheSeedNotTheWallClock) {
   EXPECT_EQ(fast, slow);
   EXPECT_NE(fast, other);
   auto count = [](const std::vector<std::string>& lines, const std::string& event) {
-    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(event) != std::string::npos; });
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(event) != std::string::npos; });
   };
   EXPECT_GT(count(fast, "\"event\":\"failed\""), 0);
   EXPECT_GT(count(fast, "\"event\":\"loaded\""), 0);
   for (const std::string& line : fast)
-    if (line.find("\"event\":\"loaded\"") != std::string::npos || line.find("\"event\":\"failed\"") != std::string::npos)
+    if (line.find("\"event\":\"loaded\"") != std::string::npos ||
+        line.find("\"event\":\"failed\"") != std::string::npos)
       EXPECT_NE(line.find("\"thread\":\"sdk\""), std::string::npos) << "told on the network's thread: " << line;
 }
 
@@ -141,7 +144,10 @@ TEST(AdThreadTest, TheCloseAndTheReturnToTheGameComeInEitherOrderByTheSeed) {
     m.LoadInterstitial(kInter);
     EXPECT_TRUE(w.Until([&] { return m.IsInterstitialReady(kInter); }));
     m.ShowInterstitial(kInter, "break_ads");
-    EXPECT_TRUE(w.Until([&] { return services::StandInServices::Of(w.hub()).overlay().full_screen() && services::StandInServices::Of(w.hub()).overlay().full_screen()->closable; }));
+    EXPECT_TRUE(w.Until([&] {
+      return services::StandInServices::Of(w.hub()).overlay().full_screen() &&
+             services::StandInServices::Of(w.hub()).overlay().full_screen()->closable;
+    }));
     w.Tap("close");
     w.Until([&] { return false; }, 0.5);
     const size_t back = w.Find("pause {\"paused\":false}"), closed = w.Find("\"event\":\"close\"");

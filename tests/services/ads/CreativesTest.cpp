@@ -22,7 +22,8 @@ TEST(CreativesTest, ABrokenListIsOneLineWithItsCauseAndAPlainCreative) {
       {"not JSON", "{\"creatives\": [", "not valid JSON: [json.exception.parse_error.101] parse error"},
       {"too deep", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
        "not valid JSON: nested deeper than 64 levels; the advertisements show plain creatives"},
-      {"no list", "{\"creatives\": []}", "needs a non-empty \"creatives\" list; the advertisements show plain creatives"},
+      {"no list", "{\"creatives\": []}",
+       "needs a non-empty \"creatives\" list; the advertisements show plain creatives"},
       {"an entry that is no object", "{\"creatives\": [3]}", "creatives[0] must be an object"},
   };
   for (const Case& c : cases) {

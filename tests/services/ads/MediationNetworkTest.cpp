@@ -25,7 +25,8 @@ class MediationTest : public AdTest {
         log.Note(format + ".load_failed");
         last_error = err;
       });
-      e.displayed.Subscribe(this, [this, format](const std::string&, const AdInfo&) { log.Note(format + ".displayed"); });
+      e.displayed.Subscribe(this,
+                            [this, format](const std::string&, const AdInfo&) { log.Note(format + ".displayed"); });
       e.display_failed.Subscribe(this, [this, format](const std::string&, const AdError& err, const AdInfo&) {
         log.Note(format + ".display_failed");
         last_error = err;
@@ -107,16 +108,19 @@ TEST_F(MediationTest, LoadsTakeTheirTimeAndFailAsTold) {
     int code;
     double seconds;
   };
-  for (const Case& c : {Case{"default", nlohmann::json::object(), true, 0, 0.3},
-                        Case{"slow", {{"load_seconds", 2.0}}, true, 0, 2.0},
-                        Case{"no fill", {{"fill", 0}, {"load_seconds", 0.3}}, false, services::kAdErrorNoFill, 0.3},
-                        Case{"forced error", {{"fill", 1}, {"fail", {{"code", 3}, {"message", "Timeout"}}}}, false, 3, 0.3}}) {
+  for (const Case& c :
+       {Case{"default", nlohmann::json::object(), true, 0, 0.3}, Case{"slow", {{"load_seconds", 2.0}}, true, 0, 2.0},
+        Case{"no fill", {{"fill", 0}, {"load_seconds", 0.3}}, false, services::kAdErrorNoFill, 0.3},
+        Case{"forced error", {{"fill", 1}, {"fail", {{"code", 3}, {"message", "Timeout"}}}}, false, 3, 0.3}}) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(services::StandInServices::Of(hub()).ChangeAdBehaviour({{"mediation", {{"interstitial", c.behaviour}}}}), "");
+    ASSERT_EQ(services::StandInServices::Of(hub()).ChangeAdBehaviour({{"mediation", {{"interstitial", c.behaviour}}}}),
+              "");
     const double start = engine.time().real_time;
     std::string answered;
-    mediation().interstitial.loaded.Subscribe(&answered, [&](const std::string&, const AdInfo&) { answered = "loaded"; });
-    mediation().interstitial.load_failed.Subscribe(&answered, [&](const std::string&, const AdError&) { answered = "failed"; });
+    mediation().interstitial.loaded.Subscribe(&answered,
+                                              [&](const std::string&, const AdInfo&) { answered = "loaded"; });
+    mediation().interstitial.load_failed.Subscribe(&answered,
+                                                   [&](const std::string&, const AdError&) { answered = "failed"; });
     mediation().LoadInterstitial(c.name);
     ASSERT_TRUE(Until([&] { return !answered.empty(); }));
     mediation().interstitial.loaded.Unsubscribe(&answered);
@@ -127,7 +131,8 @@ TEST_F(MediationTest, LoadsTakeTheirTimeAndFailAsTold) {
     EXPECT_EQ(answered, c.fills ? "loaded" : "failed");
     EXPECT_EQ(mediation().IsInterstitialReady(c.name), c.fills);
     if (!c.fills) EXPECT_EQ(last_error.code, c.code);
-    services::StandInServices::Of(hub()).ChangeAdBehaviour({{"mediation", {{"interstitial", {{"fail", nullptr}, {"fill", 1}, {"load_seconds", 0.3}}}}}});
+    services::StandInServices::Of(hub()).ChangeAdBehaviour(
+        {{"mediation", {{"interstitial", {{"fail", nullptr}, {"fill", 1}, {"load_seconds", 0.3}}}}}});
   }
 }
 
@@ -213,7 +218,8 @@ TEST_F(MediationTest, LoadsBeforeTheStartFailAndAWrongKeyNeverStarts) {
   mediation().Initialize("not the key");
   Seconds(2);
   EXPECT_FALSE(mediation().IsInitialized());
-  EXPECT_TRUE(capture.Has(engine::LogLevel::Error, "Mediation network: the SDK key is not this application's; it does not start"));
+  EXPECT_TRUE(capture.Has(engine::LogLevel::Error,
+                          "Mediation network: the SDK key is not this application's; it does not start"));
   for (const engine::LogLine& line : capture.lines()) EXPECT_EQ(line.text.find(kKey), std::string::npos);
 }
 
@@ -224,7 +230,8 @@ TEST_F(MediationTest, ASimulatedRunRepeatsExactly) {
     services::ServiceHub& hub = services::ServiceHub::Of(engine);
     hub.on_record.Subscribe(&events, [&](std::string_view, const nlohmann::json& f) { events.push_back(f.dump()); });
     hub.Configure(testing_support::WriteServicesSettings(dir.path(), testing_support::ValidServicesSettings()));
-    services::StandInServices::Of(hub).ChangeAdBehaviour({{"mediation", {{"all", {{"fill", 0.5}, {"load_seconds", 0.2}}}}}});
+    services::StandInServices::Of(hub).ChangeAdBehaviour(
+        {{"mediation", {{"all", {{"fill", 0.5}, {"load_seconds", 0.2}}}}}});
     hub.mediation().on_initialized.Subscribe(&events, [&] {
       for (int i = 0; i < 8; ++i) hub.mediation().LoadInterstitial("aaaaaaaaaaaaaa" + std::to_string(10 + i));
     });
@@ -235,8 +242,12 @@ TEST_F(MediationTest, ASimulatedRunRepeatsExactly) {
   run(first);
   run(second);
   EXPECT_EQ(first, second);
-  EXPECT_NE(std::count_if(first.begin(), first.end(), [](const std::string& e) { return e.find("\"failed\"") != std::string::npos; }), 0);
-  EXPECT_NE(std::count_if(first.begin(), first.end(), [](const std::string& e) { return e.find("\"loaded\"") != std::string::npos; }), 0);
+  EXPECT_NE(std::count_if(first.begin(), first.end(),
+                          [](const std::string& e) { return e.find("\"failed\"") != std::string::npos; }),
+            0);
+  EXPECT_NE(std::count_if(first.begin(), first.end(),
+                          [](const std::string& e) { return e.find("\"loaded\"") != std::string::npos; }),
+            0);
 }
 
 class MediationOffTest : public AdTest {

@@ -44,15 +44,23 @@ TEST(AnalyticsTest, EventsAndRevenueAreLinesInTheOrderGiven) {
   engine::Engine engine;
   testutil::TempDir dir;
   std::vector<std::string> recorded;
-  services::Analytics analytics(dir / "analytics.jsonl", [] { return 1767225600.5; },
-                                [&](std::string_view type, const nlohmann::json& f) { recorded.push_back(std::string(type) + ":" + f.value("kind", "")); });
-  analytics.LogEvent("ad_impression", {{"ad_platform", "mediation"}, {"ad_source", "MixStage House"}, {"value", 0.0015}, {"currency", "USD"}});
+  services::Analytics analytics(
+      dir / "analytics.jsonl", [] { return 1767225600.5; },
+      [&](std::string_view type, const nlohmann::json& f) {
+        recorded.push_back(std::string(type) + ":" + f.value("kind", ""));
+      });
+  analytics.LogEvent(
+      "ad_impression",
+      {{"ad_platform", "mediation"}, {"ad_source", "MixStage House"}, {"value", 0.0015}, {"currency", "USD"}});
   analytics.TrackEvent("af_inters_displayed");
-  analytics.TrackAdRevenue({"MixStage House", "mediation", 0.0015, "USD", {{"placement", "click_theme"}, {"value", "0.0015"}}});
+  analytics.TrackAdRevenue(
+      {"MixStage House", "mediation", 0.0015, "USD", {{"placement", "click_theme"}, {"value", "0.0015"}}});
   const auto lines = Lines(dir / "analytics.jsonl");
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].dump(), "{\"t\":1767225600.5,\"service\":\"analytics\",\"kind\":\"event\",\"name\":\"ad_impression\","
-                             "\"params\":{\"ad_platform\":\"mediation\",\"ad_source\":\"MixStage House\",\"value\":0.0015,\"currency\":\"USD\"}}");
+  EXPECT_EQ(lines[0].dump(),
+            "{\"t\":1767225600.5,\"service\":\"analytics\",\"kind\":\"event\",\"name\":\"ad_impression\","
+            "\"params\":{\"ad_platform\":\"mediation\",\"ad_source\":\"MixStage "
+            "House\",\"value\":0.0015,\"currency\":\"USD\"}}");
   EXPECT_EQ(lines[1]["service"], "attribution");
   EXPECT_EQ(lines[1]["name"], "af_inters_displayed");
   EXPECT_EQ(lines[2]["kind"], "ad_revenue");
@@ -84,7 +92,8 @@ TEST(AnalyticsTest, TheFileHoldsWholeLinesOnly) {
   engine::Engine engine;
   testutil::TempDir dir;
   const auto file = dir / "analytics.jsonl";
-  std::ofstream(file) << R"({"t":1,"service":"analytics","kind":"event","name":"earlier","params":{}})" "\n"
+  std::ofstream(file) << R"({"t":1,"service":"analytics","kind":"event","name":"earlier","params":{}})"
+                         "\n"
                       << R"({"t":2,"service":"analytics","kind":"event","na)";
   engine::LogCapture log;
   {
@@ -140,11 +149,14 @@ TEST(AnalyticsTest, AFileThatIsNoPlainFileOfItsFolderIsNeverWritten) {
     const char* reason;
   };
   const Case cases[] = {
-      {"a link out of the folder", [&](const std::filesystem::path& f) { std::filesystem::create_symlink(elsewhere / "target", f); },
+      {"a link out of the folder",
+       [&](const std::filesystem::path& f) { std::filesystem::create_symlink(elsewhere / "target", f); },
        "leads outside"},
       {"a dangling link out of the folder",
-       [&](const std::filesystem::path& f) { std::filesystem::create_symlink(elsewhere / "made-by-us", f); }, "leads outside"},
-      {"a FIFO", [](const std::filesystem::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }, "is not a regular file"},
+       [&](const std::filesystem::path& f) { std::filesystem::create_symlink(elsewhere / "made-by-us", f); },
+       "leads outside"},
+      {"a FIFO", [](const std::filesystem::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); },
+       "is not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -37,7 +37,9 @@ class HttpClientTest : public ::testing::Test {
       server.Hold();
       res.set_content("late", "text/plain");
     });
-    s.Get("/big", [](const httplib::Request&, httplib::Response& res) { res.set_content(std::string(5000, 'x'), "text/plain"); });
+    s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(5000, 'x'), "text/plain");
+    });
     // No length announced: the cap must hold while the body streams in.
     s.Get("/stream", [](const httplib::Request&, httplib::Response& res) {
       res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
@@ -127,12 +129,13 @@ TEST_F(HttpClientTest, FailuresAreNamedAndCarryNoAnswer) {
   malformed.url = "http://[::1";
   HttpRequest method = Get("/hello");
   method.method = "DELETE";
-  for (const Case& c : {Case{"timeout", slow, HttpFailure::Timeout}, Case{"refused", refused, HttpFailure::ConnectFailed},
-                        Case{"announced too large", big, HttpFailure::TooLarge},
-                        Case{"streamed too large", stream, HttpFailure::TooLarge},
-                        Case{"another protocol", file, HttpFailure::BadRequest},
-                        Case{"malformed address", malformed, HttpFailure::BadRequest},
-                        Case{"unsupported method", method, HttpFailure::BadRequest}}) {
+  for (const Case& c :
+       {Case{"timeout", slow, HttpFailure::Timeout}, Case{"refused", refused, HttpFailure::ConnectFailed},
+        Case{"announced too large", big, HttpFailure::TooLarge},
+        Case{"streamed too large", stream, HttpFailure::TooLarge},
+        Case{"another protocol", file, HttpFailure::BadRequest},
+        Case{"malformed address", malformed, HttpFailure::BadRequest},
+        Case{"unsupported method", method, HttpFailure::BadRequest}}) {
     SCOPED_TRACE(c.name);
     HttpResponse r = Fetch(c.request);
     EXPECT_EQ(r.failure, c.failure) << r.error;

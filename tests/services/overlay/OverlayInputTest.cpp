@@ -98,7 +98,8 @@ TEST_F(OverlayInputTest, NativeWidgetsCountTapsThatStartAndEndOnThem) {
   cta->AddComponent<engine::RectTransform>()->SetFixed({0.5f, 0.5f}, {200, 100}, {0, 0});  // 100 x 50 px at the centre
   int native_clicks = 0, impressions = 0;
   cta->SetActive(false);
-  overlay().RegisterNative({engine::Handle<engine::Node>(cta)}, [&] { ++native_clicks; }, [&] { ++impressions; });
+  overlay().RegisterNative(
+      {engine::Handle<engine::Node>(cta)}, [&] { ++native_clicks; }, [&] { ++impressions; });
   Frames(2);
   EXPECT_EQ(impressions, 0);  // not on screen yet
   cta->SetActive(true);
@@ -108,7 +109,8 @@ TEST_F(OverlayInputTest, NativeWidgetsCountTapsThatStartAndEndOnThem) {
     engine::Vec2 down, up;
     int clicks;
   };
-  for (const Case& c : {Case{{270, 480}, {280, 490}, 1}, Case{{270, 480}, {270, 700}, 0}, Case{{100, 100}, {270, 480}, 0}}) {
+  for (const Case& c :
+       {Case{{270, 480}, {280, 490}, 1}, Case{{270, 480}, {270, 700}, 0}, Case{{100, 100}, {270, 480}, 0}}) {
     native_clicks = 0;
     Push(PointerAction::Down, c.down.x, c.down.y);
     Push(PointerAction::Up, c.up.x, c.up.y);

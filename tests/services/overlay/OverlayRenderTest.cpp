@@ -43,7 +43,8 @@ class OverlayRenderTest : public testing_support::AdTest {
   // Draws the frame; keeps it as a picture when asked to.
   void Draw(const std::string& name) {
     renderer.Draw();
-    if (const char* shots = std::getenv("MIXSTAGE_TEST_SHOTS")) renderer.SaveSnapshot(std::string(shots) + "/" + name + ".png");
+    if (const char* shots = std::getenv("MIXSTAGE_TEST_SHOTS"))
+      renderer.SaveSnapshot(std::string(shots) + "/" + name + ".png");
   }
   bool Covered(float x, float y) const { return target.PixelAt(int(x), int(y)) != kBackdrop; }
   // Samples the rect's inside, a little in from its edges.
@@ -93,8 +94,9 @@ TEST_F(OverlayRenderTest, BannersAndMrecsCoverTheirPlaceOnly) {
   mediation().CreateMrec(mrec, AdPosition::BottomCenter);
   mediation().ShowMrec(mrec);
   Seconds(0.5);
-  for (auto [position, name] : {std::pair{AdPosition::BottomCenter, "mrec_bottom"}, std::pair{AdPosition::CenterLeft, "mrec_left"},
-                                std::pair{AdPosition::TopCenter, "mrec_top"}, std::pair{AdPosition::Centered, "mrec_centre"}}) {
+  for (auto [position, name] :
+       {std::pair{AdPosition::BottomCenter, "mrec_bottom"}, std::pair{AdPosition::CenterLeft, "mrec_left"},
+        std::pair{AdPosition::TopCenter, "mrec_top"}, std::pair{AdPosition::Centered, "mrec_centre"}}) {
     mediation().UpdateMrecPosition(mrec, position);
     Draw(name);
     ExpectCoversOnly(RectOf(services::AdFormat::Mrec, position), name);
@@ -124,7 +126,8 @@ TEST_F(OverlayRenderTest, EveryCreativesBannerHeadlineReadsOnItsArt) {
     const PixelRect all = RectOf(services::AdFormat::Banner, AdPosition::BottomCenter);
     std::vector<double> band;
     for (float fx = 0.22f; fx < 0.6f; fx += 0.01f)
-      for (float fy = 0.25f; fy < 0.6f; fy += 0.05f) band.push_back(luminance(target.PixelAt(int(all.x + all.width * fx), int(all.y + all.height * fy))));
+      for (float fy = 0.25f; fy < 0.6f; fy += 0.05f)
+        band.push_back(luminance(target.PixelAt(int(all.x + all.width * fx), int(all.y + all.height * fy))));
     std::nth_element(band.begin(), band.begin() + band.size() / 2, band.end());
     const double typical = band[band.size() / 2];
     EXPECT_GE((std::max(typical, ink) + 0.05) / (std::min(typical, ink) + 0.05), 3.0) << "creative " << i;

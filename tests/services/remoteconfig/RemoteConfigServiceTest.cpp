@@ -51,8 +51,8 @@ class RemoteConfigServiceTest : public ::testing::Test {
     settings.address = path.empty() ? "" : (path.starts_with("http") ? path : server.Url(path));
     settings.timeout_seconds = timeout;
     settings.max_bytes = 1000;
-    return std::make_unique<RemoteConfigService>(http, settings, dir / "remote_config.json", DependencyStatus::Available,
-                                                 [this] { return now; });
+    return std::make_unique<RemoteConfigService>(http, settings, dir / "remote_config.json",
+                                                 DependencyStatus::Available, [this] { return now; });
   }
 
   // One frame's pumping, as the services hub does it.
@@ -213,8 +213,8 @@ TEST_F(RemoteConfigServiceTest, ALaterStartThatCannotFetchKeepsTheActivatedValue
 }
 
 TEST_F(RemoteConfigServiceTest, ADamagedStoreIsIgnoredWithAWarning) {
-  for (const std::string& damaged : {std::string("{not json"), std::string("[]"), std::string("{\"active\": 3}"),
-                                     std::string(200, '[')}) {
+  for (const std::string& damaged :
+       {std::string("{not json"), std::string("[]"), std::string("{\"active\": 3}"), std::string(200, '[')}) {
     SCOPED_TRACE(damaged);
     std::ofstream(dir / "remote_config.json") << damaged;
     engine::LogCapture log;
@@ -305,8 +305,10 @@ TEST_F(RemoteConfigServiceTest, AStoredThrottleFromAnotherClockLastsNoLongerThan
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    nlohmann::json stored = {{"fetched", nlohmann::json::object()}, {"active", nlohmann::json::object()},
-                             {"fetch_time", 1e308}, {"throttled_until", c.stored}};
+    nlohmann::json stored = {{"fetched", nlohmann::json::object()},
+                             {"active", nlohmann::json::object()},
+                             {"fetch_time", 1e308},
+                             {"throttled_until", c.stored}};
     std::ofstream(dir / "remote_config.json", std::ios::trunc) << stored.dump();
     engine::LogCapture log;
     auto service = Make("/config");

@@ -33,9 +33,11 @@ TEST_F(ReviewTest, ThePlayersAnswerReachesTheCaller) {
     bool submitted;
     int stars;
   };
-  for (const Case& c : {Case{{"review_star_5", "review_submit"}, true, 5}, Case{{"review_star_2", "review_star_4", "review_submit"}, true, 4},
-                        Case{{"review_submit", "review_star_1", "review_not_now"}, false, 0},  // submit needs a star first
-                        Case{{"review_not_now"}, false, 0}}) {
+  for (const Case& c :
+       {Case{{"review_star_5", "review_submit"}, true, 5},
+        Case{{"review_star_2", "review_star_4", "review_submit"}, true, 4},
+        Case{{"review_submit", "review_star_1", "review_not_now"}, false, 0},  // submit needs a star first
+        Case{{"review_not_now"}, false, 0}}) {
     std::optional<ReviewTicket> ticket = Request();
     ASSERT_TRUE(ticket);
     std::optional<ReviewSheetResult> result;
@@ -68,10 +70,12 @@ TEST_F(ReviewTest, FailuresComeAsErrorsAndTheStorePageOpensThroughThePlatform) {
   review().LaunchReviewFlow(*second, note);  // one sheet at a time
   review().LaunchReviewFlow(*ticket, note);  // a ticket is good once
   Frames();
-  EXPECT_EQ(errors, (std::vector<ReviewError>{ReviewError::InvalidTicket, ReviewError::AlreadyShowing, ReviewError::InvalidTicket}));
+  EXPECT_EQ(errors, (std::vector<ReviewError>{ReviewError::InvalidTicket, ReviewError::AlreadyShowing,
+                                              ReviewError::InvalidTicket}));
 
   std::vector<engine::SystemRequest> requests;
-  engine::SystemActions::Of(engine).on_request.Subscribe(this, [&](const engine::SystemRequest& r) { requests.push_back(r); });
+  engine::SystemActions::Of(engine).on_request.Subscribe(
+      this, [&](const engine::SystemRequest& r) { requests.push_back(r); });
   EXPECT_FALSE(review().OpenStorePage());  // nothing is launched from a test
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].target, "market://details?id=test.app");

@@ -11,7 +11,10 @@
 namespace engine {
 namespace {
 
+// What follows is JavaScript, which the C++ formatter would break.
+// clang-format off
 EM_JS(int, BrowserOnline, (), { return (typeof navigator === 'undefined' || navigator.onLine !== false) ? 1 : 0; });
+// clang-format on
 
 std::string RandomId() {
   std::random_device source;  // the browser's crypto.getRandomValues

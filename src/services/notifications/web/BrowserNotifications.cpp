@@ -9,6 +9,8 @@
 namespace services {
 namespace {
 
+// What follows is JavaScript, which the C++ formatter would break.
+// clang-format off
 EM_JS(int, BrowserNotificationsAvailable, (), { return typeof Notification === 'function' ? 1 : 0; });
 EM_JS(int, BrowserNotificationsAllowed, (), {
   return (typeof Notification === 'function' && Notification.permission === 'granted') ? 1 : 0;
@@ -31,6 +33,7 @@ EM_JS(void, BrowserNotificationClose, (int id), {
   var table = Module.mixstageNotifications;
   if (table && table.open[id]) table.open[id].close();
 });
+// clang-format on
 
 class BrowserNotifications final : public DesktopNotifications {
  public:
