@@ -23,34 +23,22 @@ for b in "$build"/bench/bench_*; do
     failed+=("$name ($(grep -c '"error_occurred": true' "$work/$name.json") runs reported an error)")
   fi
 done
-echo "== process.sh"
-bash "$here/process.sh" "$build" || failed+=("process.sh")
-echo "== revenue.sh"
-bash "$here/revenue.sh" "$build" || failed+=("revenue.sh")
-echo "== window.sh"
-status=0
-bash "$here/window.sh" "$build" || status=$?
-if [ "$status" -eq 77 ]; then
-  echo "(skipped: no Xvfb)"
-elif [ "$status" -ne 0 ]; then
-  failed+=("window.sh")
-fi
-echo "== dropouts.sh"
-status=0
-bash "$here/dropouts.sh" "$build" || status=$?
-if [ "$status" -eq 77 ]; then
-  echo "(skipped: no Xvfb, PulseAudio or stress-ng)"
-elif [ "$status" -ne 0 ]; then
-  failed+=("dropouts.sh")
-fi
-echo "== web.sh"
-status=0
-bash "$here/web.sh" "$build" || status=$?
-if [ "$status" -eq 77 ]; then
-  echo "(skipped: no web build; make web)"
-elif [ "$status" -ne 0 ]; then
-  failed+=("web.sh")
-fi
+# Runs one whole-program script; with WHY_SKIPPED, its exit status 77 is a skip said with that reason.
+whole_run() {  # SCRIPT [WHY_SKIPPED]
+  echo "== $1"
+  local status=0
+  bash "$here/$1" "$build" || status=$?
+  if [ "$status" -eq 77 ] && [ $# -ge 2 ]; then
+    echo "(skipped: $2)"
+  elif [ "$status" -ne 0 ]; then
+    failed+=("$1")
+  fi
+}
+whole_run process.sh
+whole_run revenue.sh
+whole_run window.sh "no Xvfb"
+whole_run dropouts.sh "no Xvfb, PulseAudio or stress-ng"
+whole_run web.sh "no web build; make web"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED: ${failed[*]}" >&2
   exit 1

@@ -15,6 +15,8 @@ scripts=${3:-$(dirname "$0")/../tests/scenarios}
 for bin in "$old" "$new"; do [ -x "$bin" ] || { echo "$0: $bin is not a program" >&2; exit 2; }; done
 : "${MIXSTAGE_CONTENT:=$(dirname "$new")/../../content}"
 export MIXSTAGE_CONTENT
+# shellcheck source=compare-common.sh
+. "$(dirname "$0")/compare-common.sh"
 work=$(mktemp -d /tmp/compare-runs.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 ways=("--set Stage.Theme=Theme1" "--set Stage.Theme=Theme4" "")
@@ -32,13 +34,7 @@ for script in "$scripts"/*.json; do
     run "$old" "$script" "${ways[$i]}" "$work/old"
     run "$new" "$script" "${ways[$i]}" "$work/new"
     runs=$((runs + 1))
-    what=""
-    cmp -s "$work/old.status" "$work/new.status" || what="exit status $(cat "$work/old.status") vs $(cat "$work/new.status")"
-    if ! cmp -s "$work/old.jsonl" "$work/new.jsonl"; then
-      line=$(cmp "$work/old.jsonl" "$work/new.jsonl" 2>&1 | sed -n 's/.* line \([0-9]*\).*/\1/p')
-      what="$what trace from line ${line:-?}"
-    fi
-    cmp -s "$work/old.wav" "$work/new.wav" || what="$what wav"
+    what=$(differences "$work/old" "$work/new")
     if [ -n "$what" ]; then
       differ=$((differ + 1))
       echo "$base:$what"

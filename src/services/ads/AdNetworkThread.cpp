@@ -7,9 +7,6 @@ namespace services {
 namespace {
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
-// A moment handed over counts as reached by a frame this close after it (clocks summed frame by frame
-// and a horizon computed ahead may differ in their last bits).
-constexpr double kTolerance = 1e-6;
 
 // The thread whose jobs run on the calling thread, if any.
 thread_local const AdNetworkThread* t_running = nullptr;
@@ -100,19 +97,7 @@ void AdNetworkThread::Collect(double now, bool hold_game) {
   waiting_.clear();
   for (auto& h : handed) all.push_back(std::move(h));
   for (auto& h : from_frame) all.push_back(std::move(h));
-  std::vector<Handed> run;
-  // What was handed over for a later moment waits, and so does everything after it; while the game
-  // is held, its events wait and the network's own work goes on.
-  bool later = false;
-  for (auto& h : all) {
-    later = later || h.at > now + kTolerance;
-    const bool waits = later || (hold_game && h.delivery == Delivery::Game);
-    (waits ? waiting_ : run).push_back(std::move(h));
-  }
-  for (auto& h : run) {
-    if (stopping_) return;
-    h.fn();
-  }
+  RunHandedOver(std::move(all), now, hold_game);
 }
 
 void AdNetworkThread::Stop() {
@@ -160,21 +145,6 @@ void AdNetworkThread::Run() {
     done_cv_.notify_all();
   }
   t_running = nullptr;
-}
-
-void AdNetworkThread::RunEpoch(std::vector<Pending> inbox, double horizon, std::function<void()> setup) {
-  epoch_horizon_ = horizon;
-  if (setup) setup();
-  for (auto& p : inbox) jobs_.push({p.due, next_order_++, std::move(p.fn)});
-  while (!jobs_.empty() && jobs_.top().due <= horizon + kTolerance && !stopping_) {
-    Job job = jobs_.top();
-    jobs_.pop();
-    if (job.due > now_) now_ = job.due;
-    job.fn();
-  }
-  // The thread's clock stands at the horizon between epochs: a job posted from a handler it runs later
-  // (another thread's event raised on it) is due from there.
-  if (horizon > now_) now_ = horizon;
 }
 
 }  // namespace services

@@ -87,8 +87,15 @@ class AdNetworkThread {
     double due;
     std::function<void()> fn;
   };
+  // A moment handed over counts as reached by a frame this close after it (clocks summed frame by frame
+  // and a horizon computed ahead may differ in their last bits).
+  static constexpr double kTolerance = 1e-6;
+
   void Run();
   void RunEpoch(std::vector<Pending> inbox, double horizon, std::function<void()> setup);
+  // Runs, in order, what `all` (what waited first, then the new hand-overs) holds for `now`; the rest
+  // waits in waiting_.
+  void RunHandedOver(std::vector<Handed> all, double now, bool hold_game);
   void WaitForEpochLocked(std::unique_lock<std::mutex>& lock);
 
   // The frame loop's side: posts and hand-overs made since the last publish, and the frame time.

@@ -13,8 +13,6 @@ namespace services {
 namespace {
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
-// A moment handed over counts as reached by a frame this close after it.
-constexpr double kTolerance = 1e-6;
 
 // The network whose job runs now, if any.
 const AdNetworkThread* t_running = nullptr;
@@ -71,19 +69,7 @@ void AdNetworkThread::Collect(double now, bool hold_game) {
   completed_.clear();
   for (auto& h : posted_to_frame_) all.push_back(std::move(h));
   posted_to_frame_.clear();
-  std::vector<Handed> run;
-  // What was handed over for a later moment waits, and so does everything after it; while the game
-  // is held, its events wait and the network's own work goes on.
-  bool later = false;
-  for (auto& h : all) {
-    later = later || h.at > now + kTolerance;
-    const bool waits = later || (hold_game && h.delivery == Delivery::Game);
-    (waits ? waiting_ : run).push_back(std::move(h));
-  }
-  for (auto& h : run) {
-    if (stopping_) return;
-    h.fn();
-  }
+  RunHandedOver(std::move(all), now, hold_game);
 }
 
 void AdNetworkThread::Stop() {
@@ -99,19 +85,5 @@ void AdNetworkThread::Stop() {
 }
 
 void AdNetworkThread::Run() {}
-
-void AdNetworkThread::RunEpoch(std::vector<Pending> inbox, double horizon, std::function<void()> setup) {
-  epoch_horizon_ = horizon;
-  if (setup) setup();
-  for (auto& p : inbox) jobs_.push({p.due, next_order_++, std::move(p.fn)});
-  while (!jobs_.empty() && jobs_.top().due <= horizon + kTolerance && !stopping_) {
-    Job job = jobs_.top();
-    jobs_.pop();
-    if (job.due > now_) now_ = job.due;
-    job.fn();
-  }
-  // The clock stands at the horizon between epochs: a job posted later is due from there.
-  if (horizon > now_) now_ = horizon;
-}
 
 }  // namespace services
